@@ -1,0 +1,35 @@
+#include "apppaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace AppPaths {
+
+QString appPath()
+{
+    QString path = qEnvironmentVariable("MIRELO_HOME").trimmed();
+    if (path.isEmpty()) {
+        const QString exeDir = QCoreApplication::applicationDirPath();
+        const QFileInfo info(exeDir);
+        if (info.isDir() && info.isWritable())
+            path = exeDir;
+        else
+            path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    }
+    path = QDir(path).absolutePath();
+    QDir().mkpath(path);
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+void ensureFolders(const QString &appPath)
+{
+    QDir root(appPath);
+    for (const char *sub : {"data", "Backup", "GridDB", "Reports", "Excel"})
+        root.mkpath(QString::fromLatin1(sub));
+}
+
+} // namespace AppPaths

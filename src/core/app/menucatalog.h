@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <span>
+
+// The main menu as data: the window builds its menu bar from it, and a new account set's module
+// catalogue (ZlFunModule) is made from it, so the two can never disagree.
+namespace MenuCatalog {
+
+// Which guarded controls a module's windows carry (rows under the module in ZlFunModule).
+enum class Controls { None, MasterList, BillList, Report, Operators };
+
+struct Item
+{
+    const char *component; // menu item name, "-" for a separator
+    const char *caption;
+    Controls controls;
+};
+
+struct Menu
+{
+    const char *caption;
+    std::span<const Item> items;
+};
+
+struct Control
+{
+    const char *component;
+    const char *caption;
+};
+
+std::span<const Menu> menus();
+std::span<const Control> controlsOf(Controls kind);
+bool isSeparator(const Item &item);
+
+// Keys of ZlFunModule: menu g (1-based) is g*1000, its item m is g*1000 + m*10 and the
+// item's control j is that + j.
+int menuKey(int menuIndex);
+int itemKey(int menuIndex, int itemIndex);
+
+} // namespace MenuCatalog

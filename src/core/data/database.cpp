@@ -1,0 +1,192 @@
+#include "database.h"
+
+#include "core/util/money.h"
+
+#include <QFile>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace Db {
+namespace {
+
+QString errorText(const QSqlError &e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.driverText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+
+void configureSqlite(QSqlDatabase &db)
+{
+    // WAL lets a second program read while one writes; busy_timeout makes the writer wait for
+    // the other instead of failing at once. NORMAL is durable across program crashes with WAL.
+    exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+    exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // A file that is not a SQLite database fails here, before anything else touches it.
+    exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+}
+
+} // namespace
+
+QSqlDatabase open(const QString &name, const ConnectionSpec &spec)
+{
+    close(name);
+    if (spec.engine == Engine::SQLite) {
+        if (!QFile::exists(spec.file))
+            throw DbError(QStringLiteral("文件不存在：%1").arg(spec.file));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(spec.file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            const QString t = errorText(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw DbError(t);
+        }
+        try {
+            configureSqlite(db);
+        } catch (const DbError &) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw DbError(QStringLiteral("文件不是有效的数据库：%1").arg(spec.file));
+        }
+        return db;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(spec.host);
+    db.setPort(spec.port);
+    db.setUserName(spec.user);
+    db.setPassword(spec.password);
+    db.setDatabaseName(spec.database);
+    // An unreachable server must not hang the program.
+    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!db.open()) {
+        const QString t = errorText(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw DbError(t);
+    }
+    exec(db, QStringLiteral("SET client_min_messages TO WARNING"));
+    return db;
+}
+
+QSqlDatabase createSqlite(const QString &name, const QString &file)
+{
+    if (QFile::exists(file))
+        throw DbError(QStringLiteral("文件已存在：%1").arg(file));
+    close(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QString t = errorText(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw DbError(t);
+    }
+    configureSqlite(db);
+    return db;
+}
+
+void close(const QString &name)
+{
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+Engine engineOf(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL") ? Engine::PostgreSQL : Engine::SQLite;
+}
+
+QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(errorText(q.lastError()));
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DbError(errorText(q.lastError()));
+    return q;
+}
+
+QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = exec(db, sql, values);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+bool exists(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = exec(db, sql, values);
+    return q.next();
+}
+
+bool tableExists(const QSqlDatabase &db, const QString &table)
+{
+    if (engineOf(db) == Engine::PostgreSQL)
+        return exists(db, QStringLiteral("SELECT 1 FROM information_schema.tables "
+                                         "WHERE table_schema = current_schema() "
+                                         "AND table_name = ?"),
+                      {table.toLower()});
+    return exists(db,
+                  QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                                 "AND lower(name) = ?"),
+                  {table.toLower()});
+}
+
+void execScript(const QSqlDatabase &db, const QStringList &statements)
+{
+    Transaction t(db);
+    for (const QString &s : statements)
+        exec(db, s);
+    t.commit();
+}
+
+QVariant money(const QSqlDatabase &db, const Money &m)
+{
+    return Dialect::money(engineOf(db), m);
+}
+
+QVariant dateTime(const QSqlDatabase &db, const QDateTime &dt)
+{
+    return Dialect::dateTime(engineOf(db), dt);
+}
+
+QVariant date(const QSqlDatabase &db, const QDate &d)
+{
+    return Dialect::date(engineOf(db), d);
+}
+
+} // namespace Db
+
+Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
+{
+    if (!m_db.transaction())
+        throw DbError(Db::errorText(m_db.lastError()));
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_db.rollback();
+}
+
+void Transaction::commit()
+{
+    if (!m_db.commit())
+        throw DbError(Db::errorText(m_db.lastError()));
+    m_done = true;
+}

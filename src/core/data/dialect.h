@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+class Money;
+
+// The few places where SQLite and PostgreSQL differ. Everything else is one SQL text.
+enum class Engine { SQLite, PostgreSQL };
+
+namespace Dialect {
+
+// Column types of the schema description.
+enum class ColType { Text, Money, Float, Integer, AutoNumber, Boolean, DateTime };
+
+// The column definition for `type` (and text length, 0 = unlimited) on `engine`.
+QString columnDdl(Engine engine, const QString &name, ColType type, int size);
+
+// Values bound into statements. Money goes in as exact decimal text on PostgreSQL and as a
+// double rounded to four decimals on SQLite; dates and times as ISO text on SQLite.
+QVariant money(Engine engine, const Money &m);
+QVariant date(Engine engine, const QDate &d);
+QVariant dateTime(Engine engine, const QDateTime &dt);
+
+// Reading back: a date column arrives as text from SQLite and as QDate(Time) from PostgreSQL.
+QDate toDate(const QVariant &v);
+QDateTime toDateTime(const QVariant &v);
+
+// `expr` rounded to four decimals for storing (SQLite keeps REAL money exact that way;
+// NUMERIC(19,4) needs nothing).
+QString roundMoney(Engine engine, const QString &expr);
+
+} // namespace Dialect

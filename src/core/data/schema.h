@@ -1,0 +1,46 @@
+#pragma once
+
+#include "dialect.h"
+
+#include <QStringList>
+
+#include <span>
+
+// The schema of an account set, written once as data; the DDL for either engine is made from it.
+namespace Schema {
+
+struct Column
+{
+    const char *name;
+    Dialect::ColType type;
+    int size; // text length; 0 = unlimited or not a text
+};
+
+struct Table
+{
+    const char *name;
+    std::span<const Column> columns;
+};
+
+struct Index
+{
+    const char *name;
+    const char *table;
+    const char *columns; // comma-separated
+    bool unique;
+    const char *where;   // partial-index condition, or nullptr
+};
+
+std::span<const Table> accountSetTables();
+std::span<const Index> accountSetIndexes();
+const Table *findTable(const QString &name);
+
+// The management database: one row per account set.
+const Table &multiDbTable();
+std::span<const Index> multiDbIndexes();
+
+// CREATE TABLE and CREATE INDEX statements, in order.
+QStringList accountSetDdl(Engine engine);
+QStringList multiDbDdl(Engine engine);
+
+} // namespace Schema

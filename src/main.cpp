@@ -1,0 +1,15 @@
+#include "ui/app/startup.h"
+#include "ui/app/tfrmmain.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    Startup::prepareApplication(app);
+    if (!Startup::run())
+        return 0;
+    TfrmMain main;
+    main.showMaximized();
+    return app.exec();
+}

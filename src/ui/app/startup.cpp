@@ -1,0 +1,107 @@
+#include "startup.h"
+
+#include "core/app/apppaths.h"
+#include "core/app/appstate.h"
+#include "core/app/syssettings.h"
+#include "core/data/accountsets.h"
+#include "core/data/tdm.h"
+#include "ui/app/tfrmlogin.h"
+#include "ui/app/tfrmnetconfig.h"
+#include "ui/app/tfrmselectdb.h"
+#include "ui/common/busywindow.h"
+#include "ui/common/prompter.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace Startup {
+
+void prepareApplication(QApplication &app)
+{
+    app.setApplicationName(QStringLiteral("Mirelo"));
+    app.setApplicationDisplayName(QStringLiteral("Mirelo服装进销存"));
+    // One locale for the whole run, whatever the system says: dates are always shown and
+    // parsed as yyyy-MM-dd by the program's own formatting.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+
+    // Under a C locale Qt would pick Japanese glyph shapes for Chinese text.
+    QFont font = app.font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Microsoft YaHei"),
+                      QStringLiteral("SimSun")});
+    app.setFont(font);
+    bool haveChinese = false;
+    for (const QString &family : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
+        if (!family.isEmpty()) {
+            haveChinese = true;
+            break;
+        }
+    }
+    if (!haveChinese)
+        qWarning("No Simplified Chinese font found: install fonts-noto-cjk.");
+
+    auto *qt = new QTranslator(&app);
+    if (qt->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                 QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(qt);
+}
+
+bool run()
+{
+    AppState &s = appState();
+    s.AppPath = AppPaths::appPath();
+    AppPaths::ensureFolders(s.AppPath);
+
+    const SysSettings::StartupEdition edition = SysSettings::readStartupEdition(s.sysSetPath());
+    s.MultiDB = edition.multiDB;
+    s.DBType = edition.dbType;
+    if (s.DBType == Edition::Network)
+        s.MultiDB = Edition::Network;
+
+    if (s.DBType != Edition::Network) {
+        // A fresh installation gets its management file and the demonstration account set.
+        QString error;
+        if (!AccountSets::ensureInstalled(s.dataPath(),
+                                          SysSettings::defaultAccountSetPassword(s.sysSetPath()),
+                                          &error)) {
+            ShowError(QStringLiteral("建立演示账套失败，不能启动应用程序！\n") + error);
+            return false;
+        }
+    }
+
+    if (s.MultiDB == Edition::Network) {
+        TfrmSelectDB select;
+        if (!select.connectManagement())
+            return false;
+        select.exec();
+        if (!select.CanLogin())
+            return false;
+    } else {
+        s.AccountSetName = DefaultAccountSet;
+    }
+
+    try {
+        if (s.DBType == Edition::Network) {
+            BusyWindow busy;
+            dm().DataModuleCreate();
+        } else {
+            dm().DataModuleCreate();
+        }
+    } catch (const DbError &e) {
+        ShowError(e.text());
+        if (s.DBType == Edition::Network) {
+            TfrmNetConfig config;
+            config.exec();
+        }
+        return false;
+    }
+
+    TfrmLogin login;
+    login.exec();
+    return login.CanLogin();
+}
+
+} // namespace Startup

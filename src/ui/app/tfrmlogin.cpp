@@ -1,0 +1,203 @@
+#include "tfrmlogin.h"
+
+#include "core/app/appstate.h"
+#include "core/app/loginservice.h"
+#include "core/app/syssettings.h"
+#include "core/data/tdm.h"
+#include "ui/common/formhelpers.h"
+#include "ui/common/prompter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+void loginWarning(const QString &text)
+{
+    prompter().message(Prompter::Kind::LoginWarning, text, QStringLiteral("提示"));
+}
+
+} // namespace
+
+TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("系统登陆"));
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(QStringLiteral("Mirelo服装进销存"), this);
+    QFont f = title->font();
+    f.setPointSizeF(f.pointSizeF() * 1.8);
+    f.setBold(true);
+    title->setFont(f);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+
+    auto *grid = new QGridLayout;
+    m_edtCode = new QLineEdit(this);
+    m_edtCode->setObjectName(QStringLiteral("edtCode"));
+    m_edtCode->setMaxLength(20);
+    m_edtCode->setToolTip(QStringLiteral("请输入您的用户编码"));
+    m_cbbName = new QComboBox(this);
+    m_cbbName->setObjectName(QStringLiteral("cbbName"));
+    m_cbbName->setEditable(false);
+    m_cbbName->setToolTip(QStringLiteral("请选择您的用户名称"));
+    m_edtPassWord = new QLineEdit(this);
+    m_edtPassWord->setObjectName(QStringLiteral("edtPassWord"));
+    m_edtPassWord->setMaxLength(20);
+    m_edtPassWord->setEchoMode(QLineEdit::Password);
+    m_edtPassWord->setToolTip(QStringLiteral("请正确键入您的验证密码"));
+    auto *codeLabel = new QLabel(QStringLiteral("登陆用户(&O)"), this);
+    codeLabel->setBuddy(m_edtCode);
+    auto *pwdLabel = new QLabel(QStringLiteral("验证密码(&P)"), this);
+    pwdLabel->setBuddy(m_edtPassWord);
+    grid->addWidget(codeLabel, 0, 0);
+    grid->addWidget(m_edtCode, 0, 1);
+    grid->addWidget(m_cbbName, 0, 2);
+    grid->addWidget(pwdLabel, 1, 0);
+    grid->addWidget(m_edtPassWord, 1, 1, 1, 2);
+    auto *hint = new QLabel(QStringLiteral("默认密码空"), this);
+    hint->setObjectName(QStringLiteral("lblHint"));
+    grid->addWidget(hint, 2, 1);
+    layout->addLayout(grid);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_btnLogin = new QPushButton(QStringLiteral("登陆(&L)"), this);
+    m_btnLogin->setObjectName(QStringLiteral("btnLogin"));
+    m_btnExit = new QPushButton(QStringLiteral("退出(&E)"), this);
+    m_btnExit->setObjectName(QStringLiteral("btnExit"));
+    m_btnLogin->setAutoDefault(false);
+    m_btnExit->setAutoDefault(false);
+    buttons->addWidget(m_btnLogin);
+    buttons->addWidget(m_btnExit);
+    layout->addLayout(buttons);
+
+    connect(m_btnLogin, &QPushButton::clicked, this, &TfrmLogin::btnLoginClick);
+    connect(m_btnExit, &QPushButton::clicked, this, [this] {
+        m_canLogin = false;
+        reject();
+    });
+    connect(m_cbbName, &QComboBox::textActivated, this, &TfrmLogin::nameChosen);
+    connect(m_edtCode, &QLineEdit::editingFinished, this, &TfrmLogin::lookupCode);
+    m_edtCode->installEventFilter(this);
+    m_edtPassWord->installEventFilter(this);
+    setFixedSize(420, 200);
+    FormHelpers::centre(this);
+    m_edtCode->setFocus();
+}
+
+void TfrmLogin::fillNames()
+{
+    const QString current = m_cbbName->currentText();
+    m_cbbName->clear();
+    try {
+        m_cbbName->addItems(LoginService::names(dm().ADOCon()));
+    } catch (const DbError &e) {
+        ShowError(e.text());
+    }
+    m_cbbName->setCurrentIndex(m_cbbName->findText(current));
+}
+
+void TfrmLogin::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    fillNames();
+    const AppState &s = appState();
+    m_edtCode->setText(s.IfLogin == 1 ? s.LastLoginUser : QStringLiteral("admin"));
+    lookupCode();
+    m_edtPassWord->setFocus();
+}
+
+void TfrmLogin::lookupCode()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const LoginService::Operator op = LoginService::byCode(dm().ADOCon(), m_edtCode->text());
+        if (!op.code.isEmpty()) {
+            m_edtCode->setText(op.code);
+            if (m_cbbName->findText(op.name) < 0)
+                m_cbbName->addItem(op.name);
+            m_cbbName->setCurrentText(op.name);
+        }
+    } catch (const DbError &e) {
+        QApplication::restoreOverrideCursor();
+        ShowError(e.text());
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmLogin::nameChosen(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return;
+    try {
+        const LoginService::Operator op = LoginService::byName(dm().ADOCon(), name);
+        if (!op.code.isEmpty()) {
+            m_edtCode->setText(op.code);
+            m_cbbName->setCurrentText(op.name);
+            m_edtPassWord->setFocus();
+        }
+    } catch (const DbError &e) {
+        ShowError(e.text());
+    }
+}
+
+bool TfrmLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (watched == m_edtCode) {
+                lookupCode();
+                m_edtPassWord->setFocus();
+                return true;
+            }
+            if (watched == m_edtPassWord) {
+                m_btnLogin->click();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmLogin::btnLoginClick()
+{
+    using R = LoginService::Result;
+    R r;
+    try {
+        r = LoginService::check(dm().ADOCon(), m_edtCode->text(), m_cbbName->currentText(),
+                                m_edtPassWord->text());
+    } catch (const DbError &e) {
+        ShowError(e.text());
+        return;
+    }
+    if (r != R::Ok) {
+        loginWarning(LoginService::message(r));
+        if (r == R::EmptyCode || r == R::NoSuchCode) {
+            m_edtCode->setFocus();
+        } else if (r == R::WrongPassword) {
+            m_edtPassWord->setFocus();
+            m_edtPassWord->selectAll();
+        }
+        return;
+    }
+    AppState &s = appState();
+    s.CurUserCode = m_edtCode->text().trimmed();
+    s.CurUserName = m_cbbName->currentText().trimmed();
+    s.CurUserPassWord = m_edtPassWord->text().trimmed();
+    m_canLogin = true;
+    SysSettings::writeSysSet(s.sysSetPath(), QStringLiteral("LastLoginUser"), s.CurUserCode);
+    accept();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QRadioButton;
+
+// "服务器配置程序": the database server of the network edition.
+class TfrmNetConfig : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmNetConfig(QWidget *parent = nullptr);
+    void btnYesClick();
+
+private:
+    QRadioButton *m_btnLocal, *m_btnNet;
+    QLineEdit *m_edtIP, *m_edtPort, *m_edtName, *m_edtPwd;
+};

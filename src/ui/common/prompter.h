@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// Every message box, input box and file dialog of the program goes through the current
+// Prompter. The program uses the Qt one; tests install a scripted one that records what would
+// have been shown and answers from a script.
+class Prompter
+{
+public:
+    enum class Kind { Info, Warning, Tip, Error, LoginWarning };
+
+    virtual ~Prompter() = default;
+    virtual void message(Kind kind, const QString &text, const QString &title) = 0;
+    virtual bool askYesNo(const QString &text, const QString &title) = 0;
+    // The text typed, or nothing when the box was cancelled.
+    virtual std::optional<QString> inputText(const QString &title, const QString &prompt,
+                                             const QString &initial, bool masked) = 0;
+    virtual QString openFileName(const QString &title, const QString &dir,
+                                 const QString &filter) = 0;
+    virtual QString saveFileName(const QString &title, const QString &dir,
+                                 const QString &filter) = 0;
+};
+
+Prompter &prompter();
+// Installs `p` (not owned); nullptr restores the Qt dialogs.
+void setPrompter(Prompter *p);
+
+// The message boxes with the titles the program uses by convention.
+void ShowInfo(const QString &text, const QString &title = QStringLiteral("友情提示"));
+void ShowTip(const QString &text, const QString &title = QStringLiteral("友情提示"));
+void ShowWarning(const QString &text, const QString &title = QStringLiteral("系统警告"));
+void ShowError(const QString &text, const QString &title = QStringLiteral("错误提示"));
+bool AskYesNo(const QString &text, const QString &title = QStringLiteral("系统询问"));
+// An input box; cancelling yields an empty text, as the callers expect.
+QString InputBox(const QString &title, const QString &prompt, const QString &initial = {},
+                 bool masked = false);

@@ -1,0 +1,52 @@
+#include "scriptedprompter.h"
+
+ScriptedPrompter::ScriptedPrompter()
+{
+    setPrompter(this);
+}
+
+ScriptedPrompter::~ScriptedPrompter()
+{
+    setPrompter(nullptr);
+}
+
+void ScriptedPrompter::message(Kind kind, const QString &text, const QString &title)
+{
+    shown.append({kind, title, text});
+}
+
+bool ScriptedPrompter::askYesNo(const QString &text, const QString &title)
+{
+    shown.append({Kind::Info, title, text});
+    return answers.isEmpty() ? false : answers.dequeue();
+}
+
+std::optional<QString> ScriptedPrompter::inputText(const QString &title, const QString &prompt,
+                                                   const QString &, bool)
+{
+    shown.append({Kind::Info, title, prompt});
+    return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
+}
+
+QString ScriptedPrompter::openFileName(const QString &, const QString &, const QString &)
+{
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+QString ScriptedPrompter::saveFileName(const QString &, const QString &, const QString &)
+{
+    return files.isEmpty() ? QString() : files.dequeue();
+}
+
+QStringList ScriptedPrompter::texts() const
+{
+    QStringList out;
+    for (const Shown &s : shown)
+        out << s.text;
+    return out;
+}
+
+QString ScriptedPrompter::lastText() const
+{
+    return shown.isEmpty() ? QString() : shown.last().text;
+}

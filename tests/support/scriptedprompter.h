@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/common/prompter.h"
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+
+// The test double of the message seam: records every box and answers from a script.
+// Installed on construction, removed on destruction.
+class ScriptedPrompter : public Prompter
+{
+public:
+    struct Shown
+    {
+        Kind kind;
+        QString title;
+        QString text;
+    };
+
+    ScriptedPrompter();
+    ~ScriptedPrompter() override;
+
+    void message(Kind kind, const QString &text, const QString &title) override;
+    bool askYesNo(const QString &text, const QString &title) override;
+    std::optional<QString> inputText(const QString &title, const QString &prompt,
+                                     const QString &initial, bool masked) override;
+    QString openFileName(const QString &, const QString &, const QString &) override;
+    QString saveFileName(const QString &, const QString &, const QString &) override;
+
+    QList<Shown> shown;          // messages and questions, in order
+    QQueue<bool> answers;        // for AskYesNo; empty answers No
+    QQueue<std::optional<QString>> inputs; // for input boxes; empty cancels
+    QQueue<QString> files;       // for file dialogs; empty cancels
+
+    QStringList texts() const;
+    QString lastText() const;
+    void clear() { shown.clear(); }
+};

@@ -1,0 +1,122 @@
+#include "testdb.h"
+
+#include "core/app/appstate.h"
+#include "core/data/accountsets.h"
+
+#include <QTest>
+#include <QUuid>
+
+namespace TestDb {
+
+bool pgAvailable()
+{
+    return !qEnvironmentVariable("MIRELO_TEST_PG").trimmed().isEmpty();
+}
+
+SysSettings::ServerConfig pgServer()
+{
+    SysSettings::ServerConfig c;
+    c.serverIP = QStringLiteral("127.0.0.1");
+    c.serverPort = QStringLiteral("5432");
+    c.loginNetName = QStringLiteral("postgres");
+    const QStringList parts =
+        qEnvironmentVariable("MIRELO_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &p : parts) {
+        const QString key = p.section(QLatin1Char('='), 0, 0);
+        const QString value = p.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("host"))
+            c.serverIP = value;
+        else if (key == QLatin1String("port"))
+            c.serverPort = value;
+        else if (key == QLatin1String("user"))
+            c.loginNetName = value;
+        else if (key == QLatin1String("password"))
+            c.password = value;
+    }
+    return c;
+}
+
+void addEngineColumn()
+{
+    QTest::addColumn<int>("engine");
+}
+
+void addEngineRows()
+{
+    QTest::newRow("sqlite") << int(Engine::SQLite);
+    if (pgAvailable())
+        QTest::newRow("postgresql") << int(Engine::PostgreSQL);
+}
+
+QString uniqueName(const QString &prefix)
+{
+    return prefix + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+static void adminExec(const QString &sql)
+{
+    const QString conn = uniqueName(QStringLiteral("admin"));
+    {
+        QSqlDatabase db = Db::open(conn, AccountSets::serverSpec(pgServer(), QStringLiteral("postgres")));
+        Db::exec(db, sql);
+    }
+    Db::close(conn);
+}
+
+void dropServerDatabase(const QString &name)
+{
+    try {
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+    } catch (const DbError &e) {
+        qWarning("could not drop test database: %s", qPrintable(e.text()));
+    }
+}
+
+Scratch::Scratch(Engine engine, const QString &connectionName)
+    : m_engine(engine), m_conn(connectionName)
+{
+    if (engine == Engine::SQLite) {
+        m_dbName = m_dir.filePath(QStringLiteral("scratch.db"));
+        Db::createSqlite(m_conn, m_dbName);
+        return;
+    }
+    m_dbName = uniqueName(QStringLiteral("mirelo_t_"));
+    adminExec(QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0").arg(m_dbName));
+    Db::open(m_conn, AccountSets::serverSpec(pgServer(), m_dbName));
+}
+
+Scratch::~Scratch()
+{
+    Db::close(m_conn);
+    if (m_engine == Engine::PostgreSQL)
+        dropServerDatabase(m_dbName);
+}
+
+QSqlDatabase Scratch::db() const
+{
+    return QSqlDatabase::database(m_conn, false);
+}
+
+} // namespace TestDb
+
+TestHome::TestHome()
+{
+    m_old = qgetenv("MIRELO_HOME");
+    qputenv("MIRELO_HOME", m_dir.path().toUtf8());
+    appState() = AppState{};
+    appState().AppPath = path();
+}
+
+TestHome::~TestHome()
+{
+    if (m_old.isNull())
+        qunsetenv("MIRELO_HOME");
+    else
+        qputenv("MIRELO_HOME", m_old);
+    appState() = AppState{};
+}
+
+QString TestHome::path() const
+{
+    return m_dir.path() + QLatin1Char('/');
+}

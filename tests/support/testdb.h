@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/app/syssettings.h"
+#include "core/data/database.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+
+// Database fixtures for tests that run on both engines. SQLite always; PostgreSQL when
+// MIRELO_TEST_PG holds a connection string ("host=127.0.0.1 port=5433 user=postgres").
+namespace TestDb {
+
+// The engines this run covers, for QTest data tables: adds a column "engine" and a row each.
+void addEngineColumn();
+void addEngineRows();
+bool pgAvailable();
+SysSettings::ServerConfig pgServer();
+
+// A fresh, empty database of `engine` opened under `connectionName`; dropped by `drop`.
+class Scratch
+{
+public:
+    Scratch(Engine engine, const QString &connectionName);
+    ~Scratch();
+    QSqlDatabase db() const;
+    Engine engine() const { return m_engine; }
+    QString databaseName() const { return m_dbName; }
+
+private:
+    Engine m_engine;
+    QString m_conn;
+    QString m_dbName;
+    QTemporaryDir m_dir;
+};
+
+// A unique database name for PostgreSQL tests, dropped by dropServerDatabase.
+QString uniqueName(const QString &prefix);
+void dropServerDatabase(const QString &name);
+
+} // namespace TestDb
+
+// A private application folder for the test (MIRELO_HOME) and a clean application state.
+class TestHome
+{
+public:
+    TestHome();
+    ~TestHome();
+    QString path() const; // ends in '/'
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
