@@ -113,6 +113,12 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    if (values.isEmpty()) {
+        // Run as it is: PostgreSQL cannot prepare DDL and other utility statements.
+        if (!q.exec(sql))
+            throw DbError(errorText(q.lastError()));
+        return q;
+    }
     if (!q.prepare(sql))
         throw DbError(errorText(q.lastError()));
     for (const QVariant &v : values)

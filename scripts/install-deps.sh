@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the program needs to build, run and test.
+set -euo pipefail
+packages=(g++ cmake ninja-build pkg-config ccache zlib1g-dev qt6-base-dev qt6-serialport-dev
+    qt6-svg-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n libzint-dev
+    libxlsxwriter-dev liborcus-dev libfreexl-dev libsodium-dev postgresql xvfb xauth
+    fonts-noto-cjk poppler-utils zbar-tools)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"
