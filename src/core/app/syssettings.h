@@ -11,6 +11,11 @@ struct StartupEdition
 {
     int multiDB = Edition::Single;
     int dbType = Edition::Single;
+    // The network edition always chooses an account set.
+    bool choosesAccountSet() const
+    {
+        return multiDB == Edition::Network || dbType == Edition::Network;
+    }
 };
 
 // Step 4 of the start: both 326 unless the file exists and has a [SysSet] section.

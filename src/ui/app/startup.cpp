@@ -56,10 +56,8 @@ bool run()
     AppPaths::ensureFolders(s.AppPath);
 
     const SysSettings::StartupEdition edition = SysSettings::readStartupEdition(s.sysSetPath());
-    s.MultiDB = edition.multiDB;
     s.DBType = edition.dbType;
-    if (s.DBType == Edition::Network)
-        s.MultiDB = Edition::Network;
+    s.MultiDB = edition.choosesAccountSet() ? Edition::Network : Edition::Single;
 
     if (s.DBType != Edition::Network) {
         // A fresh installation gets its management file and the demonstration account set.
