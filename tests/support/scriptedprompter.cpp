@@ -18,24 +18,24 @@ void ScriptedPrompter::message(Kind kind, const QString &text, const QString &ti
 bool ScriptedPrompter::askYesNo(const QString &text, const QString &title)
 {
     shown.append({Kind::Info, title, text});
-    return answers.isEmpty() ? false : answers.dequeue();
+    return answers.isEmpty() ? false : answers.takeFirst();
 }
 
 std::optional<QString> ScriptedPrompter::inputText(const QString &title, const QString &prompt,
                                                    const QString &, bool)
 {
     shown.append({Kind::Info, title, prompt});
-    return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
+    return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
 }
 
 QString ScriptedPrompter::openFileName(const QString &, const QString &, const QString &)
 {
-    return files.isEmpty() ? QString() : files.dequeue();
+    return files.isEmpty() ? QString() : files.takeFirst();
 }
 
 QString ScriptedPrompter::saveFileName(const QString &, const QString &, const QString &)
 {
-    return files.isEmpty() ? QString() : files.dequeue();
+    return files.isEmpty() ? QString() : files.takeFirst();
 }
 
 QStringList ScriptedPrompter::texts() const

@@ -29,9 +29,9 @@ public:
     QString saveFileName(const QString &, const QString &, const QString &) override;
 
     QList<Shown> shown;          // messages and questions, in order
-    QQueue<bool> answers;        // for AskYesNo; empty answers No
-    QQueue<std::optional<QString>> inputs; // for input boxes; empty cancels
-    QQueue<QString> files;       // for file dialogs; empty cancels
+    QList<bool> answers;         // for AskYesNo; empty answers No
+    QList<std::optional<QString>> inputs; // for input boxes; empty cancels
+    QList<QString> files;        // for file dialogs; empty cancels
 
     QStringList texts() const;
     QString lastText() const;
