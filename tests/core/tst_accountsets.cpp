@@ -178,7 +178,7 @@ void TstAccountSets::emptyStoredPasswordDeletesWithEmptyAnswer()
     {
         QSqlDatabase mgmt = Db::open(
             QStringLiteral("raw"),
-            ConnectionSpec{Engine::SQLite, fx.home.path() + QStringLiteral("data/MultiDB.db")});
+            ConnectionSpec::sqlite(fx.home.path() + QStringLiteral("data/MultiDB.db")));
         Db::exec(mgmt, QStringLiteral("UPDATE MultiDBTable SET DBPwd = ''"));
     }
     Db::close(QStringLiteral("raw"));
@@ -195,7 +195,7 @@ void TstAccountSets::notSqliteFileIsNotOpened()
     f.write(QByteArray(4096, 'x'));
     f.close();
     QVERIFY_THROWS_EXCEPTION(DbError,
-                             Db::open(QStringLiteral("junk"), ConnectionSpec{Engine::SQLite, file}));
+                             Db::open(QStringLiteral("junk"), ConnectionSpec::sqlite(file)));
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("junk")));
     // The file is untouched.
     QCOMPARE(QFileInfo(file).size(), 4096);

@@ -31,7 +31,8 @@ bool IniFile::load()
         if (raw.endsWith(QLatin1Char('\r')))
             raw.chop(1);
         const QString t = raw.trimmed();
-        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')) && t.size() > 2) {
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))
+            && !t.mid(1, t.size() - 2).trimmed().isEmpty()) {
             m_sections.append(Section{t.mid(1, t.size() - 2).trimmed(), {}});
             continue;
         }

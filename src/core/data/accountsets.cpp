@@ -93,7 +93,7 @@ void AccountSets::open()
     if (m_network)
         Db::open(m_connName, serverSpec(m_server, ManagementDatabase));
     else
-        Db::open(m_connName, ConnectionSpec{Engine::SQLite, m_dataPath + ManagementFile});
+        Db::open(m_connName, ConnectionSpec::sqlite(m_dataPath + ManagementFile));
     if (!Db::tableExists(mgmt(), Schema::multiDbTable().name)) {
         close();
         throw DbError(QStringLiteral("缺少数据表 MultiDBTable"));

@@ -31,6 +31,13 @@ struct ConnectionSpec
     QString user;
     QString password;
     QString database;
+
+    static ConnectionSpec sqlite(const QString &file)
+    {
+        ConnectionSpec s;
+        s.file = file;
+        return s;
+    }
 };
 
 namespace Db {

@@ -19,7 +19,11 @@ std::int64_t roundedQuotient(__int128 num, __int128 den)
 
 Money Money::fromDouble(double value)
 {
-    return fromUnits(static_cast<std::int64_t>(std::llround(value * Scale)));
+    // Whole part and fraction apart: value * Scale alone loses digits past 2^53.
+    double whole = 0;
+    const double frac = std::modf(value, &whole);
+    return fromUnits(static_cast<std::int64_t>(whole) * Scale
+                     + static_cast<std::int64_t>(std::llround(frac * Scale)));
 }
 
 bool Money::parse(const QString &text, Money *out)
