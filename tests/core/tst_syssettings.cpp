@@ -145,21 +145,22 @@ void TestSysSettings::startupEdition_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("multiDB");
     QTest::addColumn<int>("dbType");
+    QTest::addColumn<bool>("chooses"); // whether the account-set window is shown
 
-    QTest::newRow("no file") << false << QByteArray() << 326 << 326;
-    QTest::newRow("empty file") << true << QByteArray() << 326 << 326;
+    QTest::newRow("no file") << false << QByteArray() << 326 << 326 << false;
+    QTest::newRow("empty file") << true << QByteArray() << 326 << 326 << false;
     QTest::newRow("other sections only")
         << true << QByteArray("[FloatSet]\r\nPriceSet=0.00\r\n[Servercfg]\r\nMultiDB=929\r\nDBType=929\r\n")
-        << 326 << 326;
+        << 326 << 326 << false;
     QTest::newRow("lower-case names")
-        << true << QByteArray("[sysset]\r\nmultidb=929\r\n") << 929 << 326;
-    // DBType 929 with MultiDB 326 is read as written; the start sequence reconciles them.
+        << true << QByteArray("[sysset]\r\nmultidb=929\r\n") << 929 << 326 << true;
+    // DBType 929 with MultiDB 326 is read as written, and still chooses an account set.
     QTest::newRow("network type, single set")
-        << true << QByteArray("[SysSet]\r\nDBType=929\r\nMultiDB=326\r\n") << 326 << 929;
+        << true << QByteArray("[SysSet]\r\nDBType=929\r\nMultiDB=326\r\n") << 326 << 929 << true;
     QTest::newRow("both network")
-        << true << QByteArray("[SysSet]\r\nMultiDB=929\r\nDBType=929\r\n") << 929 << 929;
+        << true << QByteArray("[SysSet]\r\nMultiDB=929\r\nDBType=929\r\n") << 929 << 929 << true;
     QTest::newRow("garbage values")
-        << true << QByteArray("[SysSet]\r\nMultiDB=lots\r\nDBType=\r\n") << 326 << 326;
+        << true << QByteArray("[SysSet]\r\nMultiDB=lots\r\nDBType=\r\n") << 326 << 326 << false;
 }
 
 void TestSysSettings::startupEdition()
@@ -168,12 +169,14 @@ void TestSysSettings::startupEdition()
     QFETCH(QByteArray, content);
     QFETCH(int, multiDB);
     QFETCH(int, dbType);
+    QFETCH(bool, chooses);
     if (create)
         writeBytes(ini(), content);
 
     const SysSettings::StartupEdition e = SysSettings::readStartupEdition(ini());
     QCOMPARE(e.multiDB, multiDB);
     QCOMPARE(e.dbType, dbType);
+    QCOMPARE(e.choosesAccountSet(), chooses);
 }
 
 void TestSysSettings::loadState_data()

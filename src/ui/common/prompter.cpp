@@ -1,5 +1,7 @@
 #include "prompter.h"
 
+#include "core/util/routines.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -114,4 +116,13 @@ bool AskYesNo(const QString &text, const QString &title)
 QString InputBox(const QString &title, const QString &prompt, const QString &initial, bool masked)
 {
     return prompter().inputText(title, prompt, initial, masked).value_or(QString());
+}
+
+bool WriteToPort(const QString &device, const QString &text)
+{
+    QString error;
+    if (::WriteToPort(device, text.toLocal8Bit(), &error))
+        return true;
+    ShowWarning(QStringLiteral("出错：") + error);
+    return false;
 }

@@ -39,3 +39,7 @@ bool AskYesNo(const QString &text, const QString &title = QStringLiteral("系统
 // An input box; cancelling yields an empty text, as the callers expect.
 QString InputBox(const QString &title, const QString &prompt, const QString &initial = {},
                  bool masked = false);
+
+// Writes text to a file or device (a printer port for the cash drawer); a failure shows
+// "出错：" and the reason. Returns whether it worked.
+bool WriteToPort(const QString &device, const QString &text);
