@@ -10,6 +10,7 @@ int main(int argc, char *argv[])
     if (!Startup::run())
         return 0;
     TfrmMain main;
+    main.showHomePage();
     main.showMaximized();
     return app.exec();
 }

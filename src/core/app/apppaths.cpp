@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -30,6 +32,22 @@ void ensureFolders(const QString &appPath)
     QDir root(appPath);
     for (const char *sub : {"data", "Backup", "GridDB", "Reports", "Excel"})
         root.mkpath(QString::fromLatin1(sub));
+}
+
+void installShippedFiles(const QString &appPath)
+{
+    const QString root = QStringLiteral(":/shipped");
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = appPath + source.mid(root.size() + 1);
+        if (QFile::exists(target))
+            continue;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (QFile::copy(source, target))
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
 }
 
 } // namespace AppPaths

@@ -12,4 +12,8 @@ QString appPath();
 // Excel/). Missing folders are no error at start-up; the parts that need them report it.
 void ensureFolders(const QString &appPath);
 
+// Copies the files shipped inside the program (resource folder ":/shipped") into the
+// application folder where they are missing; files already there are the shop's own and stay.
+void installShippedFiles(const QString &appPath);
+
 } // namespace AppPaths

@@ -54,6 +54,7 @@ bool run()
     AppState &s = appState();
     s.AppPath = AppPaths::appPath();
     AppPaths::ensureFolders(s.AppPath);
+    AppPaths::installShippedFiles(s.AppPath);
 
     const SysSettings::StartupEdition edition = SysSettings::readStartupEdition(s.sysSetPath());
     s.DBType = edition.dbType;

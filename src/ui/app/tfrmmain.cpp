@@ -2,23 +2,56 @@
 
 #include "core/app/appstate.h"
 #include "core/app/menucatalog.h"
+#include "core/app/rights.h"
+#include "core/data/backup.h"
+#include "core/data/tdm.h"
 #include "core/util/routines.h"
+#include "ui/app/modules.h"
+#include "ui/app/tfrmhelptip.h"
+#include "ui/app/tfrmmodulewindow.h"
+#include "ui/app/tfrmui.h"
+#include "ui/common/busywindow.h"
+#include "ui/common/prompter.h"
+#include "ui/common/rights.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Mirelo服装进销存 ") + programVersion());
+    setWindowTitle(QStringLiteral("Mirelo服装进销存 ")
+                   + GetVersionMajorMinor(QApplication::applicationFilePath()));
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_mainPage = new QTabBar(central);
+    m_mainPage->setObjectName(QStringLiteral("MainPage"));
+    m_mainPage->setDocumentMode(true);
+    m_mainPage->setExpanding(false);
+    m_mainPage->setFocusPolicy(Qt::NoFocus);
+    m_stack = new QStackedWidget(central);
+    layout->addWidget(m_mainPage);
+    layout->addWidget(m_stack, 1);
+    setCentralWidget(central);
+    connect(m_mainPage, &QTabBar::currentChanged, this, &TfrmMain::activateTab);
+    // A double click on the tab row closes the active page.
+    connect(m_mainPage, &QTabBar::tabBarDoubleClicked, this, [this](int) {
+        if (TfrmModuleWindow *w = currentPage())
+            w->close();
+    });
+
     buildMenu();
+    MenuPop();
     buildStatusBar();
-    auto *home = new QLabel(QStringLiteral("更多应用请从上面的菜单栏中选择"), this);
-    home->setAlignment(Qt::AlignCenter);
-    setCentralWidget(home);
     resize(1024, 700);
 }
 
@@ -33,16 +66,32 @@ void TfrmMain::buildMenu()
                 m->addSeparator();
                 continue;
             }
+            const QString component = QString::fromLatin1(item.component);
             QAction *a = m->addAction(QString::fromUtf8(item.caption));
-            a->setObjectName(QString::fromLatin1(item.component));
-            if (a->objectName() == QLatin1String("mmOut")) {
-                connect(a, &QAction::triggered, this, &QWidget::close);
+            a->setObjectName(component);
+            if (!Modules::find(component)) {
+                // The window arrives later; until then the item says so instead of pretending.
+                a->setEnabled(false);
+                a->setToolTip(QStringLiteral("功能建设中"));
                 continue;
             }
-            // Windows arrive one by one; until then the item says so instead of pretending.
-            a->setEnabled(false);
-            a->setToolTip(QStringLiteral("功能建设中"));
+            connect(a, &QAction::triggered, this, [this, component] { runCommand(component); });
         }
+    }
+}
+
+void TfrmMain::MenuPop()
+{
+    try {
+        m_menuRights = Rights::menuRights(dm().ADOCon(), appState().CurUserCode);
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("读取操作员权限失败：") + e.text());
+        m_menuRights.clear();
+    }
+    for (QAction *a : menuBar()->findChildren<QAction *>()) {
+        if (a->objectName().isEmpty() || !Modules::find(a->objectName()))
+            continue;
+        a->setEnabled(Rights::menuAllowed(m_menuRights, a->objectName()));
     }
 }
 
@@ -65,5 +114,143 @@ void TfrmMain::buildStatusBar()
 
 QAction *TfrmMain::menuAction(const QString &component) const
 {
-    return findChild<QAction *>(component);
+    return menuBar()->findChild<QAction *>(component);
+}
+
+void TfrmMain::runCommand(const QString &component)
+{
+    const Modules::Action *action = Modules::find(component);
+    if (!action) {
+        ShowInfo(QStringLiteral("功能建设中"));
+        return;
+    }
+    if (!Rights::menuAllowed(m_menuRights, component)) {
+        ShowWarning(noRightText());
+        return;
+    }
+    (*action)(*this);
+}
+
+TfrmModuleWindow *TfrmMain::ShowMPIForm(const QString &key, const PageFactory &factory)
+{
+    TfrmModuleWindow *w = m_pages.value(key);
+    if (!w) {
+        w = factory();
+        w->setProperty("pageKey", key);
+        m_pages.insert(key, w);
+        m_stack->addWidget(w);
+        connect(w, &TfrmModuleWindow::closed, this, &TfrmMain::CloseMPISheet);
+        const int index = m_mainPage->addTab(w->windowTitle().trimmed());
+        m_mainPage->setTabData(index, QVariant::fromValue<QObject *>(w));
+    }
+    for (int i = 0; i < m_mainPage->count(); ++i) {
+        if (m_mainPage->tabData(i).value<QObject *>() == w) {
+            m_mainPage->setCurrentIndex(i);
+            activateTab(i);
+            break;
+        }
+    }
+    return w;
+}
+
+void TfrmMain::activateTab(int index)
+{
+    if (index < 0)
+        return;
+    auto *w = qobject_cast<TfrmModuleWindow *>(m_mainPage->tabData(index).value<QObject *>());
+    if (!w)
+        return;
+    m_stack->setCurrentWidget(w);
+    w->setFocus();
+}
+
+TfrmModuleWindow *TfrmMain::currentPage() const
+{
+    const int i = m_mainPage->currentIndex();
+    return i < 0 ? nullptr
+                 : qobject_cast<TfrmModuleWindow *>(m_mainPage->tabData(i).value<QObject *>());
+}
+
+void TfrmMain::CloseMPISheet(TfrmModuleWindow *window)
+{
+    m_pages.remove(window->property("pageKey").toString());
+    m_stack->removeWidget(window);
+    for (int i = m_mainPage->count() - 1; i >= 0; --i) {
+        if (m_mainPage->tabData(i).value<QObject *>() != window)
+            continue;
+        const QSignalBlocker block(m_mainPage);
+        m_mainPage->removeTab(i);
+        // The tab before it comes forward; after the first tab the new first one does.
+        if (m_mainPage->count() > 0) {
+            const int next = i > 0 ? i - 1 : 0;
+            m_mainPage->setCurrentIndex(next);
+            activateTab(next);
+        }
+        break;
+    }
+}
+
+void TfrmMain::closeAllPages()
+{
+    for (int i = m_mainPage->count() - 1; i >= 0; --i) {
+        if (auto *w = qobject_cast<TfrmModuleWindow *>(m_mainPage->tabData(i).value<QObject *>()))
+            w->close();
+    }
+}
+
+void TfrmMain::showHomePage()
+{
+    ShowMPIForm(QStringLiteral("TfrmUI"), [this] { return new TfrmUI(this); });
+}
+
+void TfrmMain::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    if (m_FIsShow) {
+        m_FIsShow = false;
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, &TfrmMain::firstPaint);
+    }
+}
+
+void TfrmMain::firstPaint()
+{
+    AppState &s = appState();
+    if (s.HelpTip == 0) {
+        s.HelpTip = 1;
+        s.StockWarningPending = 0;
+        TfrmHelpTip tip(this);
+        tip.exec();
+        return;
+    }
+    if (s.StockWarningPending != 1)
+        return;
+    // STOCKWARNING
+}
+
+bool TfrmMain::automaticBackup()
+{
+    const AppState &s = appState();
+    try {
+        BusyWindow busy(QStringLiteral("正在自动备份当前账套，请稍后..."));
+        Backup::onlineCopy(dm().ADOCon(), Backup::automaticBackupName(
+                                              s.AppPath + QStringLiteral("Backup/"),
+                                              QDateTime::currentDateTime()));
+    } catch (const DbError &) {
+        ShowWarning(QStringLiteral("提示：自动备份帐套失败，请手工备份。"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    const AppState &s = appState();
+    if (s.OutIfTip != 1 && !AskYesNo(QStringLiteral("是否真的要退出Mirelo服装进销存？"))) {
+        event->ignore();
+        return;
+    }
+    if (s.AutoBackup == 1 && s.DBType == Edition::Single)
+        automaticBackup();
+    event->accept();
 }

@@ -1,21 +1,60 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 
-class QLabel;
+#include <functional>
 
-// The main window: menu bar from the menu table, status bar with account set, operator,
-// version and edition.
+class QStackedWidget;
+class QTabBar;
+class TfrmModuleWindow;
+
+// The main window: the menu bar from the menu table, one tab per open module window, the
+// status bar, the home page, the usage tips and stock warning after login, and the exit
+// question with the automatic backup.
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
 public:
+    using PageFactory = std::function<TfrmModuleWindow *()>;
+
     explicit TfrmMain(QWidget *parent = nullptr);
 
+    // Opens the page of `key` (a menu item name) or brings it forward when it is open.
+    TfrmModuleWindow *ShowMPIForm(const QString &key, const PageFactory &factory);
+    // Removes the tab of a window that closed.
+    void CloseMPISheet(TfrmModuleWindow *window);
+    // Asks every page to close, from the last tab to the first.
+    void closeAllPages();
+    void showHomePage();
+
+    // Runs a menu command as its menu item would; refused with the no-right message when the
+    // operator's rights forbid it.
+    void runCommand(const QString &component);
     // The item of the menu bar with this component name, or nullptr.
     QAction *menuAction(const QString &component) const;
+    QTabBar *mainPage() const { return m_mainPage; }
+    TfrmModuleWindow *page(const QString &key) const { return m_pages.value(key); }
+    TfrmModuleWindow *currentPage() const;
+
+    // The steps of the first paint: usage tips once, else the stock warning once.
+    void firstPaint();
+    // The automatic backup of the single-user edition; false (and a message) on failure.
+    bool automaticBackup();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void buildMenu();
     void buildStatusBar();
+    void MenuPop();
+    void activateTab(int index);
+
+    QTabBar *m_mainPage;
+    QStackedWidget *m_stack;
+    QHash<QString, TfrmModuleWindow *> m_pages;
+    QHash<QString, bool> m_menuRights;
+    bool m_FIsShow = true;
 };

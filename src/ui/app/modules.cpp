@@ -1,0 +1,79 @@
+#include "modules.h"
+
+#include "core/app/appstate.h"
+#include "core/app/syssettings.h"
+#include "ui/app/tfrmabout.h"
+#include "ui/app/tfrmmain.h"
+#include "ui/app/tfrmnetconfig.h"
+#include "ui/common/prompter.h"
+
+#include <QDesktopServices>
+#include <QHash>
+#include <QUrl>
+
+namespace Modules {
+namespace {
+
+template <typename Dialog>
+Action modal()
+{
+    return [](TfrmMain &main) {
+        Dialog d(&main);
+        d.exec();
+    };
+}
+
+void openHelp(TfrmMain &)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(appState().HelpFile));
+}
+
+void switchEdition(int edition, const QString &question, const QString &done)
+{
+    if (!AskYesNo(question))
+        return;
+    QString error;
+    if (!SysSettings::writeSysSet(appState().sysSetPath(), QStringLiteral("DBType"),
+                                  QString::number(edition), &error)) {
+        ShowError(QStringLiteral("保存设置失败：") + error);
+        return;
+    }
+    ShowInfo(done);
+}
+
+const QHash<QString, Action> &table()
+{
+    static const QHash<QString, Action> actions = {
+        {QStringLiteral("mmNetConn"), modal<TfrmNetConfig>()},
+        {QStringLiteral("mmClose"), [](TfrmMain &m) { m.closeAllPages(); }},
+        {QStringLiteral("mmOut"), [](TfrmMain &m) { m.close(); }},
+        {QStringLiteral("N40"), openHelp},
+        {QStringLiteral("N3"),
+         [](TfrmMain &) {
+             switchEdition(Edition::Network,
+                           QStringLiteral("提示：升级到网络版之前请您确认是否已经联系了Mirelo软件"
+                                          "并获得了网络版服务器端管理程序,是否现在就升级？"),
+                           QStringLiteral("已成功升级到网络版，请重新启动软件。"));
+         }},
+        {QStringLiteral("N4"),
+         [](TfrmMain &) {
+             switchEdition(Edition::Single,
+                           QStringLiteral("提示：转换到单机版后数据不会自动同步，需重新录入，"
+                                          "是否现在就转换？"),
+                           QStringLiteral("已成功转换为单机版，请重新启动软件。"));
+         }},
+        {QStringLiteral("N65"), modal<TfrmAbout>()},
+    };
+    return actions;
+}
+
+} // namespace
+
+const Action *find(const QString &component)
+{
+    const auto &t = table();
+    const auto it = t.constFind(component);
+    return it == t.cend() ? nullptr : &it.value();
+}
+
+} // namespace Modules

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TfrmMain;
+
+// What each main-menu command does, as one table: the menu and the home page read it. A
+// command without an entry has no window yet and stays disabled.
+namespace Modules {
+
+using Action = std::function<void(TfrmMain &)>;
+
+// The action of a menu item, or nullptr.
+const Action *find(const QString &component);
+
+} // namespace Modules

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QWidget>
+
+// A window that lives as a page of the main window: one tab each, freed when it closes.
+class TfrmModuleWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmModuleWindow(QWidget *parent = nullptr);
+
+signals:
+    // Sent once the window has agreed to close; the main window then removes its tab.
+    void closed(TfrmModuleWindow *self);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/app/tfrmmodulewindow.h"
+
+class TfrmMain;
+class QFrame;
+
+// "软件首页": the home page with a banner and sixteen shortcut buttons to menu commands.
+class TfrmUI : public TfrmModuleWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmUI(TfrmMain *main);
+
+    struct Shortcut
+    {
+        const char *caption;
+        const char *component;
+    };
+    static const Shortcut Shortcuts[16];
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void centrePanel();
+
+    TfrmMain *m_main;
+    QFrame *m_panel;
+};

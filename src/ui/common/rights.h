@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Applies the logged-in operator's rights of module `parentName` to a window: every control
+// (widget or action) whose name has a refusing row is disabled; others are left as they are.
+void ModuleIfTrue(const QString &parentName, QWidget *frm);
+
+// Whether the logged-in operator may use control `control` of module `parentName`: the check
+// made again where an action runs, not only by the disabled button.
+bool ControlAllowed(const QString &parentName, const QString &control);
+
+// The message for a refused command.
+QString noRightText();
