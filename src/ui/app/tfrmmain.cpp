@@ -119,13 +119,13 @@ QAction *TfrmMain::menuAction(const QString &component) const
 
 void TfrmMain::runCommand(const QString &component)
 {
+    if (!Rights::menuAllowed(m_menuRights, component)) {
+        ShowWarning(noRightText());
+        return;
+    }
     const Modules::Action *action = Modules::find(component);
     if (!action) {
         ShowInfo(QStringLiteral("功能建设中"));
-        return;
-    }
-    if (!Rights::menuAllowed(m_menuRights, component)) {
-        ShowWarning(noRightText());
         return;
     }
     (*action)(*this);

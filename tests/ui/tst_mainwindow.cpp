@@ -1,0 +1,289 @@
+// The main window clicked through: menu rights, one tab per command and the tab-closing rules,
+// the home page's buttons, the first paint, the exit question and the automatic backup.
+#include "core/app/appstate.h"
+#include "core/app/inifile.h"
+#include "core/data/accountsets.h"
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "scriptedprompter.h"
+#include "testdb.h"
+#include "ui/app/tfrmmain.h"
+#include "ui/app/tfrmmodulewindow.h"
+#include "ui/app/tfrmui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+TfrmMain::PageFactory pageTitled(const QString &title)
+{
+    return [title] {
+        auto *w = new TfrmModuleWindow;
+        w->setWindowTitle(title);
+        return w;
+    };
+}
+
+QStringList tabTitles(const TfrmMain &m)
+{
+    QStringList out;
+    for (int i = 0; i < m.mainPage()->count(); ++i)
+        out << m.mainPage()->tabText(i);
+    return out;
+}
+
+QString currentTitle(const TfrmMain &m)
+{
+    return m.mainPage()->tabText(m.mainPage()->currentIndex());
+}
+
+} // namespace
+
+class TstMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        QString error;
+        QVERIFY(AccountSets::ensureInstalled(appState().dataPath(), QStringLiteral("qz-v.pwd"),
+                                             &error));
+        dm().DataModuleCreate();
+        appState().CurUserCode = QStringLiteral("admin");
+        appState().CurUserName = QStringLiteral("系统管理员");
+        appState().HelpTip = 1;
+    }
+    void cleanup()
+    {
+        dm().close();
+        m_home.reset();
+    }
+
+    void captionAndStatusBar();
+    void oneTabPerCommand();
+    void closingTabs();
+    void closeAllAndDoubleClick();
+    void menuRightsDisableItems();
+    void homePageButtons();
+    void firstPaintShowsTipsOnce();
+    void exitQuestionAndBackup_data();
+    void exitQuestionAndBackup();
+    void editionSwitch();
+
+private:
+    std::unique_ptr<TestHome> m_home;
+};
+
+void TstMainWindow::captionAndStatusBar()
+{
+    TfrmMain m;
+    QVERIFY(m.windowTitle().startsWith(QStringLiteral("Mirelo服装进销存 ")));
+    QVERIFY(m.windowTitle().contains(QRegularExpression(QStringLiteral(" \\d+\\.\\d+$"))));
+    QStringList panels;
+    for (QLabel *l : m.findChildren<QLabel *>()) {
+        if (l->objectName().startsWith(QStringLiteral("sb")))
+            panels << l->text();
+    }
+    QVERIFY(panels.contains(QStringLiteral("当前帐套：默认账套")));
+    QVERIFY(panels.contains(QStringLiteral("操作员：[admin]系统管理员")));
+    QVERIFY(panels.contains(QStringLiteral("单机版")));
+    // Every menu item of the table is there; items without a window yet say so.
+    for (const char *name : {"mmSysSet", "mmCKJH", "mmSpSaleLR", "N26", "mmOut", "N65"})
+        QVERIFY2(m.menuAction(QString::fromLatin1(name)), name);
+    QVERIFY(!m.menuAction(QStringLiteral("mmCKJH"))->isEnabled());
+    QCOMPARE(m.menuAction(QStringLiteral("mmCKJH"))->toolTip(), QStringLiteral("功能建设中"));
+    QVERIFY(m.menuAction(QStringLiteral("mmNetConn"))->isEnabled());
+}
+
+void TstMainWindow::oneTabPerCommand()
+{
+    TfrmMain m;
+    m.showHomePage();
+    TfrmModuleWindow *a = m.ShowMPIForm(QStringLiteral("mmA"), pageTitled(QStringLiteral(" 甲 ")));
+    m.ShowMPIForm(QStringLiteral("mmB"), pageTitled(QStringLiteral("乙")));
+    QCOMPARE(tabTitles(m), QStringList({"软件首页", "甲", "乙"}));
+    // Choosing the command again re-activates its page instead of opening a second one.
+    QCOMPARE(m.ShowMPIForm(QStringLiteral("mmA"), pageTitled(QStringLiteral("甲"))), a);
+    QCOMPARE(tabTitles(m).size(), 3);
+    QCOMPARE(currentTitle(m), QStringLiteral("甲"));
+    QCOMPARE(m.currentPage(), a);
+}
+
+void TstMainWindow::closingTabs()
+{
+    TfrmMain m;
+    m.showHomePage();
+    m.ShowMPIForm(QStringLiteral("mmA"), pageTitled(QStringLiteral("甲")));
+    m.ShowMPIForm(QStringLiteral("mmB"), pageTitled(QStringLiteral("乙")));
+    TfrmModuleWindow *c = m.ShowMPIForm(QStringLiteral("mmC"), pageTitled(QStringLiteral("丙")));
+    m.mainPage()->setCurrentIndex(2);
+    // Closing any tab but the first brings the tab before it forward.
+    c->close();
+    QCOMPARE(tabTitles(m), QStringList({"软件首页", "甲", "乙"}));
+    QCOMPARE(currentTitle(m), QStringLiteral("乙"));
+    m.page(QStringLiteral("mmA"))->close();
+    QCOMPARE(currentTitle(m), QStringLiteral("软件首页"));
+    // Closing the first tab: the new first tab comes forward.
+    m.page(QStringLiteral("TfrmUI"))->close();
+    QCOMPARE(tabTitles(m), QStringList{QStringLiteral("乙")});
+    QCOMPARE(currentTitle(m), QStringLiteral("乙"));
+    // A closed page's command opens a fresh window.
+    QVERIFY(!m.page(QStringLiteral("mmA")));
+    m.ShowMPIForm(QStringLiteral("mmA"), pageTitled(QStringLiteral("甲")));
+    QCOMPARE(tabTitles(m), QStringList({"乙", "甲"}));
+}
+
+void TstMainWindow::closeAllAndDoubleClick()
+{
+    TfrmMain m;
+    m.showHomePage();
+    m.ShowMPIForm(QStringLiteral("mmA"), pageTitled(QStringLiteral("甲")));
+    m.ShowMPIForm(QStringLiteral("mmB"), pageTitled(QStringLiteral("乙")));
+    m.mainPage()->setCurrentIndex(1);
+    emit m.mainPage()->tabBarDoubleClicked(1);
+    QCOMPARE(tabTitles(m), QStringList({"软件首页", "乙"}));
+    m.runCommand(QStringLiteral("mmClose"));
+    QCOMPARE(m.mainPage()->count(), 0);
+    QVERIFY(!m.page(QStringLiteral("TfrmUI")));
+}
+
+void TstMainWindow::menuRightsDisableItems()
+{
+    Db::exec(dm().ADOCon(), QStringLiteral("UPDATE ZlUserModule SET CanPop = 0"
+                                           " WHERE UserCode = 'admin' AND ModuleEnName = ?"),
+             {QStringLiteral("mmNetConn")});
+    ScriptedPrompter p;
+    TfrmMain m;
+    QVERIFY(!m.menuAction(QStringLiteral("mmNetConn"))->isEnabled());
+    QVERIFY(m.menuAction(QStringLiteral("N65"))->isEnabled());
+    // The command refuses where it runs too, not only through the disabled item.
+    m.runCommand(QStringLiteral("mmNetConn"));
+    QCOMPARE(p.texts(), QStringList{QStringLiteral("不能执行此操作，没有相应的操作权限。")});
+    QCOMPARE(p.shown[0].title, QStringLiteral("系统警告"));
+}
+
+void TstMainWindow::homePageButtons()
+{
+    Db::exec(dm().ADOCon(), QStringLiteral("UPDATE ZlUserModule SET CanPop = 0"
+                                           " WHERE UserCode = 'admin' AND ModuleEnName = ?"),
+             {QStringLiteral("mmCustom")});
+    ScriptedPrompter p;
+    TfrmMain m;
+    m.showHomePage();
+    auto *home = qobject_cast<TfrmUI *>(m.page(QStringLiteral("TfrmUI")));
+    QVERIFY(home);
+    QCOMPARE(home->findChildren<QToolButton *>().size(), 16);
+    QCOMPARE(home->windowTitle(), QStringLiteral("软件首页"));
+    home->findChild<QToolButton *>(QStringLiteral("btn_mmCustom"))->click();
+    QCOMPARE(p.lastText(), QStringLiteral("不能执行此操作，没有相应的操作权限。"));
+    // A command whose window is not built yet says so instead of claiming a missing right.
+    home->findChild<QToolButton *>(QStringLiteral("btn_mmCKJH"))->click();
+    QCOMPARE(p.lastText(), QStringLiteral("功能建设中"));
+}
+
+void TstMainWindow::firstPaintShowsTipsOnce()
+{
+    appState().HelpTip = 0;
+    appState().StockWarningPending = 1;
+    TfrmMain m;
+    bool tipShown = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            tipShown = w->windowTitle() == QStringLiteral("如何使用");
+            w->close();
+        }
+    });
+    m.firstPaint();
+    QVERIFY(tipShown);
+    QCOMPARE(appState().HelpTip, 1);
+    // The run that showed the tips does not show the stock warning.
+    QCOMPARE(appState().StockWarningPending, 0);
+    // Nothing else pops up on later calls.
+    m.firstPaint();
+}
+
+void TstMainWindow::exitQuestionAndBackup_data()
+{
+    QTest::addColumn<int>("outIfTip");
+    QTest::addColumn<int>("autoBackup");
+    QTest::addColumn<int>("dbType");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("backedUp");
+    QTest::newRow("no") << 0 << 1 << 326 << false << false << false;
+    QTest::newRow("yes, no backup") << 0 << 0 << 326 << true << true << false;
+    QTest::newRow("yes, backup") << 0 << 1 << 326 << true << true << true;
+    QTest::newRow("no question") << 1 << 1 << 326 << false << true << true;
+    QTest::newRow("network: no copy") << 1 << 1 << 929 << false << true << false;
+}
+
+void TstMainWindow::exitQuestionAndBackup()
+{
+    QFETCH(int, outIfTip);
+    QFETCH(int, autoBackup);
+    QFETCH(int, dbType);
+    QFETCH(bool, answer);
+    QFETCH(bool, closes);
+    QFETCH(bool, backedUp);
+    appState().OutIfTip = outIfTip;
+    appState().AutoBackup = autoBackup;
+    appState().DBType = dbType;
+    ScriptedPrompter p;
+    p.answers = {answer};
+    TfrmMain m;
+    m.show();
+    QCOMPARE(m.close(), closes);
+    QCOMPARE(p.texts().contains(QStringLiteral("是否真的要退出Mirelo服装进销存？")), outIfTip == 0);
+    const QStringList backups =
+        QDir(appState().AppPath + QStringLiteral("Backup")).entryList({"*.db"}, QDir::Files);
+    QCOMPARE(backups.size(), backedUp ? 1 : 0);
+    if (backedUp) {
+        // A complete account set that opens and still has its operators.
+        const QString file = appState().AppPath + QStringLiteral("Backup/") + backups.first();
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d_\\d\\d_\\d\\d\\.db$"))
+                    .match(backups.first())
+                    .hasMatch());
+        {
+            QSqlDatabase copy = Db::open(QStringLiteral("copy"), ConnectionSpec::sqlite(file));
+            QCOMPARE(Db::scalar(copy, QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo")).toInt(), 12);
+        }
+        Db::close(QStringLiteral("copy"));
+    }
+    // The connection stays usable after a refused exit or a backup.
+    QVERIFY(dm().isOpen());
+}
+
+void TstMainWindow::editionSwitch()
+{
+    ScriptedPrompter p;
+    TfrmMain m;
+    p.answers = {false};
+    m.runCommand(QStringLiteral("N3"));
+    QCOMPARE(IniFile(appState().sysSetPath()).value(QStringLiteral("SysSet"), QStringLiteral("DBType")),
+             QStringLiteral("326"));
+    p.answers = {true};
+    m.runCommand(QStringLiteral("N3"));
+    QCOMPARE(IniFile(appState().sysSetPath()).value(QStringLiteral("SysSet"), QStringLiteral("DBType")),
+             QStringLiteral("929"));
+    QCOMPARE(p.lastText(), QStringLiteral("已成功升级到网络版，请重新启动软件。"));
+    p.answers = {true};
+    m.runCommand(QStringLiteral("N4"));
+    QCOMPARE(IniFile(appState().sysSetPath()).value(QStringLiteral("SysSet"), QStringLiteral("DBType")),
+             QStringLiteral("326"));
+    QCOMPARE(p.lastText(), QStringLiteral("已成功转换为单机版，请重新启动软件。"));
+    // The running program keeps its edition until the next start.
+    QCOMPARE(appState().DBType, 326);
+}
+
+QTEST_MAIN(TstMainWindow)
+#include "tst_mainwindow.moc"
