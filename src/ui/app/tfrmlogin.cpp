@@ -4,6 +4,7 @@
 #include "core/app/loginservice.h"
 #include "core/app/syssettings.h"
 #include "core/data/tdm.h"
+#include "ui/app/tfrmgetpassword.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
 
@@ -15,7 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +69,11 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent)
     auto *hint = new QLabel(QStringLiteral("默认密码空"), this);
     hint->setObjectName(QStringLiteral("lblHint"));
     grid->addWidget(hint, 2, 1);
+    auto *getPwd = new QLabel(QStringLiteral("<a href=\"getpwd\">找回密码 </a>"), this);
+    getPwd->setObjectName(QStringLiteral("lblGetPwd"));
+    getPwd->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    getPwd->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(getPwd, 2, 2);
     layout->addLayout(grid);
 
     auto *buttons = new QHBoxLayout;
@@ -84,6 +93,11 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent)
         m_canLogin = false;
         reject();
     });
+    connect(getPwd, &QLabel::linkActivated, this, &TfrmLogin::openGetPassWord);
+    m_holdTimer = new QTimer(this);
+    m_holdTimer->setObjectName(QStringLiteral("tmrLoginHold"));
+    m_holdTimer->setSingleShot(true);
+    connect(m_holdTimer, &QTimer::timeout, this, &TfrmLogin::releaseLogin);
     connect(m_cbbName, &QComboBox::textActivated, this, &TfrmLogin::nameChosen);
     connect(m_edtCode, &QLineEdit::editingFinished, this, &TfrmLogin::lookupCode);
     m_edtCode->installEventFilter(this);
@@ -172,8 +186,38 @@ bool TfrmLogin::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TfrmLogin::openGetPassWord()
+{
+    TfrmGetPassWord w(this);
+    w.exec();
+}
+
+int TfrmLogin::failureDelayFor(int failures)
+{
+    if (failures <= 0)
+        return 0;
+    // 1 s, 2 s, 4 s, then 8 s for every further refusal.
+    return 1000 << std::min(failures - 1, 3);
+}
+
+void TfrmLogin::holdLogin()
+{
+    ++m_failures;
+    m_btnLogin->setEnabled(false);
+    m_holdTimer->start(failureDelayMs());
+}
+
+void TfrmLogin::releaseLogin()
+{
+    m_holdTimer->stop();
+    m_btnLogin->setEnabled(true);
+}
+
 void TfrmLogin::btnLoginClick()
 {
+    // Enter in the password presses the button, so a held button holds both.
+    if (!m_btnLogin->isEnabled())
+        return;
     using R = LoginService::Result;
     R r;
     try {
@@ -188,11 +232,14 @@ void TfrmLogin::btnLoginClick()
         if (r == R::EmptyCode || r == R::NoSuchCode) {
             m_edtCode->setFocus();
         } else if (r == R::WrongPassword) {
+            holdLogin();
             m_edtPassWord->setFocus();
             m_edtPassWord->selectAll();
         }
         return;
     }
+    m_failures = 0;
+    releaseLogin();
     AppState &s = appState();
     s.CurUserCode = m_edtCode->text().trimmed();
     s.CurUserName = m_cbbName->currentText().trimmed();

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -31,6 +32,11 @@ protected:
         auto *w = qobject_cast<QWidget *>(watched);
         if (!w || key->modifiers() != Qt::NoModifier)
             return false;
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            // Enter on a focused button presses it, as the space bar does.
+            button->animateClick();
+            return true;
+        }
         if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
             || qobject_cast<QAbstractSpinBox *>(w)) {
             if (auto *edit = qobject_cast<QLineEdit *>(w); edit && edit->property("enterAction").isValid())
@@ -64,7 +70,7 @@ void setupWindow(QWidget *window)
     const auto children = window->findChildren<QWidget *>();
     for (QWidget *w : children) {
         if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
-            || qobject_cast<QAbstractSpinBox *>(w))
+            || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QPushButton *>(w))
             w->installEventFilter(filter);
     }
 }
