@@ -76,6 +76,7 @@ private slots:
     void menuRightsDisableItems();
     void homePageButtons();
     void firstPaintShowsTipsOnce();
+    void firstPaintShowsStockWarning();
     void exitQuestionAndBackup_data();
     void exitQuestionAndBackup();
     void editionSwitch();
@@ -210,6 +211,28 @@ void TstMainWindow::firstPaintShowsTipsOnce()
     QCOMPARE(appState().StockWarningPending, 0);
     // Nothing else pops up on later calls.
     m.firstPaint();
+}
+
+void TstMainWindow::firstPaintShowsStockWarning()
+{
+    const QSqlDatabase db = dm().ADOCon();
+    Db::exec(db, QStringLiteral("UPDATE ZlSpInfo_2 SET SpLow = 5 WHERE SpCode = 'A2301'"
+                                " AND SpColor = '黑色' AND SpSize = 'S'"));
+    Db::exec(db, QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount)"
+                                " VALUES (1, 'A2301', '黑色', 'S', 2)"));
+    appState().HelpTip = 1;
+    appState().StockWarningPending = 1;
+    TfrmMain m;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            shown = w->windowTitle();
+            w->close();
+        }
+    });
+    m.firstPaint();
+    QCOMPARE(shown, QStringLiteral("库存警报"));
+    QCOMPARE(appState().StockWarningPending, 0);
 }
 
 void TstMainWindow::exitQuestionAndBackup_data()

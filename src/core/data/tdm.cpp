@@ -4,12 +4,50 @@
 #include "core/app/appstate.h"
 #include "core/app/syssettings.h"
 #include "core/data/accountsets.h"
+#include "core/data/schema.h"
+#include "core/util/money.h"
 
 #include <QFile>
 
 namespace {
 
 const QString ContactVendor = QStringLiteral("请与软件供应商联系。");
+
+// Names that end up in SQL text must be ours: the schema's spelling of a known table.
+const Schema::Table &knownTable(const QString &name)
+{
+    const Schema::Table *t = Schema::findTable(name);
+    if (!t)
+        throw DbError(QStringLiteral("数据表不存在：%1").arg(name));
+    return *t;
+}
+
+QString knownColumn(const Schema::Table &table, const QString &name)
+{
+    for (const Schema::Column &c : table.columns) {
+        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(c.name);
+    }
+    throw DbError(QStringLiteral("数据表 %1 没有字段：%2").arg(QLatin1String(table.name), name));
+}
+
+bool hasColumn(const Schema::Table &table, const char *name)
+{
+    for (const Schema::Column &c : table.columns) {
+        if (qstrcmp(c.name, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The number at the start of `text`, or 0 when it does not start with a digit.
+qlonglong leadingNumber(const QString &text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text.at(n).isDigit() && text.at(n).unicode() < 128)
+        ++n;
+    return n == 0 ? 0 : text.left(n).toLongLong();
+}
 
 } // namespace
 
@@ -98,4 +136,156 @@ void Tdm::DataModuleCreate()
     else
         ConnToAccess();
     InitVar();
+}
+
+QString Tdm::GetBillCode(const QString &table, const QString &field, const QString &header) const
+{
+    return GetBillCode(table, field, header, QDate::currentDate());
+}
+
+QString Tdm::GetBillCode(const QString &table, const QString &field, const QString &header,
+                         const QDate &day) const
+{
+    const QString tableName = table.trimmed();
+    const QString fieldName = field.trimmed();
+    const QString head = header.trimmed();
+    if (tableName.isEmpty() || fieldName.isEmpty() || head.isEmpty())
+        return {};
+    const Schema::Table &t = knownTable(tableName);
+    const QString column = knownColumn(t, fieldName);
+
+    // Today's codes are found by an exact comparison of their start, so "_" or "%" in a header
+    // mean themselves, and other headers sharing the table ("YS."/"YF.") keep their own
+    // sequences. The longest code is the highest sequence: past 99999 a sixth digit appears,
+    // and comparing the texts alone would keep returning the 99999 code.
+    const QString prefix = head + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-');
+    const QString sql = QStringLiteral("SELECT %2 FROM %1 WHERE SUBSTR(%2, 1, ?) = ?"
+                                       " ORDER BY LENGTH(%2) DESC, %2 DESC LIMIT 1")
+                            .arg(QLatin1String(t.name), column);
+    const QVariant last = Db::scalar(ADOCon(), sql, {int(prefix.size()), prefix});
+    qlonglong sequence = 0;
+    if (!last.isNull())
+        sequence = leadingNumber(last.toString().trimmed().mid(prefix.size()));
+    return prefix + QStringLiteral("%1").arg(sequence + 1, 5, 10, QLatin1Char('0'));
+}
+
+bool Tdm::HaveValue(const QString &table, const QString &field, const QString &value) const
+{
+    const Schema::Table &t = knownTable(table.trimmed());
+    const QString column = knownColumn(t, field.trimmed());
+    return Db::exists(
+        ADOCon(),
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(QLatin1String(t.name), column),
+        {value.trimmed()});
+}
+
+bool Tdm::CheckEmp() const
+{
+    return Db::exists(ADOCon(), QStringLiteral("SELECT EmpCode FROM ZlEmployee LIMIT 1"));
+}
+
+bool Tdm::CheckCus() const
+{
+    return Db::exists(ADOCon(), QStringLiteral("SELECT CusCode FROM ZlCustom LIMIT 1"));
+}
+
+bool Tdm::CheckSp() const
+{
+    return Db::exists(ADOCon(), QStringLiteral("SELECT SpCode FROM ZlSpInfo LIMIT 1"));
+}
+
+bool Tdm::CheckColor() const
+{
+    return Db::exists(ADOCon(), QStringLiteral("SELECT iID FROM ZlSpColor LIMIT 1"));
+}
+
+bool Tdm::CheckSize() const
+{
+    return Db::exists(ADOCon(), QStringLiteral("SELECT iID FROM ZlSize LIMIT 1"));
+}
+
+QString Tdm::GetCKInfo(int ckId) const
+{
+    try {
+        QSqlQuery q = Db::exec(
+            ADOCon(), QStringLiteral("SELECT ID, CKName FROM ZlCKInfo WHERE ID = ?"), {ckId});
+        if (q.next())
+            return QString::number(q.value(0).toInt()) + QLatin1Char(')')
+                   + q.value(1).toString().trimmed();
+    } catch (const DbError &) {
+        // A lookup only decorates a field: a failure shows nothing.
+    }
+    return {};
+}
+
+QString Tdm::GetZlClassCodeAndName(const QString &classTable, int id) const
+{
+    try {
+        const Schema::Table &t = knownTable(classTable.trimmed());
+        if (!hasColumn(t, "MainID") || !hasColumn(t, "ClassName"))
+            return {};
+        const QVariant name = Db::scalar(
+            ADOCon(),
+            QStringLiteral("SELECT ClassName FROM %1 WHERE MainID = ?").arg(QLatin1String(t.name)),
+            {id});
+        if (name.isValid())
+            return QString::number(id) + QLatin1Char(')') + name.toString().trimmed();
+    } catch (const DbError &) {
+        // As above: empty on failure.
+    }
+    return {};
+}
+
+bool Tdm::IfShowStockWarning()
+{
+    m_warningRows.clear();
+    // Each stock row is compared with the limits of its own variant only; matching on the style
+    // alone would apply one colour's limits to the stock of every other colour.
+    QSqlQuery q = Db::exec(
+        ADOCon(),
+        QStringLiteral("SELECT a.SpCode, a.SpColor, a.SpSize, a.SpSn, a.SpLow, a.SpHi,"
+                       " b.StockID, b.SpCount"
+                       " FROM StockInfo b INNER JOIN ZlSpInfo_2 a"
+                       " ON a.SpCode = b.SpCode AND a.SpColor = b.SpColor AND a.SpSize = b.SpSize"
+                       " WHERE (b.SpCount < a.SpLow AND a.SpLow <> 0)"
+                       " OR (b.SpCount > a.SpHi AND a.SpHi <> 0)"
+                       " ORDER BY b.StockID, b.SpCode, b.SpColor, b.SpSize"));
+    QList<StockWarningRow> rows;
+    while (q.next()) {
+        StockWarningRow r;
+        r.spCode = q.value(0).toString();
+        r.spColor = q.value(1).toString();
+        r.spSize = q.value(2).toString();
+        r.spSn = q.value(3).toString();
+        r.spLow = q.value(4).toDouble();
+        r.spHi = q.value(5).toDouble();
+        r.stockId = q.value(6).toInt();
+        r.spCount = Money::fromVariant(q.value(7)).toDouble();
+        rows.append(r);
+    }
+    m_warningRows = rows;
+    return !m_warningRows.isEmpty();
+}
+
+namespace {
+
+QStringList firstColumn(const QSqlDatabase &db, const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q = Db::exec(db, sql);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+} // namespace
+
+QStringList Tdm::colorNames() const
+{
+    return firstColumn(ADOCon(), QStringLiteral("SELECT SpColor FROM ZlSpColor ORDER BY iID"));
+}
+
+QStringList Tdm::sizeNames() const
+{
+    return firstColumn(ADOCon(), QStringLiteral("SELECT SizeName FROM ZlSize ORDER BY iID"));
 }

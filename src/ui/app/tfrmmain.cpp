@@ -13,6 +13,7 @@
 #include "ui/common/busywindow.h"
 #include "ui/common/prompter.h"
 #include "ui/common/rights.h"
+#include "ui/reports/tfrmshowstockwarning.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -225,7 +226,17 @@ void TfrmMain::firstPaint()
     }
     if (s.StockWarningPending != 1)
         return;
-    // STOCKWARNING
+    bool found = false;
+    try {
+        found = dm().IfShowStockWarning();
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("检查库存上下限失败：") + e.text());
+    }
+    if (found) {
+        s.StockWarningPending = 0;
+        TfrmShowStockWarning warning(this);
+        warning.exec();
+    }
 }
 
 bool TfrmMain::automaticBackup()
