@@ -4,8 +4,11 @@
 #include "core/app/syssettings.h"
 #include "ui/app/tfrmabout.h"
 #include "ui/app/tfrmmain.h"
+#include "ui/app/tfrmmodpwd.h"
+#include "ui/app/tfrmmodwenti.h"
 #include "ui/app/tfrmnetconfig.h"
 #include "ui/common/prompter.h"
+#include "ui/masterdata/tfrmzlcolor.h"
 
 #include <QDesktopServices>
 #include <QHash>
@@ -20,6 +23,14 @@ Action modal()
     return [](TfrmMain &main) {
         Dialog d(&main);
         d.exec();
+    };
+}
+
+template <typename Page>
+Action page(const char *component)
+{
+    return [component](TfrmMain &main) {
+        main.ShowMPIForm(QString::fromLatin1(component), [] { return new Page; });
     };
 }
 
@@ -45,6 +56,8 @@ const QHash<QString, Action> &table()
 {
     static const QHash<QString, Action> actions = {
         {QStringLiteral("mmNetConn"), modal<TfrmNetConfig>()},
+        {QStringLiteral("mmModWen"), modal<TfrmModWenTi>()},
+        {QStringLiteral("mmModPas"), modal<TfrmModPWD>()},
         {QStringLiteral("mmClose"), [](TfrmMain &m) { m.closeAllPages(); }},
         {QStringLiteral("mmOut"), [](TfrmMain &m) { m.close(); }},
         {QStringLiteral("N40"), openHelp},
@@ -63,6 +76,7 @@ const QHash<QString, Action> &table()
                            QStringLiteral("已成功转换为单机版，请重新启动软件。"));
          }},
         {QStringLiteral("N65"), modal<TfrmAbout>()},
+        {QStringLiteral("mmColor"), page<TfrmZlColor>("mmColor")},
     };
     return actions;
 }

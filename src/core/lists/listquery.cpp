@@ -1,0 +1,56 @@
+#include "listquery.h"
+
+void ListQuery::setSort(const QString &column, bool descending)
+{
+    m_sortColumn = column;
+    m_descending = descending;
+}
+
+QString ListQuery::filtered() const
+{
+    QString sql = QStringLiteral("SELECT * FROM (%1) q").arg(m_base);
+    if (!m_condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + m_condition.sql;
+    return sql;
+}
+
+QString ListQuery::orderBy() const
+{
+    QStringList parts;
+    if (!m_sortColumn.isEmpty())
+        parts << m_sortColumn + (m_descending ? QStringLiteral(" DESC") : QString());
+    for (const QString &k : m_key) {
+        if (k.compare(m_sortColumn, Qt::CaseInsensitive) != 0)
+            parts << k;
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+QString ListQuery::allRowsSql() const
+{
+    return filtered() + orderBy();
+}
+
+QString ListQuery::pageSql() const
+{
+    return allRowsSql() + QStringLiteral(" LIMIT ? OFFSET ?");
+}
+
+QString ListQuery::countSql() const
+{
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM (%1) q").arg(m_base);
+    if (!m_condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + m_condition.sql;
+    return sql;
+}
+
+QString ListQuery::sumSql(const QStringList &columns) const
+{
+    QStringList sums;
+    for (const QString &c : columns)
+        sums << QStringLiteral("SUM(%1)").arg(c);
+    QString sql = QStringLiteral("SELECT %1 FROM (%2) q").arg(sums.join(QStringLiteral(", ")), m_base);
+    if (!m_condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + m_condition.sql;
+    return sql;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/lists/condition.h"
+
+#include <QString>
+#include <QStringList>
+
+// A list's statement as parts: the base SELECT, a condition and a sort column. The base is
+// used as a sub-query, so conditions and sorting name its output columns and work the same for
+// plain tables, joins and grouped reports. `key` names output columns that make every row
+// unique; they end every ORDER BY so that pages never overlap or skip rows.
+class ListQuery
+{
+public:
+    ListQuery() = default;
+    ListQuery(QString base, QStringList key) : m_base(std::move(base)), m_key(std::move(key)) {}
+
+    const QString &base() const { return m_base; }
+    const QStringList &key() const { return m_key; }
+
+    void setCondition(const Condition &c) { m_condition = c; }
+    const Condition &condition() const { return m_condition; }
+    // Sort by an output column (empty = the key order).
+    void setSort(const QString &column, bool descending);
+    const QString &sortColumn() const { return m_sortColumn; }
+    bool sortDescending() const { return m_descending; }
+
+    // Statements with the condition's values to bind.
+    QString pageSql() const;   // binds the condition's values, then LIMIT and OFFSET
+    QString countSql() const;
+    QString sumSql(const QStringList &columns) const;
+    QString allRowsSql() const;
+
+private:
+    QString filtered() const;
+    QString orderBy() const;
+
+    QString m_base;
+    QStringList m_key;
+    Condition m_condition;
+    QString m_sortColumn;
+    bool m_descending = false;
+};

@@ -1,0 +1,178 @@
+#include "pagedlistmodel.h"
+
+#include "core/data/database.h"
+
+#include <QSqlRecord>
+
+PagedListModel::PagedListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void PagedListModel::setColumns(const QList<ListColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    m_pages.clear();
+    m_pageUse.clear();
+    endResetModel();
+}
+
+int PagedListModel::columnOf(const QString &field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void PagedListModel::close()
+{
+    beginResetModel();
+    m_open = false;
+    m_rowCount = 0;
+    m_totals.clear();
+    m_pages.clear();
+    m_pageUse.clear();
+    endResetModel();
+}
+
+void PagedListModel::refresh()
+{
+    beginResetModel();
+    m_open = false;
+    m_rowCount = 0;
+    m_totals.clear();
+    m_pages.clear();
+    m_pageUse.clear();
+    m_lastError.clear();
+    try {
+        const QVariantList &values = m_query.condition().values;
+        m_rowCount = Db::scalar(m_db, m_query.countSql(), values).toInt();
+        QStringList summed;
+        for (const ListColumn &c : m_columns) {
+            if (c.summed)
+                summed << c.field;
+        }
+        if (!summed.isEmpty()) {
+            QSqlQuery q = Db::exec(m_db, m_query.sumSql(summed), values);
+            if (q.next()) {
+                for (int i = 0; i < summed.size(); ++i)
+                    m_totals.insert(summed[i].toLower(), Money::fromVariant(q.value(i)));
+            }
+        }
+        m_open = true;
+    } catch (const DbError &) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+const PagedListModel::Page &PagedListModel::page(int pageNo) const
+{
+    auto it = m_pages.find(pageNo);
+    if (it != m_pages.end()) {
+        m_pageUse.removeOne(pageNo);
+        m_pageUse.append(pageNo);
+        return it.value();
+    }
+    Page p;
+    QVariantList values = m_query.condition().values;
+    values << PageSize << pageNo * PageSize;
+    QSqlQuery q = Db::exec(m_db, m_query.pageSql(), values);
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        p.fieldIndex.insert(rec.fieldName(i).toLower(), i);
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row << q.value(i);
+        p.rows << row;
+    }
+    while (m_pageUse.size() >= CachedPages)
+        m_pages.remove(m_pageUse.takeFirst());
+    m_pageUse.append(pageNo);
+    return m_pages.insert(pageNo, std::move(p)).value();
+}
+
+QVariant PagedListModel::value(int row, const QString &field) const
+{
+    if (!m_open || row < 0 || row >= m_rowCount)
+        return {};
+    const Page &p = page(row / PageSize);
+    const int r = row % PageSize;
+    const int i = p.fieldIndex.value(field.toLower(), -1);
+    if (r >= p.rows.size() || i < 0)
+        return {};
+    return p.rows[r][i];
+}
+
+void PagedListModel::forEachRow(const std::function<void(const QVariantList &)> &callback) const
+{
+    if (!m_open)
+        return;
+    QSqlQuery q = Db::exec(m_db, m_query.allRowsSql(), m_query.condition().values);
+    const QSqlRecord rec = q.record();
+    QList<int> indexes;
+    for (const ListColumn &c : m_columns)
+        indexes << rec.indexOf(c.field);
+    QVariantList row;
+    while (q.next()) {
+        row.clear();
+        for (int i : indexes)
+            row << (i < 0 ? QVariant() : q.value(i));
+        callback(row);
+    }
+}
+
+void PagedListModel::sortBy(int column, bool descending)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    m_sortColumn = column;
+    m_query.setSort(m_columns[column].field, descending);
+    if (m_open)
+        refresh();
+}
+
+void PagedListModel::sort(int column, Qt::SortOrder order)
+{
+    sortBy(column, order == Qt::DescendingOrder);
+}
+
+int PagedListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int PagedListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant PagedListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() >= m_columns.size())
+        return {};
+    const ListColumn &c = m_columns[index.column()];
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(c.numeric() ? Qt::AlignRight | Qt::AlignVCenter
+                                               : Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    QVariant v;
+    try {
+        v = value(index.row(), c.field);
+    } catch (const DbError &e) {
+        m_lastError = e.text();
+        return {};
+    }
+    return role == Qt::EditRole ? v : QVariant(displayText(c.kind, v));
+}
+
+QVariant PagedListModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size())
+        return m_columns[section].title;
+    return QAbstractTableModel::headerData(section, o, role);
+}

@@ -1,0 +1,90 @@
+#include "gridexport.h"
+
+#include "core/data/database.h"
+#include "core/io/xlsxexport.h"
+#include "ui/common/datagrid.h"
+#include "ui/common/prompter.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFontMetrics>
+#include <QUrl>
+
+QString exportFileName(const QString &typed)
+{
+    if (typed.contains(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return typed;
+    return typed + QStringLiteral(".xlsx");
+}
+
+bool GridToExcel(DataGrid *grid, const QString &fileName, QString *error)
+{
+    const PagedListModel *model = grid->model();
+    QString failure;
+    bool ok = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        ok = XlsxExport::write(
+            exportFileName(fileName), grid->window()->windowTitle(), model->columns(),
+            [model](const std::function<void(const QVariantList &)> &sink) { model->forEachRow(sink); },
+            &failure);
+    } catch (const DbError &e) {
+        failure = e.text();
+        ok = false;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!ok && error)
+        *error = failure;
+    return ok;
+}
+
+void ToExcel(DataGrid *grid, const QString &sheetName)
+{
+    Q_UNUSED(sheetName);
+    if (!grid || !grid->model()->isOpen() || grid->isEmpty()) {
+        ShowWarning(QStringLiteral("没有数据可导出。"));
+        return;
+    }
+    const QString name = prompter().saveFileName(QStringLiteral("Mirelo软件数据导出程序"), QString(),
+                                                 QStringLiteral("Excel文件类型 (*.xlsx)"));
+    if (name.trimmed().isEmpty())
+        return;
+    if (QFile::exists(name)) {
+        ShowWarning(QStringLiteral("文件已经存在，请输入其它的文件名。"));
+        return;
+    }
+    if (!GridToExcel(grid, name)) {
+        ShowError(QStringLiteral("导出文件失败，请您重新试一下次。"));
+        return;
+    }
+    if (AskYesNo(QStringLiteral("文件已经成功导出，是否现在打开该文件？")))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(exportFileName(name)));
+}
+
+void FitGridColumns(DataGrid *grid)
+{
+    PagedListModel *model = grid->model();
+    const QList<ListColumn> &columns = model->columns();
+    // Lengths as a spreadsheet program counts them: a Chinese character is two.
+    auto units = [](const QString &s) {
+        int n = 0;
+        for (QChar c : s)
+            n += c.unicode() < 0x80 ? 1 : 2;
+        return n;
+    };
+    QList<int> longest;
+    for (const ListColumn &c : columns)
+        longest << units(c.title);
+    try {
+        model->forEachRow([&](const QVariantList &values) {
+            for (int i = 0; i < columns.size(); ++i)
+                longest[i] = std::max(longest[i], units(displayText(columns[i].kind, values.value(i))));
+        });
+    } catch (const DbError &) {
+        return;
+    }
+    const int unit = grid->view()->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (int i = 0; i < columns.size(); ++i)
+        grid->view()->setColumnWidth(i, (longest[i] + 2) * unit);
+}
