@@ -14,14 +14,16 @@ QString ListQuery::filtered() const
     return sql;
 }
 
-QString ListQuery::orderBy() const
+QString ListQuery::orderBy(bool reversed) const
 {
+    const QString asc = reversed ? QStringLiteral(" DESC") : QString();
+    const QString desc = reversed ? QString() : QStringLiteral(" DESC");
     QStringList parts;
     if (!m_sortColumn.isEmpty())
-        parts << m_sortColumn + (m_descending ? QStringLiteral(" DESC") : QString());
+        parts << m_sortColumn + (m_descending ? desc : asc);
     for (const QString &k : m_key) {
         if (k.compare(m_sortColumn, Qt::CaseInsensitive) != 0)
-            parts << k;
+            parts << k + asc;
     }
     return parts.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
 }
@@ -31,9 +33,9 @@ QString ListQuery::allRowsSql() const
     return filtered() + orderBy();
 }
 
-QString ListQuery::pageSql() const
+QString ListQuery::pageSql(bool reversed) const
 {
-    return allRowsSql() + QStringLiteral(" LIMIT ? OFFSET ?");
+    return filtered() + orderBy(reversed) + QStringLiteral(" LIMIT ? OFFSET ?");
 }
 
 QString ListQuery::countSql() const

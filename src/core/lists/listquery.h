@@ -26,14 +26,16 @@ public:
     bool sortDescending() const { return m_descending; }
 
     // Statements with the condition's values to bind.
-    QString pageSql() const;   // binds the condition's values, then LIMIT and OFFSET
+    // Binds the condition's values, then LIMIT and OFFSET. `reversed` runs the order backwards:
+    // pages near the end are found from the end, which sorts far fewer rows.
+    QString pageSql(bool reversed = false) const;
     QString countSql() const;
     QString sumSql(const QStringList &columns) const;
     QString allRowsSql() const;
 
 private:
     QString filtered() const;
-    QString orderBy() const;
+    QString orderBy(bool reversed = false) const;
 
     QString m_base;
     QStringList m_key;

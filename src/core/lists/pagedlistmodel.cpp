@@ -77,8 +77,16 @@ const PagedListModel::Page &PagedListModel::page(int pageNo) const
     }
     Page p;
     QVariantList values = m_query.condition().values;
-    values << PageSize << pageNo * PageSize;
-    QSqlQuery q = Db::exec(m_db, m_query.pageSql(), values);
+    // Pages in the second half are read backwards from the end: the database then only has to
+    // order the rows after them, which keeps the end of a long sorted list quick.
+    const int first = pageNo * PageSize;
+    const int count = std::min(PageSize, m_rowCount - first);
+    const bool reversed = first > m_rowCount / 2;
+    if (reversed)
+        values << count << m_rowCount - first - count;
+    else
+        values << PageSize << first;
+    QSqlQuery q = Db::exec(m_db, m_query.pageSql(reversed), values);
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
         p.fieldIndex.insert(rec.fieldName(i).toLower(), i);
@@ -89,6 +97,8 @@ const PagedListModel::Page &PagedListModel::page(int pageNo) const
             row << q.value(i);
         p.rows << row;
     }
+    if (reversed)
+        std::reverse(p.rows.begin(), p.rows.end());
     while (m_pageUse.size() >= CachedPages)
         m_pages.remove(m_pageUse.takeFirst());
     m_pageUse.append(pageNo);
