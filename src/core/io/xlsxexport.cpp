@@ -4,6 +4,7 @@
 
 #include <xlsxwriter.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -16,6 +17,12 @@ QByteArray sheetNameFor(const QString &name)
     for (QChar bad : QStringLiteral("[]:*?/\\"))
         s.replace(bad, QLatin1Char(' '));
     s = s.trimmed().left(31);
+    // Apostrophes may not start or end a sheet name.
+    while (s.startsWith(QLatin1Char('\'')))
+        s.remove(0, 1);
+    while (s.endsWith(QLatin1Char('\'')))
+        s.chop(1);
+    s = s.trimmed();
     if (s.isEmpty())
         s = QStringLiteral("Sheet1");
     return s.toUtf8();
@@ -38,6 +45,13 @@ bool XlsxExport::write(const QString &fileName, const QString &sheetName,
     }
     const QByteArray sheetTitle = sheetNameFor(sheetName);
     lxw_worksheet *sheet = workbook_add_worksheet(book, sheetTitle.constData());
+    if (!sheet) {
+        workbook_close(book);
+        QFile::remove(fileName);
+        if (error)
+            *error = QStringLiteral("不能建立工作表：%1").arg(QString::fromUtf8(sheetTitle));
+        return false;
+    }
     lxw_format *bold = workbook_add_format(book);
     format_set_bold(bold);
 
@@ -67,6 +81,7 @@ bool XlsxExport::write(const QString &fileName, const QString &sheetName,
                              nullptr);
     }
     bool ok = true;
+    lxw_error firstError = LXW_NO_ERROR;
     rows([&](const QVariantList &values) {
         ++r;
         for (int c = 0; c < visible.size() && ok; ++c) {
@@ -82,15 +97,17 @@ bool XlsxExport::write(const QString &fileName, const QString &sheetName,
                 e = worksheet_write_string(sheet, r, lxw_col_t(c),
                                            displayText(col.kind, v).toUtf8().constData(), nullptr);
             }
-            if (e != LXW_NO_ERROR)
+            if (e != LXW_NO_ERROR && ok) {
                 ok = false;
+                firstError = e;
+            }
         }
     });
     const lxw_error closed = workbook_close(book);
     if (!ok || closed != LXW_NO_ERROR) {
         if (error)
-            *error = QString::fromUtf8(lxw_strerror(closed != LXW_NO_ERROR ? closed
-                                                                           : LXW_ERROR_MEMORY_MALLOC_FAILED));
+            *error = QStringLiteral("写入文件失败：")
+                     + QString::fromUtf8(lxw_strerror(ok ? closed : firstError));
         return false;
     }
     return true;

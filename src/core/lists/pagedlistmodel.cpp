@@ -61,6 +61,8 @@ void PagedListModel::refresh()
         }
         m_open = true;
     } catch (const DbError &) {
+        m_rowCount = 0;
+        m_totals.clear();
         endResetModel();
         throw;
     }

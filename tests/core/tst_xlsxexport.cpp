@@ -1,0 +1,416 @@
+// Lists written to .xlsx and read back the way a spreadsheet program sees them: text stays text
+// (barcodes and codes keep their leading zeros), numbers are numbers with the display decimals
+// as their format, dates are text, hidden columns stay out, and a file that cannot be written
+// is reported.
+#include "core/app/appstate.h"
+#include "core/io/xlsxexport.h"
+#include "core/util/money.h"
+#include "testdb.h"
+#include "xlsxreader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <limits>
+#include <memory>
+
+using CellType = XlsxReader::CellType;
+
+Q_DECLARE_METATYPE(XlsxReader::CellType)
+
+namespace {
+
+// A row source over a fixed list of rows.
+XlsxExport::RowSource rowsOf(const QList<QVariantList> &rows)
+{
+    return [rows](const std::function<void(const QVariantList &)> &sink) {
+        for (const QVariantList &r : rows)
+            sink(r);
+    };
+}
+
+qint64 unitsOf(const QString &numberText)
+{
+    bool ok = false;
+    const double d = numberText.toDouble(&ok);
+    return ok ? Money::fromDouble(d).units() : std::numeric_limits<qint64>::min();
+}
+
+} // namespace
+
+class TstXlsxExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void eachKind_data();
+    void eachKind();
+    void numberFormatFollowsSettings_data();
+    void numberFormatFollowsSettings();
+    void wholeSheet();
+    void emptyListGivesTitlesOnly();
+    void manyRowsRoundTrip();
+    void unwritablePathFails();
+    void sheetName_data();
+    void sheetName();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TstXlsxExport::init()
+{
+    m_home = std::make_unique<TestHome>(); // default display formats "0.00"
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TstXlsxExport::cleanup()
+{
+    m_dir.reset();
+    m_home.reset();
+}
+
+void TstXlsxExport::eachKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<CellType>("type");
+    QTest::addColumn<QString>("text");   // the cell's text; for numbers the expected value
+    QTest::addColumn<QString>("format"); // number format of numeric cells
+
+    const QString general = QStringLiteral("General");
+    auto row = [](const char *name, ColumnKind k, const QVariant &v, CellType t, const QString &text,
+                  const QString &format) {
+        QTest::newRow(name) << int(k) << v << t << text << format;
+    };
+    row("text: barcode", ColumnKind::Text, QStringLiteral("6901234567890"), CellType::String,
+        QStringLiteral("6901234567890"), general);
+    row("text: code with leading zeros", ColumnKind::Text, QStringLiteral("007"), CellType::String,
+        QStringLiteral("007"), general);
+    row("text: number-typed barcode", ColumnKind::Text, QVariant(qlonglong(6901234567890)),
+        CellType::String, QStringLiteral("6901234567890"), general);
+    row("text: decimal-looking code", ColumnKind::Text, QStringLiteral("1.50"), CellType::String,
+        QStringLiteral("1.50"), general);
+    row("text: chinese", ColumnKind::Text, QStringLiteral("红色 连衣裙（夏款）"), CellType::String,
+        QStringLiteral("红色 连衣裙（夏款）"), general);
+    row("text: spaces kept", ColumnKind::Text, QStringLiteral("  A 1  "), CellType::String,
+        QStringLiteral("  A 1  "), general);
+    row("text: markup characters", ColumnKind::Text, QStringLiteral("<a & \"b\" 'c'>"),
+        CellType::String, QStringLiteral("<a & \"b\" 'c'>"), general);
+    row("text: formula-looking", ColumnKind::Text, QStringLiteral("=1+1"), CellType::String,
+        QStringLiteral("=1+1"), general);
+    row("integer", ColumnKind::Integer, 42, CellType::Number, QStringLiteral("42"),
+        QStringLiteral("0"));
+    row("integer: negative", ColumnKind::Integer, qlonglong(-7), CellType::Number,
+        QStringLiteral("-7"), QStringLiteral("0"));
+    row("integer: from text", ColumnKind::Integer, QStringLiteral("15"), CellType::Number,
+        QStringLiteral("15"), QStringLiteral("0"));
+    // Stored values keep four decimals; the format only shows two.
+    row("price: numeric text", ColumnKind::Price, QStringLiteral("12.3456"), CellType::Number,
+        QStringLiteral("12.3456"), QStringLiteral("0.00"));
+    row("count: double", ColumnKind::Count, 3.5, CellType::Number, QStringLiteral("3.5"),
+        QStringLiteral("0.00"));
+    row("money: smallest negative", ColumnKind::Money, QStringLiteral("-0.0001"), CellType::Number,
+        QStringLiteral("-0.0001"), QStringLiteral("0.00"));
+    row("money: large", ColumnKind::Money, QStringLiteral("123456789.1234"), CellType::Number,
+        QStringLiteral("123456789.1234"), QStringLiteral("0.00"));
+    row("money: zero", ColumnKind::Money, 0, CellType::Number, QStringLiteral("0"),
+        QStringLiteral("0.00"));
+    row("date: QDate", ColumnKind::Date, QDate(2024, 2, 29), CellType::String,
+        QStringLiteral("2024-02-29"), general);
+    row("date: stored text with time", ColumnKind::Date, QStringLiteral("2024-03-05 10:11:12"),
+        CellType::String, QStringLiteral("2024-03-05"), general);
+    row("date: QDateTime", ColumnKind::Date, QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)),
+        CellType::String, QStringLiteral("2023-12-31"), general);
+    row("datetime: QDateTime", ColumnKind::DateTime, QDateTime(QDate(2024, 3, 5), QTime(8, 9, 10)),
+        CellType::String, QStringLiteral("2024-03-05 08:09:10"), general);
+    row("datetime: stored text", ColumnKind::DateTime, QStringLiteral("2024-03-05 08:09:10"),
+        CellType::String, QStringLiteral("2024-03-05 08:09:10"), general);
+    row("flag: true", ColumnKind::Flag, true, CellType::String, QStringLiteral("是"), general);
+    row("flag: 0", ColumnKind::Flag, 0, CellType::String, QStringLiteral("否"), general);
+    row("flag: 1", ColumnKind::Flag, 1, CellType::String, QStringLiteral("是"), general);
+}
+
+void TstXlsxExport::eachKind()
+{
+    QFETCH(int, kind);
+    QFETCH(QVariant, value);
+    QFETCH(CellType, type);
+    QFETCH(QString, text);
+    QFETCH(QString, format);
+
+    // A hidden column sits between the two visible ones and must not appear.
+    const QList<ListColumn> columns = {
+        {QStringLiteral("name"), QStringLiteral("名称"), ColumnKind::Text},
+        {QStringLiteral("secret"), QString(), ColumnKind::Text},
+        {QStringLiteral("v"), QStringLiteral("值"), ColumnKind(kind)},
+    };
+    const QList<QVariantList> rows = {
+        {QStringLiteral("有值"), QStringLiteral("隐藏"), value},
+        {QStringLiteral("空值"), QStringLiteral("隐藏"), QVariant()},
+        {QVariant(), QVariant(), value},
+    };
+    const QString file = path(QStringLiteral("kind.xlsx"));
+    QString error;
+    QVERIFY2(XlsxExport::write(file, QStringLiteral("列表"), columns, rowsOf(rows), &error),
+             qPrintable(error));
+
+    const XlsxReader x(file);
+    QVERIFY2(x.isValid(), qPrintable(x.error()));
+    QCOMPARE(x.rowCount(), 4);
+    QCOMPARE(x.columnCount(), 2);
+    QCOMPARE(x.rows().at(0), QStringList({QStringLiteral("名称"), QStringLiteral("值")}));
+    QCOMPARE(x.type(0, 0), CellType::String);
+    QCOMPARE(x.type(0, 1), CellType::String);
+
+    QCOMPARE(x.text(1, 0), QStringLiteral("有值"));
+    QCOMPARE(x.type(1, 1), type);
+    if (type == CellType::Number) {
+        QCOMPARE(unitsOf(x.text(1, 1)), unitsOf(text));
+        QCOMPARE(x.numberFormat(1, 1), format);
+    } else {
+        QCOMPARE(x.text(1, 1), text);
+    }
+    // Null values are empty cells; the other cells of the row keep their places.
+    QCOMPARE(x.text(2, 0), QStringLiteral("空值"));
+    QCOMPARE(x.type(2, 1), CellType::Empty);
+    QCOMPARE(x.text(2, 1), QString());
+    QCOMPARE(x.type(3, 0), CellType::Empty);
+    QCOMPARE(x.type(3, 1), type);
+    // Nothing of the hidden column reached the file.
+    for (const QString &name : x.entryNames())
+        QVERIFY2(!QString::fromUtf8(x.entry(name)).contains(QStringLiteral("隐藏")), qPrintable(name));
+}
+
+void TstXlsxExport::numberFormatFollowsSettings_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("format");
+
+    QTest::newRow("no decimals") << QStringLiteral("0") << QStringLiteral("0");
+    QTest::newRow("one") << QStringLiteral("0.0") << QStringLiteral("0.0");
+    QTest::newRow("three") << QStringLiteral("0.000") << QStringLiteral("0.000");
+    QTest::newRow("eight shown as four") << QStringLiteral("0.00000000") << QStringLiteral("0.0000");
+}
+
+void TstXlsxExport::numberFormatFollowsSettings()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, format);
+
+    // Each kind follows its own setting; the others stay at two decimals.
+    appState().MoneyFormat = setting;
+    const QList<ListColumn> columns = {
+        {QStringLiteral("p"), QStringLiteral("单价"), ColumnKind::Price},
+        {QStringLiteral("m"), QStringLiteral("金额"), ColumnKind::Money},
+        {QStringLiteral("n"), QStringLiteral("数量"), ColumnKind::Count},
+    };
+    const QString file = path(QStringLiteral("formats.xlsx"));
+    QString error;
+    QVERIFY2(XlsxExport::write(file, QStringLiteral("金额"), columns,
+                               rowsOf({{QStringLiteral("1.2345"), QStringLiteral("9876.5432"),
+                                        QStringLiteral("2.0001")}}),
+                               &error),
+             qPrintable(error));
+    const XlsxReader x(file);
+    QVERIFY2(x.isValid(), qPrintable(x.error()));
+    QCOMPARE(x.numberFormat(1, 0), QStringLiteral("0.00"));
+    QCOMPARE(x.numberFormat(1, 1), format);
+    QCOMPARE(x.numberFormat(1, 2), QStringLiteral("0.00"));
+    // The cell keeps the full value whatever the format shows.
+    QCOMPARE(unitsOf(x.text(1, 0)), 12345);
+    QCOMPARE(unitsOf(x.text(1, 1)), 98765432);
+    QCOMPARE(unitsOf(x.text(1, 2)), 20001);
+}
+
+void TstXlsxExport::wholeSheet()
+{
+    // Every kind in one sheet, hidden columns first, between and last.
+    const QList<ListColumn> columns = {
+        {QStringLiteral("id"), QString(), ColumnKind::Integer},
+        {QStringLiteral("code"), QStringLiteral("货号"), ColumnKind::Text},
+        {QStringLiteral("sn"), QStringLiteral("条码"), ColumnKind::Text},
+        {QStringLiteral("cls"), QString(), ColumnKind::Text},
+        {QStringLiteral("qty"), QStringLiteral("数量"), ColumnKind::Integer},
+        {QStringLiteral("price"), QStringLiteral("单价"), ColumnKind::Price},
+        {QStringLiteral("count"), QStringLiteral("件数"), ColumnKind::Count},
+        {QStringLiteral("money"), QStringLiteral("金额"), ColumnKind::Money},
+        {QStringLiteral("day"), QStringLiteral("日期"), ColumnKind::Date},
+        {QStringLiteral("at"), QStringLiteral("录入时间"), ColumnKind::DateTime},
+        {QStringLiteral("ok"), QStringLiteral("审核"), ColumnKind::Flag},
+        {QStringLiteral("memo"), QString(), ColumnKind::Text},
+    };
+    const QList<QVariantList> rows = {
+        {1, QStringLiteral("007"), QStringLiteral("6901234567890"), QStringLiteral("上衣"), 3,
+         QStringLiteral("199.5"), QStringLiteral("3"), QStringLiteral("598.5"),
+         QDate(2024, 1, 2), QStringLiteral("2024-01-02 09:30:00"), true, QStringLiteral("备注")},
+        {2, QStringLiteral("A-01"), QStringLiteral("0000000000017"), QVariant(), QVariant(),
+         QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), false, QVariant()},
+    };
+    const QString file = path(QStringLiteral("whole.xlsx"));
+    QString error;
+    QVERIFY2(XlsxExport::write(file, QStringLiteral("进货单列表"), columns, rowsOf(rows), &error),
+             qPrintable(error));
+    const XlsxReader x(file);
+    QVERIFY2(x.isValid(), qPrintable(x.error()));
+    QCOMPARE(x.sheetNames(), QStringList({QStringLiteral("进货单列表")}));
+    QCOMPARE(x.rowCount(), 3);
+    QCOMPARE(x.columnCount(), 9);
+    QCOMPARE(x.rows().at(0),
+             QStringList({QStringLiteral("货号"), QStringLiteral("条码"), QStringLiteral("数量"),
+                          QStringLiteral("单价"), QStringLiteral("件数"), QStringLiteral("金额"),
+                          QStringLiteral("日期"), QStringLiteral("录入时间"), QStringLiteral("审核")}));
+
+    const QList<CellType> types = {CellType::String, CellType::String, CellType::Number,
+                                   CellType::Number, CellType::Number, CellType::Number,
+                                   CellType::String, CellType::String, CellType::String};
+    for (int c = 0; c < types.size(); ++c)
+        QCOMPARE(x.type(1, c), types[c]);
+    QCOMPARE(x.text(1, 0), QStringLiteral("007"));
+    QCOMPARE(x.text(1, 1), QStringLiteral("6901234567890"));
+    QCOMPARE(unitsOf(x.text(1, 2)), 30000);
+    QCOMPARE(unitsOf(x.text(1, 3)), 1995000);
+    QCOMPARE(unitsOf(x.text(1, 4)), 30000);
+    QCOMPARE(unitsOf(x.text(1, 5)), 5985000);
+    QCOMPARE(x.text(1, 6), QStringLiteral("2024-01-02"));
+    QCOMPARE(x.text(1, 7), QStringLiteral("2024-01-02 09:30:00"));
+    QCOMPARE(x.text(1, 8), QStringLiteral("是"));
+
+    QCOMPARE(x.rows().at(2), QStringList({QStringLiteral("A-01"), QStringLiteral("0000000000017"),
+                                          {}, {}, {}, {}, {}, {}, QStringLiteral("否")}));
+    QCOMPARE(x.type(2, 1), CellType::String);
+    for (int c = 2; c < 8; ++c)
+        QCOMPARE(x.type(2, c), CellType::Empty);
+}
+
+void TstXlsxExport::sheetName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("chinese") << QStringLiteral("销售单列表") << QStringLiteral("销售单列表");
+    QTest::newRow("forbidden characters")
+        << QStringLiteral("库存:2024/03[A]*?\\") << QStringLiteral("库存 2024 03 A");
+    QTest::newRow("empty") << QString() << QStringLiteral("Sheet1");
+    QTest::newRow("only forbidden characters") << QStringLiteral("[]") << QStringLiteral("Sheet1");
+    QTest::newRow("31 chinese characters kept")
+        << QString(31, QChar(0x5E93)) << QString(31, QChar(0x5E93));
+    QTest::newRow("longer cut to 31")
+        << QString(40, QChar(0x5E93)) << QString(31, QChar(0x5E93));
+    // Excel refuses names that start or end with an apostrophe.
+    QTest::newRow("apostrophes around") << QStringLiteral("'报表'") << QStringLiteral("'");
+    QTest::newRow("apostrophe at the end") << QStringLiteral("张三's 报表'") << QStringLiteral("'");
+    QTest::newRow("apostrophe inside kept") << QStringLiteral("张三's 报表") << QStringLiteral("张三's 报表");
+}
+
+void TstXlsxExport::sheetName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+
+    const QList<ListColumn> columns = {{QStringLiteral("a"), QStringLiteral("名称")}};
+    const QString file = path(QStringLiteral("sheet.xlsx"));
+    QString error;
+    const bool ok = XlsxExport::write(file, name, columns, rowsOf({{QStringLiteral("x")}}), &error);
+    QVERIFY2(ok, qPrintable(error));
+    const XlsxReader x(file);
+    QVERIFY2(x.isValid(), qPrintable(x.error()));
+    QCOMPARE(x.sheetNames().size(), 1);
+    // "'" stands for: any valid name (not empty, no apostrophe at either end).
+    const QString got = x.sheetNames().constFirst();
+    if (expected == QLatin1String("'")) {
+        QVERIFY2(!got.isEmpty() && !got.startsWith(QLatin1Char('\''))
+                     && !got.endsWith(QLatin1Char('\'')),
+                 qPrintable(got));
+    } else {
+        QCOMPARE(got, expected);
+    }
+    QCOMPARE(x.text(1, 0), QStringLiteral("x"));
+}
+
+void TstXlsxExport::emptyListGivesTitlesOnly()
+{
+    const QList<ListColumn> columns = {
+        {QStringLiteral("a"), QStringLiteral("款号"), ColumnKind::Text},
+        {QStringLiteral("b"), QStringLiteral("金额"), ColumnKind::Money},
+    };
+    const QString file = path(QStringLiteral("empty.xlsx"));
+    QString error;
+    QVERIFY2(XlsxExport::write(file, QStringLiteral("空"), columns, rowsOf({}), &error),
+             qPrintable(error));
+    const XlsxReader x(file);
+    QVERIFY2(x.isValid(), qPrintable(x.error()));
+    QCOMPARE(x.rowCount(), 1);
+    QCOMPARE(x.rows().at(0), QStringList({QStringLiteral("款号"), QStringLiteral("金额")}));
+}
+
+void TstXlsxExport::manyRowsRoundTrip()
+{
+    const int n = 20000;
+    const QList<ListColumn> columns = {
+        {QStringLiteral("sn"), QStringLiteral("条码"), ColumnKind::Text},
+        {QStringLiteral("name"), QStringLiteral("品名"), ColumnKind::Text},
+        {QStringLiteral("qty"), QStringLiteral("数量"), ColumnKind::Integer},
+        {QStringLiteral("money"), QStringLiteral("金额"), ColumnKind::Money},
+        {QStringLiteral("day"), QStringLiteral("日期"), ColumnKind::Date},
+    };
+    auto barcode = [](int i) { return QStringLiteral("%1").arg(i, 13, 10, QLatin1Char('0')); };
+    auto money = [](int i) { return Money::fromUnits(qint64(i) * 7919 % 100000000 - 30000000); };
+    const QDate first(2020, 1, 1);
+    int fed = 0;
+    const XlsxExport::RowSource source = [&](const std::function<void(const QVariantList &)> &sink) {
+        for (int i = 0; i < n; ++i) {
+            sink({barcode(i), QStringLiteral("款式%1号").arg(i), i - 100,
+                  money(i).toString(4), first.addDays(i % 3000)});
+            ++fed;
+        }
+    };
+    const QString file = path(QStringLiteral("many.xlsx"));
+    QString error;
+    QVERIFY2(XlsxExport::write(file, QStringLiteral("大列表"), columns, source, &error),
+             qPrintable(error));
+    QCOMPARE(fed, n);
+
+    const XlsxReader x(file);
+    QVERIFY2(x.isValid(), qPrintable(x.error()));
+    QCOMPARE(x.rowCount(), n + 1);
+    QCOMPARE(x.columnCount(), 5);
+    for (int i = 0; i < n; ++i) {
+        const int r = i + 1;
+        const QStringList &row = x.rows().at(r);
+        // One failure message names the row instead of twenty thousand comparisons.
+        const bool same = row.at(0) == barcode(i) && x.type(r, 0) == CellType::String
+                          && row.at(1) == QStringLiteral("款式%1号").arg(i)
+                          && x.type(r, 2) == CellType::Number && row.at(2).toInt() == i - 100
+                          && x.type(r, 3) == CellType::Number
+                          && unitsOf(row.at(3)) == money(i).units()
+                          && row.at(4) == first.addDays(i % 3000).toString(Qt::ISODate);
+        QVERIFY2(same, qPrintable(QStringLiteral("row %1: %2").arg(r).arg(row.join(QLatin1Char('|')))));
+    }
+}
+
+void TstXlsxExport::unwritablePathFails()
+{
+    const QString file = path(QStringLiteral("no such folder/list.xlsx"));
+    const QList<ListColumn> columns = {{QStringLiteral("a"), QStringLiteral("名称")}};
+    QString error;
+    QVERIFY(!XlsxExport::write(file, QStringLiteral("列表"), columns,
+                               rowsOf({{QStringLiteral("x")}}), &error));
+    QVERIFY(!error.trimmed().isEmpty());
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(!QDir(path(QStringLiteral("no such folder"))).exists());
+    // Without an error text to fill it still fails cleanly.
+    QVERIFY(!XlsxExport::write(file, QStringLiteral("列表"), columns, rowsOf({}), nullptr));
+}
+
+QTEST_GUILESS_MAIN(TstXlsxExport)
+#include "tst_xlsxexport.moc"
