@@ -7,6 +7,7 @@
 #include "core/data/tdm.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
+#include "xlsxreader.h"
 #include "ui/common/datagrid.h"
 #include "ui/forms/base/tfrmbasebaseinfomanager.h"
 #include "ui/forms/base/tfrmbasedatamanager.h"
@@ -273,6 +274,14 @@ void TstListWindows::exportWritesAndRefuses()
     w.runCommand(QStringLiteral("btnExcel"));
     QCOMPARE(p.lastText(), QStringLiteral("文件已经成功导出，是否现在打开该文件？"));
     QVERIFY(QFile::exists(dir + QStringLiteral("颜色.xlsx")));
+    // The file holds the titles and every row, codes as text with their leading zeros.
+    const XlsxReader book(dir + QStringLiteral("颜色.xlsx"));
+    QVERIFY2(book.isValid(), qPrintable(book.error()));
+    QCOMPARE(book.rows().first(), QStringList({"颜色条码", "颜色名称"}));
+    QCOMPARE(book.rowCount(), 7);
+    QCOMPARE(book.text(1, 0), QStringLiteral("01"));
+    QCOMPARE(book.type(1, 0), XlsxReader::CellType::String);
+    QCOMPARE(book.text(6, 1), QStringLiteral("粉色"));
     // The same name again: refused, nothing overwritten.
     p.files = {dir + QStringLiteral("颜色.xlsx")};
     w.runCommand(QStringLiteral("btnExcel"));
