@@ -9,6 +9,7 @@
 #include "ui/app/tfrmnetconfig.h"
 #include "ui/common/prompter.h"
 #include "ui/masterdata/tfrmzlcolor.h"
+#include "ui/masterdata/tfrmzlsp.h"
 
 #include <QDesktopServices>
 #include <QHash>
@@ -77,6 +78,7 @@ const QHash<QString, Action> &table()
          }},
         {QStringLiteral("N65"), modal<TfrmAbout>()},
         {QStringLiteral("mmColor"), page<TfrmZlColor>("mmColor")},
+        {QStringLiteral("mmSpInfo"), page<TfrmZlSp>("mmSpInfo")},
     };
     return actions;
 }

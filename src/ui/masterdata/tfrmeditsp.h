@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/masterdata/goods.h"
+#include "ui/forms/base/tfrmbaseinput.h"
+
+#include <functional>
+
+class PickCombo;
+class QComboBox;
+class QLineEdit;
+class QTableWidget;
+
+// The goods dialog: one style with its colour/size variants (at most 49), their goods codes,
+// barcodes and stock limits.
+class TfrmEditSp : public TfrmBaseBaseInfoInput
+{
+    Q_OBJECT
+public:
+    // Grid columns.
+    enum Column { ColNo, ColColor, ColSize, ColMyCode, ColSn, ColHi, ColLow, ColColorCode, ColSizeCode };
+
+    explicit TfrmEditSp(QWidget *parent = nullptr);
+
+    void EditRecord(const QString &ACode) override;
+    void ViewRecord(const QString &ACode) override;
+
+    // Puts a colour or size (code and name) into a grid row and rebuilds its codes.
+    void pickColor(int row, const QString &code, const QString &name);
+    void pickSize(int row, const QString &code, const QString &name);
+    // Fills every combination of the colours and sizes into the free rows, each like a row
+    // picked by hand. Returns false (with a message) when they do not fit.
+    bool fillCombinations(const QList<QPair<QString, QString>> &colors,
+                          const QList<QPair<QString, QString>> &sizes);
+    void MakeSn(int row);
+
+    QTableWidget *strGrid() const { return m_grid; }
+    QLineEdit *edtName() const { return m_edtName; }
+    QLineEdit *edtClass() const { return m_edtClass; }
+    QLineEdit *edtSN() const { return m_edtSN; }
+    QComboBox *cbbState() const { return m_cbbState; }
+    QComboBox *cbbSnKj() const { return m_cbbSnKj; }
+    QLineEdit *priceEdit(int i) const; // 0 purchase, 1 wholesale, 2 retail
+
+    // How the dialog picks a class and a name from the small lists; replaced by the program's
+    // windows at start-up and by tests.
+    static std::function<QString(QWidget *, const QString &classTable)> &classPicker();
+    static std::function<QString(QWidget *, int tableType)> &groupPicker();
+    static std::function<QList<QPair<QString, QString>>(QWidget *, bool colours)> &combinationPicker();
+
+protected:
+    bool CheckInput() override;
+    bool SaveNew() override;
+    bool SaveChange() override;
+    bool LoadRecord(const QString &code) override;
+    void clearForNew() override;
+
+private:
+    void buildGrid();
+    void cellChosen(int row, int column);
+    void showPicker(int row, int column);
+    void openQuickFill();
+    Goods::Style styleFromInputs() const;
+    QList<Goods::Variant> variantsFromGrid(QList<int> *rows = nullptr) const;
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
+
+    QLineEdit *m_edtName, *m_edtClass, *m_edtSN, *m_edtRemark;
+    QLineEdit *m_prices[3];
+    QComboBox *m_cbbState, *m_cbbSnKj;
+    PickCombo *m_cbbDW, *m_cbbJZ, *m_cbbPinPai, *m_cbbKg;
+    QTableWidget *m_grid;
+    QComboBox *m_picker;
+    QList<int> m_storedSh; // per grid row: the stored variant it was loaded from, or -1
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/forms/base/tfrmbasebaseinfomanager.h"
+
+class DataGrid;
+
+// "商品资料管理": the styles of the chosen class and, beneath them, the variants of the
+// current style.
+class TfrmZlSp : public TfrmBaseBaseInfoLeftManager
+{
+    Q_OBJECT
+public:
+    explicit TfrmZlSp(QWidget *parent = nullptr);
+
+    QList<TFieldObj> FillComboBoxField() override;
+    void AddRecord() override;
+    void EditRecord() override;
+    void DelRecord() override;
+    void ViewRecord() override;
+    void RefreshRecord(const Condition &AWhere) override;
+    // "删除当前商品信息" of the variant grid.
+    void N17Click();
+
+    DataGrid *variantGrid() const { return m_variants; }
+
+protected:
+    void FormShow() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void MainAfterScroll();
+    QString currentCode(bool warn);
+
+    DataGrid *m_variants;
+};
