@@ -181,7 +181,7 @@ TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
             m_edtClass->setText(classPicker()(this, QStringLiteral("ZlSpClass")));
     });
     connect(quick, &QPushButton::clicked, this, &TfrmEditSp::openQuickFill);
-    resize(820, 640);
+    resize(820, 600);
 }
 
 void TfrmEditSp::buildGrid()
