@@ -1,3 +1,4 @@
+#include "ui/app/modules.h"
 #include "ui/app/startup.h"
 #include "ui/app/tfrmmain.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     Startup::prepareApplication(app);
+    Modules::installEditors();
     if (!Startup::run())
         return 0;
     TfrmMain main;

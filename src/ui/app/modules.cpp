@@ -8,6 +8,14 @@
 #include "ui/app/tfrmmodwenti.h"
 #include "ui/app/tfrmnetconfig.h"
 #include "ui/common/prompter.h"
+#include "ui/common/datafill.h"
+#include "ui/masterdata/tfrmbaseinfoclass.h"
+#include "ui/masterdata/tfrmclassselect.h"
+#include "ui/masterdata/tfrmeditcolor.h"
+#include "ui/masterdata/tfrmeditsize.h"
+#include "ui/masterdata/tfrmeditsp.h"
+#include "ui/masterdata/tfrmgroup.h"
+#include "ui/masterdata/tfrmsize.h"
 #include "ui/masterdata/tfrmzlcolor.h"
 #include "ui/masterdata/tfrmzlsp.h"
 
@@ -32,6 +40,15 @@ Action page(const char *component)
 {
     return [component](TfrmMain &main) {
         main.ShowMPIForm(QString::fromLatin1(component), [] { return new Page; });
+    };
+}
+
+// The maintenance of a small name list (brands, units, ...).
+Action nameList(int kind)
+{
+    return [kind](TfrmMain &main) {
+        TfrmGroup d(&main);
+        d.ShowME(kind);
     };
 }
 
@@ -79,11 +96,48 @@ const QHash<QString, Action> &table()
         {QStringLiteral("N65"), modal<TfrmAbout>()},
         {QStringLiteral("mmColor"), page<TfrmZlColor>("mmColor")},
         {QStringLiteral("mmSpInfo"), page<TfrmZlSp>("mmSpInfo")},
+        {QStringLiteral("mmSize"), page<TfrmSize>("mmSize")},
+        {QStringLiteral("mmSpClass"), page<TfrmZlSpInfoClass>("mmSpClass")},
+        {QStringLiteral("mmCustomClass"), page<TfrmZlCustomClass>("mmCustomClass")},
+        {QStringLiteral("mmEmpClass"), page<TfrmZlEmployeeClass>("mmEmpClass")},
+        {QStringLiteral("mmPinPai"), nameList(2)},
+        {QStringLiteral("mmkg"), nameList(3)},
+        {QStringLiteral("mmInOutType"), nameList(4)},
+        {QStringLiteral("mmJZ"), nameList(5)},
+        {QStringLiteral("mmDW"), nameList(6)},
     };
     return actions;
 }
 
 } // namespace
+
+void installEditors()
+{
+    // The shortcuts that add a missing master record open the record dialogs.
+    registerAddEditor(AddEditor::Color, [] {
+        TfrmEditColor d;
+        d.AddRecord();
+    });
+    registerAddEditor(AddEditor::Size, [] {
+        TfrmEditSize d;
+        d.AddRecord();
+    });
+    registerAddEditor(AddEditor::Sp, [] {
+        TfrmEditSp d;
+        d.AddRecord();
+    });
+    // The goods dialog picks its class and its small-list names with the picking dialogs.
+    TfrmEditSp::classPicker() = [](QWidget *parent, const QString &table) {
+        TfrmClassSelect pick(parent);
+        pick.ShowMe(table);
+        return pick.GetClass();
+    };
+    TfrmEditSp::groupPicker() = [](QWidget *parent, int kind) {
+        TfrmGroup pick(parent);
+        pick.ShowME(kind);
+        return pick.FClassName();
+    };
+}
 
 const Action *find(const QString &component)
 {

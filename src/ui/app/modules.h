@@ -12,6 +12,9 @@ namespace Modules {
 
 using Action = std::function<void(TfrmMain &)>;
 
+// Connects the record dialogs to the add shortcuts and the pickers; once, at start-up.
+void installEditors();
+
 // The action of a menu item, or nullptr.
 const Action *find(const QString &component);
 
