@@ -5,6 +5,7 @@
 #include "ui/common/prompter.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -266,6 +267,10 @@ void DataGrid::saveLayout(const QString &name) const
 
 void DataGrid::restoreLayout(const QString &name)
 {
+    // Without a saved layout the widths the list gives its columns stay: they suit the
+    // contents better than one width for all.
+    if (!QFile::exists(GridLayout::filePath(name)))
+        return;
     if (m_model->isOpen() || m_model->columnCount() > 0)
         GetDBGridCol(name, m_view);
 }
