@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "core/data/database.h"
+
 namespace Schema {
 namespace {
 
@@ -283,6 +285,23 @@ const Table *findTable(const QString &name)
             return &t;
     }
     return nullptr;
+}
+
+const Table &knownTable(const QString &name)
+{
+    const Table *t = findTable(name);
+    if (!t)
+        throw DbError(QStringLiteral("数据表不存在：%1").arg(name));
+    return *t;
+}
+
+QString knownColumn(const Table &table, const QString &name)
+{
+    for (const Column &c : table.columns) {
+        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(c.name);
+    }
+    throw DbError(QStringLiteral("数据表 %1 没有字段：%2").arg(QLatin1String(table.name), name));
 }
 
 QStringList accountSetDdl(Engine engine)

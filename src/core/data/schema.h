@@ -34,6 +34,10 @@ struct Index
 std::span<const Table> accountSetTables();
 std::span<const Index> accountSetIndexes();
 const Table *findTable(const QString &name);
+// The table and column as the schema spells them; throws DbError for names it does not know.
+// Names that go into SQL text pass through here when they did not come from our own tables.
+const Table &knownTable(const QString &name);
+QString knownColumn(const Table &table, const QString &name);
 
 // The management database: one row per account set.
 const Table &multiDbTable();

@@ -1,5 +1,7 @@
 #include "tdm.h"
 
+#include "core/data/billcodes.h"
+
 #include "core/app/apppaths.h"
 #include "core/app/appstate.h"
 #include "core/app/syssettings.h"
@@ -14,22 +16,7 @@ namespace {
 const QString ContactVendor = QStringLiteral("请与软件供应商联系。");
 
 // Names that end up in SQL text must be ours: the schema's spelling of a known table.
-const Schema::Table &knownTable(const QString &name)
-{
-    const Schema::Table *t = Schema::findTable(name);
-    if (!t)
-        throw DbError(QStringLiteral("数据表不存在：%1").arg(name));
-    return *t;
-}
 
-QString knownColumn(const Schema::Table &table, const QString &name)
-{
-    for (const Schema::Column &c : table.columns) {
-        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
-            return QString::fromLatin1(c.name);
-    }
-    throw DbError(QStringLiteral("数据表 %1 没有字段：%2").arg(QLatin1String(table.name), name));
-}
 
 bool hasColumn(const Schema::Table &table, const char *name)
 {
@@ -41,13 +28,6 @@ bool hasColumn(const Schema::Table &table, const char *name)
 }
 
 // The number at the start of `text`, or 0 when it does not start with a digit.
-qlonglong leadingNumber(const QString &text)
-{
-    qsizetype n = 0;
-    while (n < text.size() && text.at(n).isDigit() && text.at(n).unicode() < 128)
-        ++n;
-    return n == 0 ? 0 : text.left(n).toLongLong();
-}
 
 } // namespace
 
@@ -146,33 +126,13 @@ QString Tdm::GetBillCode(const QString &table, const QString &field, const QStri
 QString Tdm::GetBillCode(const QString &table, const QString &field, const QString &header,
                          const QDate &day) const
 {
-    const QString tableName = table.trimmed();
-    const QString fieldName = field.trimmed();
-    const QString head = header.trimmed();
-    if (tableName.isEmpty() || fieldName.isEmpty() || head.isEmpty())
-        return {};
-    const Schema::Table &t = knownTable(tableName);
-    const QString column = knownColumn(t, fieldName);
-
-    // Today's codes are found by an exact comparison of their start, so "_" or "%" in a header
-    // mean themselves, and other headers sharing the table ("YS."/"YF.") keep their own
-    // sequences. The longest code is the highest sequence: past 99999 a sixth digit appears,
-    // and comparing the texts alone would keep returning the 99999 code.
-    const QString prefix = head + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-');
-    const QString sql = QStringLiteral("SELECT %2 FROM %1 WHERE SUBSTR(%2, 1, ?) = ?"
-                                       " ORDER BY LENGTH(%2) DESC, %2 DESC LIMIT 1")
-                            .arg(QLatin1String(t.name), column);
-    const QVariant last = Db::scalar(ADOCon(), sql, {int(prefix.size()), prefix});
-    qlonglong sequence = 0;
-    if (!last.isNull())
-        sequence = leadingNumber(last.toString().trimmed().mid(prefix.size()));
-    return prefix + QStringLiteral("%1").arg(sequence + 1, 5, 10, QLatin1Char('0'));
+    return BillCodes::next(ADOCon(), table, field, header, day);
 }
 
 bool Tdm::HaveValue(const QString &table, const QString &field, const QString &value) const
 {
-    const Schema::Table &t = knownTable(table.trimmed());
-    const QString column = knownColumn(t, field.trimmed());
+    const Schema::Table &t = Schema::knownTable(table.trimmed());
+    const QString column = Schema::knownColumn(t, field.trimmed());
     return Db::exists(
         ADOCon(),
         QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(QLatin1String(t.name), column),
@@ -221,7 +181,7 @@ QString Tdm::GetCKInfo(int ckId) const
 QString Tdm::GetZlClassCodeAndName(const QString &classTable, int id) const
 {
     try {
-        const Schema::Table &t = knownTable(classTable.trimmed());
+        const Schema::Table &t = Schema::knownTable(classTable.trimmed());
         if (!hasColumn(t, "MainID") || !hasColumn(t, "ClassName"))
             return {};
         const QVariant name = Db::scalar(
