@@ -1,11 +1,10 @@
 #include "tdm.h"
 
-#include "core/data/billcodes.h"
-
 #include "core/app/apppaths.h"
 #include "core/app/appstate.h"
 #include "core/app/syssettings.h"
 #include "core/data/accountsets.h"
+#include "core/data/billcodes.h"
 #include "core/data/schema.h"
 #include "core/util/money.h"
 
@@ -15,9 +14,6 @@ namespace {
 
 const QString ContactVendor = QStringLiteral("请与软件供应商联系。");
 
-// Names that end up in SQL text must be ours: the schema's spelling of a known table.
-
-
 bool hasColumn(const Schema::Table &table, const char *name)
 {
     for (const Schema::Column &c : table.columns) {
@@ -26,8 +22,6 @@ bool hasColumn(const Schema::Table &table, const char *name)
     }
     return false;
 }
-
-// The number at the start of `text`, or 0 when it does not start with a digit.
 
 } // namespace
 
