@@ -161,10 +161,10 @@ void addDemoShop(const QSqlDatabase &db)
     for (const Partner &p : partners)
         Db::exec(db,
                  QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusMan, CusPhone, CusAddr,"
-                                " CusState, InputDate, LastModDate, OperMan, ClassID)"
-                                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                " CusState, InputDate, LastModDate, OperMan, ClassID, CusPrice)"
+                                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {s(p.code), s(p.name), s(p.man), s(p.phone), s(p.addr), s("启用"), now, now,
-                  oper, p.cls});
+                  oper, p.cls, Db::money(db, Money::fromInt(1))});
 
     struct Employee { const char *code, *name, *sex; int cls; };
     const Employee employees[] = {{"Y001", "林小姐", "女性", 1}, {"Y002", "王建国", "男性", 2},

@@ -11,12 +11,18 @@
 #include "ui/common/datafill.h"
 #include "ui/masterdata/tfrmbaseinfoclass.h"
 #include "ui/masterdata/tfrmclassselect.h"
+#include "ui/masterdata/tfrmeditckinfo.h"
 #include "ui/masterdata/tfrmeditcolor.h"
+#include "ui/masterdata/tfrmeditcustom.h"
+#include "ui/masterdata/tfrmeditemployee.h"
 #include "ui/masterdata/tfrmeditsize.h"
 #include "ui/masterdata/tfrmeditsp.h"
 #include "ui/masterdata/tfrmgroup.h"
 #include "ui/masterdata/tfrmsize.h"
+#include "ui/masterdata/tfrmzlckinfo.h"
 #include "ui/masterdata/tfrmzlcolor.h"
+#include "ui/masterdata/tfrmzlcustom.h"
+#include "ui/masterdata/tfrmzlemployee.h"
 #include "ui/masterdata/tfrmzlsp.h"
 
 #include <QDesktopServices>
@@ -97,6 +103,9 @@ const QHash<QString, Action> &table()
         {QStringLiteral("mmColor"), page<TfrmZlColor>("mmColor")},
         {QStringLiteral("mmSpInfo"), page<TfrmZlSp>("mmSpInfo")},
         {QStringLiteral("mmSize"), page<TfrmSize>("mmSize")},
+        {QStringLiteral("mmCustom"), page<TfrmZlCustom>("mmCustom")},
+        {QStringLiteral("mmEmp"), page<TfrmZlEmployee>("mmEmp")},
+        {QStringLiteral("mmCkInfo"), page<TfrmZlCKInfo>("mmCkInfo")},
         {QStringLiteral("mmSpClass"), page<TfrmZlSpInfoClass>("mmSpClass")},
         {QStringLiteral("mmCustomClass"), page<TfrmZlCustomClass>("mmCustomClass")},
         {QStringLiteral("mmEmpClass"), page<TfrmZlEmployeeClass>("mmEmpClass")},
@@ -120,6 +129,18 @@ void installEditors()
     });
     registerAddEditor(AddEditor::Size, [] {
         TfrmEditSize d;
+        d.AddRecord();
+    });
+    registerAddEditor(AddEditor::Employee, [] {
+        TfrmEditEmployee d;
+        d.AddRecord();
+    });
+    registerAddEditor(AddEditor::Custom, [] {
+        TfrmEditCustom d;
+        d.AddRecord();
+    });
+    registerAddEditor(AddEditor::Stock, [] {
+        TfrmEditCKInfo d;
         d.AddRecord();
     });
     registerAddEditor(AddEditor::Sp, [] {

@@ -1,0 +1,120 @@
+#include "employees.h"
+
+#include "core/data/database.h"
+#include "core/masterdata/references.h"
+
+namespace Employees {
+namespace {
+
+// The person who handled each bill, as a name.
+constexpr Reference Uses[] = {
+    {"CKJH", "JhMan"}, {"CKTH", "ThMan"}, {"SXCH", "SXMan"},
+    {"SXTH", "SXMan"}, {"JHFK", "FKMan"}, {"SXSK", "SKMan"},
+};
+
+QVariantList editedValues(const QSqlDatabase &db, const Employee &e)
+{
+    return {e.name.trimmed(),       e.sex.trimmed(),   e.phone.trimmed(), e.addr.trimmed(),
+            Db::date(db, e.inDate), e.state.trimmed(), e.note.trimmed(),  e.classId};
+}
+
+} // namespace
+
+QStringList sexes()
+{
+    return {QStringLiteral("男性"), QStringLiteral("女性"), QStringLiteral("未知")};
+}
+
+QStringList states()
+{
+    return {StateOn, StateOff};
+}
+
+ListQuery listQuery()
+{
+    return ListQuery(QStringLiteral("SELECT * FROM ZlEmployee"), {QStringLiteral("EmpCode")});
+}
+
+bool exists(const QSqlDatabase &db, const QString &code)
+{
+    return Db::exists(db, QStringLiteral("SELECT 1 FROM ZlEmployee WHERE EmpCode = ? LIMIT 1"),
+                      {code.trimmed()});
+}
+
+std::optional<Employee> load(const QSqlDatabase &db, const QString &code)
+{
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT EmpCode, EmpName, EmpSex, EmpPhone, EmpAddr,"
+                                          " EmpInDate, EmpState, EmpNote, ClassID"
+                                          " FROM ZlEmployee WHERE EmpCode = ?"),
+                           {code.trimmed()});
+    if (!q.next())
+        return std::nullopt;
+    const auto text = [&q](int i) { return q.value(i).toString().trimmed(); };
+    Employee e;
+    e.code = text(0);
+    e.name = text(1);
+    e.sex = text(2);
+    e.phone = text(3);
+    e.addr = text(4);
+    e.inDate = Dialect::toDate(q.value(5));
+    e.state = text(6);
+    e.note = text(7);
+    e.classId = q.value(8).toInt();
+    return e;
+}
+
+void insert(const QSqlDatabase &db, const Employee &e, const QString &operatorName,
+            const QDateTime &now)
+{
+    const QVariant time = Db::dateTime(db, now);
+    Db::exec(db,
+             QStringLiteral("INSERT INTO ZlEmployee (EmpName, EmpSex, EmpPhone, EmpAddr,"
+                            " EmpInDate, EmpState, EmpNote, ClassID, EmpCode, InputDate,"
+                            " LastModDate, OperMan) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             editedValues(db, e) +
+                 QVariantList{e.code.trimmed(), time, time, operatorName.trimmed()});
+}
+
+bool update(const QSqlDatabase &db, const Employee &e, const QString &operatorName,
+            const QDateTime &now)
+{
+    QSqlQuery q = Db::exec(
+        db,
+        QStringLiteral("UPDATE ZlEmployee SET EmpName = ?, EmpSex = ?, EmpPhone = ?, EmpAddr = ?,"
+                       " EmpInDate = ?, EmpState = ?, EmpNote = ?, ClassID = ?, LastModDate = ?,"
+                       " OperMan = ? WHERE EmpCode = ?"),
+        editedValues(db, e) +
+            QVariantList{Db::dateTime(db, now), operatorName.trimmed(), e.code.trimmed()});
+    return q.numRowsAffected() > 0;
+}
+
+bool setState(const QSqlDatabase &db, const QString &code, const QString &state)
+{
+    QSqlQuery q =
+        Db::exec(db, QStringLiteral("UPDATE ZlEmployee SET EmpState = ? WHERE EmpCode = ?"),
+                 {state.trimmed(), code.trimmed()});
+    return q.numRowsAffected() > 0;
+}
+
+QString usedIn(const QSqlDatabase &db, const QString &name)
+{
+    return References::firstUse(db, Uses, name.trimmed());
+}
+
+QString remove(const QSqlDatabase &db, const QString &code)
+{
+    Transaction t(db);
+    const QVariant name = Db::scalar(
+        db, QStringLiteral("SELECT EmpName FROM ZlEmployee WHERE EmpCode = ?"), {code.trimmed()});
+    if (!name.isValid())
+        return {};
+    const QString use = usedIn(db, name.toString());
+    if (!use.isEmpty())
+        return use;
+    Db::exec(db, QStringLiteral("DELETE FROM ZlEmployee WHERE EmpCode = ?"), {code.trimmed()});
+    t.commit();
+    return {};
+}
+
+} // namespace Employees

@@ -1,0 +1,95 @@
+#include "tfrmzlckinfo.h"
+
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "core/masterdata/warehouses.h"
+#include "ui/common/datagrid.h"
+#include "ui/common/prompter.h"
+#include "ui/masterdata/tfrmeditckinfo.h"
+
+TfrmZlCKInfo::TfrmZlCKInfo(QWidget *parent)
+    : TfrmBaseBaseInfoNotLeftManager(QStringLiteral("mmCKInfo"), parent)
+{
+    setObjectName(QStringLiteral("frmZlCKInfo"));
+    setWindowTitle(QStringLiteral("仓库位置管理"));
+    setList(Warehouses::listQuery(),
+            {
+                {QStringLiteral("ID"), QStringLiteral("仓库存ID"), ColumnKind::Integer, 70},
+                {QStringLiteral("CKName"), QStringLiteral("仓库名称"), ColumnKind::Text, 140},
+                {QStringLiteral("CKMan"), QStringLiteral("仓库管理员"), ColumnKind::Text, 90},
+                {QStringLiteral("CKLinkMan"), QStringLiteral("联系人"), ColumnKind::Text, 90},
+                {QStringLiteral("CKPhone"), QStringLiteral("联系电话"), ColumnKind::Text, 110},
+                {QStringLiteral("CKAddr"), QStringLiteral("所在位置"), ColumnKind::Text, 160},
+                {QStringLiteral("CKNote"), QStringLiteral("备注"), ColumnKind::Text, 160},
+            });
+    setButtonVisible(QStringLiteral("btnRefresh"), true);
+    RefreshRecord({});
+}
+
+int TfrmZlCKInfo::currentId()
+{
+    const int id =
+        grid()->currentRow() < 0 ? 0 : grid()->currentValue(QStringLiteral("ID")).toInt();
+    if (id <= 0)
+        ShowWarning(QStringLiteral("当前没有仓库位置管理记录。"));
+    return id;
+}
+
+void TfrmZlCKInfo::AddRecord()
+{
+    {
+        TfrmEditCKInfo d(this);
+        d.AddRecord();
+    }
+    RefreshRecord(grid()->model()->query().condition());
+}
+
+void TfrmZlCKInfo::EditRecord()
+{
+    const int id = currentId();
+    if (id <= 0)
+        return;
+    {
+        TfrmEditCKInfo d(this);
+        d.EditRecord(QString::number(id));
+    }
+    const int row = grid()->currentRow();
+    RefreshRecord(grid()->model()->query().condition());
+    grid()->setCurrentRow(row);
+}
+
+void TfrmZlCKInfo::ViewRecord()
+{
+    const int id = currentId();
+    if (id <= 0)
+        return;
+    TfrmEditCKInfo d(this);
+    d.ViewRecord(QString::number(id));
+}
+
+void TfrmZlCKInfo::DelRecord()
+{
+    const int id = currentId();
+    if (id <= 0)
+        return;
+    const QString refusal =
+        QStringLiteral("该仓库已经开始在使用，不能删除，如不使用请修改为停用状态。");
+    try {
+        const QSqlDatabase db = dm().ADOCon();
+        if (!Warehouses::usedIn(db, id).isEmpty()) {
+            ShowWarning(refusal);
+            return;
+        }
+        if (!AskYesNo(QStringLiteral("是否真的要删除当前选中的仓库位置管理记录。")))
+            return;
+        // Checked again as it deletes: a bill may have come in since.
+        if (!Warehouses::remove(db, id).isEmpty()) {
+            ShowWarning(refusal);
+            return;
+        }
+        ShowTip(QStringLiteral("删除成功。"));
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("删除失败。错误信息：") + e.text());
+    }
+    RefreshRecord(grid()->model()->query().condition());
+}

@@ -1,0 +1,126 @@
+#include "tfrmzlemployee.h"
+
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "core/masterdata/employees.h"
+#include "ui/common/datagrid.h"
+#include "ui/common/prompter.h"
+#include "ui/masterdata/tfrmeditemployee.h"
+
+#include <QToolButton>
+
+namespace {
+
+const QString NoRow = QStringLiteral("当前没有职员记录。");
+
+} // namespace
+
+TfrmZlEmployee::TfrmZlEmployee(QWidget *parent)
+    : TfrmBaseBaseInfoLeftManager(QStringLiteral("mmEmp"), QStringLiteral("ZlEmployeeClass"),
+                                  parent)
+{
+    setObjectName(QStringLiteral("frmZlEmployee"));
+    setWindowTitle(QStringLiteral("公司职员信息管理"));
+    setList(Employees::listQuery(),
+            {
+                {QStringLiteral("EmpCode"), QStringLiteral("工号"), ColumnKind::Text, 80},
+                {QStringLiteral("EmpName"), QStringLiteral("姓名"), ColumnKind::Text, 90},
+                {QStringLiteral("EmpSex"), QStringLiteral("性别"), ColumnKind::Text, 50},
+                {QStringLiteral("EmpPhone"), QStringLiteral("联系电话"), ColumnKind::Text, 110},
+                {QStringLiteral("EmpAddr"), QStringLiteral("联系地址"), ColumnKind::Text, 160},
+                {QStringLiteral("EmpInDate"), QStringLiteral("入职日期"), ColumnKind::Date, 90},
+                {QStringLiteral("EmpState"), QStringLiteral("职员状态"), ColumnKind::Text, 70},
+                {QStringLiteral("EmpNote"), QStringLiteral("备注"), ColumnKind::Text, 160},
+                {QStringLiteral("ClassID"), QString(), ColumnKind::Integer},
+            });
+    // Here the print button imports employees from a spreadsheet; that window arrives later.
+    QToolButton *import = button(QStringLiteral("btnPrint"));
+    import->setText(QStringLiteral("导入"));
+    import->setToolTip(QStringLiteral("功能建设中"));
+    // (Showing a toolbar button re-enables it: disable it afterwards.)
+    setButtonVisible(QStringLiteral("btnPrint"), true);
+    import->setEnabled(false);
+    RefreshRecord({});
+}
+
+QList<TFieldObj> TfrmZlEmployee::FillComboBoxField()
+{
+    return {{QStringLiteral("EmpCode"), QStringLiteral("工号")},
+            {QStringLiteral("EmpName"), QStringLiteral("姓名")},
+            {QStringLiteral("EmpSex"), QStringLiteral("性别")},
+            {QStringLiteral("EmpPhone"), QStringLiteral("联系电话")},
+            {QStringLiteral("EmpAddr"), QStringLiteral("联系地址")},
+            {QStringLiteral("EmpInDate"), QStringLiteral("入职日期")},
+            {QStringLiteral("EmpState"), QStringLiteral("职员状态")}};
+}
+
+QString TfrmZlEmployee::currentCode()
+{
+    const QString code = grid()->currentRow() < 0
+                             ? QString()
+                             : grid()->currentValue(QStringLiteral("EmpCode")).toString().trimmed();
+    if (code.isEmpty())
+        ShowWarning(NoRow);
+    return code;
+}
+
+void TfrmZlEmployee::AddRecord()
+{
+    {
+        TfrmEditEmployee d(this);
+        d.AddRecord();
+    }
+    RefreshRecord(grid()->model()->query().condition());
+}
+
+void TfrmZlEmployee::EditRecord()
+{
+    const QString code = currentCode();
+    if (code.isEmpty())
+        return;
+    {
+        TfrmEditEmployee d(this);
+        d.EditRecord(code);
+    }
+    const int row = grid()->currentRow();
+    RefreshRecord(grid()->model()->query().condition());
+    grid()->setCurrentRow(row);
+}
+
+void TfrmZlEmployee::ViewRecord()
+{
+    const QString code = currentCode();
+    if (code.isEmpty())
+        return;
+    TfrmEditEmployee d(this);
+    d.ViewRecord(code);
+}
+
+void TfrmZlEmployee::DelRecord()
+{
+    const QString code = currentCode();
+    if (code.isEmpty())
+        return;
+    const QString refusal =
+        QStringLiteral("该人事资料已经开始使用，不能删除，如不使用请修改为离职状态。");
+    try {
+        const QSqlDatabase db = dm().ADOCon();
+        // Bills store the employee's name.
+        const QString name = grid()->currentValue(QStringLiteral("EmpName")).toString();
+        if (!Employees::usedIn(db, name).isEmpty()) {
+            ShowWarning(refusal);
+            return;
+        }
+        if (!AskYesNo(QStringLiteral("是否真的要删除该人事资料。")))
+            return;
+        // Checked again as it deletes: a bill may have come in since.
+        if (!Employees::remove(db, code).isEmpty()) {
+            ShowWarning(refusal);
+            return;
+        }
+        ShowTip(QStringLiteral("删除成功。"));
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("删除失败。错误信息：") + e.text());
+    }
+    RefreshRecord(grid()->model()->query().condition());
+}
