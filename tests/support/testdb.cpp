@@ -92,6 +92,13 @@ Scratch::~Scratch()
         dropServerDatabase(m_dbName);
 }
 
+ConnectionSpec Scratch::spec() const
+{
+    if (m_engine == Engine::SQLite)
+        return ConnectionSpec::sqlite(m_dbName);
+    return AccountSets::serverSpec(pgServer(), m_dbName);
+}
+
 QSqlDatabase Scratch::db() const
 {
     return QSqlDatabase::database(m_conn, false);

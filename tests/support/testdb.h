@@ -26,6 +26,8 @@ public:
     QSqlDatabase db() const;
     Engine engine() const { return m_engine; }
     QString databaseName() const { return m_dbName; }
+    // How another connection (another thread, another "workstation") reaches this database.
+    ConnectionSpec spec() const;
 
 private:
     Engine m_engine;

@@ -3,6 +3,7 @@
 #include "core/util/money.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -178,16 +179,27 @@ QVariant date(const QSqlDatabase &db, const QDate &d)
 
 } // namespace Db
 
+namespace {
+
+// Connections with an open unit of work (connection names are per thread in Qt SQL, so a
+// thread only ever looks at its own).
+thread_local QSet<QString> openTransactions;
+
+} // namespace
+
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
     if (!m_db.transaction())
         throw DbError(Db::errorText(m_db.lastError()));
+    openTransactions.insert(m_db.connectionName());
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done)
+    if (!m_done) {
         m_db.rollback();
+        openTransactions.remove(m_db.connectionName());
+    }
 }
 
 void Transaction::commit()
@@ -195,4 +207,10 @@ void Transaction::commit()
     if (!m_db.commit())
         throw DbError(Db::errorText(m_db.lastError()));
     m_done = true;
+    openTransactions.remove(m_db.connectionName());
+}
+
+bool Transaction::isOpen(const QSqlDatabase &db)
+{
+    return openTransactions.contains(db.connectionName());
 }

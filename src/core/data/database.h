@@ -77,6 +77,8 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     void commit();
+    // Whether a unit of work is open on this connection right now.
+    static bool isOpen(const QSqlDatabase &db);
 
 private:
     QSqlDatabase m_db;

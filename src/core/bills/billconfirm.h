@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/bills/billkinds.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Confirming a goods bill posts its lines to stock; cancelling the confirmation takes them off
+// again. Each is one transaction, and the change of state is guarded in the database, so two
+// workstations can never post one bill twice.
+namespace BillConfirm {
+
+enum class Status
+{
+    Ok,
+    NotFound,
+    AlreadyConfirmed,
+    AlreadyUnconfirmed,
+    Settled, // a payment or receipt line refers to the bill
+    Busy,    // the connection is inside another unit of work
+    Failed,
+};
+
+struct Result
+{
+    Status status = Status::Ok;
+    QString error; // the database's text for Failed
+};
+
+Result confirm(const QSqlDatabase &db, BillKind kind, const QString &billCode,
+               const QString &operatorName);
+Result cancel(const QSqlDatabase &db, BillKind kind, const QString &billCode,
+              const QString &operatorName);
+
+// Whether a payment or receipt line settles the bill (whether that payment is confirmed or not).
+bool isSettled(const QSqlDatabase &db, BillKind kind, const QString &billCode);
+
+} // namespace BillConfirm

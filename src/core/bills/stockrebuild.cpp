@@ -1,0 +1,92 @@
+#include "stockrebuild.h"
+
+#include "core/bills/billkinds.h"
+#include "core/bills/stockposting.h"
+#include "core/data/database.h"
+
+namespace StockRebuild {
+namespace {
+
+void add(StockMap &m, const Key &k, const PostingSigns &s, const Money &qty, const Money &amount)
+{
+    Totals &t = m[k];
+    t.count += Money::fromUnits(qty.units() * s.count);
+    t.cosQty += Money::fromUnits(qty.units() * s.cosQty);
+    t.money += Money::fromUnits(amount.units() * s.money);
+}
+
+} // namespace
+
+StockMap compute(const QSqlDatabase &db)
+{
+    StockMap m;
+    for (const BillKindInfo &k : BillKinds::all()) {
+        const QString h = QString::fromLatin1(k.header);
+        const QString l = QString::fromLatin1(k.lines);
+        const QString amount = k.lineKind == LineKind::Count ? QStringLiteral("0") : QStringLiteral("b.SpMoney");
+        const QString stocks = k.transfer ? QStringLiteral("a.InCK, a.OutCK") : QStringLiteral("a.CKid, 0");
+        QSqlQuery q = Db::exec(db,
+                               QStringLiteral("SELECT %3, b.SpCode, b.SpColor, b.SpSize, b.SpQty, %4"
+                                              " FROM %1 a JOIN %2 b ON b.BillCode = a.BillCode"
+                                              " WHERE a.IsSH = TRUE")
+                                   .arg(h, l, stocks, amount));
+        while (q.next()) {
+            const QString code = q.value(2).toString().trimmed();
+            if (code.isEmpty())
+                continue;
+            const Money qty = Money::fromVariant(q.value(5));
+            const Money amt = Money::fromVariant(q.value(6));
+            add(m, {q.value(0).toInt(), code, q.value(3).toString().trimmed(), q.value(4).toString().trimmed()},
+                k.signs, qty, amt);
+            if (k.transfer)
+                add(m, {q.value(1).toInt(), code, q.value(3).toString().trimmed(), q.value(4).toString().trimmed()},
+                    k.outSigns, qty, amt);
+        }
+    }
+    return m;
+}
+
+StockMap stored(const QSqlDatabase &db)
+{
+    StockMap m;
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT StockID, SpCode, SpColor, SpSize, SpCount,"
+                                              " SpCosQty, SpMoney FROM StockInfo"));
+    while (q.next())
+        m.insert({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()},
+                 {Money::fromVariant(q.value(4)), Money::fromVariant(q.value(5)),
+                  Money::fromVariant(q.value(6))});
+    return m;
+}
+
+void rebuild(const QSqlDatabase &db)
+{
+    const StockMap m = compute(db);
+    Transaction t(db);
+    Db::exec(db, QStringLiteral("DELETE FROM StockInfo"));
+    for (auto it = m.cbegin(); it != m.cend(); ++it)
+        StockPosting::post(db, it.key().stockId, it.key().spCode, it.key().color, it.key().size,
+                           it.value().count, it.value().cosQty, it.value().money);
+    t.commit();
+}
+
+QStringList differences(const StockMap &a, const StockMap &b)
+{
+    QStringList out;
+    auto describe = [](const Key &k, const Totals &t) {
+        return QStringLiteral("%1/%2/%3/%4: %5 %6 %7")
+            .arg(k.stockId)
+            .arg(k.spCode, k.color, k.size, t.count.toString(), t.cosQty.toString(),
+                 t.money.toString());
+    };
+    QList<Key> keys = a.keys() + b.keys();
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (const Key &k : keys) {
+        const Totals ta = a.value(k), tb = b.value(k);
+        if (!(ta == tb))
+            out << describe(k, ta) + QStringLiteral("  <>  ") + describe(k, tb);
+    }
+    return out;
+}
+
+} // namespace StockRebuild
