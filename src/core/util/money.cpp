@@ -101,6 +101,15 @@ Money Money::times(Money factor) const
     return fromUnits(roundedQuotient(__int128(m_units) * factor.m_units, Scale));
 }
 
+Money Money::rounded(int decimals) const
+{
+    decimals = std::clamp(decimals, 0, 4);
+    std::int64_t div = 1;
+    for (int i = decimals; i < 4; ++i)
+        div *= 10;
+    return fromUnits(roundedQuotient(m_units, div) * div);
+}
+
 Money Money::dividedBy(Money divisor) const
 {
     if (divisor.m_units == 0)

@@ -50,6 +50,8 @@ public:
     }
     // Product with a quantity or a rate, rounded to four decimals.
     Money times(Money factor) const;
+    // Rounded to `decimals` places (0..4), half away from zero.
+    Money rounded(int decimals) const;
     // Quotient, rounded to four decimals; zero when the divisor is zero (an empty cost pool
     // has a cost price of 0).
     Money dividedBy(Money divisor) const;

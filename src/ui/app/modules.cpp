@@ -8,6 +8,8 @@
 #include "ui/app/tfrmmodwenti.h"
 #include "ui/app/tfrmnetconfig.h"
 #include "ui/common/prompter.h"
+#include "ui/bills/tfrmbilllist.h"
+#include "ui/bills/tfrmtradebill.h"
 #include "ui/common/datafill.h"
 #include "ui/masterdata/tfrmbaseinfoclass.h"
 #include "ui/masterdata/tfrmclassselect.h"
@@ -103,6 +105,14 @@ const QHash<QString, Action> &table()
         {QStringLiteral("mmColor"), page<TfrmZlColor>("mmColor")},
         {QStringLiteral("mmSpInfo"), page<TfrmZlSp>("mmSpInfo")},
         {QStringLiteral("mmSize"), page<TfrmSize>("mmSize")},
+        {QStringLiteral("mmCKJH"), page<TfrmCKJH>("mmCKJH")},
+        {QStringLiteral("mmCKTH"), page<TfrmCKTH>("mmCKTH")},
+        {QStringLiteral("mmSXCH"), page<TfrmSXCH>("mmSXCH")},
+        {QStringLiteral("mmSXTH"), page<TfrmSXTH>("mmSXTH")},
+        {QStringLiteral("mmRKDJ"), page<TfrmSPRK>("mmRKDJ")},
+        {QStringLiteral("mmCKDJ"), page<TfrmSPCK>("mmCKDJ")},
+        {QStringLiteral("mmCKDB"), page<TfrmCKDB>("mmCKDB")},
+        {QStringLiteral("mmKCPD"), page<TfrmKCPD>("mmKCPD")},
         {QStringLiteral("mmCustom"), page<TfrmZlCustom>("mmCustom")},
         {QStringLiteral("mmEmp"), page<TfrmZlEmployee>("mmEmp")},
         {QStringLiteral("mmCkInfo"), page<TfrmZlCKInfo>("mmCkInfo")},
@@ -146,6 +156,16 @@ void installEditors()
     registerAddEditor(AddEditor::Sp, [] {
         TfrmEditSp d;
         d.AddRecord();
+    });
+    // The bill lists open their bill windows.
+    BillWindows::setOpener(BillKind::CKJH, [](QWidget *parent, TOpType mode, const QString &code) {
+        TfrmCKJHBill w(parent);
+        if (mode == TOpType::otAdd)
+            w.AddRecord();
+        else if (mode == TOpType::otEdit)
+            w.EditRecord(code);
+        else
+            w.ViewRecord(code);
     });
     // The goods dialog picks its class and its small-list names with the picking dialogs.
     TfrmEditSp::classPicker() = [](QWidget *parent, const QString &table) {

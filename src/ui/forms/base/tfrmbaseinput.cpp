@@ -21,6 +21,7 @@ TfrmBaseInput::TfrmBaseInput(QWidget *parent) : QDialog(parent)
     layout->addLayout(m_form);
     layout->addStretch();
     auto *buttons = new QHBoxLayout;
+    m_buttons = buttons;
     buttons->addStretch();
     m_btnAdd = new QPushButton(QStringLiteral("新增(&A)"), this);
     m_btnAdd->setObjectName(QStringLiteral("btnAdd"));

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QFormLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -24,10 +25,13 @@ public:
 
 protected:
     QFormLayout *form() const { return m_form; }
+    // The row of buttons at the bottom, for descendants that add their own.
+    QHBoxLayout *buttonRow() const { return m_buttons; }
     void setCodeLabel(const QString &label);
 
 private:
     QFormLayout *m_form;
+    QHBoxLayout *m_buttons;
     QLineEdit *m_edtCode;
     QPushButton *m_btnAdd, *m_btnSave, *m_btnClose;
 };

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/bills/billkinds.h"
+#include "ui/forms/base/tfrmbaseinput.h"
+#include "ui/forms/base/tfrmbasedatamanager.h"
+
+#include <functional>
+
+// How a list opens its bill window; registered by the bill windows as they arrive.
+namespace BillWindows {
+
+using Opener = std::function<void(QWidget *parent, TOpType mode, const QString &billCode)>;
+void setOpener(BillKind kind, Opener opener);
+const Opener *opener(BillKind kind);
+
+} // namespace BillWindows
+
+// The list of one kind of goods bill: search by period, field and state; new, change, view,
+// delete, confirm and cancel-confirm. What differs between the kinds is table data.
+class TfrmBillList : public TfrmBaseDataLeftManager
+{
+    Q_OBJECT
+public:
+    TfrmBillList(BillKind kind, QWidget *parent = nullptr);
+
+    BillKind kind() const { return m_kind; }
+    QList<TFieldObj> FillComboBoxField() override;
+    void AddRecord() override;
+    void EditRecord() override;
+    void DelRecord() override;
+    void ViewRecord() override;
+    void PrintRecord() override;
+    void ConfirRecord() override;
+    void CancelRecord() override;
+    void SearchRecord(const QDate &ABeginDate, const QDate &AEndDate, TBillState ABs, bool ALike,
+                      const QString &AFieldValue, const QString &AFieldName) override;
+
+private:
+    // The current bill's code and state; false (with the message) when there is none.
+    bool current(const char *noRecord, QString *code, bool *confirmed);
+    void open(TOpType mode, const QString &code);
+
+    BillKind m_kind;
+};
+
+// The eight lists under their own names.
+class TfrmCKJH : public TfrmBillList
+{
+public:
+    explicit TfrmCKJH(QWidget *parent = nullptr) : TfrmBillList(BillKind::CKJH, parent) {}
+};
+class TfrmCKTH : public TfrmBillList
+{
+public:
+    explicit TfrmCKTH(QWidget *parent = nullptr) : TfrmBillList(BillKind::CKTH, parent) {}
+};
+class TfrmSXCH : public TfrmBillList
+{
+public:
+    explicit TfrmSXCH(QWidget *parent = nullptr) : TfrmBillList(BillKind::SXCH, parent) {}
+};
+class TfrmSXTH : public TfrmBillList
+{
+public:
+    explicit TfrmSXTH(QWidget *parent = nullptr) : TfrmBillList(BillKind::SXTH, parent) {}
+};
+class TfrmSPRK : public TfrmBillList
+{
+public:
+    explicit TfrmSPRK(QWidget *parent = nullptr) : TfrmBillList(BillKind::SPRK, parent) {}
+};
+class TfrmSPCK : public TfrmBillList
+{
+public:
+    explicit TfrmSPCK(QWidget *parent = nullptr) : TfrmBillList(BillKind::SPCK, parent) {}
+};
+class TfrmCKDB : public TfrmBillList
+{
+public:
+    explicit TfrmCKDB(QWidget *parent = nullptr) : TfrmBillList(BillKind::CKDB, parent) {}
+};
+class TfrmKCPD : public TfrmBillList
+{
+public:
+    explicit TfrmKCPD(QWidget *parent = nullptr) : TfrmBillList(BillKind::KCPD, parent) {}
+};

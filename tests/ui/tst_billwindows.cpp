@@ -1,0 +1,317 @@
+// The purchase receipt window and the goods-bill lists clicked through: entry by barcode,
+// discounts and totals, the checks, saving a draft, confirming, changing a stored bill, and
+// the list's confirm, cancel, change and delete rules with their messages.
+#include "core/app/appstate.h"
+#include "core/bills/billstore.h"
+#include "core/bills/stockrebuild.h"
+#include "core/data/accountsets.h"
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "scriptedprompter.h"
+#include "testdb.h"
+#include "ui/bills/billpickers.h"
+#include "ui/bills/tfrmbilllist.h"
+#include "ui/bills/tfrmtradebill.h"
+#include "ui/common/datagrid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+using C = TfrmTradeBill;
+
+void fillHeader(TfrmTradeBill &w)
+{
+    w.edtEmp()->setText(QStringLiteral("林小姐"));
+    BillPickers::partner() = [](QWidget *) { return QStringLiteral("G001)广州锦绣服饰厂"); };
+    w.selectPartner();
+    w.cbbInStock()->setCurrentIndex(0);
+}
+
+Money stockCount(const char *code, const char *color, const char *size)
+{
+    return StockRebuild::stored(dm().ADOCon())
+        .value({1, QString::fromUtf8(code), QString::fromUtf8(color), QString::fromUtf8(size)})
+        .count;
+}
+
+} // namespace
+
+class TstBillWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        QString error;
+        QVERIFY(AccountSets::ensureInstalled(appState().dataPath(), QStringLiteral("qz-v.pwd"), &error));
+        dm().DataModuleCreate();
+        appState().CurUserCode = QStringLiteral("admin");
+        appState().CurUserName = QStringLiteral("系统管理员");
+        TfrmTradeBill::runModal() = false;
+        BillPickers::partner() = nullptr;
+        BillPickers::employee() = nullptr;
+        BillPickers::goods() = nullptr;
+    }
+    void cleanup()
+    {
+        dm().close();
+        m_home.reset();
+    }
+
+    void barcodeEntryAndTotals();
+    void checksInOrder();
+    void saveAndConfirm();
+    void partnerDiscountAndPicker();
+    void changeKeepsUnsavedDeletionsOut();
+    void listRules();
+
+private:
+    std::unique_ptr<TestHome> m_home;
+};
+
+void TstBillWindows::barcodeEntryAndTotals()
+{
+    ScriptedPrompter p;
+    TfrmCKJHBill w;
+    w.AddRecord();
+    QVERIFY(w.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text().startsWith(QStringLiteral("JH.")));
+    QCOMPARE(w.windowTitle(), QStringLiteral("新建采购入库单"));
+    // Scanning the same barcode twice gives one line of two.
+    w.FillSpToGrid_SN(QStringLiteral("A23010101"));
+    w.FillSpToGrid_SN(QStringLiteral(" A23010101 "));
+    w.FillSpToGrid_SN(QStringLiteral("A23010102"));
+    QCOMPARE(w.cell(0, C::ColSpCode), QStringLiteral("A2301"));
+    QCOMPARE(w.cell(0, C::ColColor), QStringLiteral("黑色"));
+    QCOMPARE(w.cell(0, C::ColQty), QStringLiteral("2"));
+    QCOMPARE(w.cell(0, C::ColPrice), QStringLiteral("85"));
+    QCOMPARE(w.cell(0, C::ColMoney), QStringLiteral("170.00"));
+    QCOMPARE(w.cell(1, C::ColSize), QStringLiteral("M"));
+    QCOMPARE(w.edtMoney()->text(), QStringLiteral("255.00"));
+    w.FillSpToGrid_SN(QStringLiteral("NOPE"));
+    QCOMPARE(p.lastText(), QStringLiteral("系统找不到该商品条码，请重新扫描。"));
+    // Price 100 at discount 0.85 for 3 pieces: 85.00 each, 255.00.
+    w.setCell(1, C::ColQty, QStringLiteral("3"));
+    w.setCell(1, C::ColPrice, QStringLiteral("100"));
+    w.setCell(1, C::ColJK, QStringLiteral("0.85"));
+    QCOMPARE(w.cell(1, C::ColJKPrice), QStringLiteral("85.00"));
+    QCOMPARE(w.cell(1, C::ColMoney), QStringLiteral("255.00"));
+    QCOMPARE(w.edtMoney()->text(), QStringLiteral("425.00"));
+    // The grid copies with its titles, tab-separated.
+    w.N2Click();
+    QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("款号款式\t商品名称\t")));
+    // Adding a row past the 50 gives row 51.
+    w.mmAddRowClick();
+    QCOMPARE(w.strGrid()->rowCount(), 51);
+    QCOMPARE(w.cell(50, C::ColNo), QStringLiteral("51"));
+}
+
+void TstBillWindows::checksInOrder()
+{
+    ScriptedPrompter p;
+    TfrmCKJHBill w;
+    w.AddRecord();
+    auto save = [&] {
+        p.clear();
+        w.btnSaveClick();
+        return p.shown.isEmpty() ? QString() : p.shown.first().text;
+    };
+    QCOMPARE(save(), QStringLiteral("请选择经手人。"));
+    w.edtEmp()->setText(QStringLiteral("林小姐"));
+    QCOMPARE(save(), QStringLiteral("请选择供应商。"));
+    BillPickers::partner() = [](QWidget *) { return QStringLiteral("G001)广州锦绣服饰厂"); };
+    w.selectPartner();
+    QCOMPARE(save(), QStringLiteral("请选择入库的仓库。"));
+    w.cbbInStock()->setCurrentIndex(1);
+    QCOMPARE(save(), QStringLiteral("表格中的商品资料填写不完整。如，颜色、尺码、数量、单价等"));
+    w.FillSpToGrid_SN(QStringLiteral("A23010101"));
+    w.setCell(0, C::ColColor, QString());
+    QCOMPARE(save(), QStringLiteral("表格中的商品资料填写不完整。如，颜色、尺码、数量、单价等"));
+    w.setCell(0, C::ColColor, QStringLiteral("黑色"));
+    QCOMPARE(save(), QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
+}
+
+void TstBillWindows::saveAndConfirm()
+{
+    ScriptedPrompter p;
+    TfrmCKJHBill w;
+    w.AddRecord();
+    fillHeader(w);
+    w.FillSpToGrid_SN(QStringLiteral("B24100103"));
+    w.setCell(0, C::ColQty, QStringLiteral("10"));
+    w.btnShClick();
+    QCOMPARE(p.lastText(), QStringLiteral("单据未保存，不能执行审核过程。"));
+    w.btnSaveClick();
+    QCOMPARE(p.lastText(), QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
+    QVERIFY(!w.btnSave()->isEnabled());
+    QVERIFY(w.btnAdd()->isEnabled());
+    const QString code = w.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text();
+    const std::optional<BillStore::Bill> stored = BillStore::load(dm().ADOCon(), BillKind::CKJH, code);
+    QVERIFY(stored);
+    QCOMPARE(stored->header.unitName, QStringLiteral("广州锦绣服饰厂"));
+    QCOMPARE(stored->header.billMoney, Money::fromInt(880));
+    QCOMPARE(stored->lines.size(), 1);
+    QCOMPARE(stockCount("B2410", "黑色", "L"), Money());
+    w.btnShClick();
+    QCOMPARE(p.lastText(), QStringLiteral("单据审核入账成功"));
+    QVERIFY(!w.btnSh()->isEnabled());
+    QCOMPARE(stockCount("B2410", "黑色", "L"), Money::fromInt(10));
+    // A new bill in the same window.
+    w.btnAddClick();
+    QVERIFY(w.cell(0, C::ColSpCode).isEmpty());
+    QVERIFY(w.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text() != code);
+}
+
+void TstBillWindows::partnerDiscountAndPicker()
+{
+    Db::exec(dm().ADOCon(), QStringLiteral("UPDATE ZlCustom SET CusPrice = ? WHERE CusCode = 'G002'"),
+             {Db::money(dm().ADOCon(), Money::fromUnits(9000))});
+    TfrmCKJHBill w;
+    w.AddRecord();
+    w.FillSpToGrid_SN(QStringLiteral("A23010101"));
+    BillPickers::partner() = [](QWidget *) { return QStringLiteral("G002)苏州丝绸织造有限公司"); };
+    w.selectPartner();
+    // Lines added afterwards take the partner's discount; earlier ones keep theirs.
+    BillPickers::goods() = [](QWidget *, const QString &type) -> std::optional<BillPickers::GoodsPick> {
+        if (type != QLatin1String("JH"))
+            return std::nullopt;
+        BillPickers::GoodsPick g;
+        g.spCode = QStringLiteral("A2310");
+        g.spName = QStringLiteral("纯棉圆领T恤");
+        g.kg = QStringLiteral("常规款");
+        g.dw = QStringLiteral("件");
+        g.price = QStringLiteral("28");
+        g.outPrice = QStringLiteral("45");
+        g.variants = {{QStringLiteral("白色"), QStringLiteral("S"), QStringLiteral("5")},
+                      {QStringLiteral("白色"), QStringLiteral("M"), QStringLiteral("6")}};
+        return g;
+    };
+    w.strGrid()->setCurrentCell(1, C::ColSpCode);
+    w.selectGoods();
+    QCOMPARE(w.cell(0, C::ColJK), QStringLiteral("1"));
+    QCOMPARE(w.cell(1, C::ColJK), QStringLiteral("0.9"));
+    QCOMPARE(w.cell(2, C::ColSize), QStringLiteral("M"));
+    QCOMPARE(w.cell(2, C::ColQty), QStringLiteral("6"));
+    QCOMPARE(w.cell(2, C::ColJKPrice), QStringLiteral("25.20"));
+    QCOMPARE(w.cell(2, C::ColMoney), QStringLiteral("151.20"));
+}
+
+void TstBillWindows::changeKeepsUnsavedDeletionsOut()
+{
+    ScriptedPrompter p;
+    QString code;
+    {
+        TfrmCKJHBill w;
+        w.AddRecord();
+        fillHeader(w);
+        w.FillSpToGrid_SN(QStringLiteral("A23010101"));
+        w.FillSpToGrid_SN(QStringLiteral("A23010102"));
+        w.FillSpToGrid_SN(QStringLiteral("A23010103"));
+        w.btnSaveClick();
+        code = w.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text();
+    }
+    {
+        TfrmCKJHBill w;
+        w.EditRecord(code);
+        QCOMPARE(w.windowTitle(), QStringLiteral("编辑采购入库单"));
+        QCOMPARE(w.cell(2, C::ColSize), QStringLiteral("L"));
+        QCOMPARE(w.cell(3, C::ColNo), QStringLiteral("4"));
+        w.strGrid()->setCurrentCell(1, C::ColSpCode);
+        p.answers = {true};
+        w.mmDelClick();
+        QCOMPARE(w.cell(1, C::ColSize), QStringLiteral("L"));
+        // Closed without saving: the stored bill still has all three lines.
+    }
+    QCOMPARE(BillStore::load(dm().ADOCon(), BillKind::CKJH, code)->lines.size(), 3);
+    {
+        TfrmCKJHBill w;
+        w.EditRecord(code);
+        w.strGrid()->setCurrentCell(1, C::ColSpCode);
+        p.answers = {true};
+        w.mmDelClick();
+        w.btnSaveClick();
+        QCOMPARE(p.lastText(), QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
+    }
+    const std::optional<BillStore::Bill> b = BillStore::load(dm().ADOCon(), BillKind::CKJH, code);
+    QCOMPARE(b->lines.size(), 2);
+    QCOMPARE(b->lines[1].sh, 3); // line numbers stay with their lines
+    {
+        TfrmCKJHBill w;
+        w.ViewRecord(code);
+        QVERIFY(w.btnSave()->isHidden());
+        QVERIFY(w.btnSh()->isHidden());
+        QCOMPARE(w.strGrid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    }
+}
+
+void TstBillWindows::listRules()
+{
+    const QSqlDatabase db = dm().ADOCon();
+    BillStore::Header h;
+    h.date = QDate::currentDate();
+    h.man = QStringLiteral("林小姐");
+    h.ckId = 1;
+    h.unitName = QStringLiteral("宁波时尚服装批发部");
+    h.billMoney = Money::fromInt(100);
+    BillStore::Line l;
+    l.sh = 1;
+    l.spCode = QStringLiteral("A2301");
+    l.color = QStringLiteral("黑色");
+    l.size = QStringLiteral("S");
+    l.qty = Money::fromInt(2);
+    l.money = Money::fromInt(100);
+    const QString code = BillStore::saveNew(db, BillKind::CKJH, h, {l}, QStringLiteral("x"));
+    ScriptedPrompter p;
+    TfrmCKJH w;
+    w.show();
+    QCOMPARE(w.windowTitle(), QStringLiteral("采购入库单管理"));
+    QCOMPARE(w.grid()->model()->rowCount(), 1);
+    QCOMPARE(w.grid()->model()->total(QStringLiteral("BillMoney")), Money::fromInt(100));
+    w.grid()->setCurrentRow(0);
+    w.runCommand(QStringLiteral("btnNoSh"));
+    QCOMPARE(p.lastText(), QStringLiteral("单据已经处于未审核状态，不需再执行此操作。"));
+    w.runCommand(QStringLiteral("btnSh"));
+    QCOMPARE(p.lastText(), QStringLiteral("单据审核成功。"));
+    QCOMPARE(stockCount("A2301", "黑色", "S"), Money::fromInt(2));
+    w.grid()->setCurrentRow(0);
+    w.runCommand(QStringLiteral("btnSh"));
+    QCOMPARE(p.lastText(), QStringLiteral("单据已经处于审核状态，不需再执行此操作。"));
+    w.runCommand(QStringLiteral("btnMod"));
+    QCOMPARE(p.lastText(), QStringLiteral("已审核单据不能修改，请去审后再修改。"));
+    w.runCommand(QStringLiteral("btnDel"));
+    QCOMPARE(p.lastText(), QStringLiteral("已审核的单据不能删除，请去审后再删除。"));
+    // A payment line keeps it confirmed.
+    Db::exec(db, QStringLiteral("INSERT INTO JHFK_2 (BillCode, SH, BusBillCode) VALUES ('FK.1', 1, ?)"), {code});
+    w.runCommand(QStringLiteral("btnNoSh"));
+    QCOMPARE(p.lastText(), QStringLiteral("单据去审失败，已发生付款记录，此单据不能去审。"));
+    Db::exec(db, QStringLiteral("DELETE FROM JHFK_2"));
+    w.grid()->setCurrentRow(0);
+    w.runCommand(QStringLiteral("btnNoSh"));
+    QCOMPARE(p.lastText(), QStringLiteral("单据去审成功。"));
+    QCOMPARE(stockCount("A2301", "黑色", "S"), Money());
+    w.grid()->setCurrentRow(0);
+    p.answers = {true};
+    w.runCommand(QStringLiteral("btnDel"));
+    QCOMPARE(p.shown[p.shown.size() - 2].text, QStringLiteral("是否真的要删除当前选中的采购入库单？"));
+    QCOMPARE(p.lastText(), QStringLiteral("已成功删除本张单据信息。"));
+    QCOMPARE(w.grid()->model()->rowCount(), 0);
+    QCOMPARE(Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM CKJH_2")).toInt(), 0);
+    w.runCommand(QStringLiteral("btnMod"));
+    QCOMPARE(p.lastText(), QStringLiteral("当前没有采购入库单记录。"));
+    // A list whose bill window is not built yet says so.
+    TfrmSXCH sales;
+    sales.show();
+    sales.runCommand(QStringLiteral("btnAdd"));
+    QVERIFY(p.lastText().contains(QStringLiteral("建设中")));
+}
+
+QTEST_MAIN(TstBillWindows)
+#include "tst_billwindows.moc"
