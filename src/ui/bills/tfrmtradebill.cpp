@@ -185,7 +185,7 @@ TfrmTradeBill::TfrmTradeBill(BillKind kind, QWidget *parent) : TfrmBaseInput(par
     m_grid = new QTableWidget(DefaultRows, ColumnCount, this);
     m_grid->setObjectName(QStringLiteral("strGrid"));
     InitGrid();
-    form()->addRow(m_grid);
+    setBody(m_grid);
 
     // The bill's own buttons beside the base's.
     m_btnSh = new QPushButton(QStringLiteral("审核(&Y)"), this);

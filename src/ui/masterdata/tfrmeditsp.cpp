@@ -174,7 +174,7 @@ TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     gridTools->addStretch();
     gridTools->addWidget(quick);
     form()->addRow(gridTools);
-    form()->addRow(m_grid);
+    setBody(m_grid);
 
     connect(btnAddCls, &QPushButton::clicked, this, [this] {
         if (classPicker())

@@ -38,6 +38,20 @@ TfrmBaseInput::TfrmBaseInput(QWidget *parent) : QDialog(parent)
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TfrmBaseInput::setBody(QWidget *body)
+{
+    auto *main = static_cast<QVBoxLayout *>(layout());
+    // The stretch between the fields and the buttons gives way to the body.
+    for (int i = 0; i < main->count(); ++i) {
+        if (main->itemAt(i)->spacerItem()) {
+            delete main->takeAt(i);
+            main->insertWidget(i, body, 1);
+            return;
+        }
+    }
+    main->insertWidget(main->count() - 1, body, 1);
+}
+
 void TfrmBaseInput::setCodeLabel(const QString &label)
 {
     if (auto *l = qobject_cast<QLabel *>(m_form->labelForField(m_edtCode)))

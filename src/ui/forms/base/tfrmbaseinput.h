@@ -25,6 +25,8 @@ public:
 
 protected:
     QFormLayout *form() const { return m_form; }
+    // A part that takes the free height under the fields (a line grid).
+    void setBody(QWidget *body);
     // The row of buttons at the bottom, for descendants that add their own.
     QHBoxLayout *buttonRow() const { return m_buttons; }
     void setCodeLabel(const QString &label);

@@ -1,0 +1,95 @@
+// Renders windows of the program with the demonstration account set into PNG files, for the
+// screenshots in docs/screenshots. Run: mirelo_screenshots OUTPUT_FOLDER
+#include "core/app/appstate.h"
+#include "core/bills/billstore.h"
+#include "core/data/accountsets.h"
+#include "core/data/tdm.h"
+#include "ui/app/modules.h"
+#include "ui/app/startup.h"
+#include "ui/bills/billpickers.h"
+#include "ui/bills/tfrmbilllist.h"
+#include "ui/bills/tfrmtradebill.h"
+#include "ui/common/datagrid.h"
+
+#include "ui/common/prompter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// Messages are not shown while the windows are being filled.
+class SilentPrompter : public Prompter
+{
+public:
+    void message(Kind, const QString &, const QString &) override {}
+    bool askYesNo(const QString &, const QString &) override { return true; }
+    std::optional<QString> inputText(const QString &, const QString &, const QString &, bool) override
+    {
+        return std::nullopt;
+    }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+};
+
+void save(QWidget *w, const QString &file)
+{
+    w->show();
+    QApplication::processEvents();
+    w->grab().save(file);
+    std::printf("%s\n", qPrintable(file));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    Startup::prepareApplication(app);
+    Modules::installEditors();
+    SilentPrompter silent;
+    setPrompter(&silent);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(out);
+    QTemporaryDir home;
+    qputenv("MIRELO_HOME", home.path().toUtf8());
+    QString error;
+    if (!AccountSets::ensureInstalled(home.path() + QStringLiteral("/data/"), QStringLiteral("qz-v.pwd"), &error))
+        return 1;
+    dm().DataModuleCreate();
+    appState().CurUserCode = QStringLiteral("admin");
+    appState().CurUserName = QStringLiteral("系统管理员");
+    TfrmTradeBill::runModal() = false;
+
+    // A purchase receipt being entered.
+    {
+        TfrmCKJHBill w;
+        w.AddRecord();
+        w.edtEmp()->setText(QStringLiteral("王建国"));
+        BillPickers::partner() = [](QWidget *) { return QStringLiteral("G001)广州锦绣服饰厂"); };
+        w.selectPartner();
+        w.cbbInStock()->setCurrentIndex(0);
+        for (const char *sn : {"A23010101", "A23010102", "A23010103", "A23010301", "A23010302",
+                               "B24010102", "B24010103", "B24100103", "B24100104"})
+            w.FillSpToGrid_SN(QString::fromLatin1(sn));
+        w.setCell(0, TfrmTradeBill::ColQty, QStringLiteral("10"));
+        w.setCell(5, TfrmTradeBill::ColJK, QStringLiteral("0.9"));
+        w.resize(1100, 640);
+        save(&w, out + QStringLiteral("/purchase-receipt.png"));
+        w.btnSaveClick();
+    }
+    // The purchase receipt list.
+    {
+        TfrmCKJH w;
+        w.resize(1100, 600);
+        save(&w, out + QStringLiteral("/purchase-receipt-list.png"));
+    }
+    dm().close();
+    setPrompter(nullptr);
+    return 0;
+}
