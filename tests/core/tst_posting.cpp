@@ -93,6 +93,8 @@ private slots:
     void invariantUnderRandomWork();
     void twoWorkstations_data() { engines_data(); }
     void twoWorkstations();
+    void fourWorkstationsBusyDay_data() { engines_data(); }
+    void fourWorkstationsBusyDay();
 };
 
 void TstPosting::averageCost()
@@ -315,6 +317,60 @@ void TstPosting::twoWorkstations()
     QCOMPARE(confirmedShared.load(), 1);
     QCOMPARE(confirmedOwn.load(), 4);
     QCOMPARE(totals(stock(db, 1, "W1", "红", "M")), QStringLiteral("11.00/11.00/110.00"));
+}
+
+void TstPosting::fourWorkstationsBusyDay()
+{
+    // Four workstations confirm and cancel-confirm bills that all touch the same stock rows,
+    // 500 operations each: nothing may be lost or posted twice.
+    QFETCH(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("busyday"));
+    AccountTemplate::build(s.db());
+    const QSqlDatabase db = s.db();
+    QList<QPair<BillKind, QString>> bills;
+    const BillKind kinds[] = {BillKind::CKJH, BillKind::SXCH, BillKind::SPRK, BillKind::CKDB, BillKind::KCPD};
+    for (int i = 0; i < 20; ++i) {
+        const BillKind kind = kinds[i % 5];
+        BillStore::Line a = line("Z1", "红", "M", "3", "12.5");
+        BillStore::Line b = line("Z1", "黑", "L", "1.25", "7");
+        bills << qMakePair(kind, save(db, kind, {a, b}));
+    }
+    const ConnectionSpec spec = s.spec();
+    std::atomic<int> failures{0}, done{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            const QString conn = QStringLiteral("day%1").arg(t);
+            {
+                QSqlDatabase mine;
+                try {
+                    mine = Db::open(conn, spec);
+                } catch (const DbError &) {
+                    ++failures;
+                    return;
+                }
+                QRandomGenerator rng(1000 + t);
+                for (int op = 0; op < 500; ++op) {
+                    const auto &[kind, code] = bills[rng.bounded(bills.size())];
+                    const BillConfirm::Result r = rng.bounded(2) == 0
+                                                      ? BillConfirm::confirm(mine, kind, code, conn)
+                                                      : BillConfirm::cancel(mine, kind, code, conn);
+                    // A writer that had to wait too long reports a failure and posts nothing;
+                    // everything else is a clean answer.
+                    if (r.status == Status::Failed)
+                        ++failures;
+                    else
+                        ++done;
+                }
+            }
+            Db::close(conn);
+        });
+    }
+    for (std::thread &th : threads)
+        th.join();
+    QVERIFY(done.load() > 1500);
+    const QStringList diff = StockRebuild::differences(StockRebuild::compute(db), StockRebuild::stored(db));
+    QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TstPosting)
