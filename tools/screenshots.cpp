@@ -23,20 +23,6 @@
 
 namespace {
 
-// Messages are not shown while the windows are being filled.
-class SilentPrompter : public Prompter
-{
-public:
-    void message(Kind, const QString &, const QString &) override {}
-    bool askYesNo(const QString &, const QString &) override { return true; }
-    std::optional<QString> inputText(const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-};
-
 void save(QWidget *w, const QString &file)
 {
     w->show();
@@ -52,8 +38,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Startup::prepareApplication(app);
     Modules::installEditors();
-    SilentPrompter silent;
-    setPrompter(&silent);
+    SilentPrompter silent; // messages are not shown while the windows are being filled
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
     QTemporaryDir home;
@@ -90,6 +75,5 @@ int main(int argc, char *argv[])
         save(&w, out + QStringLiteral("/purchase-receipt-list.png"));
     }
     dm().close();
-    setPrompter(nullptr);
     return 0;
 }

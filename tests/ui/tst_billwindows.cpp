@@ -180,18 +180,23 @@ void TstBillWindows::partnerDiscountAndPicker()
     BillPickers::partner() = [](QWidget *) { return QStringLiteral("G002)苏州丝绸织造有限公司"); };
     w.selectPartner();
     // Lines added afterwards take the partner's discount; earlier ones keep theirs.
-    BillPickers::goods() = [](QWidget *, const QString &type) -> std::optional<BillPickers::GoodsPick> {
+    BillPickers::goods() = [](QWidget *, const QString &type) -> std::optional<GoodsPick> {
         if (type != QLatin1String("JH"))
             return std::nullopt;
-        BillPickers::GoodsPick g;
-        g.spCode = QStringLiteral("A2310");
-        g.spName = QStringLiteral("纯棉圆领T恤");
+        GoodsPick g;
+        g.code = QStringLiteral("A2310");
+        g.name = QStringLiteral("纯棉圆领T恤");
         g.kg = QStringLiteral("常规款");
         g.dw = QStringLiteral("件");
-        g.price = QStringLiteral("28");
-        g.outPrice = QStringLiteral("45");
-        g.variants = {{QStringLiteral("白色"), QStringLiteral("S"), QStringLiteral("5")},
-                      {QStringLiteral("白色"), QStringLiteral("M"), QStringLiteral("6")}};
+        g.price = Money::fromInt(28);
+        g.outPrice = Money::fromInt(45);
+        GoodsPickLine a, b;
+        a.color = b.color = QStringLiteral("白色");
+        a.size = QStringLiteral("S");
+        a.quantity = 5;
+        b.size = QStringLiteral("M");
+        b.quantity = 6;
+        g.lines = {a, b};
         return g;
     };
     w.strGrid()->setCurrentCell(1, C::ColSpCode);

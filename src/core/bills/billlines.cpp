@@ -12,7 +12,7 @@ std::optional<GoodsHit> byBarcode(const QSqlDatabase &db, const QString &sn)
                            QStringLiteral("SELECT a.SpCode, b.SpName, a.SpColor, a.SpSize, b.SpKg,"
                                           " b.SpDw, b.SpPrice, b.SpOutPrice, b.SpPosPrice"
                                           " FROM ZlSpInfo_2 a JOIN ZlSpInfo b ON a.SpCode = b.SpCode"
-                                          " WHERE a.SpSn = ? LIMIT 1"),
+                                          " WHERE a.SpSn = ? AND a.SpSn <> '' LIMIT 1"),
                            {sn.trimmed()});
     if (!q.next())
         return std::nullopt;

@@ -117,7 +117,8 @@ QString barcodeOwner(const QSqlDatabase &db, const QString &sn, const QString &s
     if (sn.trimmed().isEmpty())
         return {};
     return Db::scalar(db,
-                      QStringLiteral("SELECT SpCode FROM ZlSpInfo_2 WHERE SpSn = ?"
+                      // "SpSn <> ''" lets the database use the index of non-empty barcodes.
+                      QStringLiteral("SELECT SpCode FROM ZlSpInfo_2 WHERE SpSn = ? AND SpSn <> ''"
                                      " AND NOT (SpCode = ? AND SH = ?) LIMIT 1"),
                       {sn.trimmed(), styleCode.trimmed(), exceptSh})
         .toString();

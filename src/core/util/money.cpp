@@ -96,6 +96,16 @@ QString Money::toString(int decimals) const
     return negative ? QLatin1Char('-') + s : s;
 }
 
+QString Money::shortString() const
+{
+    QString s = toString(4);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
+
 Money Money::times(Money factor) const
 {
     return fromUnits(roundedQuotient(__int128(m_units) * factor.m_units, Scale));

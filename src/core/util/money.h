@@ -34,6 +34,8 @@ public:
     double toDouble() const { return double(m_units) / Scale; }
     // Plain decimal text with exactly `decimals` places (0..4), rounded half away from zero.
     QString toString(int decimals = 4) const;
+    // The shortest decimal form: "10", "2.5", "0.85".
+    QString shortString() const;
 
     constexpr Money operator+(Money o) const { return fromUnits(m_units + o.m_units); }
     constexpr Money operator-(Money o) const { return fromUnits(m_units - o.m_units); }

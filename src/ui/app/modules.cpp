@@ -8,7 +8,11 @@
 #include "ui/app/tfrmmodwenti.h"
 #include "ui/app/tfrmnetconfig.h"
 #include "ui/common/prompter.h"
+#include "ui/bills/billpickers.h"
 #include "ui/bills/tfrmbilllist.h"
+#include "ui/bills/tfrmmutilinput.h"
+#include "ui/bills/tfrmselectcustom.h"
+#include "ui/bills/tfrmselectemp.h"
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/common/datafill.h"
 #include "ui/masterdata/tfrmbaseinfoclass.h"
@@ -19,6 +23,7 @@
 #include "ui/masterdata/tfrmeditemployee.h"
 #include "ui/masterdata/tfrmeditsize.h"
 #include "ui/masterdata/tfrmeditsp.h"
+#include "ui/masterdata/masterinput.h"
 #include "ui/masterdata/tfrmgroup.h"
 #include "ui/masterdata/tfrmsize.h"
 #include "ui/masterdata/tfrmzlckinfo.h"
@@ -157,6 +162,11 @@ void installEditors()
         TfrmEditSp d;
         d.AddRecord();
     });
+    // The pickers of the bill windows and master-record dialogs.
+    BillPickers::goods() = &TfrmMutilInput::pick;
+    BillPickers::partner() = &TfrmSelectCustom::pick;
+    BillPickers::employee() = &TfrmSelectEmp::pick;
+    MasterInput::employeePicker() = &TfrmSelectEmp::pick;
     // The bill lists open their bill windows.
     BillWindows::setOpener(BillKind::CKJH, [](QWidget *parent, TOpType mode, const QString &code) {
         TfrmCKJHBill w(parent);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/bills/pickersmatrix.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -10,21 +12,6 @@
 // The pickers a bill window uses, as replaceable functions: the program connects the picking
 // dialogs at start-up, tests put in their own answers.
 namespace BillPickers {
-
-// One ticked colour and size of the chosen style, with the quantity typed for it.
-struct PickedVariant
-{
-    QString color;
-    QString size;
-    QString qty;
-};
-
-struct GoodsPick
-{
-    QString spCode, spName, kg, dw;
-    QString price, outPrice; // purchase and wholesale price as text
-    QList<PickedVariant> variants;
-};
 
 std::function<std::optional<GoodsPick>(QWidget *, const QString &billType)> &goods();
 std::function<QString(QWidget *)> &partner();  // "code)name" or empty

@@ -449,11 +449,11 @@ bool TfrmTradeBill::load(const QString &code)
         setCell(r, ColSize, l.size);
         setCell(r, ColKg, l.kg);
         setCell(r, ColDw, l.dw);
-        setCell(r, ColQty, l.qty.toString(4).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
-        setCell(r, ColPrice, l.price.toString(4).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
-        setCell(r, ColJK, l.jk.toString(4).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
-        setCell(r, ColJKPrice, l.jkPrice.toString(4).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
-        setCell(r, ColMoney, l.money.toString(4).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+        setCell(r, ColQty, l.qty.shortString());
+        setCell(r, ColPrice, l.price.shortString());
+        setCell(r, ColJK, l.jk.shortString());
+        setCell(r, ColJKPrice, l.jkPrice.shortString());
+        setCell(r, ColMoney, l.money.shortString());
         setCell(r, ColNote, l.note);
         ++r;
     }
@@ -707,7 +707,7 @@ void TfrmTradeBill::putGoods(int row, const QString &code, const QString &name,
     setCell(row, ColDw, dw);
     setCell(row, ColQty, qty);
     setCell(row, ColPrice, price);
-    setCell(row, ColJK, m_FJK.toString(4).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+    setCell(row, ColJK, m_FJK.shortString());
 }
 
 void TfrmTradeBill::FillSpToGrid_SN(const QString &raw)
@@ -732,8 +732,7 @@ void TfrmTradeBill::FillSpToGrid_SN(const QString &raw)
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         if (cell(r, ColSpCode) == hit->spCode && cell(r, ColColor) == hit->color
             && cell(r, ColSize) == hit->size) {
-            setCell(r, ColQty, (parsed(cell(r, ColQty)) + Money::fromInt(1)).toString(4)
-                                   .remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+            setCell(r, ColQty, (parsed(cell(r, ColQty)) + Money::fromInt(1)).shortString());
             recompute();
             return;
         }
@@ -744,7 +743,7 @@ void TfrmTradeBill::FillSpToGrid_SN(const QString &raw)
     const QString typeCode = QString::fromLatin1(BillKinds::info(m_kind).typeCode);
     putGoods(target, hit->spCode, hit->spName, hit->color, hit->size, hit->kg, hit->dw,
              QStringLiteral("1"),
-             BillLines::proposedPrice(typeCode, *hit).toString(4).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+             BillLines::proposedPrice(typeCode, *hit).shortString());
     recompute();
 }
 
@@ -764,15 +763,16 @@ void TfrmTradeBill::selectGoods()
     }
     if (!BillPickers::goods())
         return;
-    const std::optional<BillPickers::GoodsPick> pick =
+    const std::optional<GoodsPick> pick =
         BillPickers::goods()(this, QString::fromLatin1(BillKinds::info(m_kind).typeCode));
     if (!pick)
         return;
     int row = std::max(0, m_grid->currentRow());
     const bool sale = m_kind == BillKind::SXCH || m_kind == BillKind::SXTH;
-    for (const BillPickers::PickedVariant &v : pick->variants) {
-        putGoods(row, pick->spCode, pick->spName, v.color, v.size, pick->kg, pick->dw, v.qty,
-                 sale ? pick->outPrice : pick->price);
+    const Money price = sale ? pick->outPrice : pick->price;
+    for (const GoodsPickLine &v : pick->lines) {
+        putGoods(row, pick->code, pick->name, v.color, v.size, pick->kg, pick->dw, v.quantityText(),
+                 price.shortString());
         ++row;
     }
     recompute();

@@ -43,3 +43,20 @@ QString InputBox(const QString &title, const QString &prompt, const QString &ini
 // Writes text to a file or device (a printer port for the cash drawer); a failure shows
 // "出错：" and the reason. Returns whether it worked.
 bool WriteToPort(const QString &device, const QString &text);
+
+// Shows nothing and answers every question with yes: for the tools and benchmarks that drive
+// windows without a person. Installed while it lives.
+class SilentPrompter : public Prompter
+{
+public:
+    SilentPrompter() { setPrompter(this); }
+    ~SilentPrompter() override { setPrompter(nullptr); }
+    void message(Kind, const QString &, const QString &) override {}
+    bool askYesNo(const QString &, const QString &) override { return true; }
+    std::optional<QString> inputText(const QString &, const QString &, const QString &, bool) override
+    {
+        return std::nullopt;
+    }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+};
