@@ -4,17 +4,30 @@
 
 namespace ReportVariables {
 
+QList<Variable> softwareVariables(int recordCount)
+{
+    return {
+        {SoftwareCategory, QStringLiteral("SumRow"), SumRow},
+        {SoftwareCategory, QStringLiteral("RecordCount"), recordCount},
+    };
+}
+
 QList<Variable> companyVariables(const AppState &s)
 {
-    const QString category = QStringLiteral(" 企业信息");
+    // The values are plain text: a quote in a company name prints as it is.
     return {
-        {category, QStringLiteral("CompanyName"), s.CompanyName},
-        {category, QStringLiteral("CompanyAddr"), s.CompanyAddr},
-        {category, QStringLiteral("CompanyPhone"), s.CompanyPhone},
-        {category, QStringLiteral("CompanyFax"), s.CompanyFax},
-        {category, QStringLiteral("CompanyMan"), s.CompanyMan},
-        {category, QStringLiteral("CompanyEmail"), s.CompanyEmail},
+        {CompanyCategory, QStringLiteral("CompanyName"), s.CompanyName},
+        {CompanyCategory, QStringLiteral("CompanyPhone"), s.CompanyPhone},
+        {CompanyCategory, QStringLiteral("CompanyFax"), s.CompanyFax},
+        {CompanyCategory, QStringLiteral("CompanyMan"), s.CompanyMan},
+        {CompanyCategory, QStringLiteral("CompanyEmail"), s.CompanyEmail},
+        {CompanyCategory, QStringLiteral("CompanyAddress"), s.CompanyAddr},
     };
+}
+
+QList<Variable> standardVariables(const AppState &state, int recordCount)
+{
+    return softwareVariables(recordCount) + companyVariables(state);
 }
 
 } // namespace ReportVariables

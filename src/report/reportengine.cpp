@@ -1,0 +1,773 @@
+#include "reportengine.h"
+
+#include "report/reportdata.h"
+#include "report/reportexpression.h"
+#include "report/reporttemplate.h"
+#include "report/textmeasure.h"
+
+#include <QHash>
+#include <limits>
+
+namespace {
+
+constexpr double Epsilon = 0.001;
+
+// A report that cannot be finished: the reason goes back to prepare().
+struct LayoutAbort
+{
+    QString reason;
+};
+
+// Compiled template ------------------------------------------------------------------------
+
+struct CompiledObject
+{
+    ObjectKind kind = ObjectKind::Text;
+    const PreparedStyle *style = nullptr;
+    QRectF geometry;
+    TextTemplate text;
+    QString format;
+    bool wordWrap = false;
+    bool canGrow = false;
+    Symbology symbology = Symbology::Code128;
+    bool usesTotalPages = false;
+    std::shared_ptr<TextMeasure> measure;
+
+    bool hasText() const
+    {
+        return kind == ObjectKind::Text || kind == ObjectKind::Field || kind == ObjectKind::Barcode;
+    }
+};
+
+struct CompiledBand
+{
+    BandKind kind = BandKind::MasterData;
+    double height = 0;
+    bool canGrow = false;
+    int set = -1;
+    std::vector<CompiledObject> objects;
+};
+
+QString fieldExpression(const QString &dataSet, const QString &field)
+{
+    QString quoted = field;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QStringLiteral("[%1.\"%2\"]").arg(dataSet, quoted);
+}
+
+QString literalText(const QString &text)
+{
+    QString t = text;
+    return t.replace(QLatin1Char('['), QStringLiteral("[["));
+}
+
+ReportBand *findOrAddBand(QList<ReportBand> &bands, BandKind kind)
+{
+    for (ReportBand &b : bands) {
+        if (b.kind == kind)
+            return &b;
+    }
+    ReportBand band;
+    band.kind = kind;
+    band.height = 0;
+    bands.append(band);
+    return &bands.last();
+}
+
+// The automatic table becomes ordinary objects: a title per column in the column header, a
+// field per column in its band and, for columns the data set sums, a total in the detail footer.
+bool expandTables(QList<ReportBand> &bands, const ExpressionScope &scope, QString *error)
+{
+    for (qsizetype b = 0; b < bands.size(); ++b) {
+        for (qsizetype i = 0; i < bands[b].objects.size(); ++i) {
+            const ReportObject table = bands[b].objects.at(i);
+            if (table.kind != ObjectKind::Table)
+                continue;
+            bands[b].objects.removeAt(i--);
+            if (!table.visible)
+                continue;
+            const BandKind kind = bands[b].kind;
+            if (kind != BandKind::MasterData && kind != BandKind::DetailData) {
+                *error = QStringLiteral("自动表格“%1”只能放在数据区域里").arg(table.name);
+                return false;
+            }
+            const QString dataSetName = table.dataSet.isEmpty() ? bands[b].dataSet : table.dataSet;
+            if (dataSetName.isEmpty()) {
+                *error = QStringLiteral("自动表格“%1”没有指定数据集").arg(table.name);
+                return false;
+            }
+            if (table.canGrow && table.wordWrap)
+                bands[b].canGrow = true;
+            if (bands[b].dataSet.isEmpty()) {
+                bands[b].dataSet = dataSetName;
+            } else if (bands[b].dataSet != dataSetName) {
+                *error = QStringLiteral("自动表格“%1”的数据集“%2”与所在区域的数据集“%3”不同")
+                             .arg(table.name, dataSetName, bands[b].dataSet);
+                return false;
+            }
+            const int set = scope.dataSetIndex(dataSetName);
+            if (set < 0) {
+                *error = QStringLiteral("未知的数据集“%1”").arg(dataSetName);
+                return false;
+            }
+            const ReportDataSet *ds = scope.dataSet(set);
+            QList<int> shown;
+            for (int c = 0; c < ds->columnCount(); ++c) {
+                if (ds->columnVisible(c))
+                    shown.append(c);
+            }
+            if (shown.isEmpty())
+                continue;
+            double total = 0;
+            bool summed = false;
+            for (int c : std::as_const(shown)) {
+                total += std::max(1.0, ds->columnWidth(c));
+                summed = summed || ds->columnSummed(c);
+            }
+
+            ReportObject cell;
+            cell.kind = ObjectKind::Text;
+            cell.font = table.font;
+            cell.frame = table.frame;
+            cell.lineWidth = table.lineWidth;
+            cell.lineColor = table.lineColor;
+            cell.textColor = table.textColor;
+            cell.wordWrap = table.wordWrap;
+            cell.canGrow = table.canGrow;
+
+            QList<ReportObject> rowCells, titleCells, totalCells;
+            double x = table.geometry.x();
+            for (int c : std::as_const(shown)) {
+                const double w = table.geometry.width() * std::max(1.0, ds->columnWidth(c)) / total;
+                const bool numeric = ds->columnNumeric(c);
+                ReportObject field = cell;
+                field.name = table.name + QLatin1Char('.') + ds->columnName(c);
+                field.geometry = QRectF(x, table.geometry.y(), w, table.geometry.height());
+                field.hAlign = numeric ? HAlign::Right : HAlign::Left;
+                field.text = fieldExpression(dataSetName, ds->columnName(c));
+                rowCells.append(field);
+
+                ReportObject title = cell;
+                title.name = field.name;
+                title.font.bold = true;
+                title.hAlign = HAlign::Center;
+                title.text = literalText(ds->columnTitle(c));
+                title.geometry = QRectF(x, 0, w, table.headerHeight);
+                titleCells.append(title);
+
+                ReportObject sum = cell;
+                sum.name = field.name;
+                sum.hAlign = field.hAlign;
+                if (ds->columnSummed(c)) {
+                    sum.text =
+                        QStringLiteral("[SUM(%1)]")
+                            .arg(fieldExpression(dataSetName, ds->columnName(c)).mid(1).chopped(1));
+                    // Marks the total for the data set's own display format (see compile).
+                    sum.dataSet = dataSetName;
+                    sum.field = ds->columnName(c);
+                } else if (c == shown.front()) {
+                    sum.text = QStringLiteral("合计");
+                }
+                sum.geometry = QRectF(x, 0, w, table.geometry.height());
+                totalCells.append(sum);
+                x += w;
+            }
+            bands[b].objects.append(rowCells);
+
+            if (table.headerHeight > 0) {
+                ReportBand *header = findOrAddBand(bands, BandKind::ColumnHeader);
+                for (ReportObject &t : titleCells) {
+                    t.geometry.moveTop(header->height);
+                    header->objects.append(t);
+                }
+                header->height += table.headerHeight;
+            }
+            if (summed) {
+                ReportBand *footer = findOrAddBand(bands, BandKind::DetailFooter);
+                for (ReportObject &t : totalCells) {
+                    t.geometry.moveTop(footer->height);
+                    footer->objects.append(t);
+                }
+                footer->height += table.geometry.height();
+            }
+        }
+    }
+    return true;
+}
+
+class Compiler
+{
+public:
+    Compiler(const ExpressionScope &scope, std::deque<PreparedStyle> &styles)
+        : m_scope(scope), m_styles(styles)
+    {
+    }
+
+    bool compile(const ReportBand &band, CompiledBand *out, QString *error);
+
+private:
+    bool compileObject(const ReportObject &o, CompiledObject *out, QString *error);
+
+    const ExpressionScope &m_scope;
+    std::deque<PreparedStyle> &m_styles;
+    QHash<QString, std::shared_ptr<TextMeasure>> m_measures;
+};
+
+bool Compiler::compile(const ReportBand &band, CompiledBand *out, QString *error)
+{
+    out->kind = band.kind;
+    out->height = band.height;
+    out->canGrow = band.canGrow;
+    if (!band.dataSet.isEmpty()) {
+        out->set = m_scope.dataSetIndex(band.dataSet);
+        if (out->set < 0) {
+            *error =
+                QStringLiteral("区域“%1”的数据集“%2”没有数据")
+                    .arg(band.name.isEmpty() ? bandKindName(band.kind) : band.name, band.dataSet);
+            return false;
+        }
+    }
+    for (const ReportObject &o : band.objects) {
+        if (!o.visible)
+            continue;
+        CompiledObject c;
+        if (!compileObject(o, &c, error))
+            return false;
+        out->objects.push_back(std::move(c));
+    }
+    return true;
+}
+
+bool Compiler::compileObject(const ReportObject &o, CompiledObject *c, QString *error)
+{
+    c->kind = o.kind;
+    c->geometry = o.geometry;
+    c->format = o.format;
+    c->wordWrap = o.wordWrap;
+    c->canGrow = o.canGrow && o.wordWrap;
+    c->symbology = o.symbology;
+
+    PreparedStyle style;
+    style.kind = o.kind;
+    style.font = reportFont(o.font);
+    style.hAlign = o.hAlign;
+    style.vAlign = o.vAlign;
+    style.textColor = o.textColor;
+    style.fillColor = o.fillColor;
+    style.frame = o.kind == ObjectKind::Rect ? int(FrameAll) : o.frame;
+    style.lineWidth = o.lineWidth;
+    style.lineColor = o.lineColor;
+    style.keepAspect = o.keepAspect;
+    style.showText = o.showText;
+
+    const QString objectName = o.name.isEmpty() ? objectKindName(o.kind) : o.name;
+    QString why;
+    switch (o.kind) {
+    case ObjectKind::Text:
+    case ObjectKind::Barcode:
+        if (!c->text.compile(o.text, m_scope, &why)) {
+            *error = QStringLiteral("报表对象“%1”：%2").arg(objectName, why);
+            return false;
+        }
+        if (o.kind == ObjectKind::Text && !o.dataSet.isEmpty() && !o.field.isEmpty()) {
+            const int set = m_scope.dataSetIndex(o.dataSet);
+            if (set >= 0)
+                c->text.setColumnFormat(set, m_scope.dataSet(set)->columnIndex(o.field));
+        }
+        break;
+    case ObjectKind::Field:
+        if (o.dataSet.isEmpty() || o.field.isEmpty()) {
+            *error = QStringLiteral("报表对象“%1”：没有指定数据集和字段").arg(objectName);
+            return false;
+        }
+        if (!c->text.compile(fieldExpression(o.dataSet, o.field), m_scope, &why)) {
+            *error = QStringLiteral("报表对象“%1”：%2").arg(objectName, why);
+            return false;
+        }
+        break;
+    case ObjectKind::Image:
+        if (!o.image.isEmpty()) {
+            style.image = QImage::fromData(o.image);
+            if (style.image.isNull()) {
+                *error = QStringLiteral("报表对象“%1”：图片数据无效").arg(objectName);
+                return false;
+            }
+        }
+        break;
+    case ObjectKind::Line:
+    case ObjectKind::Rect:
+    case ObjectKind::Table:
+        break;
+    }
+    c->usesTotalPages = c->hasText() && c->text.usesTotalPages();
+    if (c->hasText()) {
+        // Objects with the same font share their measurements.
+        const QString key = style.font.toString();
+        auto &measure = m_measures[key];
+        if (!measure)
+            measure = std::make_shared<TextMeasure>(style.font);
+        c->measure = measure;
+        style.lineHeight = measure->lineHeight();
+    }
+    m_styles.push_back(style);
+    c->style = &m_styles.back();
+    return true;
+}
+
+// Layout -----------------------------------------------------------------------------------
+
+struct ObjectState
+{
+    QStringList lines;
+    double height = 0; // needed by the text
+    std::shared_ptr<const BarcodePattern> barcode;
+};
+
+class Layout
+{
+public:
+    Layout(const ReportPage &page, std::vector<CompiledBand> &bands, const ExpressionScope &scope,
+           PreparedReport &out);
+    void run();
+
+private:
+    const CompiledBand *firstBand(BandKind kind) const;
+    void runPages();
+    void runLabels();
+    void runMaster(const CompiledBand &master, bool primary, bool withDetails);
+    void runDetails();
+    void beginRows(const CompiledBand &firstRowBand);
+
+    double measure(const CompiledBand &band, std::vector<ObjectState> &states);
+    void place(const CompiledBand &band, const std::vector<ObjectState> &states, double height,
+               double left, double top);
+    // Prints a band at the current position, starting a new page first when it does not fit.
+    void printBand(const CompiledBand *band, bool body, bool primaryRow = false);
+    void startPage();
+    void finishPage();
+    void newPage();
+    void evaluateText(const CompiledObject &o, ObjectState &state);
+    std::shared_ptr<const BarcodePattern> barcode(Symbology s, const QString &data);
+    void fillTotalPages();
+
+    const ReportPage &m_page;
+    std::vector<CompiledBand> &m_bands;
+    const ExpressionScope &m_scope;
+    PreparedReport &m_out;
+
+    const CompiledBand *m_title = nullptr;
+    const CompiledBand *m_pageHeader = nullptr;
+    const CompiledBand *m_columnHeader = nullptr;
+    const CompiledBand *m_detailFooter = nullptr;
+    const CompiledBand *m_pageFooter = nullptr;
+    const CompiledBand *m_summary = nullptr;
+    std::vector<const CompiledBand *> m_masters;
+    std::vector<const CompiledBand *> m_details;
+    const CompiledBand *m_primary = nullptr;
+
+    EvalContext m_ctx;
+    double m_y = 0;     // from the top margin
+    double m_limit = 0; // where the page footer begins, from the top margin
+    bool m_inRows = false;
+    bool m_pageHasBody = false;
+    int m_pageFirstRow = -1;
+    int m_pageLastRow = -1;
+    qsizetype m_items = 0;
+    std::vector<ObjectState> m_states;
+
+    struct Deferred
+    {
+        int page;
+        size_t item;
+        const CompiledObject *object;
+        EvalContext context;
+    };
+    std::vector<Deferred> m_deferred;
+    QHash<QString, std::shared_ptr<const BarcodePattern>> m_barcodes;
+};
+
+Layout::Layout(const ReportPage &page, std::vector<CompiledBand> &bands,
+               const ExpressionScope &scope, PreparedReport &out)
+    : m_page(page), m_bands(bands), m_scope(scope), m_out(out)
+{
+    m_title = firstBand(BandKind::ReportTitle);
+    m_pageHeader = firstBand(BandKind::PageHeader);
+    m_columnHeader = firstBand(BandKind::ColumnHeader);
+    m_detailFooter = firstBand(BandKind::DetailFooter);
+    m_pageFooter = firstBand(BandKind::PageFooter);
+    m_summary = firstBand(BandKind::ReportSummary);
+    for (const CompiledBand &b : m_bands) {
+        if (b.kind == BandKind::MasterData)
+            m_masters.push_back(&b);
+        else if (b.kind == BandKind::DetailData)
+            m_details.push_back(&b);
+    }
+    m_primary =
+        !m_details.empty() ? m_details.front() : (!m_masters.empty() ? m_masters.front() : nullptr);
+    m_ctx.rows.assign(size_t(m_scope.dataSetCount()), 0);
+}
+
+const CompiledBand *Layout::firstBand(BandKind kind) const
+{
+    for (const CompiledBand &b : m_bands) {
+        if (b.kind == kind)
+            return &b;
+    }
+    return nullptr;
+}
+
+void Layout::run()
+{
+    if (m_page.labels)
+        runLabels();
+    else
+        runPages();
+    fillTotalPages();
+}
+
+std::shared_ptr<const BarcodePattern> Layout::barcode(Symbology s, const QString &data)
+{
+    const QString key = QString::number(int(s)) + QLatin1Char(':') + data;
+    auto it = m_barcodes.constFind(key);
+    if (it != m_barcodes.constEnd())
+        return *it;
+    if (m_barcodes.size() > 10000)
+        m_barcodes.clear();
+    auto pattern = encodeBarcode(s, data);
+    m_barcodes.insert(key, pattern);
+    return pattern;
+}
+
+void Layout::evaluateText(const CompiledObject &o, ObjectState &state)
+{
+    const QString text = o.text.evaluate(m_scope, m_ctx, o.format);
+    state.barcode.reset();
+    if (o.kind == ObjectKind::Barcode) {
+        state.lines.clear();
+        state.height = 0;
+        if (!text.isEmpty())
+            state.barcode = barcode(o.symbology, text);
+        return;
+    }
+    if (o.wordWrap)
+        state.lines = o.measure->wrap(text, o.geometry.width() - 2 * TextPadding);
+    else
+        state.lines = text.split(QLatin1Char('\n'));
+    state.height = state.lines.size() * o.measure->lineHeight();
+}
+
+double Layout::measure(const CompiledBand &band, std::vector<ObjectState> &states)
+{
+    states.resize(band.objects.size());
+    double height = band.height;
+    for (size_t i = 0; i < band.objects.size(); ++i) {
+        const CompiledObject &o = band.objects[i];
+        if (!o.hasText())
+            continue;
+        evaluateText(o, states[i]);
+        if (band.canGrow && o.canGrow && states[i].height > o.geometry.height())
+            height = std::max(height, o.geometry.top() + states[i].height);
+    }
+    return height;
+}
+
+void Layout::place(const CompiledBand &band, const std::vector<ObjectState> &states, double height,
+                   double left, double top)
+{
+    PreparedPage &page = m_out.pages.back();
+    const double growth = height - band.height;
+    for (size_t i = 0; i < band.objects.size(); ++i) {
+        const CompiledObject &o = band.objects[i];
+        const ObjectState &state = states[i];
+        QRectF rect = o.geometry.translated(left, top);
+        if (growth > Epsilon) {
+            if (o.geometry.bottom() >= band.height - Epsilon)
+                rect.setBottom(top + height); // cells of a row stretch together
+            else if (o.canGrow && state.height > rect.height())
+                rect.setHeight(state.height);
+        }
+
+        PreparedItem item;
+        item.style = o.style;
+        item.rect = rect;
+        if (o.kind == ObjectKind::Text || o.kind == ObjectKind::Field) {
+            const bool empty = state.lines.size() == 1 && state.lines.front().isEmpty();
+            if (empty && !o.style->frame && !o.style->fillColor.isValid() && !o.usesTotalPages)
+                continue;
+            item.lines = state.lines;
+            // One line a little taller than its box stays whole, centred on it.
+            bool clip = state.lines.size() > 1 && state.height > rect.height() + Epsilon;
+            for (qsizetype l = 0; !clip && l < item.lines.size(); ++l)
+                clip =
+                    o.measure->width(item.lines.at(l)) > rect.width() - 2 * TextPadding + Epsilon;
+            item.clip = clip;
+        } else if (o.kind == ObjectKind::Barcode) {
+            if (!state.barcode)
+                continue;
+            item.barcode = state.barcode;
+        }
+        if (++m_items > ReportEngine::MaxItems)
+            throw LayoutAbort{QStringLiteral("报表内容太多，无法生成")};
+        if (o.usesTotalPages)
+            m_deferred.push_back({int(m_out.pages.size()) - 1, page.items.size(), &o, m_ctx});
+        page.items.push_back(std::move(item));
+    }
+}
+
+void Layout::startPage()
+{
+    if (int(m_out.pages.size()) >= ReportEngine::MaxPages)
+        throw LayoutAbort{QStringLiteral("报表超过 %1 页，无法生成").arg(ReportEngine::MaxPages)};
+    PreparedPage page;
+    page.size = QSizeF(m_page.pageWidth(), m_page.pageHeight());
+    m_out.pages.push_back(std::move(page));
+    m_ctx.page = int(m_out.pages.size());
+    m_y = 0;
+    m_pageHasBody = false;
+    m_pageFirstRow = m_pageLastRow = -1;
+    const double printable = m_page.pageHeight() - m_page.topMargin - m_page.bottomMargin;
+    const double footer = m_pageFooter ? m_pageFooter->height : 0;
+    m_limit = m_page.rollPaper ? std::numeric_limits<double>::max() : printable - footer;
+    if (m_out.pages.size() == 1 && m_title)
+        printBand(m_title, true);
+    if (m_pageHeader)
+        printBand(m_pageHeader, false);
+    if (m_inRows && m_columnHeader)
+        printBand(m_columnHeader, false);
+}
+
+void Layout::finishPage()
+{
+    if (m_pageFooter) {
+        const EvalContext saved = m_ctx;
+        if (m_primary && m_primary->set >= 0) {
+            m_ctx.rangeSet = m_primary->set;
+            m_ctx.rangeFirst = m_pageFirstRow;
+            m_ctx.rangeLast = m_pageFirstRow < 0 ? -1 : m_pageLastRow;
+        }
+        const double height = measure(*m_pageFooter, m_states);
+        const double top = m_page.rollPaper
+                               ? m_page.topMargin + m_y
+                               : m_page.pageHeight() - m_page.bottomMargin - m_pageFooter->height;
+        place(*m_pageFooter, m_states, m_page.rollPaper ? height : m_pageFooter->height,
+              m_page.leftMargin, top);
+        if (m_page.rollPaper)
+            m_y += height;
+        m_ctx = saved;
+    }
+    if (m_page.rollPaper) {
+        PreparedPage &page = m_out.pages.back();
+        page.size.setHeight(m_page.topMargin + m_y + m_page.bottomMargin);
+    }
+}
+
+void Layout::newPage()
+{
+    finishPage();
+    startPage();
+}
+
+void Layout::printBand(const CompiledBand *band, bool body, bool primaryRow)
+{
+    if (!band)
+        return;
+    double height = measure(*band, m_states);
+    if (m_y + height > m_limit + Epsilon && m_pageHasBody) {
+        newPage();
+        height = measure(*band, m_states); // the page number has changed
+    }
+    // Taller than a whole page: it is cut off at the page footer.
+    if (m_y + height > m_limit + Epsilon)
+        height = std::max(0.0, m_limit - m_y);
+    place(*band, m_states, height, m_page.leftMargin, m_page.topMargin + m_y);
+    m_y += height;
+    if (body)
+        m_pageHasBody = true;
+    if (primaryRow) {
+        const int row = m_ctx.rows[size_t(band->set)];
+        if (m_pageFirstRow < 0)
+            m_pageFirstRow = row;
+        m_pageLastRow = row;
+    }
+}
+
+void Layout::beginRows(const CompiledBand &firstRowBand)
+{
+    m_inRows = true;
+    if (!m_columnHeader)
+        return;
+    // The header never stays alone at the bottom of a page.
+    const double header = measure(*m_columnHeader, m_states);
+    double firstRow = 0;
+    if (firstRowBand.set < 0 || m_scope.dataSet(firstRowBand.set)->rowCount() > 0) {
+        const std::vector<int> saved = m_ctx.rows;
+        if (firstRowBand.set >= 0)
+            m_ctx.rows[size_t(firstRowBand.set)] = 0;
+        firstRow = measure(firstRowBand, m_states);
+        m_ctx.rows = saved;
+    }
+    if (m_pageHasBody && m_y + header + firstRow > m_limit + Epsilon)
+        newPage(); // prints the header
+    else
+        printBand(m_columnHeader, false);
+}
+
+void Layout::runDetails()
+{
+    if (m_details.empty())
+        return;
+    beginRows(*m_details.front());
+    for (const CompiledBand *d : m_details) {
+        const int rows = d->set >= 0 ? m_scope.dataSet(d->set)->rowCount() : 1;
+        for (int r = 0; r < rows; ++r) {
+            if (d->set >= 0)
+                m_ctx.rows[size_t(d->set)] = r;
+            m_ctx.line = r + 1;
+            printBand(d, true, d == m_primary && d->set >= 0);
+        }
+    }
+    m_inRows = false;
+    printBand(m_detailFooter, true);
+}
+
+void Layout::runMaster(const CompiledBand &master, bool primary, bool withDetails)
+{
+    const int rows = master.set >= 0 ? m_scope.dataSet(master.set)->rowCount() : 1;
+    if (primary && rows > 0)
+        beginRows(master);
+    for (int r = 0; r < rows; ++r) {
+        if (master.set >= 0)
+            m_ctx.rows[size_t(master.set)] = r;
+        m_ctx.line = r + 1;
+        printBand(&master, true, primary && master.set >= 0);
+        if (withDetails)
+            runDetails();
+    }
+    if (primary) {
+        m_inRows = false;
+        printBand(m_detailFooter, true);
+    }
+}
+
+void Layout::runPages()
+{
+    startPage();
+    if (m_masters.empty()) {
+        runDetails();
+    } else {
+        // The detail bands belong to the first master band.
+        for (const CompiledBand *m : m_masters)
+            runMaster(*m, m == m_primary, m == m_masters.front() && !m_details.empty());
+    }
+    printBand(m_summary, true);
+    finishPage();
+}
+
+void Layout::runLabels()
+{
+    const LabelLayout &l = m_page.label;
+    if (!m_primary)
+        return;
+    const CompiledBand &band = *m_primary;
+    const int rows = band.set >= 0 ? m_scope.dataSet(band.set)->rowCount() : 1;
+    const int perPage = l.columns * l.rows;
+    for (int r = 0; r < rows; ++r) {
+        const int cell = r % perPage;
+        if (cell == 0) {
+            if (int(m_out.pages.size()) >= ReportEngine::MaxPages)
+                throw LayoutAbort{
+                    QStringLiteral("报表超过 %1 页，无法生成").arg(ReportEngine::MaxPages)};
+            PreparedPage page;
+            page.size = QSizeF(m_page.pageWidth(), m_page.pageHeight());
+            m_out.pages.push_back(std::move(page));
+            m_ctx.page = int(m_out.pages.size());
+        }
+        const double left = m_page.leftMargin + (cell % l.columns) * (l.width + l.hGap);
+        const double top = m_page.topMargin + (cell / l.columns) * (l.height + l.vGap);
+        if (band.set >= 0)
+            m_ctx.rows[size_t(band.set)] = r;
+        m_ctx.line = r + 1;
+        measure(band, m_states);
+        place(band, m_states, std::min(band.height, l.height), left, top);
+    }
+}
+
+void Layout::fillTotalPages()
+{
+    const int total = int(m_out.pages.size());
+    for (Deferred &d : m_deferred) {
+        d.context.totalPages = total;
+        ObjectState state;
+        m_ctx = d.context;
+        evaluateText(*d.object, state);
+        PreparedItem &item = m_out.pages[size_t(d.page)].items[d.item];
+        item.lines = state.lines;
+    }
+}
+
+} // namespace
+
+QString PreparedPage::text() const
+{
+    QStringList lines;
+    for (const PreparedItem &item : items) {
+        if (!item.lines.isEmpty())
+            lines.append(item.lines.join(QLatin1Char('\n')));
+        else if (item.barcode)
+            lines.append(item.barcode->text);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace ReportEngine {
+
+bool prepare(const ReportTemplate &report, const ReportData &data, PreparedReport *out,
+             QString *error)
+{
+    QString why;
+    auto fail = [&](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    ExpressionScope scope(data);
+    QList<ReportBand> bands = report.bands;
+    if (!expandTables(bands, scope, &why))
+        return fail(why);
+    // Page-footer totals and COUNT() follow the first detail band, or the first master band.
+    for (BandKind kind : {BandKind::DetailData, BandKind::MasterData}) {
+        const auto b = std::find_if(bands.cbegin(), bands.cend(), [kind](const ReportBand &x) {
+            return x.kind == kind && x.visible;
+        });
+        if (b != bands.cend() && scope.dataSetIndex(b->dataSet) >= 0) {
+            scope.primaryDataSet = scope.dataSetIndex(b->dataSet);
+            break;
+        }
+    }
+
+    PreparedReport result;
+    result.styles = std::make_shared<std::deque<PreparedStyle>>();
+    std::vector<CompiledBand> compiled;
+    Compiler compiler(scope, *result.styles);
+    for (const ReportBand &band : std::as_const(bands)) {
+        if (!band.visible)
+            continue;
+        CompiledBand c;
+        if (!compiler.compile(band, &c, &why))
+            return fail(why);
+        compiled.push_back(std::move(c));
+    }
+    if (report.page.labels && report.page.label.columns * report.page.label.rows <= 0)
+        return fail(QStringLiteral("标签的行数和列数必须大于零"));
+
+    try {
+        Layout layout(report.page, compiled, scope, result);
+        layout.run();
+    } catch (const LayoutAbort &abort) {
+        return fail(abort.reason);
+    }
+    *out = std::move(result);
+    return true;
+}
+
+} // namespace ReportEngine
