@@ -73,6 +73,7 @@ private slots:
     void partnerDiscountAndPicker();
     void changeKeepsUnsavedDeletionsOut();
     void listRules();
+    void salesAndReturns();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -312,10 +313,56 @@ void TstBillWindows::listRules()
     w.runCommand(QStringLiteral("btnMod"));
     QCOMPARE(p.lastText(), QStringLiteral("当前没有采购入库单记录。"));
     // A list whose bill window is not built yet says so.
-    TfrmSXCH sales;
-    sales.show();
-    sales.runCommand(QStringLiteral("btnAdd"));
+    TfrmSPRK stockIn;
+    stockIn.show();
+    stockIn.runCommand(QStringLiteral("btnAdd"));
     QVERIFY(p.lastText().contains(QStringLiteral("建设中")));
+}
+
+void TstBillWindows::salesAndReturns()
+{
+    const QSqlDatabase db = dm().ADOCon();
+    Db::exec(db, QStringLiteral("UPDATE ZlCustom SET CusPrice = ? WHERE CusCode = 'K001'"),
+             {Db::money(db, Money::fromUnits(9500))});
+    ScriptedPrompter p;
+    BillPickers::partner() = [](QWidget *) { return QStringLiteral("K001)宁波时尚服装批发部"); };
+    {
+        TfrmSXCHBill w;
+        w.AddRecord();
+        QCOMPARE(w.windowTitle(), QStringLiteral("新建销售出货单"));
+        w.btnSaveClick();
+        w.edtEmp()->setText(QStringLiteral("刘小军"));
+        p.clear();
+        w.btnSaveClick();
+        QCOMPARE(p.texts().first(), QStringLiteral("请选择销售出库客户。"));
+        w.selectPartner();
+        p.clear();
+        w.btnSaveClick();
+        QCOMPARE(p.texts().first(), QStringLiteral("请选择出库仓库。"));
+        w.cbbInStock()->setCurrentIndex(0);
+        // Sales propose the wholesale price and the customer's discount.
+        w.FillSpToGrid_SN(QStringLiteral("A23010101"));
+        QCOMPARE(w.cell(0, C::ColPrice), QStringLiteral("129"));
+        QCOMPARE(w.cell(0, C::ColJK), QStringLiteral("0.95"));
+        QCOMPARE(w.cell(0, C::ColJKPrice), QStringLiteral("122.55"));
+        w.btnSaveClick();
+        w.btnShClick();
+        QCOMPARE(p.lastText(), QStringLiteral("单据审核入账成功"));
+    }
+    // A sale lowers the count only.
+    const StockRebuild::Totals t = StockRebuild::stored(db).value(
+        {1, QStringLiteral("A2301"), QStringLiteral("黑色"), QStringLiteral("S")});
+    QCOMPARE(t.count, Money::fromInt(-1));
+    QCOMPARE(t.cosQty, Money());
+    {
+        TfrmSXTHBill w;
+        w.AddRecord();
+        QCOMPARE(w.windowTitle(), QStringLiteral("新建销售退货单"));
+        w.edtEmp()->setText(QStringLiteral("刘小军"));
+        p.clear();
+        w.btnSaveClick();
+        QCOMPARE(p.texts().first(), QStringLiteral("请选择销退的客户名称。"));
+    }
 }
 
 QTEST_MAIN(TstBillWindows)

@@ -56,6 +56,21 @@ Action page(const char *component)
     };
 }
 
+// Opens a bill window in a mode, for its list.
+template <typename Window>
+BillWindows::Opener billWindow()
+{
+    return [](QWidget *parent, TOpType mode, const QString &code) {
+        Window w(parent);
+        if (mode == TOpType::otAdd)
+            w.AddRecord();
+        else if (mode == TOpType::otEdit)
+            w.EditRecord(code);
+        else
+            w.ViewRecord(code);
+    };
+}
+
 // The maintenance of a small name list (brands, units, ...).
 Action nameList(int kind)
 {
@@ -168,15 +183,10 @@ void installEditors()
     BillPickers::employee() = &TfrmSelectEmp::pick;
     MasterInput::employeePicker() = &TfrmSelectEmp::pick;
     // The bill lists open their bill windows.
-    BillWindows::setOpener(BillKind::CKJH, [](QWidget *parent, TOpType mode, const QString &code) {
-        TfrmCKJHBill w(parent);
-        if (mode == TOpType::otAdd)
-            w.AddRecord();
-        else if (mode == TOpType::otEdit)
-            w.EditRecord(code);
-        else
-            w.ViewRecord(code);
-    });
+    BillWindows::setOpener(BillKind::CKJH, billWindow<TfrmCKJHBill>());
+    BillWindows::setOpener(BillKind::CKTH, billWindow<TfrmCKTHBill>());
+    BillWindows::setOpener(BillKind::SXCH, billWindow<TfrmSXCHBill>());
+    BillWindows::setOpener(BillKind::SXTH, billWindow<TfrmSXTHBill>());
     // The goods dialog picks its class and its small-list names with the picking dialogs.
     TfrmEditSp::classPicker() = [](QWidget *parent, const QString &table) {
         TfrmClassSelect pick(parent);

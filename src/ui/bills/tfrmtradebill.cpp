@@ -33,29 +33,34 @@
 
 namespace {
 
-// The texts that differ between the trade bills.
+// What differs between the four trade bills, as one table.
 struct TradeTexts
 {
     const char *newCaption, *editCaption, *viewCaption;
-    const char *partnerLabel, *stockLabel, *priceTitle, *remarkLabel;
-    const char *noPartner, *noStock;
+    const char *partnerLabel, *stockLabel, *priceTitle, *remarkLabel, *invoiceLabel;
+    const char *noPartner, *noStock, *incomplete;
+    const char *pickerType; // the price column the goods picker shows
 };
 
 TradeTexts textsFor(BillKind kind)
 {
     switch (kind) {
     case BillKind::CKTH:
-        return {"新建采购退货单", "编辑采购退货单", "查看采购退货单", "供 应  商", "出货仓", "进价",
-                "退货备注", "请选择供应商。", "请选择出库的仓库。"};
+        return {"新建采购退货单", "编辑采购退货单", "浏览采购退货单", "供 应  商", "退货仓库 ", "退价",
+                "退货备注", "开票号码", "请选择待退货的供应商名称。", "请选择退货的出货仓库。",
+                "表格中的商品资料填写不完整。如：颜色、尺码、数量、单价、折扣等。", "JH"};
     case BillKind::SXCH:
-        return {"新建销售出库单", "编辑销售出库单", "查看销售出库单", "客    户", "出货仓", "售价",
-                "销售备注", "请选择客户。", "请选择出库的仓库。"};
+        return {"新建销售出货单", "编辑销售出库单", "浏览销售出货单", "销售客户", "出库仓库 ", "售价",
+                "销售备注", "开票号码", "请选择销售出库客户。", "请选择出库仓库。",
+                "表格中的商品资料填写不完整。如：颜色、尺码、折扣、数量，单价等", "SX"};
     case BillKind::SXTH:
-        return {"新建销售退货单", "编辑销售退货单", "查看销售退货单", "客    户", "退货仓", "售价",
-                "退货备注", "请选择客户。", "请选择入库的仓库。"};
+        return {"新建销售退货单", "编辑销售退货单", "浏览销售退货单", "销售客户", "退货仓库 ", "退价",
+                "销退备注", "开票号码", "请选择销退的客户名称。", "请选择退货仓库。",
+                "表格中的商品资料填写不完整。如：颜色、尺码、数量、单价等", "SX"};
     default:
         return {"新建采购入库单", "编辑采购入库单", "查看采购入库单", "供 应  商", "进货仓", "进价",
-                "采购备注", "请选择供应商。", "请选择入库的仓库。"};
+                "采购备注", "发票号码", "请选择供应商。", "请选择入库的仓库。",
+                "表格中的商品资料填写不完整。如，颜色、尺码、数量、单价等", "JH"};
     }
 }
 
@@ -156,7 +161,7 @@ TfrmTradeBill::TfrmTradeBill(BillKind kind, QWidget *parent) : TfrmBaseInput(par
     put(1, 0, u(tx.partnerLabel), m_edtCustom, m_btnSelectCustom);
     put(1, 1, u(tx.stockLabel), m_cbbStock);
     put(1, 2, QStringLiteral("订单号"), m_edtDBillCode);
-    put(2, 0, QStringLiteral("发票号码"), m_edtFpCode);
+    put(2, 0, u(tx.invoiceLabel), m_edtFpCode);
     put(2, 1, u(tx.remarkLabel), m_edtRemark);
     put(2, 2, QStringLiteral("合计金额"), m_edtMoney);
     form()->addRow(header);
@@ -551,7 +556,7 @@ bool TfrmTradeBill::CheckInput()
         }
     }
     if (!any) {
-        ShowWarning(QStringLiteral("表格中的商品资料填写不完整。如，颜色、尺码、数量、单价等"));
+        ShowWarning(u(tx.incomplete));
         return false;
     }
     return true;
@@ -763,8 +768,9 @@ void TfrmTradeBill::selectGoods()
     }
     if (!BillPickers::goods())
         return;
+    // Returns pick with the price column of the bill they return.
     const std::optional<GoodsPick> pick =
-        BillPickers::goods()(this, QString::fromLatin1(BillKinds::info(m_kind).typeCode));
+        BillPickers::goods()(this, QString::fromLatin1(textsFor(m_kind).pickerType));
     if (!pick)
         return;
     int row = std::max(0, m_grid->currentRow());

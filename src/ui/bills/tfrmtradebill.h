@@ -103,9 +103,24 @@ private:
     QMenu *m_pMenu;
 };
 
-// The purchase receipt "采购入库单".
+// The four trade bills under their own names.
 class TfrmCKJHBill : public TfrmTradeBill
 {
 public:
     explicit TfrmCKJHBill(QWidget *parent = nullptr) : TfrmTradeBill(BillKind::CKJH, parent) {}
+};
+class TfrmCKTHBill : public TfrmTradeBill
+{
+public:
+    explicit TfrmCKTHBill(QWidget *parent = nullptr) : TfrmTradeBill(BillKind::CKTH, parent) {}
+};
+class TfrmSXCHBill : public TfrmTradeBill
+{
+public:
+    explicit TfrmSXCHBill(QWidget *parent = nullptr) : TfrmTradeBill(BillKind::SXCH, parent) {}
+};
+class TfrmSXTHBill : public TfrmTradeBill
+{
+public:
+    explicit TfrmSXTHBill(QWidget *parent = nullptr) : TfrmTradeBill(BillKind::SXTH, parent) {}
 };
