@@ -137,6 +137,12 @@ void TstBillWindows::checksInOrder()
     w.setCell(0, C::ColColor, QString());
     QCOMPARE(save(), QStringLiteral("表格中的商品资料填写不完整。如，颜色、尺码、数量、单价等"));
     w.setCell(0, C::ColColor, QStringLiteral("黑色"));
+    // Cells that are not numbers are refused instead of being stored as 0.
+    for (const char *bad : {".", "123456789012345678901234567890", "1,5", "1e308"}) {
+        w.setCell(0, C::ColQty, QString::fromLatin1(bad));
+        QCOMPARE(save(), QStringLiteral("第1行的“数量”不是有效的数字，请重新输入。"));
+    }
+    w.setCell(0, C::ColQty, QStringLiteral("2"));
     QCOMPARE(save(), QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
 }
 

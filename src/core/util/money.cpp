@@ -26,6 +26,13 @@ Money Money::fromDouble(double value)
                      + static_cast<std::int64_t>(std::llround(frac * Scale)));
 }
 
+bool Money::parseStrict(const QString &text, Money *out)
+{
+    if (text.contains(QLatin1Char(',')))
+        return false;
+    return parse(text, out);
+}
+
 bool Money::parse(const QString &text, Money *out)
 {
     QString t = text.trimmed();

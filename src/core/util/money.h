@@ -27,6 +27,9 @@ public:
     // Parses "123", "-12.5", "1,234.5678"; false when the text is not a number or has more
     // than four decimals that are not zeros.
     static bool parse(const QString &text, Money *out);
+    // The same without thousands separators: "1,5" is not a number here (it is 1.5 in much of
+    // the world, and must never become 15).
+    static bool parseStrict(const QString &text, Money *out);
     // Reads a database value: a NUMERIC arrives as text (high precision), a REAL as double.
     static Money fromVariant(const QVariant &value);
 

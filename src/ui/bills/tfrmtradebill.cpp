@@ -69,7 +69,7 @@ QString u(const char *t) { return QString::fromUtf8(t); }
 Money parsed(const QString &text)
 {
     Money m;
-    return Money::parse(text, &m) ? m : Money();
+    return Money::parseStrict(text, &m) ? m : Money();
 }
 
 // Quantities, prices and discounts take digits and a point only.
@@ -199,6 +199,15 @@ TfrmTradeBill::TfrmTradeBill(BillKind kind, QWidget *parent) : TfrmBaseInput(par
     m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
     m_btnPrint->setEnabled(false);
     m_btnPrint->setToolTip(QStringLiteral("功能建设中"));
+    // Labels for the received goods arrive with the label window.
+    if (kind == BillKind::CKJH) {
+        auto *labels = new QPushButton(QStringLiteral("打印条码(&N)"), this);
+        labels->setObjectName(QStringLiteral("btnPrintBarCode"));
+        labels->setEnabled(false);
+        labels->setToolTip(QStringLiteral("功能建设中"));
+        labels->setAutoDefault(false);
+        buttonRow()->insertWidget(1, labels);
+    }
     for (QPushButton *b : {m_btnSh, m_btnPrint}) {
         b->setAutoDefault(false);
         buttonRow()->insertWidget(buttonRow()->count() - 1, b);
@@ -558,6 +567,21 @@ bool TfrmTradeBill::CheckInput()
     if (!any) {
         ShowWarning(u(tx.incomplete));
         return false;
+    }
+    // A cell that is not a number (".", too many digits) would be stored as 0.
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        if (!lineInUse(r))
+            continue;
+        for (int c : {int(ColQty), int(ColPrice), int(ColJK), int(ColJKPrice)}) {
+            Money ignored;
+            if (!Money::parseStrict(cell(r, c), &ignored)) {
+                ShowWarning(QStringLiteral("第%1行的“%2”不是有效的数字，请重新输入。")
+                                .arg(r + 1)
+                                .arg(m_grid->horizontalHeaderItem(c)->text()));
+                m_grid->setCurrentCell(r, c);
+                return false;
+            }
+        }
     }
     return true;
 }
