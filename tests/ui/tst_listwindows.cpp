@@ -11,8 +11,7 @@
 #include "ui/common/datagrid.h"
 #include "ui/forms/base/tfrmbasebaseinfomanager.h"
 #include "ui/forms/base/tfrmbasedatamanager.h"
-#include "ui/masterdata/tfrmeditcolor.h"
-#include "ui/masterdata/tfrmzlcolor.h"
+#include "ui/masterdata/codenamewindows.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -12,9 +12,8 @@
 #include "ui/common/datagrid.h"
 #include "ui/masterdata/tfrmbaseinfoclass.h"
 #include "ui/masterdata/tfrmclassselect.h"
-#include "ui/masterdata/tfrmeditsize.h"
+#include "ui/masterdata/codenamewindows.h"
 #include "ui/masterdata/tfrmgroup.h"
-#include "ui/masterdata/tfrmsize.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
