@@ -2,6 +2,7 @@
 
 #include "core/app/appstate.h"
 #include "core/data/accountsets.h"
+#include "core/data/tdm.h"
 
 #include <QTest>
 #include <QUuid>
@@ -126,4 +127,27 @@ TestHome::~TestHome()
 QString TestHome::path() const
 {
     return m_dir.path() + QLatin1Char('/');
+}
+
+DemoShop::DemoShop()
+{
+    QString error;
+    if (!AccountSets::ensureInstalled(appState().dataPath(), QStringLiteral("qz-v.pwd"), &error)) {
+        qWarning("demo account set: %s", qPrintable(error));
+        return;
+    }
+    try {
+        dm().DataModuleCreate();
+    } catch (const DbError &e) {
+        qWarning("demo account set: %s", qPrintable(e.text()));
+        return;
+    }
+    appState().CurUserCode = QStringLiteral("admin");
+    appState().CurUserName = QStringLiteral("系统管理员");
+    m_ok = true;
+}
+
+DemoShop::~DemoShop()
+{
+    dm().close();
 }

@@ -54,3 +54,18 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_old;
 };
+
+// The demonstration account set in a private application folder, opened as the program's
+// connection, with "admin" logged in: what most window tests start from.
+class DemoShop
+{
+public:
+    DemoShop();
+    ~DemoShop();
+    bool ok() const { return m_ok; }
+    QString path() const { return m_home.path(); }
+
+private:
+    TestHome m_home;
+    bool m_ok = false;
+};

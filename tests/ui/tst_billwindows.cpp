@@ -50,12 +50,8 @@ class TstBillWindows : public QObject
 private slots:
     void init()
     {
-        m_home = std::make_unique<TestHome>();
-        QString error;
-        QVERIFY(AccountSets::ensureInstalled(appState().dataPath(), QStringLiteral("qz-v.pwd"), &error));
-        dm().DataModuleCreate();
-        appState().CurUserCode = QStringLiteral("admin");
-        appState().CurUserName = QStringLiteral("系统管理员");
+        m_home = std::make_unique<DemoShop>();
+        QVERIFY(m_home->ok());
         TfrmTradeBill::runModal() = false;
         BillPickers::partner() = nullptr;
         BillPickers::employee() = nullptr;
@@ -63,7 +59,6 @@ private slots:
     }
     void cleanup()
     {
-        dm().close();
         m_home.reset();
     }
 
@@ -76,7 +71,7 @@ private slots:
     void salesAndReturns();
 
 private:
-    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<DemoShop> m_home;
 };
 
 void TstBillWindows::barcodeEntryAndTotals()

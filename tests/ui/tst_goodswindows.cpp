@@ -55,18 +55,12 @@ class TstGoodsWindows : public QObject
 private slots:
     void init()
     {
-        m_home = std::make_unique<TestHome>();
-        QString error;
-        QVERIFY(AccountSets::ensureInstalled(appState().dataPath(), QStringLiteral("qz-v.pwd"),
-                                             &error));
-        dm().DataModuleCreate();
-        appState().CurUserCode = QStringLiteral("admin");
-        appState().CurUserName = QStringLiteral("系统管理员");
+        m_home = std::make_unique<DemoShop>();
+        QVERIFY(m_home->ok());
         TfrmBaseBaseInfoInput::runModal() = false;
     }
     void cleanup()
     {
-        dm().close();
         m_home.reset();
     }
 
@@ -78,7 +72,7 @@ private slots:
     void listDeleteGuards();
 
 private:
-    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<DemoShop> m_home;
 };
 
 void TstGoodsWindows::checksInOrder()

@@ -54,18 +54,12 @@ class TstMainWindow : public QObject
 private slots:
     void init()
     {
-        m_home = std::make_unique<TestHome>();
-        QString error;
-        QVERIFY(AccountSets::ensureInstalled(appState().dataPath(), QStringLiteral("qz-v.pwd"),
-                                             &error));
-        dm().DataModuleCreate();
-        appState().CurUserCode = QStringLiteral("admin");
-        appState().CurUserName = QStringLiteral("系统管理员");
+        m_home = std::make_unique<DemoShop>();
+        QVERIFY(m_home->ok());
         appState().HelpTip = 1;
     }
     void cleanup()
     {
-        dm().close();
         m_home.reset();
     }
 
@@ -82,7 +76,7 @@ private slots:
     void editionSwitch();
 
 private:
-    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<DemoShop> m_home;
 };
 
 void TstMainWindow::captionAndStatusBar()

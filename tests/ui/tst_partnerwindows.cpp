@@ -89,13 +89,8 @@ class TstPartnerWindows : public QObject
 private slots:
     void init()
     {
-        m_home = std::make_unique<TestHome>();
-        QString error;
-        QVERIFY(AccountSets::ensureInstalled(appState().dataPath(), QStringLiteral("qz-v.pwd"),
-                                             &error));
-        dm().DataModuleCreate();
-        appState().CurUserCode = QStringLiteral("admin");
-        appState().CurUserName = QStringLiteral("系统管理员");
+        m_home = std::make_unique<DemoShop>();
+        QVERIFY(m_home->ok());
         TfrmBaseBaseInfoInput::runModal() = false;
         m_picks.clear();
         m_pickedTables.clear();
@@ -111,7 +106,6 @@ private slots:
     {
         MasterInput::classPicker() = nullptr;
         MasterInput::employeePicker() = nullptr;
-        dm().close();
         m_home.reset();
     }
 
@@ -140,7 +134,7 @@ private slots:
     void warehouseRightsByModuleKey();
 
 private:
-    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<DemoShop> m_home;
     QStringList m_picks;        // answers of the scripted pickers
     QStringList m_pickedTables; // class tables the class picker was opened on
 };
