@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 
 // The toolbar commands of the list windows as data: button, caption, fly-over hint, the
@@ -13,7 +14,18 @@ struct ListCommand
     const char *shortcut; // empty: none
 };
 
+class QComboBox;
+class QEvent;
+class QLineEdit;
+class QObject;
+
 namespace ListCommands {
+
+// The keys of a search panel: the field list is chosen from, never typed (Enter moves on to the
+// value), and Enter in the value runs the search. True when the key was handled.
+bool searchPanelKey(QObject *watched, QEvent *event, QComboBox *field, QLineEdit *value,
+                    const std::function<void()> &search);
+
 
 std::span<const ListCommand> masterList(); // TfrmBaseBaseInfoManager
 std::span<const ListCommand> billList();   // TfrmBaseDataManager

@@ -132,24 +132,8 @@ void TfrmBaseBaseInfoLeftManager::FormShow()
 
 bool TfrmBaseBaseInfoLeftManager::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (watched == m_edtKey && enter) {
-            btnSearchClick();
-            return true;
-        }
-        if (watched == m_cbbField) {
-            // The field is chosen from the list, never typed; Enter moves on to the value.
-            if (enter)
-                m_edtKey->setFocus();
-            else if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up
-                     || key->key() == Qt::Key_F4 || key->key() == Qt::Key_Tab
-                     || key->key() == Qt::Key_Backtab)
-                return false;
-            return true;
-        }
-    }
+    if (ListCommands::searchPanelKey(watched, event, m_cbbField, m_edtKey, [this] { btnSearchClick(); }))
+        return true;
     return TfrmBaseBaseInfoManager::eventFilter(watched, event);
 }
 

@@ -174,23 +174,8 @@ void TfrmBaseDataLeftManager::FormShow()
 
 bool TfrmBaseDataLeftManager::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (watched == m_edtKey && enter) {
-            btnSearchClick();
-            return true;
-        }
-        if (watched == m_cbbField) {
-            if (enter)
-                m_edtKey->setFocus();
-            else if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up
-                     || key->key() == Qt::Key_F4 || key->key() == Qt::Key_Tab
-                     || key->key() == Qt::Key_Backtab)
-                return false;
-            return true;
-        }
-    }
+    if (ListCommands::searchPanelKey(watched, event, m_cbbField, m_edtKey, [this] { btnSearchClick(); }))
+        return true;
     return TfrmBaseDataManager::eventFilter(watched, event);
 }
 
