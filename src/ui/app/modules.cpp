@@ -13,6 +13,7 @@
 #include "ui/bills/tfrmmutilinput.h"
 #include "ui/bills/tfrmselectcustom.h"
 #include "ui/bills/tfrmselectemp.h"
+#include "ui/bills/tfrmstockbill.h"
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/common/datafill.h"
 #include "ui/masterdata/tfrmbaseinfoclass.h"
@@ -184,6 +185,10 @@ void installEditors()
     BillWindows::setOpener(BillKind::CKTH, billWindow<TfrmCKTHBill>());
     BillWindows::setOpener(BillKind::SXCH, billWindow<TfrmSXCHBill>());
     BillWindows::setOpener(BillKind::SXTH, billWindow<TfrmSXTHBill>());
+    BillWindows::setOpener(BillKind::SPRK, billWindow<TfrmSPRKBill>());
+    BillWindows::setOpener(BillKind::SPCK, billWindow<TfrmSPCKBill>());
+    BillWindows::setOpener(BillKind::CKDB, billWindow<TfrmCKDBBill>());
+    BillWindows::setOpener(BillKind::KCPD, billWindow<TfrmKCPDBill>());
     // The goods dialog picks its class and its small-list names with the picking dialogs.
     TfrmEditSp::classPicker() = [](QWidget *parent, const QString &table) {
         TfrmClassSelect pick(parent);
