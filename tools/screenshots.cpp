@@ -7,7 +7,9 @@
 #include "ui/app/modules.h"
 #include "ui/app/startup.h"
 #include "ui/bills/billpickers.h"
+#include "core/bills/pickersmatrix.h"
 #include "ui/bills/tfrmbilllist.h"
+#include "ui/bills/tfrmstockbill.h"
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/common/datagrid.h"
 
@@ -67,6 +69,61 @@ int main(int argc, char *argv[])
         w.resize(1100, 640);
         save(&w, out + QStringLiteral("/purchase-receipt.png"));
         w.btnSaveClick();
+    }
+    // A sales bill.
+    {
+        TfrmSXCHBill w;
+        w.AddRecord();
+        w.edtEmp()->setText(QStringLiteral("刘小军"));
+        BillPickers::partner() = [](QWidget *) { return QStringLiteral("K001)宁波时尚服装批发部"); };
+        w.selectPartner();
+        w.cbbInStock()->setCurrentIndex(1);
+        for (const char *sn : {"A23100101", "A23100102", "A23100201", "A23110203", "C25010306"})
+            w.FillSpToGrid_SN(QString::fromLatin1(sn));
+        w.setCell(0, TfrmTradeBill::ColQty, QStringLiteral("6"));
+        w.resize(1100, 560);
+        save(&w, out + QStringLiteral("/sales-bill.png"));
+    }
+    TfrmStockBill::runModal() = false;
+    // A transfer from the main store to the shop.
+    {
+        TfrmCKDBBill w;
+        w.AddRecord();
+        w.edtEmp()->setText(QStringLiteral("王建国"));
+        w.cbbOutCK()->setCurrentIndex(0);
+        w.cbbInStock()->setCurrentIndex(1);
+        for (const char *sn : {"A23010101", "A23010102", "B24100103", "B24100104"})
+            w.FillSpToGrid_SN(QString::fromLatin1(sn));
+        w.setCell(0, TfrmStockBill::ColQty, QStringLiteral("5"));
+        w.resize(1100, 520);
+        save(&w, out + QStringLiteral("/transfer.png"));
+    }
+    // A stocktake of the shop.
+    {
+        TfrmKCPDBill w;
+        w.AddRecord();
+        w.edtEmp()->setText(QStringLiteral("林小姐"));
+        w.cbbInStock()->setCurrentIndex(1);
+        BillPickers::goods() = [](QWidget *, const QString &) -> std::optional<GoodsPick> {
+            GoodsPick g;
+            g.code = QStringLiteral("A2310");
+            g.name = QStringLiteral("纯棉圆领T恤");
+            g.kg = QStringLiteral("常规款");
+            g.dw = QStringLiteral("件");
+            for (const char *size : {"S", "M", "L"}) {
+                GoodsPickLine l;
+                l.color = QStringLiteral("白色");
+                l.size = QString::fromLatin1(size);
+                l.quantity = 4;
+                g.lines << l;
+            }
+            return g;
+        };
+        w.selectGoods();
+        w.setCell(1, TfrmStockBill::ColPDQty, QStringLiteral("2"));
+        w.recompute();
+        w.resize(1100, 520);
+        save(&w, out + QStringLiteral("/stocktake.png"));
     }
     // The purchase receipt list.
     {
