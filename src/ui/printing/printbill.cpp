@@ -1,0 +1,16 @@
+#include "printbill.h"
+
+#include "core/data/database.h"
+#include "ui/common/prompter.h"
+#include "ui/printing/printkinds.h"
+#include "ui/printing/tfrmreport.h"
+
+void PrintBill(QWidget *parent, BillKind kind, const QString &billCode)
+{
+    TfrmReport report(parent);
+    try {
+        report.ShowReport(PrintKinds::forBill(kind), billCode.trimmed());
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("打印出错,读取系统表失败，错误信息：") + e.text());
+    }
+}

@@ -1,0 +1,202 @@
+#include "printkinds.h"
+
+#include "core/app/appstate.h"
+
+namespace PrintKinds {
+namespace {
+
+using T = TBillType;
+using S = PrintSource;
+
+// Bill headers with the name of their warehouse beside its id.
+#define MIRELO_STOCK_HEADER(table) \
+    "SELECT h.*, k.CKName AS CKName FROM " table " h LEFT JOIN ZlCKInfo k ON k.ID = h.CKid " \
+    "WHERE h.BillCode = ?"
+#define MIRELO_HEADER(table) "SELECT * FROM " table " WHERE BillCode = ?"
+
+// The column aliases are what the templates print.
+#define MIRELO_PURCHASE_LINES(table) \
+    "SELECT SpCode AS 款号款式,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpPrice AS 单价," \
+    "SpColor AS 颜色,SpSize AS 尺码,SpQty AS 数量,JK AS 折扣,JKPrice AS 折后价,SpMoney AS 金额," \
+    "SpNote AS 备注, SH AS 序号 FROM " table " WHERE BillCode = ? ORDER BY SH"
+#define MIRELO_SALES_LINES(table) \
+    "SELECT SpCode AS 款号款式,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpColor AS 颜色," \
+    "SpSize AS 尺码,SpPrice AS 单价,SpQty AS 数量,JK AS 折扣,JKPrice AS 折后价,SpMoney AS 金额," \
+    "SpNote AS 备注, SH AS 序号 FROM " table " WHERE BillCode = ? ORDER BY SH"
+#define MIRELO_STOCK_LINES(table) \
+    "SELECT SpCode AS 款号款式,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpColor AS 颜色," \
+    "SpSize AS 尺码,SpQty AS 数量,SpPrice AS 单价,SpMoney AS 金额,SpNote AS 备注, SH AS 序号 " \
+    "FROM " table " WHERE BillCode = ? ORDER BY SH"
+#define MIRELO_FEE_LINES(table, amount) \
+    "SELECT FeeName AS 费用项目,FeeMoney AS " amount ",FeeNote AS 备注, SH AS 序号 FROM " table \
+    " WHERE BillCode = ? ORDER BY SH"
+// Settlement lines keep only the settled bill's code and this bill's amount; the settled
+// bill's amount, what it had settled and what is open come from that bill (negated for a
+// return, which lowers what is owed), as the payment windows show them.
+#define MIRELO_SETTLE_LINES(table, sale, ret, initType, geted, open, thisGet) \
+    "SELECT a.BusBillCode AS 业务单据号, a.BillType AS 单据类型, " \
+    "CASE WHEN b.BillCode IS NOT NULL THEN b.BillMoney WHEN c.BillCode IS NOT NULL " \
+    "THEN 0 - c.BillMoney ELSE d.BillMoney END AS 单据金额, " \
+    "CASE WHEN b.BillCode IS NOT NULL THEN b.GetedMoney WHEN c.BillCode IS NOT NULL " \
+    "THEN 0 - c.GetedMoney ELSE d.GetedMoney END AS " geted ", " \
+    "CASE WHEN b.BillCode IS NOT NULL THEN b.BillMoney - b.GetedMoney " \
+    "WHEN c.BillCode IS NOT NULL THEN 0 - (c.BillMoney - c.GetedMoney) " \
+    "ELSE d.BillMoney - d.GetedMoney END AS " open ", " \
+    "a.ThisGet AS " thisGet ", a.GetNote AS 备注, a.SH AS 序号 FROM " table " a " \
+    "LEFT JOIN " sale " b ON b.BillCode = a.BusBillCode " \
+    "LEFT JOIN " ret " c ON c.BillCode = a.BusBillCode " \
+    "LEFT JOIN ZlInitMoney d ON d.BillCode = a.BusBillCode AND d.BillType = " initType " " \
+    "WHERE a.BillCode = ? ORDER BY a.SH"
+
+constexpr PrintKindInfo Kinds[] = {
+    {T::btCKJH, "btCKJH", "采购进货", "采购入库单", S::Bill, nullptr, MIRELO_STOCK_HEADER("CKJH"),
+     MIRELO_PURCHASE_LINES("CKJH_2")},
+    {T::btCKTH, "btCKTH", "采购退货", "采购退货单", S::Bill, nullptr, MIRELO_STOCK_HEADER("CKTH"),
+     MIRELO_PURCHASE_LINES("CKTH_2")},
+    {T::btSXCH, "btSXCH", "销售出货", "销售出货单", S::Bill, nullptr, MIRELO_STOCK_HEADER("SXCH"),
+     MIRELO_SALES_LINES("SXCH_2")},
+    {T::btSXTH, "btSXTH", "销售退货", "销售退货单", S::Bill, nullptr, MIRELO_STOCK_HEADER("SXTH"),
+     MIRELO_SALES_LINES("SXTH_2")},
+    {T::btSPRK, "btSPRK", "商品入库", "其它入库单", S::Bill, nullptr, MIRELO_STOCK_HEADER("SPRK"),
+     MIRELO_STOCK_LINES("SPRK_2")},
+    {T::btSPCK, "btSPCK", "商品出库", "其它出库单", S::Bill, nullptr, MIRELO_STOCK_HEADER("SPCK"),
+     MIRELO_STOCK_LINES("SPCK_2")},
+    {T::btKCPD, "btKCPD", "库存盘点", "库存盘点单", S::Bill, nullptr, MIRELO_STOCK_HEADER("KCPD"),
+     "SELECT SpCode AS 款号款式,SpName AS 商品名称,SpKg AS 规格型号,SpColor AS 颜色,"
+     "SpSize AS 尺码,SpPDQty AS 实际库存,SpSysQty AS 系统库存,SpDW AS 单位,SpQty AS 损溢数量,"
+     "SpNote AS 备注, SH AS 序号 FROM KCPD_2 WHERE BillCode = ? ORDER BY SH"},
+    {T::btSRDJ, "btSRDJ", "收入单", "日常收入单", S::Bill, nullptr, MIRELO_HEADER("SRDJ"),
+     MIRELO_FEE_LINES("SRDJ_2", "收入金额")},
+    {T::btZCDJ, "btZCDJ", "支出单", "日常支出单", S::Bill, nullptr, MIRELO_HEADER("ZCDJ"),
+     MIRELO_FEE_LINES("ZCDJ_2", "支出金额")},
+    {T::btSXSK, "btSXSK", "收款单", "销售收款单", S::Bill, nullptr, MIRELO_HEADER("SXSK"),
+     MIRELO_SETTLE_LINES("SXSK_2", "SXCH", "SXTH", "1", "已收金额", "未收金额", "本次收款")},
+    {T::btCKFK, "btCKFK", "付款单", "采购付款单", S::Bill, nullptr, MIRELO_HEADER("JHFK"),
+     MIRELO_SETTLE_LINES("JHFK_2", "CKJH", "CKTH", "2", "已付金额", "未付金额", "本次付款")},
+    {T::btNotGet, "btNotGet", "应收账款对单", "应收账款对单", S::Report, "dsQryCountNotGet", nullptr, nullptr},
+    {T::btNotPay, "btNotPay", "应付账款对单", "应付账款对单", S::Report, "dsQryCountNotPay", nullptr, nullptr},
+    {T::btSXDetail, "btSXDetail", "销售出货明细", "销售出货明细", S::Report, "dsQrySXCHDetail", nullptr, nullptr},
+    {T::btSTDetail, "btSTDetail", "销售退货明细", "销售退货明细", S::Report, "dsQrySXTHDetail", nullptr, nullptr},
+    {T::btJHDetail, "btJHDetail", "采购进货明细", "采购进货明细", S::Report, "dsQryCKJHDetail", nullptr, nullptr},
+    {T::btTHDetail, "btTHDetail", "采购退货明细", "采购退货明细", S::Report, "dsQryCKTHDetail", nullptr, nullptr},
+    {T::btRKDetail, "btRKDetail", "入库明细", "入库明细", S::Report, "dsQrySpRKDetail", nullptr, nullptr},
+    {T::btCKDetail, "btCKDetail", "出库明细", "出库明细", S::Report, "dsQrySpCKDetail", nullptr, nullptr},
+    {T::btPDDetail, "btPDDetail", "盘点明细", "盘点明细", S::Report, "dsQryKCPDDetail", nullptr, nullptr},
+    {T::btSRDetail, "btSRDetail", "收入明细", "收入明细", S::Report, "dsQrySRDJDetail", nullptr, nullptr},
+    {T::btZCDetail, "btZCDetail", "支出明细", "支出明细", S::Report, "dsQryZCDJDetail", nullptr, nullptr},
+    {T::btSKCount, "btSKCount", "收款统计", "收款统计", S::Report, "dsQrySKDJDetail", nullptr, nullptr},
+    {T::btFKCount, "btFKCount", "付款统计", "付款统计", S::Report, "dsQryFKDJDetail", nullptr, nullptr},
+    {T::btDayReport, "btDayReport", "日销售报表", "日销售报表", S::Report, "dsQryDaySale", nullptr, nullptr},
+    {T::btMonthReport, "btMonthReport", "月度销售报表", "月度销售报表", S::Report,
+     "dsQryMonthSale", nullptr, nullptr},
+    {T::btYearReport, "btYearReport", "年终销售报表", "年终销售报表", S::Report, "dsQryYearSale", nullptr, nullptr},
+    {T::btCustomReport, "btCustomReport", "客户销售排行榜", "客户销售排行榜", S::Report,
+     "dsQryCustomSale", nullptr, nullptr},
+    {T::btInOutReport, "btInOutReport", "商品出入库明细报表", "商品出入库明细报表", S::Report,
+     "dsQryInOutDetail", nullptr, nullptr},
+    {T::btStockViewSum, "btStockViewSum", "库存报表汇总", "库存报表汇总", S::Report,
+     "dsQryViewStock", nullptr, nullptr},
+    {T::btStockViewDetail, "btStockViewDetail", "库存报表明细", "库存报表明细", S::Report,
+     "dsQryViewStock2", nullptr, nullptr},
+    {T::btStockViewGroup, "btStockViewGroup", "库存报表分组", "库存报表分组", S::Report,
+     "dsQryViewStock", nullptr, nullptr},
+    {T::btFKDetail, "btFKDetail", "付款单明细", "付款单明细", S::Report, "dsQryJHFKDetail", nullptr, nullptr},
+    {T::btSKDetail, "btSKDetail", "收款单明细", "收款单明细", S::Report, "dsQrySXSKDetail", nullptr, nullptr},
+    {T::btSpCos, "btSpCos", "商品销售利润", "商品销售利润", S::Report, "dsQryCountSpCos", nullptr, nullptr},
+    {T::btEmpCos, "btEmpCos", "职员销售利润", "职员销售利润", S::Report, "dsQryCountEmpCos", nullptr, nullptr},
+    {T::btCusCos, "btCusCos", "客户销售利润", "客户销售利润", S::Report, "dsQryCountCusCos", nullptr, nullptr},
+    {T::btCKDB, "btCKDB", "调拨单", "仓库调拨单", S::Bill, nullptr, MIRELO_HEADER("CKDB"),
+     "SELECT SpCode AS 款号款式,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpColor AS 颜色,"
+     "SpSize AS 尺码,SpQty AS 数量,SpNote AS 备注,SH AS 序号 FROM CKDB_2 WHERE BillCode = ? "
+     "ORDER BY SH"},
+    {T::btYsSum, "btYsSum", "应收总帐", "应收总帐", S::Report, "dsQryYsSum", nullptr, nullptr},
+    {T::btYfSum, "btYfSum", "应付总帐", "应付总帐", S::Report, "dsQryYfSum", nullptr, nullptr},
+    {T::btPos, "btPos", "前台小票", "销售小票", S::Pos, nullptr,
+     "SELECT * FROM SXPOS WHERE BillCode = ?", "SELECT * FROM SXPOS_2 WHERE BillCode = ?"},
+    {T::btBarCodeBySn, "btBarCodeBySn", "条码", "商品条码", S::Labels, "cdsPrintBarCode", nullptr, nullptr},
+    {T::btBarCodeBySnName, "btBarCodeBySnName", "条码名称", "商品条码", S::Labels,
+     "cdsPrintBarCode", nullptr, nullptr},
+    {T::btBarCodeBySnSize, "btBarCodeBySnSize", "条码尺码", "商品条码", S::Labels,
+     "cdsPrintBarCode", nullptr, nullptr},
+    {T::btBarCodeBySnNamePrice, "btBarCodeBySnNamePrice", "条码名称单价", "商品条码", S::Labels,
+     "cdsPrintBarCode", nullptr, nullptr},
+    {T::btBarCodeBySnNameSizePrice, "btBarCodeBySnNameSizePrice", "条码名称尺码单价", "商品条码",
+     S::Labels, "cdsPrintBarCode", nullptr, nullptr},
+    {T::btBarCode, "btBarCode", "标准标签", "商品标签", S::Labels, "cdsPrintBarCode", nullptr, nullptr},
+    {T::btPosDay, "btPosDay", "前台日销售报表", "前台日销售报表", S::Report, "dsQryPosDay", nullptr, nullptr},
+    {T::btPosMonth, "btPosMonth", "前台月销售报表", "前台月销售报表", S::Report, "dsQryPosMonth", nullptr, nullptr},
+    {T::btPosDetail, "btPosDetail", "前台销售明细报表", "前台销售明细报表", S::Report,
+     "dsQryPOSSXCHDetail", nullptr, nullptr},
+};
+
+#undef MIRELO_STOCK_HEADER
+#undef MIRELO_HEADER
+#undef MIRELO_PURCHASE_LINES
+#undef MIRELO_SALES_LINES
+#undef MIRELO_STOCK_LINES
+#undef MIRELO_FEE_LINES
+#undef MIRELO_SETTLE_LINES
+
+static_assert(std::size(Kinds) == Count);
+
+constexpr bool inOrder()
+{
+    for (int i = 0; i < Count; ++i) {
+        if (int(Kinds[i].type) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(inOrder(), "the table follows the order of TBillType");
+
+} // namespace
+
+std::span<const PrintKindInfo> all()
+{
+    return Kinds;
+}
+
+const PrintKindInfo &info(TBillType type)
+{
+    return Kinds[static_cast<int>(type)];
+}
+
+TBillType forBill(BillKind kind)
+{
+    switch (kind) {
+    case BillKind::CKJH:
+        return T::btCKJH;
+    case BillKind::CKTH:
+        return T::btCKTH;
+    case BillKind::SXCH:
+        return T::btSXCH;
+    case BillKind::SXTH:
+        return T::btSXTH;
+    case BillKind::SPRK:
+        return T::btSPRK;
+    case BillKind::SPCK:
+        return T::btSPCK;
+    case BillKind::CKDB:
+        return T::btCKDB;
+    case BillKind::KCPD:
+        break;
+    }
+    return T::btKCPD;
+}
+
+QString reportsFolder()
+{
+    return appState().AppPath + QStringLiteral("Reports/");
+}
+
+QString templatePath(TBillType type)
+{
+    return reportsFolder() + QString::fromUtf8(info(type).templateName) + TemplateSuffix;
+}
+
+QString genericTemplatePath()
+{
+    return reportsFolder() + GenericTemplateName + TemplateSuffix;
+}
+
+} // namespace PrintKinds
