@@ -29,6 +29,8 @@
 #include "ui/masterdata/tfrmzlcustom.h"
 #include "ui/masterdata/tfrmzlemployee.h"
 #include "ui/masterdata/tfrmzlsp.h"
+#include "ui/printing/tfrmreport.h"
+#include "ui/printing/tfrmreportdesigner.h"
 
 #include <QDesktopServices>
 #include <QHash>
@@ -180,6 +182,12 @@ void installEditors()
     BillPickers::partner() = &TfrmSelectCustom::pick;
     BillPickers::employee() = &TfrmSelectEmp::pick;
     MasterInput::employeePicker() = &TfrmSelectEmp::pick;
+    // "设计报表" of the report window opens the designer with the print's data for its lists.
+    TfrmReport::designerHook() = [](QWidget *parent, const QString &templatePath) {
+        const auto *report = qobject_cast<TfrmReport *>(parent);
+        const ReportData data = report ? report->job().reportData() : ReportData();
+        TfrmReportDesigner::design(templatePath, report ? &data : nullptr, parent);
+    };
     // The bill lists open their bill windows.
     BillWindows::setOpener(BillKind::CKJH, billWindow<TfrmCKJHBill>());
     BillWindows::setOpener(BillKind::CKTH, billWindow<TfrmCKTHBill>());

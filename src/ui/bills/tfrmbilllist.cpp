@@ -9,6 +9,7 @@
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
 #include "ui/common/rights.h"
+#include "ui/printing/printbill.h"
 
 #include <QHash>
 #include <QToolButton>
@@ -56,9 +57,6 @@ TfrmBillList::TfrmBillList(BillKind kind, QWidget *parent)
     setList(ListQuery(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(BillKinds::info(kind).header)),
                       {QStringLiteral("BillCode")}),
             columns);
-    // Printing arrives with the report window.
-    button(QStringLiteral("btnPrint"))->setEnabled(false);
-    button(QStringLiteral("btnPrint"))->setToolTip(QStringLiteral("功能建设中"));
 }
 
 QList<TFieldObj> TfrmBillList::FillComboBoxField()
@@ -160,8 +158,11 @@ void TfrmBillList::DelRecord()
 
 void TfrmBillList::PrintRecord()
 {
-    if (grid()->isEmpty())
+    if (grid()->isEmpty() || grid()->currentRow() < 0) {
         ShowWarning(QStringLiteral("没有数据可打印。"));
+        return;
+    }
+    PrintBill(this, m_kind, grid()->currentValue(QStringLiteral("BillCode")).toString());
 }
 
 void TfrmBillList::ConfirRecord()

@@ -12,6 +12,7 @@
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
 #include "ui/common/rights.h"
+#include "ui/printing/printbill.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -294,8 +295,8 @@ TfrmStockBill::TfrmStockBill(BillKind kind, QWidget *parent)
     m_btnSh->setObjectName(QStringLiteral("btnSh"));
     m_btnPrint = new QPushButton(QStringLiteral("打印(&P)"), this);
     m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
-    m_btnPrint->setEnabled(false);
-    m_btnPrint->setToolTip(QStringLiteral("功能建设中"));
+    connect(m_btnPrint, &QPushButton::clicked, this,
+            [this] { PrintBill(this, m_kind, edtCode()->text()); });
     for (QPushButton *b : {m_btnSh, m_btnPrint}) {
         b->setAutoDefault(false);
         buttonRow()->insertWidget(buttonRow()->count() - 1, b);

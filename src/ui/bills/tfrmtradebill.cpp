@@ -11,6 +11,7 @@
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
 #include "ui/common/rights.h"
+#include "ui/printing/printbill.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -197,8 +198,8 @@ TfrmTradeBill::TfrmTradeBill(BillKind kind, QWidget *parent) : TfrmBaseInput(par
     m_btnSh->setObjectName(QStringLiteral("btnSh"));
     m_btnPrint = new QPushButton(QStringLiteral("打印(&P)"), this);
     m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
-    m_btnPrint->setEnabled(false);
-    m_btnPrint->setToolTip(QStringLiteral("功能建设中"));
+    connect(m_btnPrint, &QPushButton::clicked, this,
+            [this] { PrintBill(this, m_kind, edtCode()->text()); });
     // Labels for the received goods arrive with the label window.
     if (kind == BillKind::CKJH) {
         auto *labels = new QPushButton(QStringLiteral("打印条码(&N)"), this);
