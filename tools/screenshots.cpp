@@ -12,6 +12,8 @@
 #include "ui/bills/tfrmstockbill.h"
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/common/datagrid.h"
+#include "ui/reports/tfrmshowstockwarning.h"
+#include "core/data/database.h"
 
 #include "ui/common/prompter.h"
 
@@ -124,6 +126,19 @@ int main(int argc, char *argv[])
         w.recompute();
         w.resize(1100, 520);
         save(&w, out + QStringLiteral("/stocktake.png"));
+    }
+    // The stock warning after login: two variants below their lower limit, one above its upper.
+    {
+        const QSqlDatabase db = dm().ADOCon();
+        Db::exec(db, QStringLiteral("UPDATE ZlSpInfo_2 SET SpLow = 5, SpHi = 40 WHERE SpCode IN ('A2301', 'B2410')"));
+        Db::exec(db, QStringLiteral("DELETE FROM StockInfo"));
+        Db::exec(db, QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount) VALUES"
+                                    " (1, 'A2301', '黑色', 'S', 2), (2, 'A2301', '红色', 'M', 1),"
+                                    " (1, 'B2410', '黑色', 'L', 55)"));
+        dm().IfShowStockWarning();
+        TfrmShowStockWarning w;
+        w.resize(760, 360);
+        save(&w, out + QStringLiteral("/stock-warning.png"));
     }
     // The purchase receipt list.
     {
