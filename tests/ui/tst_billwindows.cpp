@@ -69,6 +69,7 @@ private slots:
     void changeKeepsUnsavedDeletionsOut();
     void listRules();
     void salesAndReturns();
+    void longBillKeepsEveryLine();
 
 private:
     std::unique_ptr<DemoShop> m_home;
@@ -364,6 +365,43 @@ void TstBillWindows::salesAndReturns()
         w.btnSaveClick();
         QCOMPARE(p.texts().first(), QStringLiteral("请选择销退的客户名称。"));
     }
+}
+
+void TstBillWindows::longBillKeepsEveryLine()
+{
+    // A bill of more lines than the grid starts with keeps all of them through a change.
+    BillStore::Header h;
+    h.date = QDate::currentDate();
+    h.man = QStringLiteral("林小姐");
+    h.ckId = 1;
+    h.unitCode = QStringLiteral("G001");
+    h.unitName = QStringLiteral("广州锦绣服饰厂");
+    QList<BillStore::Line> lines;
+    for (int i = 1; i <= 55; ++i) {
+        BillStore::Line l;
+        l.sh = i;
+        l.spCode = QStringLiteral("A2301");
+        l.spName = QStringLiteral("碎花雪纺连衣裙");
+        l.color = QStringLiteral("黑色");
+        l.size = QStringLiteral("S");
+        l.qty = Money::fromInt(1);
+        l.price = Money::fromInt(i);
+        l.jk = Money::fromInt(1);
+        l.jkPrice = l.price;
+        l.money = l.price;
+        h.billMoney += l.money;
+        lines << l;
+    }
+    const QString code = BillStore::saveNew(dm().ADOCon(), BillKind::CKJH, h, lines, QStringLiteral("x"));
+    ScriptedPrompter p;
+    {
+        TfrmCKJHBill w;
+        w.EditRecord(code);
+        QCOMPARE(w.cell(54, C::ColPrice), QStringLiteral("55"));
+        w.btnSaveClick();
+        QCOMPARE(p.lastText(), QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
+    }
+    QCOMPARE(BillStore::load(dm().ADOCon(), BillKind::CKJH, code)->lines.size(), 55);
 }
 
 QTEST_MAIN(TstBillWindows)

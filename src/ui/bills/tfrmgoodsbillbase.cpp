@@ -1,0 +1,779 @@
+#include "tfrmgoodsbillbase.h"
+
+#include "core/app/appstate.h"
+#include "core/bills/billconfirm.h"
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "ui/bills/billpickers.h"
+#include "ui/common/datafill.h"
+#include "ui/common/formhelpers.h"
+#include "ui/common/prompter.h"
+#include "ui/common/rights.h"
+#include "ui/printing/printbill.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+namespace {
+
+class NumberDelegate : public QStyledItemDelegate
+{
+public:
+    NumberDelegate(bool negative, QObject *parent) : QStyledItemDelegate(parent), m_negative(negative) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(m_negative ? QStringLiteral("-?[0-9]*\\.?[0-9]{0,4}")
+                                              : QStringLiteral("[0-9]*\\.?[0-9]{0,4}")),
+                e));
+        return w;
+    }
+
+private:
+    bool m_negative;
+};
+
+} // namespace
+
+bool &TfrmGoodsBillBase::runModal()
+{
+    static bool modal = true;
+    return modal;
+}
+
+TfrmGoodsBillBase::TfrmGoodsBillBase(BillKind kind, QWidget *parent) : TfrmBaseInput(parent), m_kind(kind)
+{
+    setObjectName(QStringLiteral("frm%1Bill").arg(QLatin1String(BillKinds::info(kind).header)));
+}
+
+Money TfrmGoodsBillBase::parsed(const QString &text)
+{
+    Money m;
+    return Money::parseStrict(text, &m) ? m : Money();
+}
+
+QStyledItemDelegate *TfrmGoodsBillBase::numberDelegate(bool negative, QObject *parent)
+{
+    return new NumberDelegate(negative, parent);
+}
+
+QLineEdit *TfrmGoodsBillBase::makeEdit(const char *name, int max)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(max);
+    return e;
+}
+
+QPushButton *TfrmGoodsBillBase::makePickButton(const char *name)
+{
+    auto *b = new QPushButton(QStringLiteral(">>"), this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFixedWidth(34);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void TfrmGoodsBillBase::moveCodeIntoHeader()
+{
+    // The key edit of the base form moves into the header grid.
+    const QFormLayout::TakeRowResult taken = form()->takeRow(edtCode());
+    if (taken.labelItem) {
+        delete taken.labelItem->widget();
+        delete taken.labelItem;
+    }
+    delete taken.fieldItem;
+    // The code is drawn again when the bill is stored, so a typed code would never be kept.
+    edtCode()->setReadOnly(true);
+    edtCode()->setStyleSheet(QStringLiteral("background: #eeeeee"));
+}
+
+void TfrmGoodsBillBase::makeDateAndEmployee()
+{
+    m_dDate = new QDateEdit(QDate::currentDate(), this);
+    m_dDate->setObjectName(QStringLiteral("dDate"));
+    m_dDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_dDate->setCalendarPopup(true);
+    m_edtEmp = makeEdit("edtEmp");
+    m_edtEmp->setReadOnly(true);
+    m_btnSelectEmp = makePickButton("btnSelectEmp");
+}
+
+void TfrmGoodsBillBase::makeSelectGoodsButton()
+{
+    m_btnSelectSP = new QPushButton(QStringLiteral("选择商品(&G)"), this);
+    m_btnSelectSP->setObjectName(QStringLiteral("btnSelectSP"));
+    m_btnSelectSP->setAutoDefault(false);
+}
+
+void TfrmGoodsBillBase::makeScanPanel(bool enterAction)
+{
+    m_btnScan = new QCheckBox(QStringLiteral("使用扫描枪扫描条码"), this);
+    m_btnScan->setObjectName(QStringLiteral("btnScan"));
+    m_pnlSn = new QWidget(this);
+    m_pnlSn->setObjectName(QStringLiteral("pnlSn"));
+    auto *snLayout = new QHBoxLayout(m_pnlSn);
+    snLayout->setContentsMargins(0, 0, 0, 0);
+    snLayout->addWidget(new QLabel(QStringLiteral("条形码"), m_pnlSn));
+    m_edtSn = makeEdit("edtSn", 50);
+    if (enterAction)
+        m_edtSn->setProperty("enterAction", true);
+    snLayout->addWidget(m_edtSn);
+    m_pnlSn->hide();
+    connect(m_btnScan, &QCheckBox::toggled, this, [this](bool on) {
+        m_pnlSn->setVisible(on);
+        if (on) {
+            m_edtSn->selectAll();
+            m_edtSn->setFocus();
+        }
+    });
+    m_edtSn->installEventFilter(this);
+}
+
+void TfrmGoodsBillBase::makeGrid()
+{
+    m_grid = new QTableWidget(DefaultRows, columnCount(), this);
+    m_grid->setObjectName(QStringLiteral("strGrid"));
+    m_grid->setHorizontalHeaderLabels(columnTitles());
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(25);
+    m_grid->setAlternatingRowColors(true);
+    QPalette pal = m_grid->palette();
+    pal.setColor(QPalette::AlternateBase, QColor(249, 249, 249));
+    m_grid->setPalette(pal);
+    const QList<int> widths = columnWidths();
+    for (int c = 0; c < columnCount(); ++c)
+        m_grid->setColumnWidth(c, widths.at(c));
+    installDelegates();
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
+    clearLines();
+    setBody(m_grid);
+}
+
+void TfrmGoodsBillBase::makeBillButtons()
+{
+    // The bill's own buttons beside the base's.
+    m_btnSh = new QPushButton(QStringLiteral("审核(&Y)"), this);
+    m_btnSh->setObjectName(QStringLiteral("btnSh"));
+    m_btnPrint = new QPushButton(QStringLiteral("打印(&P)"), this);
+    m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    connect(m_btnPrint, &QPushButton::clicked, this,
+            [this] { PrintBill(this, m_kind, edtCode()->text()); });
+    addExtraButtons();
+    for (QPushButton *b : {m_btnSh, m_btnPrint}) {
+        b->setAutoDefault(false);
+        buttonRow()->insertWidget(buttonRow()->count() - 1, b);
+    }
+}
+
+void TfrmGoodsBillBase::makeMenuAndConnections()
+{
+    m_pMenu = new QMenu(this);
+    m_pMenu->setObjectName(QStringLiteral("pMenu"));
+    auto addAction = [this](const char *name, const QString &text, void (TfrmGoodsBillBase::*slotFn)()) {
+        QAction *a = m_pMenu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, slotFn] { (this->*slotFn)(); });
+        return a;
+    };
+    addAction("mmAddSp", QStringLiteral("增加信息"), &TfrmGoodsBillBase::selectGoods);
+    addAction("mmDel", QStringLiteral("删除选中行"), &TfrmGoodsBillBase::mmDelClick);
+    addAction("N2", QStringLiteral("复制表格信息"), &TfrmGoodsBillBase::N2Click);
+    m_pMenu->addSeparator();
+    addAction("mmAddRow", QStringLiteral("增加表格行"), &TfrmGoodsBillBase::mmAddRowClick);
+    addAction("mmClean", QStringLiteral("清除表格数据"), &TfrmGoodsBillBase::mmCleanClick);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { m_pMenu->exec(m_grid->viewport()->mapToGlobal(p)); });
+
+    m_cbbPick = new QComboBox(m_grid->viewport());
+    m_cbbPick->setObjectName(QStringLiteral("cbbPick"));
+    m_cbbPick->hide();
+    connect(m_cbbPick, &QComboBox::textActivated, this, [this](const QString &text) {
+        const int row = m_cbbPick->property("row").toInt();
+        const int column = m_cbbPick->property("column").toInt();
+        m_cbbPick->hide();
+        if (!text.trimmed().isEmpty())
+            setCell(row, column, text.trimmed());
+        pickedIntoCell();
+    });
+
+    btnAdd()->setEnabled(false);
+    connect(btnAdd(), &QPushButton::clicked, this, &TfrmGoodsBillBase::btnAddClick);
+    connect(btnSave(), &QPushButton::clicked, this, &TfrmGoodsBillBase::btnSaveClick);
+    connect(m_btnSh, &QPushButton::clicked, this, &TfrmGoodsBillBase::btnShClick);
+    connect(m_btnSelectEmp, &QPushButton::clicked, this, &TfrmGoodsBillBase::selectEmployee);
+    connect(m_btnSelectSP, &QPushButton::clicked, this, [this] { selectGoods(); });
+    connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *i) {
+        if (recomputesOn(i->column()))
+            recompute();
+    });
+    connect(m_grid, &QTableWidget::cellClicked, this, &TfrmGoodsBillBase::cellChosen);
+    connect(m_grid, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column) { cellChosen(row, column); });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
+        if (column == ColSpCode && m_opt != TOpType::otView)
+            selectGoods();
+    });
+    m_edtEmp->installEventFilter(this);
+    m_grid->installEventFilter(this);
+}
+
+void TfrmGoodsBillBase::makeRow(int row, bool aligned)
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        auto *item = new QTableWidgetItem;
+        if (!isEditable(c))
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        // The number columns, from the quantity up to the note.
+        if (aligned && c >= ColQty && c < columnCount() - 1)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_grid->setItem(row, c, item);
+    }
+}
+
+void TfrmGoodsBillBase::clearLines()
+{
+    const QSignalBlocker block(m_grid);
+    m_grid->setRowCount(DefaultRows);
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        makeRow(r);
+        m_grid->item(r, ColNo)->setText(QString::number(r + 1));
+    }
+}
+
+QString TfrmGoodsBillBase::cell(int row, int column) const
+{
+    const QTableWidgetItem *i = m_grid->item(row, column);
+    return i ? i->text().trimmed() : QString();
+}
+
+void TfrmGoodsBillBase::setCell(int row, int column, const QString &text)
+{
+    if (QTableWidgetItem *i = m_grid->item(row, column))
+        i->setText(text);
+}
+
+bool TfrmGoodsBillBase::lineInUse(int row) const
+{
+    return !cell(row, ColSpCode).isEmpty();
+}
+
+bool TfrmGoodsBillBase::lineComplete(int row) const
+{
+    for (int c : requiredColumns()) {
+        if (cell(row, c).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+bool TfrmGoodsBillBase::drawBillCode()
+{
+    const BillKindInfo &k = BillKinds::info(m_kind);
+    try {
+        edtCode()->setText(dm().GetBillCode(QLatin1String(k.header), QStringLiteral("BillCode"),
+                                            QLatin1String(k.prefix))
+                               .trimmed());
+    } catch (const DbError &) {
+        return false;
+    }
+    return true;
+}
+
+std::optional<BillStore::Bill> TfrmGoodsBillBase::fetchBill(const QString &code)
+{
+    try {
+        return BillStore::load(dm().ADOCon(), m_kind, code);
+    } catch (const DbError &e) {
+        ShowError(e.text());
+        return std::nullopt;
+    }
+}
+
+void TfrmGoodsBillBase::putLineStart(int row, const BillStore::Line &l)
+{
+    setCell(row, ColNo, QString::number(l.sh));
+    setCell(row, ColSpCode, l.spCode);
+    setCell(row, ColSpName, l.spName);
+    setCell(row, ColColor, l.color);
+    setCell(row, ColSize, l.size);
+    setCell(row, ColKg, l.kg);
+    setCell(row, ColDw, l.dw);
+}
+
+void TfrmGoodsBillBase::numberRowsAfter(int row, const QList<BillStore::Line> &lines)
+{
+    // The rows after the loaded lines are numbered on from the last line number.
+    const int last = lines.isEmpty() ? 0 : lines.last().sh;
+    for (int i = row; i < m_grid->rowCount(); ++i)
+        setCell(i, ColNo, QString::number(last + i - row + 1));
+}
+
+BillStore::Header TfrmGoodsBillBase::headerStart() const
+{
+    BillStore::Header h;
+    h.code = edtCode()->text().trimmed();
+    h.date = m_dDate->date();
+    h.man = m_edtEmp->text().trimmed();
+    return h;
+}
+
+BillStore::Line TfrmGoodsBillBase::lineStart(int r) const
+{
+    BillStore::Line l;
+    l.sh = cell(r, ColNo).toInt();
+    l.spCode = cell(r, ColSpCode);
+    l.spName = cell(r, ColSpName);
+    l.color = cell(r, ColColor);
+    l.size = cell(r, ColSize);
+    l.kg = cell(r, ColKg);
+    l.dw = cell(r, ColDw);
+    return l;
+}
+
+bool TfrmGoodsBillBase::goodsPickable()
+{
+    if (m_opt == TOpType::otView)
+        return false;
+    try {
+        if (!dm().CheckSp()) {
+            if (!AskYesNo(QStringLiteral("系统还没有商品资料，是否现在添加一条商品资料？")))
+                return false;
+            AddSp();
+        }
+    } catch (const DbError &e) {
+        ShowError(e.text());
+        return false;
+    }
+    return true;
+}
+
+QStringList TfrmGoodsBillBase::leadingTitles()
+{
+    return {QStringLiteral("序号"), QStringLiteral("款号款式"), QStringLiteral("商品名称"),
+            QStringLiteral("颜色"), QStringLiteral("尺码"), QStringLiteral("商品规格"),
+            QStringLiteral("单位")};
+}
+
+QString TfrmGoodsBillBase::captionFor(TOpType opt, const char *add, const char *edit, const char *view)
+{
+    switch (opt) {
+    case TOpType::otAdd:
+        return u(add);
+    case TOpType::otEdit:
+        return u(edit);
+    default:
+        return u(view);
+    }
+}
+
+void TfrmGoodsBillBase::showModal()
+{
+    FormHelpers::centre(this);
+    ModuleIfTrue(QString::fromLatin1(BillKinds::info(m_kind).moduleKey), this);
+    if (runModal())
+        exec();
+    else
+        show();
+}
+
+void TfrmGoodsBillBase::AddRecord()
+{
+    setWindowTitle(caption(TOpType::otAdd));
+    m_opt = TOpType::otAdd;
+    fillLists();
+    NewBill();
+    showModal();
+}
+
+void TfrmGoodsBillBase::EditRecord(const QString &ABillCode)
+{
+    setWindowTitle(caption(TOpType::otEdit));
+    m_opt = TOpType::otEdit;
+    if (!load(ABillCode))
+        return;
+    btnSave()->setEnabled(true);
+    m_pMenu->findChild<QAction *>(QStringLiteral("mmClean"))->setEnabled(false);
+    showModal();
+}
+
+void TfrmGoodsBillBase::ViewRecord(const QString &ABillCode)
+{
+    setWindowTitle(caption(TOpType::otView));
+    m_opt = TOpType::otView;
+    if (!load(ABillCode))
+        return;
+    m_btnSelectSP->setEnabled(false);
+    m_btnSelectSP->hide();
+    m_btnSelectEmp->setEnabled(false);
+    lockForView();
+    btnSave()->hide();
+    m_btnSh->hide();
+    btnAdd()->hide();
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (const char *name : {"mmAddSp", "mmAddRow", "mmDel", "mmClean"})
+        m_pMenu->findChild<QAction *>(QLatin1String(name))->setEnabled(false);
+    showModal();
+}
+
+void TfrmGoodsBillBase::btnAddClick()
+{
+    m_saved = false;
+    m_opt = TOpType::otAdd;
+    NewBill();
+    btnAdd()->setEnabled(false);
+    btnSave()->setEnabled(true);
+    m_btnSh->setEnabled(true);
+}
+
+bool TfrmGoodsBillBase::CheckInput()
+{
+    if (edtCode()->text().trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("单据编号不能为空。"));
+        edtCode()->setFocus();
+        return false;
+    }
+    if (m_edtEmp->text().trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("请选择经手人。"));
+        selectEmployee();
+        return false;
+    }
+    if (!checkHeader())
+        return false;
+    if (m_opt == TOpType::otAdd) {
+        try {
+            if (dm().HaveValue(QLatin1String(BillKinds::info(m_kind).header), QStringLiteral("BillCode"),
+                               edtCode()->text())) {
+                ShowWarning(QStringLiteral("本单据已经保存，请新增另一张单据。"));
+                return false;
+            }
+        } catch (const DbError &e) {
+            ShowError(e.text());
+            return false;
+        }
+    }
+    bool any = false;
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        if (!lineInUse(r))
+            continue;
+        any = true;
+        if (!lineComplete(r)) {
+            any = false;
+            break;
+        }
+    }
+    if (!any) {
+        ShowWarning(incompleteText());
+        return false;
+    }
+    // A cell that is not a number (".", too many digits) would be stored as 0.
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        if (!lineInUse(r))
+            continue;
+        for (int c : numberColumns()) {
+            Money ignored;
+            if (!Money::parseStrict(cell(r, c), &ignored)) {
+                ShowWarning(QStringLiteral("第%1行的“%2”不是有效的数字，请重新输入。")
+                                .arg(r + 1)
+                                .arg(m_grid->horizontalHeaderItem(c)->text()));
+                m_grid->setCurrentCell(r, c);
+                return false;
+            }
+        }
+    }
+    return checkLines();
+}
+
+bool TfrmGoodsBillBase::SaveNew()
+{
+    try {
+        const QString code = BillStore::saveNew(dm().ADOCon(), m_kind, headerFromInputs(),
+                                                linesFromGrid(), appState().CurUserName);
+        // Another workstation may have taken the code shown: the window shows what was stored.
+        edtCode()->setText(code);
+    } catch (const DbError &e) {
+        ShowWarning(QStringLiteral("提示：") + e.text());
+        return false;
+    }
+    return true;
+}
+
+bool TfrmGoodsBillBase::SaveChange()
+{
+    try {
+        BillStore::saveChange(dm().ADOCon(), m_kind, headerFromInputs(), linesFromGrid(),
+                              appState().CurUserName);
+    } catch (const DbError &e) {
+        ShowWarning(QStringLiteral("提示：") + e.text());
+        return false;
+    }
+    return true;
+}
+
+void TfrmGoodsBillBase::btnSaveClick()
+{
+    if (m_opt == TOpType::otView) {
+        ShowError(QStringLiteral("保存失败"));
+        return;
+    }
+    if (!CheckInput())
+        return;
+    const bool ok = m_opt == TOpType::otAdd ? SaveNew() : SaveChange();
+    if (!ok) {
+        ShowError(QStringLiteral("保存失败"));
+        return;
+    }
+    btnSave()->setEnabled(false);
+    if (m_opt == TOpType::otAdd)
+        btnAdd()->setEnabled(true);
+    m_saved = true;
+    ShowInfo(QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
+}
+
+bool TfrmGoodsBillBase::ConfirmBill()
+{
+    const BillConfirm::Result r = BillConfirm::confirm(dm().ADOCon(), m_kind, edtCode()->text(),
+                                                       appState().CurUserName);
+    using S = BillConfirm::Status;
+    switch (r.status) {
+    case S::Ok:
+        m_btnSh->setEnabled(false);
+        btnSave()->setEnabled(false);
+        return true;
+    case S::NotFound:
+        ShowWarning(notSavedText());
+        return false;
+    case S::Busy:
+        ShowWarning(QStringLiteral("系统正忙...请稍后再试。"));
+        return false;
+    case S::AlreadyConfirmed:
+        ShowWarning(QString::fromUtf8(BillKinds::info(m_kind).alreadyConfirmed));
+        return false;
+    default:
+        reportConfirmError(r.error);
+        return false;
+    }
+}
+
+void TfrmGoodsBillBase::btnShClick()
+{
+    if (!m_saved) {
+        ShowWarning(QStringLiteral("单据未保存，不能执行审核过程。"));
+        return;
+    }
+    if (!ConfirmBill()) {
+        ShowError(QStringLiteral("单据审核入账失败！"));
+        return;
+    }
+    if (m_opt == TOpType::otAdd)
+        btnAdd()->setEnabled(true);
+    ShowInfo(QStringLiteral("单据审核入账成功"));
+}
+
+void TfrmGoodsBillBase::FillSpToGrid_SN(const QString &raw)
+{
+    const QString sn = raw.trimmed();
+    if (sn.isEmpty() || !takesBarcodes())
+        return;
+    std::optional<BillLines::GoodsHit> hit;
+    try {
+        hit = BillLines::byBarcode(dm().ADOCon(), sn);
+    } catch (const DbError &e) {
+        ShowError(e.text());
+        return;
+    }
+    if (!hit) {
+        ShowWarning(QStringLiteral("系统找不到该商品条码，请重新扫描。"));
+        m_edtSn->selectAll();
+        m_edtSn->setFocus();
+        return;
+    }
+    // The same variant again: one more of it.
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        if (cell(r, ColSpCode) == hit->spCode && cell(r, ColColor) == hit->color
+            && cell(r, ColSize) == hit->size) {
+            setCell(r, ColQty, (parsed(cell(r, ColQty)) + Money::fromInt(1)).shortString());
+            recompute();
+            return;
+        }
+    }
+    int target = 0;
+    while (target < m_grid->rowCount() && lineInUse(target))
+        ++target;
+    putBarcodeHit(target, *hit);
+    recompute();
+}
+
+QWidget *TfrmGoodsBillBase::afterEmployee() const
+{
+    return m_cbbStock;
+}
+
+void TfrmGoodsBillBase::selectEmployee()
+{
+    if (m_opt == TOpType::otView)
+        return;
+    try {
+        if (!dm().CheckEmp()) {
+            if (!AskYesNo(QStringLiteral("系统还没有经手人资料，是否现在添加一个？")))
+                return;
+            AddEmp();
+        }
+    } catch (const DbError &e) {
+        ShowError(e.text());
+        return;
+    }
+    if (BillPickers::employee())
+        m_edtEmp->setText(BillPickers::employee()(this).trimmed());
+    afterEmployee()->setFocus();
+}
+
+void TfrmGoodsBillBase::mmAddRowClick()
+{
+    const int rows = m_grid->rowCount();
+    const int lastNo = rows > 0 ? cell(rows - 1, ColNo).toInt() : 0;
+    const QSignalBlocker block(m_grid);
+    m_grid->insertRow(rows);
+    makeRow(rows);
+    setCell(rows, ColNo, QString::number(lastNo + 1));
+}
+
+void TfrmGoodsBillBase::mmCleanClick()
+{
+    if (!AskYesNo(QStringLiteral("确定要清除表格中的数据吗？")))
+        return;
+    clearLines();
+    recompute();
+}
+
+void TfrmGoodsBillBase::mmDelClick()
+{
+    if (m_opt == TOpType::otView)
+        return;
+    if (!AskYesNo(QStringLiteral("是否真的要删除选中的信息行？删除后不能恢复。")))
+        return;
+    const int row = m_grid->currentRow();
+    if (row < 0)
+        return;
+    // The line leaves the grid now and the stored bill with its next save, so closing the
+    // window without saving loses nothing the operator did not mean to lose.
+    m_grid->removeRow(row);
+    recompute();
+}
+
+void TfrmGoodsBillBase::N2Click()
+{
+    QStringList lines;
+    QString titles;
+    for (int c = ColSpCode; c < columnCount(); ++c)
+        titles += m_grid->horizontalHeaderItem(c)->text().trimmed() + QLatin1Char('\t');
+    lines << titles;
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        if (!lineInUse(r))
+            continue;
+        QString line;
+        for (int c = ColSpCode; c < columnCount(); ++c)
+            line += cell(r, c) + QLatin1Char('\t');
+        lines << line;
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+void TfrmGoodsBillBase::cellChosen(int row, int column)
+{
+    m_cbbPick->hide();
+    if (m_opt == TOpType::otView || row < 0)
+        return;
+    if (column != ColColor && column != ColSize)
+        return;
+    QStringList names;
+    try {
+        names = column == ColColor ? dm().colorNames() : dm().sizeNames();
+    } catch (const DbError &e) {
+        ShowError(e.text());
+        return;
+    }
+    m_cbbPick->clear();
+    m_cbbPick->addItem(QString());
+    m_cbbPick->addItems(names);
+    m_cbbPick->setProperty("row", row);
+    m_cbbPick->setProperty("column", column);
+    m_cbbPick->setGeometry(m_grid->visualItemRect(m_grid->item(row, column)).adjusted(0, 0, 3, 3));
+    m_cbbPick->show();
+}
+
+void TfrmGoodsBillBase::moveOnFrom(int row, int column)
+{
+    const QList<int> order = enterOrder();
+    const int n = int(order.size());
+    int i = 0;
+    while (i < n && order[i] != column)
+        ++i;
+    if (i >= n - 1) {
+        // The last step (or a column off the walk): the next row, or saving on the last one.
+        if (row + 1 >= m_grid->rowCount()) {
+            btnSaveClick();
+            return;
+        }
+        m_grid->setCurrentCell(row + 1, ColSpCode);
+        return;
+    }
+    if (order[i] == ColSpCode && cell(row, ColSpCode).isEmpty())
+        selectGoods();
+    m_grid->setCurrentCell(row, order[i + 1]);
+    QTableWidgetItem *next = m_grid->item(row, order[i + 1]);
+    if (next && (next->flags() & Qt::ItemIsEditable))
+        m_grid->editItem(next);
+}
+
+bool TfrmGoodsBillBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && m_edtSn && watched == m_edtSn) {
+            FillSpToGrid_SN(m_edtSn->text());
+            m_edtSn->selectAll();
+            m_edtSn->setFocus();
+            return true;
+        }
+        if (enter && watched == m_edtEmp) {
+            selectEmployee();
+            return true;
+        }
+        if (enter && enterOn(watched))
+            return true;
+        if (enter && watched == m_grid && m_grid->currentRow() >= 0) {
+            moveOnFrom(m_grid->currentRow(), m_grid->currentColumn());
+            return true;
+        }
+    }
+    return TfrmBaseInput::eventFilter(watched, event);
+}
+
+void TfrmGoodsBillBase::keyPressEvent(QKeyEvent *event)
+{
+    // Enter does not close the window: each field decides what Enter does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return;
+    TfrmBaseInput::keyPressEvent(event);
+}

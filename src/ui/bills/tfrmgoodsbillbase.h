@@ -1,0 +1,153 @@
+#pragma once
+
+#include "core/bills/billkinds.h"
+#include "core/bills/billlines.h"
+#include "core/bills/billstore.h"
+#include "ui/forms/base/tfrmbaseinput.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class QStyledItemDelegate;
+class QTableWidget;
+
+// What every goods bill window shares: the code, date and employee header fields, the
+// barcode panel, the line grid with its colour and size drop-down and its popup menu, and the
+// draft-save-confirm cycle. The trade bills and the stock bills fill in their own header
+// fields, grid columns, checks and texts through the hooks below.
+class TfrmGoodsBillBase : public TfrmBaseInput
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultRows = 50;
+
+    BillKind kind() const { return m_kind; }
+    TOpType FOpt() const { return m_opt; }
+    bool FifSave() const { return m_saved; }
+
+    void AddRecord();
+    void EditRecord(const QString &ABillCode);
+    void ViewRecord(const QString &ABillCode);
+    virtual bool NewBill() = 0;
+
+    void btnAddClick();
+    void btnSaveClick();
+    void btnShClick();
+    // Goods into the grid by barcode.
+    void FillSpToGrid_SN(const QString &sn);
+    virtual void selectGoods() = 0;
+    void selectEmployee();
+    void mmAddRowClick();
+    void mmCleanClick();
+    void mmDelClick();
+    void N2Click(); // copies the grid to the clipboard
+
+    virtual void recompute() = 0;
+
+    QTableWidget *strGrid() const { return m_grid; }
+    QLineEdit *edtEmp() const { return m_edtEmp; }
+    QLineEdit *edtMoney() const { return m_edtMoney; }   // nullptr without a bill total
+    QLineEdit *edtSn() const { return m_edtSn; }         // nullptr without barcode entry
+    QComboBox *cbbInStock() const { return m_cbbStock; }
+    QDateEdit *dDate() const { return m_dDate; }
+    QPushButton *btnSh() const { return m_btnSh; }
+    void setCell(int row, int column, const QString &text);
+    QString cell(int row, int column) const;
+    // Whether a test drives the window without modal loops (one switch for all goods bills).
+    static bool &runModal();
+
+protected:
+    // The columns every goods bill starts with.
+    enum SharedColumn { ColNo, ColSpCode, ColSpName, ColColor, ColSize, ColKg, ColDw, ColQty };
+
+    TfrmGoodsBillBase(BillKind kind, QWidget *parent);
+
+    static QString u(const char *t) { return QString::fromUtf8(t); }
+    static Money parsed(const QString &text);
+    // Quantities and prices take digits and a point only; `negative` lets a minus sign lead.
+    static QStyledItemDelegate *numberDelegate(bool negative, QObject *parent);
+
+    // Pieces of the window, built by the derived constructors in their own order.
+    QLineEdit *makeEdit(const char *name, int max = 255);
+    QPushButton *makePickButton(const char *name);
+    void moveCodeIntoHeader();
+    void makeDateAndEmployee();
+    void makeSelectGoodsButton();
+    void makeScanPanel(bool enterAction);
+    void makeGrid();
+    void makeBillButtons();
+    void makeMenuAndConnections();
+
+    bool CheckInput();
+    bool SaveNew();
+    bool SaveChange();
+    bool ConfirmBill();
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    bool drawBillCode();
+    // The parts of loading, storing and picking that every goods bill shares.
+    std::optional<BillStore::Bill> fetchBill(const QString &code);
+    void putLineStart(int row, const BillStore::Line &line);
+    void numberRowsAfter(int row, const QList<BillStore::Line> &lines);
+    BillStore::Header headerStart() const;
+    BillStore::Line lineStart(int row) const;
+    bool goodsPickable();
+    static QStringList leadingTitles();
+    static QString captionFor(TOpType opt, const char *add, const char *edit, const char *view);
+    void clearLines();
+    void makeRow(int row, bool aligned = true);
+    bool lineInUse(int row) const;
+    bool lineComplete(int row) const;
+    void showModal();
+    void cellChosen(int row, int column);
+    void moveOnFrom(int row, int column);
+
+    // What differs between the bills.
+    virtual int columnCount() const = 0;
+    virtual QStringList columnTitles() const = 0;
+    virtual QList<int> columnWidths() const = 0;
+    virtual bool isEditable(int column) const = 0;
+    // Editors of the number columns.
+    virtual void installDelegates() = 0;
+    virtual bool recomputesOn(int column) const = 0;
+    virtual QList<int> requiredColumns() const = 0;
+    virtual QList<int> numberColumns() const = 0;
+    virtual QList<int> enterOrder() const = 0;
+    virtual QString caption(TOpType opt) const = 0;
+    virtual QString incompleteText() const = 0;
+    virtual QString notSavedText() const = 0;
+    virtual void reportConfirmError(const QString &error) = 0;
+    virtual bool checkHeader() = 0;
+    virtual bool checkLines() { return true; }
+    virtual BillStore::Header headerFromInputs() const = 0;
+    virtual QList<BillStore::Line> linesFromGrid() const = 0;
+    virtual void fillLists() = 0;
+    virtual bool load(const QString &code) = 0;
+    virtual void lockForView() {}
+    virtual void addExtraButtons() {}
+    virtual void pickedIntoCell() {}
+    virtual QWidget *afterEmployee() const;
+    virtual bool takesBarcodes() const { return m_edtSn != nullptr; }
+    virtual void putBarcodeHit(int row, const BillLines::GoodsHit &hit) = 0;
+    // Enter on a header field of the derived window; true when handled.
+    virtual bool enterOn(QObject *watched) = 0;
+
+    BillKind m_kind;
+    TOpType m_opt = TOpType::otAdd;
+    bool m_saved = false;
+    QDateEdit *m_dDate = nullptr;
+    QLineEdit *m_edtEmp = nullptr;
+    QLineEdit *m_edtMoney = nullptr;
+    QLineEdit *m_edtSn = nullptr;
+    QWidget *m_pnlSn = nullptr;
+    QCheckBox *m_btnScan = nullptr;
+    QComboBox *m_cbbStock = nullptr;
+    QComboBox *m_cbbPick = nullptr;
+    QPushButton *m_btnSh = nullptr, *m_btnPrint = nullptr, *m_btnSelectEmp = nullptr,
+                *m_btnSelectSP = nullptr;
+    QTableWidget *m_grid = nullptr;
+    QMenu *m_pMenu = nullptr;
+};
