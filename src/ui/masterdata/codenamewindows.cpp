@@ -62,24 +62,18 @@ bool TfrmEditCodeName::CheckInput()
 
 bool TfrmEditCodeName::SaveNew()
 {
-    try {
+    return writeRecord([this] {
         m_id = CodeNameList::insert(dm().ADOCon(), *m_texts.kind, edtCode()->text(), m_edtName->text());
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("提示：") + e.text());
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TfrmEditCodeName::SaveChange()
 {
-    try {
+    return writeRecord([this] {
         CodeNameList::updateCode(dm().ADOCon(), *m_texts.kind, m_id, edtCode()->text());
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("提示：") + e.text());
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TfrmEditCodeName::LoadRecord(const QString &code)

@@ -119,27 +119,16 @@ Warehouses::Warehouse TfrmEditCKInfo::fromInputs() const
 
 bool TfrmEditCKInfo::SaveNew()
 {
-    try {
+    return writeRecord([this] {
         Warehouses::insert(dm().ADOCon(), fromInputs(), appState().CurUserName);
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("提示：") + e.text());
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TfrmEditCKInfo::SaveChange()
 {
-    try {
-        if (!Warehouses::update(dm().ADOCon(), fromInputs(), appState().CurUserName)) {
-            ShowWarning(QStringLiteral("提示：") + NoRow);
-            return false;
-        }
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("提示：") + e.text());
-        return false;
-    }
-    return true;
+    return writeRecord(
+        [this] { return Warehouses::update(dm().ADOCon(), fromInputs(), appState().CurUserName); }, NoRow);
 }
 
 bool TfrmEditCKInfo::LoadRecord(const QString &code)

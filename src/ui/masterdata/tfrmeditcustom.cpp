@@ -159,27 +159,16 @@ Partners::Partner TfrmEditCustom::fromInputs() const
 
 bool TfrmEditCustom::SaveNew()
 {
-    try {
+    return writeRecord([this] {
         Partners::insert(dm().ADOCon(), fromInputs(), appState().CurUserName);
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("提示：") + e.text());
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TfrmEditCustom::SaveChange()
 {
-    try {
-        if (!Partners::update(dm().ADOCon(), fromInputs(), appState().CurUserName)) {
-            ShowWarning(QStringLiteral("提示：") + NoRow);
-            return false;
-        }
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("提示：") + e.text());
-        return false;
-    }
-    return true;
+    return writeRecord(
+        [this] { return Partners::update(dm().ADOCon(), fromInputs(), appState().CurUserName); }, NoRow);
 }
 
 bool TfrmEditCustom::LoadRecord(const QString &code)

@@ -137,27 +137,16 @@ Employees::Employee TfrmEditEmployee::fromInputs() const
 
 bool TfrmEditEmployee::SaveNew()
 {
-    try {
+    return writeRecord([this] {
         Employees::insert(dm().ADOCon(), fromInputs(), appState().CurUserName);
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("提示：") + e.text());
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TfrmEditEmployee::SaveChange()
 {
-    try {
-        if (!Employees::update(dm().ADOCon(), fromInputs(), appState().CurUserName)) {
-            ShowWarning(QStringLiteral("提示：") + NoRow);
-            return false;
-        }
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("提示：") + e.text());
-        return false;
-    }
-    return true;
+    return writeRecord(
+        [this] { return Employees::update(dm().ADOCon(), fromInputs(), appState().CurUserName); }, NoRow);
 }
 
 bool TfrmEditEmployee::LoadRecord(const QString &code)

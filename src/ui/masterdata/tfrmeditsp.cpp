@@ -502,26 +502,21 @@ bool TfrmEditSp::CheckInput()
 
 bool TfrmEditSp::SaveNew()
 {
-    try {
-        Goods::saveNew(dm().ADOCon(), styleFromInputs(), variantsFromGrid(),
-                       appState().CurUserName);
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("提示：") + e.text());
-        return false;
-    }
-    return true;
+    return writeRecord([this] {
+        Goods::saveNew(dm().ADOCon(), styleFromInputs(), variantsFromGrid(), appState().CurUserName);
+        return true;
+    });
 }
 
 bool TfrmEditSp::SaveChange()
 {
     QList<int> rows;
     QList<Goods::Variant> variants = variantsFromGrid(&rows);
-    try {
-        Goods::saveChange(dm().ADOCon(), styleFromInputs(), variants, appState().CurUserName);
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("提示：") + e.text());
+    if (!writeRecord([&] {
+            Goods::saveChange(dm().ADOCon(), styleFromInputs(), variants, appState().CurUserName);
+            return true;
+        }))
         return false;
-    }
     for (int i = 0; i < rows.size(); ++i)
         m_storedSh[rows[i]] = variants[i].storedSh;
     return true;

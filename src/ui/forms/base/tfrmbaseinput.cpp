@@ -80,6 +80,18 @@ void TfrmBaseBaseInfoInput::showModal()
         show();
 }
 
+bool TfrmBaseBaseInfoInput::writeRecord(const std::function<bool()> &write, const QString &goneText)
+{
+    try {
+        if (write())
+            return true;
+        ShowWarning(QStringLiteral("提示：") + goneText);
+    } catch (const DbError &e) {
+        ShowWarning(QStringLiteral("提示：") + e.text());
+    }
+    return false;
+}
+
 bool TfrmBaseBaseInfoInput::LoadRecord(const QString &)
 {
     return true;

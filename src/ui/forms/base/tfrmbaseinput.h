@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QFormLayout;
 class QHBoxLayout;
 class QLineEdit;
@@ -63,6 +65,9 @@ protected:
     virtual bool SaveChange() { return true; }
     // Validates; on a problem shows a warning, focuses the field and returns false.
     virtual bool CheckInput() { return true; }
+    // Runs the write of SaveNew or SaveChange: a database error, or a record found gone (the
+    // write returned false), is shown as "提示：" and the reason, and gives false.
+    bool writeRecord(const std::function<bool()> &write, const QString &goneText = {});
     // Fills the fields from the record `code` (change and view modes); false when it is gone.
     virtual bool LoadRecord(const QString &code);
     // Empties the inputs for a new record.
