@@ -1,6 +1,7 @@
 // What reaches paper: bills rendered to PDF and read back with pdftotext, barcodes rendered,
 // rasterised with pdftoppm and decoded with zbarimg, bars checked to fall on whole dots.
 #include "core/util/routines.h"
+#include "externaltools.h"
 #include "report/reportengine.h"
 #include "report/reportformat.h"
 #include "report/reportrender.h"
@@ -36,33 +37,6 @@ namespace {
 using Fixture::band;
 using Fixture::text;
 
-// Output of a tool, or a skip when the tool is not installed.
-bool run(const QString &tool, const QStringList &args, QString *output, QString *why)
-{
-    const QString path = QStandardPaths::findExecutable(tool);
-    if (path.isEmpty()) {
-        *why = tool + QStringLiteral(" is not installed");
-        return false;
-    }
-    QProcess p;
-    p.start(path, args);
-    if (!p.waitForFinished(120000)) {
-        *why = tool + QStringLiteral(" did not finish");
-        return false;
-    }
-    *output = QString::fromUtf8(p.readAllStandardOutput());
-    return true;
-}
-
-#define RUN_OR_SKIP(tool, args, output)                                                            \
-    do {                                                                                           \
-        QString why_;                                                                              \
-        if (!run(QStringLiteral(tool), args, output, &why_)) {                                     \
-            if (QStandardPaths::findExecutable(QStringLiteral(tool)).isEmpty())                    \
-                QSKIP(qPrintable(why_));                                                           \
-            QFAIL(qPrintable(why_));                                                               \
-        }                                                                                          \
-    } while (false)
 
 PreparedReport prepare(const ReportTemplate &t, const ReportData &data)
 {

@@ -3,6 +3,7 @@
 // variables the program gives it. Read back from the PDF with pdftotext; labels rasterised
 // with pdftoppm and their barcodes decoded with zbarimg.
 #include "core/app/appstate.h"
+#include "externaltools.h"
 #include "core/util/routines.h"
 #include "report/reportdata.h"
 #include "report/reportengine.h"
@@ -30,33 +31,6 @@ QString folder()
     return QFINDTESTDATA("../../resources/shipped/Reports");
 }
 
-// Output of a tool, or a skip when the tool is not installed.
-bool run(const QString &tool, const QStringList &args, QString *output, QString *why)
-{
-    const QString path = QStandardPaths::findExecutable(tool);
-    if (path.isEmpty()) {
-        *why = tool + QStringLiteral(" is not installed");
-        return false;
-    }
-    QProcess p;
-    p.start(path, args);
-    if (!p.waitForFinished(120000)) {
-        *why = tool + QStringLiteral(" did not finish");
-        return false;
-    }
-    *output = QString::fromUtf8(p.readAllStandardOutput());
-    return true;
-}
-
-#define RUN_OR_SKIP(tool, args, output)                                                            \
-    do {                                                                                           \
-        QString why_;                                                                              \
-        if (!run(QStringLiteral(tool), args, output, &why_)) {                                     \
-            if (QStandardPaths::findExecutable(QStringLiteral(tool)).isEmpty())                    \
-                QSKIP(qPrintable(why_));                                                           \
-            QFAIL(qPrintable(why_));                                                               \
-        }                                                                                          \
-    } while (false)
 
 // Noto Sans CJK draws some ideographs and their radicals (日 and ⽇, 页 and ⻚), or their
 // traditional forms (户 and 戶), with one glyph, and a PDF reader may give back either:
