@@ -12,6 +12,12 @@
 #include "ui/bills/tfrmstockbill.h"
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/common/datagrid.h"
+#include "ui/bills/tfrmmutilinput.h"
+#include "ui/masterdata/tfrmbaseinfoclass.h"
+#include "ui/masterdata/tfrmeditcustom.h"
+#include "ui/masterdata/tfrmzlckinfo.h"
+#include "ui/masterdata/tfrmzlcustom.h"
+#include "ui/masterdata/tfrmzlemployee.h"
 #include "ui/reports/tfrmshowstockwarning.h"
 #include "core/data/database.h"
 
@@ -126,6 +132,26 @@ int main(int argc, char *argv[])
         w.recompute();
         w.resize(1100, 520);
         save(&w, out + QStringLiteral("/stocktake.png"));
+    }
+    // Master data: partners, employees, warehouses, goods classes, a partner dialog, the picker.
+    {
+        TfrmZlCustom partners;
+        partners.resize(1100, 500);
+        save(&partners, out + QStringLiteral("/partners.png"));
+        TfrmZlEmployee employees;
+        employees.resize(1100, 500);
+        save(&employees, out + QStringLiteral("/employees.png"));
+        TfrmZlCKInfo stores;
+        stores.resize(900, 400);
+        save(&stores, out + QStringLiteral("/warehouses.png"));
+        TfrmZlSpInfoClass classes;
+        classes.resize(700, 450);
+        save(&classes, out + QStringLiteral("/goods-classes.png"));
+        TfrmEditCustom partner;
+        save(&partner, out + QStringLiteral("/partner-dialog.png"));
+        TfrmMutilInput picker(nullptr, QStringLiteral("JH"));
+        picker.resize(1000, 620);
+        save(&picker, out + QStringLiteral("/goods-picker.png"));
     }
     // The stock warning after login: two variants below their lower limit, one above its upper.
     {
