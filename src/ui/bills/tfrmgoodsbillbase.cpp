@@ -175,8 +175,7 @@ void TfrmGoodsBillBase::makeBillButtons()
     m_btnSh->setObjectName(QStringLiteral("btnSh"));
     m_btnPrint = new QPushButton(QStringLiteral("打印(&P)"), this);
     m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
-    connect(m_btnPrint, &QPushButton::clicked, this,
-            [this] { PrintBill(this, m_kind, edtCode()->text()); });
+    connect(m_btnPrint, &QPushButton::clicked, this, &TfrmGoodsBillBase::printBill);
     addExtraButtons();
     for (QPushButton *b : {m_btnSh, m_btnPrint}) {
         b->setAutoDefault(false);
@@ -386,10 +385,31 @@ QString TfrmGoodsBillBase::captionFor(TOpType opt, const char *add, const char *
     }
 }
 
+QString TfrmGoodsBillBase::rightsModule() const
+{
+    return QString::fromLatin1(BillKinds::info(m_kind).moduleKey);
+}
+
+bool TfrmGoodsBillBase::allowed(const char *control) const
+{
+    return RequireRight(rightsModule(), QString::fromLatin1(control));
+}
+
+void TfrmGoodsBillBase::applyRights()
+{
+    ModuleIfTrue(rightsModule(), this);
+}
+
+void TfrmGoodsBillBase::printBill()
+{
+    if (allowed("btnPrint"))
+        PrintBill(this, m_kind, edtCode()->text());
+}
+
 void TfrmGoodsBillBase::showModal()
 {
     FormHelpers::centre(this);
-    ModuleIfTrue(QString::fromLatin1(BillKinds::info(m_kind).moduleKey), this);
+    applyRights();
     if (runModal())
         exec();
     else
@@ -437,12 +457,16 @@ void TfrmGoodsBillBase::ViewRecord(const QString &ABillCode)
 
 void TfrmGoodsBillBase::btnAddClick()
 {
+    if (!allowed("btnAdd"))
+        return;
     m_saved = false;
     m_opt = TOpType::otAdd;
     NewBill();
     btnAdd()->setEnabled(false);
     btnSave()->setEnabled(true);
     m_btnSh->setEnabled(true);
+    // Buttons enabled for the new bill stay greyed where the operator has no right.
+    applyRights();
 }
 
 bool TfrmGoodsBillBase::CheckInput()
@@ -535,7 +559,7 @@ void TfrmGoodsBillBase::btnSaveClick()
         ShowError(QStringLiteral("保存失败"));
         return;
     }
-    if (!CheckInput())
+    if (!allowed("btnSave") || !CheckInput())
         return;
     const bool ok = m_opt == TOpType::otAdd ? SaveNew() : SaveChange();
     if (!ok) {
@@ -546,6 +570,7 @@ void TfrmGoodsBillBase::btnSaveClick()
     if (m_opt == TOpType::otAdd)
         btnAdd()->setEnabled(true);
     m_saved = true;
+    applyRights();
     ShowInfo(QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
 }
 
@@ -576,6 +601,8 @@ bool TfrmGoodsBillBase::ConfirmBill()
 
 void TfrmGoodsBillBase::btnShClick()
 {
+    if (!allowed("btnSh"))
+        return;
     if (!m_saved) {
         ShowWarning(QStringLiteral("单据未保存，不能执行审核过程。"));
         return;
@@ -586,6 +613,7 @@ void TfrmGoodsBillBase::btnShClick()
     }
     if (m_opt == TOpType::otAdd)
         btnAdd()->setEnabled(true);
+    applyRights();
     ShowInfo(QStringLiteral("单据审核入账成功"));
 }
 

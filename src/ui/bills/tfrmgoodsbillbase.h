@@ -35,6 +35,7 @@ public:
     void btnAddClick();
     void btnSaveClick();
     void btnShClick();
+    void printBill();
     // Goods into the grid by barcode.
     void FillSpToGrid_SN(const QString &sn);
     virtual void selectGoods() = 0;
@@ -79,6 +80,12 @@ protected:
     void makeGrid();
     void makeBillButtons();
     void makeMenuAndConnections();
+
+    // The operator's rights of this bill's module: greyed controls, and the check made again
+    // where an action runs (false after the no-right message).
+    QString rightsModule() const;
+    bool allowed(const char *control) const;
+    void applyRights();
 
     bool CheckInput();
     bool SaveNew();

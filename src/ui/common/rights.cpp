@@ -3,6 +3,7 @@
 #include "core/app/appstate.h"
 #include "core/app/rights.h"
 #include "core/data/tdm.h"
+#include "ui/common/prompter.h"
 
 #include <QAction>
 #include <QWidget>
@@ -33,6 +34,14 @@ bool ControlAllowed(const QString &parentName, const QString &control)
     } catch (const DbError &) {
         return false;
     }
+}
+
+bool RequireRight(const QString &parentName, const QString &control)
+{
+    if (ControlAllowed(parentName, control))
+        return true;
+    ShowWarning(noRightText());
+    return false;
 }
 
 QString noRightText()

@@ -12,5 +12,10 @@ void ModuleIfTrue(const QString &parentName, QWidget *frm);
 // made again where an action runs, not only by the disabled button.
 bool ControlAllowed(const QString &parentName, const QString &control);
 
+// The check made where an action runs (saving, confirming, deleting, exporting, printing...):
+// when the operator may not use `control` of module `parentName` it shows the no-right message
+// and gives false. Controls without a rights row are allowed; a failed read refuses.
+bool RequireRight(const QString &parentName, const QString &control);
+
 // The message for a refused command.
 QString noRightText();

@@ -19,6 +19,7 @@ TfrmEditCodeName::TfrmEditCodeName(const CodeNameTexts &texts, QWidget *parent)
     : TfrmBaseBaseInfoInput(parent), m_texts(texts)
 {
     setObjectName(QString::fromLatin1(texts.editObject));
+    setRightsModule(QString::fromLatin1(texts.moduleKey));
     setCodeLabel(text("%1条码"));
     edtCode()->setMaxLength(50);
     m_edtName = new QLineEdit(this);

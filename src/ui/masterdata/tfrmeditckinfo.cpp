@@ -21,6 +21,7 @@ const QString NoRow = QStringLiteral("当前没有仓库位置管理记录。");
 TfrmEditCKInfo::TfrmEditCKInfo(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
 {
     setObjectName(QStringLiteral("frmEditCKInfo"));
+    setRightsModule(QStringLiteral("mmCKInfo"));
     setWindowTitle(QStringLiteral("仓库信息编辑"));
     setCodeLabel(QStringLiteral("仓库名称"));
     MasterInput::limitLength(edtCode(), "ZlCKInfo", "CKName");

@@ -23,6 +23,7 @@ const QString ClassTable = QStringLiteral("ZlCustomClass");
 TfrmEditCustom::TfrmEditCustom(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
 {
     setObjectName(QStringLiteral("frmEditCustom"));
+    setRightsModule(QStringLiteral("mmCustom"));
     MasterInput::limitLength(edtCode(), "ZlCustom", "CusCode");
     const auto edit = [this](const char *name, const char *column) {
         auto *e = new QLineEdit(this);

@@ -24,6 +24,7 @@ const QString ClassTable = QStringLiteral("ZlEmployeeClass");
 TfrmEditEmployee::TfrmEditEmployee(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
 {
     setObjectName(QStringLiteral("frmEditEmployee"));
+    setRightsModule(QStringLiteral("mmEmp"));
     setCodeLabel(QStringLiteral("工号"));
     MasterInput::limitLength(edtCode(), "ZlEmployee", "EmpCode");
     const auto edit = [this](const char *name, const char *column) {

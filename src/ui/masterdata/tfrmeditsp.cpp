@@ -91,6 +91,7 @@ std::function<QList<QPair<QString, QString>>(QWidget *, bool)> &TfrmEditSp::comb
 TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
 {
     setObjectName(QStringLiteral("frmEditSp"));
+    setRightsModule(QStringLiteral("mmSpInfo"));
     setCodeLabel(QStringLiteral("款号款式"));
     edtCode()->setMaxLength(50);
     m_edtName = lineEdit(this, "edtName");

@@ -8,6 +8,7 @@
 void PrintBill(QWidget *parent, BillKind kind, const QString &billCode)
 {
     TfrmReport report(parent);
+    report.setRightsModule(QString::fromLatin1(BillKinds::info(kind).moduleKey));
     try {
         report.ShowReport(PrintKinds::forBill(kind), billCode.trimmed());
     } catch (const DbError &e) {

@@ -5,6 +5,7 @@
 #include "ui/common/datagrid.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
+#include "ui/common/rights.h"
 #include "ui/printing/reportoutput.h"
 
 #include <QDir>
@@ -272,6 +273,10 @@ void TfrmReport::btnExitClick()
 
 void TfrmReport::design()
 {
+    // Designing changes the template every workstation prints with: the print right of the
+    // module that opened the window is checked again here.
+    if (!m_rightsModule.isEmpty() && !RequireRight(m_rightsModule, QStringLiteral("btnPrint")))
+        return;
     ShowWarning(designWarningText());
     const DesignerHook &hook = designerHook();
     if (!hook) {

@@ -56,6 +56,8 @@ public:
 
     void setOutput(Output output);
     Output output() const;
+    // The module whose print right guards designing from this window.
+    void setRightsModule(const QString &moduleKey) { m_rightsModule = moduleKey; }
     void btnYesClick();
     void btnExitClick();
 
@@ -78,6 +80,7 @@ private:
     bool produce(Output output, QString *error);
 
     ReportJob m_job;
+    QString m_rightsModule;
     QListWidget *m_ltvReport;
     QRadioButton *m_btnPrv, *m_btnPrint, *m_btnPdf, *m_btnDesign;
     QPushButton *m_btnYes, *m_btnExit;

@@ -3,6 +3,7 @@
 #include "core/data/database.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
+#include "ui/common/rights.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -162,6 +163,10 @@ void TfrmBaseBaseInfoInput::btnAddClick()
 
 void TfrmBaseBaseInfoInput::btnSaveClick()
 {
+    if (!m_rightsModule.isEmpty() && m_opt != TOpType::otView
+        && !RequireRight(m_rightsModule, m_opt == TOpType::otAdd ? QStringLiteral("btnAdd")
+                                                                  : QStringLiteral("btnMod")))
+        return;
     if (!CheckInput())
         return;
     switch (m_opt) {

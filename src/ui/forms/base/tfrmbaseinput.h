@@ -73,6 +73,10 @@ protected:
     // Empties the inputs for a new record.
     virtual void clearForNew();
 
+    // The module whose rights guard this dialog's saves ("btnAdd" for a new record, "btnMod"
+    // for a change), checked where the save runs.
+    void setRightsModule(const QString &moduleKey) { m_rightsModule = moduleKey; }
+
     // Sets the mode without showing the dialog (the entry points then show it).
     void setAddMode();
     void setEditMode();
@@ -85,4 +89,5 @@ public:
 
 private:
     TOpType m_opt = TOpType::otAdd;
+    QString m_rightsModule;
 };

@@ -69,10 +69,7 @@ void TfrmBaseManager::buildCommands(std::span<const ListCommand> commands,
         b->setAutoRaise(true);
         m_buttonActions.insert(name, m_toolbar->addWidget(b));
         m_buttons.insert(name, b);
-        connect(b, &QToolButton::clicked, this, [this, name] {
-            if (auto op = m_ops.value(name))
-                op();
-        });
+        connect(b, &QToolButton::clicked, this, [this, name] { dispatch(name); });
         if (*c.menuText) {
             QAction *a = m_popup->addAction(QString::fromUtf8(c.menuText));
             a->setObjectName(QStringLiteral("mi") + name);
@@ -91,11 +88,18 @@ bool TfrmBaseManager::runCommand(const QString &name)
     const QToolButton *b = m_buttons.value(name);
     if (!b || !b->isEnabled() || (m_menuNeedsVisible && !buttonVisible(name)))
         return false;
-    if (auto op = m_ops.value(name)) {
+    return dispatch(name);
+}
+
+bool TfrmBaseManager::dispatch(const QString &name)
+{
+    auto op = m_ops.value(name);
+    if (!op)
+        return false;
+    // The greyed button is a hint; the right is checked again here, where the command runs.
+    if (RequireRight(m_moduleKey, name))
         op();
-        return true;
-    }
-    return false;
+    return true;
 }
 
 void TfrmBaseManager::setButtonVisible(const QString &name, bool visible)

@@ -56,6 +56,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Runs a command's operation after checking the operator's right to it.
+    bool dispatch(const QString &name);
+
     QString m_moduleKey;
     QToolBar *m_toolbar;
     QSplitter *m_splitter;

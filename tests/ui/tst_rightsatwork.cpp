@@ -1,0 +1,195 @@
+// Rights are checked where an action runs, not only by greying its button: an operator refused
+// a control cannot reach the action through a window that re-enables the button, a menu item,
+// a shortcut or a direct call.
+#include "core/app/appstate.h"
+#include "core/bills/billstore.h"
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "scriptedprompter.h"
+#include "testdb.h"
+#include "ui/bills/billpickers.h"
+#include "ui/bills/tfrmbilllist.h"
+#include "ui/bills/tfrmtradebill.h"
+#include "ui/common/datagrid.h"
+#include "ui/common/rights.h"
+#include "ui/masterdata/tfrmeditcustom.h"
+#include "ui/masterdata/tfrmzlcustom.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// A clerk with every right of the catalogue except the controls named, logged in.
+void loginClerkWithout(const QList<QPair<QString, QString>> &refused)
+{
+    const QSqlDatabase db = dm().ADOCon();
+    Db::exec(db, QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UseState)"
+                                " VALUES ('clerk', '店员', 1)"));
+    Db::exec(db, QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName,"
+                                " ModuleChName, IfForm, CanPop) SELECT 'clerk', MainKey, UpKey,"
+                                " ModuleEnName, ModuleChName, IfForm, 1 FROM ZlFunModule"));
+    for (const auto &[module, control] : refused) {
+        Db::exec(db, QStringLiteral("UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'clerk'"
+                                    " AND ModuleEnName = ? AND UpKey IN (SELECT MainKey FROM"
+                                    " ZlFunModule WHERE LOWER(ModuleEnName) = LOWER(?))"),
+                 {control, module});
+    }
+    appState().CurUserCode = QStringLiteral("clerk");
+    appState().CurUserName = QStringLiteral("店员");
+}
+
+QString savedReceipt()
+{
+    BillStore::Header h;
+    h.date = QDate::currentDate();
+    h.man = QStringLiteral("林小姐");
+    h.ckId = 1;
+    h.unitCode = QStringLiteral("G001");
+    h.unitName = QStringLiteral("广州锦绣服饰厂");
+    BillStore::Line l;
+    l.sh = 1;
+    l.spCode = QStringLiteral("A2301");
+    l.color = QStringLiteral("黑色");
+    l.size = QStringLiteral("S");
+    l.qty = Money::fromInt(2);
+    l.money = Money::fromInt(100);
+    return BillStore::saveNew(dm().ADOCon(), BillKind::CKJH, h, {l}, QStringLiteral("x"));
+}
+
+bool confirmed(const QString &code)
+{
+    return Db::scalar(dm().ADOCon(), QStringLiteral("SELECT IsSH FROM CKJH WHERE BillCode = ?"),
+                      {code})
+        .toBool();
+}
+
+} // namespace
+
+class TstRightsAtWork : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<DemoShop>();
+        QVERIFY(m_home->ok());
+        TfrmTradeBill::runModal() = false;
+        TfrmBaseBaseInfoInput::runModal() = false;
+    }
+    void cleanup()
+    {
+        BillPickers::partner() = nullptr;
+        m_home.reset();
+    }
+
+    void billWindowConfirmStaysRefused();
+    void billListCommandsRefused();
+    void masterDialogSaveRefused();
+    void controlsWithoutRowsAreAllowed();
+
+private:
+    std::unique_ptr<DemoShop> m_home;
+};
+
+void TstRightsAtWork::billWindowConfirmStaysRefused()
+{
+    loginClerkWithout({{QStringLiteral("mmCKJH"), QStringLiteral("btnSh")}});
+    ScriptedPrompter p;
+    TfrmCKJHBill w;
+    w.AddRecord();
+    QVERIFY(!w.btnSh()->isEnabled());
+    w.edtEmp()->setText(QStringLiteral("林小姐"));
+    BillPickers::partner() = [](QWidget *) { return QStringLiteral("G001)广州锦绣服饰厂"); };
+    w.selectPartner();
+    w.cbbInStock()->setCurrentIndex(0);
+    w.FillSpToGrid_SN(QStringLiteral("A23010101"));
+    w.btnSaveClick();
+    QCOMPARE(p.lastText(), QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
+    const QString code = w.edtCode()->text();
+    // The window enables 审核 for a new bill; the refused right keeps it greyed.
+    w.btnAddClick();
+    QVERIFY(!w.btnSh()->isEnabled());
+    // Reached anyway (a stale button, a direct call): refused where it runs.
+    w.EditRecord(code);
+    p.clear();
+    w.btnShClick();
+    QCOMPARE(p.texts(), QStringList{noRightText()});
+    QVERIFY(!confirmed(code));
+}
+
+void TstRightsAtWork::billListCommandsRefused()
+{
+    const QString code = savedReceipt();
+    loginClerkWithout({{QStringLiteral("mmCKJH"), QStringLiteral("btnSh")},
+                       {QStringLiteral("mmCKJH"), QStringLiteral("btnDel")},
+                       {QStringLiteral("mmCKJH"), QStringLiteral("btnExcel")}});
+    ScriptedPrompter p;
+    TfrmCKJH w;
+    w.show();
+    w.grid()->setCurrentRow(0);
+    for (const char *name : {"btnSh", "btnDel", "btnExcel"}) {
+        QToolButton *b = w.button(QString::fromLatin1(name));
+        QVERIFY2(!b->isEnabled(), name);
+        // Re-enabled by some later state change: the command itself still refuses.
+        b->setEnabled(true);
+        p.clear();
+        b->click();
+        QCOMPARE(p.texts(), QStringList{noRightText()});
+        p.clear();
+        QVERIFY(w.runCommand(QString::fromLatin1(name)));
+        QCOMPARE(p.texts(), QStringList{noRightText()});
+    }
+    QVERIFY(!confirmed(code));
+    QVERIFY(Db::exists(dm().ADOCon(), QStringLiteral("SELECT 1 FROM CKJH WHERE BillCode = ?"),
+                       {code}));
+}
+
+void TstRightsAtWork::masterDialogSaveRefused()
+{
+    loginClerkWithout({{QStringLiteral("mmCustom"), QStringLiteral("btnAdd")},
+                       {QStringLiteral("mmCustom"), QStringLiteral("btnMod")}});
+    ScriptedPrompter p;
+    {
+        // The add shortcut of a picker opens the dialog without the list.
+        TfrmEditCustom d;
+        d.AddRecord();
+        d.edtCode()->setText(QStringLiteral("K900"));
+        d.edtName()->setText(QStringLiteral("新客户"));
+        d.btnSave()->click();
+        QCOMPARE(p.texts(), QStringList{noRightText()});
+    }
+    QVERIFY(!Db::exists(dm().ADOCon(), QStringLiteral("SELECT 1 FROM ZlCustom WHERE CusCode = 'K900'")));
+    p.clear();
+    {
+        TfrmEditCustom d;
+        d.EditRecord(QStringLiteral("G001"));
+        d.edtName()->setText(QStringLiteral("改名"));
+        d.btnSave()->click();
+        QCOMPARE(p.texts(), QStringList{noRightText()});
+    }
+    QCOMPARE(Db::scalar(dm().ADOCon(),
+                        QStringLiteral("SELECT CusName FROM ZlCustom WHERE CusCode = 'G001'"))
+                 .toString(),
+             QStringLiteral("广州锦绣服饰厂"));
+}
+
+void TstRightsAtWork::controlsWithoutRowsAreAllowed()
+{
+    loginClerkWithout({});
+    ScriptedPrompter p;
+    QVERIFY(RequireRight(QStringLiteral("mmCKJH"), QStringLiteral("btnSh")));
+    QVERIFY(RequireRight(QStringLiteral("mmCKJH"), QStringLiteral("btnRefresh")));
+    QVERIFY(p.shown.isEmpty());
+    // A rights table that cannot be read refuses.
+    Db::exec(dm().ADOCon(), QStringLiteral("DROP TABLE ZlUserModule"));
+    QVERIFY(!RequireRight(QStringLiteral("mmCKJH"), QStringLiteral("btnSh")));
+    QCOMPARE(p.texts(), QStringList{noRightText()});
+}
+
+QTEST_MAIN(TstRightsAtWork)
+#include "tst_rightsatwork.moc"
