@@ -21,6 +21,12 @@ bool ScriptedPrompter::askYesNo(const QString &text, const QString &title)
     return answers.isEmpty() ? false : answers.takeFirst();
 }
 
+Prompter::Answer ScriptedPrompter::askYesNoCancel(const QString &text, const QString &title)
+{
+    shown.append({Kind::Info, title, text});
+    return choices.isEmpty() ? Answer::Cancel : choices.takeFirst();
+}
+
 std::optional<QString> ScriptedPrompter::inputText(const QString &title, const QString &prompt,
                                                    const QString &, bool)
 {

@@ -23,6 +23,7 @@ public:
 
     void message(Kind kind, const QString &text, const QString &title) override;
     bool askYesNo(const QString &text, const QString &title) override;
+    Answer askYesNoCancel(const QString &text, const QString &title) override;
     std::optional<QString> inputText(const QString &title, const QString &prompt,
                                      const QString &initial, bool masked) override;
     QString openFileName(const QString &, const QString &, const QString &) override;
@@ -30,6 +31,7 @@ public:
 
     QList<Shown> shown;          // messages and questions, in order
     QList<bool> answers;         // for AskYesNo; empty answers No
+    QList<Answer> choices;       // for AskYesNoCancel; empty cancels
     QList<std::optional<QString>> inputs; // for input boxes; empty cancels
     QList<QString> files;        // for file dialogs; empty cancels
 

@@ -88,6 +88,8 @@ QPushButton *TfrmGoodsBillBase::makePickButton(const char *name)
     b->setObjectName(QString::fromLatin1(name));
     b->setFixedWidth(34);
     b->setAutoDefault(false);
+    // Enter on the field opens the picker; the button is for the mouse and takes no tab stop.
+    b->setFocusPolicy(Qt::ClickFocus);
     return b;
 }
 
@@ -136,6 +138,13 @@ void TfrmGoodsBillBase::makeScanPanel(bool enterAction)
     if (enterAction)
         m_edtSn->setProperty("enterAction", true);
     snLayout->addWidget(m_edtSn);
+    // An unknown barcode is reported here, not in a box: the scanner's next Enter would
+    // dismiss the box and lose that scan.
+    m_lblSnError = new QLabel(m_pnlSn);
+    m_lblSnError->setObjectName(QStringLiteral("lblSnError"));
+    m_lblSnError->setStyleSheet(QStringLiteral("color: #d00000; font-weight: bold"));
+    m_lblSnError->hide();
+    snLayout->addWidget(m_lblSnError);
     m_pnlSn->hide();
     connect(m_btnScan, &QCheckBox::toggled, this, [this](bool on) {
         m_pnlSn->setVisible(on);
@@ -194,6 +203,7 @@ void TfrmGoodsBillBase::makeMenuAndConnections()
         return a;
     };
     addAction("mmAddSp", QStringLiteral("增加信息"), &TfrmGoodsBillBase::selectGoods);
+    addAction("mmPrint", QStringLiteral("打印单据"), &TfrmGoodsBillBase::printBill);
     addAction("mmDel", QStringLiteral("删除选中行"), &TfrmGoodsBillBase::mmDelClick);
     addAction("N2", QStringLiteral("复制表格信息"), &TfrmGoodsBillBase::N2Click);
     m_pMenu->addSeparator();
@@ -303,7 +313,7 @@ std::optional<BillStore::Bill> TfrmGoodsBillBase::fetchBill(const QString &code)
     try {
         return BillStore::load(dm().ADOCon(), m_kind, code);
     } catch (const DbError &e) {
-        ShowError(e.text());
+        ShowError(QStringLiteral("打开窗体失败。") + e.text());
         return std::nullopt;
     }
 }
@@ -416,12 +426,64 @@ void TfrmGoodsBillBase::showModal()
         show();
 }
 
+QString TfrmGoodsBillBase::contentSnapshot() const
+{
+    QStringList parts;
+    for (const QLineEdit *e : findChildren<QLineEdit *>()) {
+        // The scan box is a tool, not part of the bill; the grid's editors are read below.
+        if (e == m_edtSn || m_grid->isAncestorOf(e))
+            continue;
+        parts << e->objectName() + QLatin1Char('=') + e->text();
+    }
+    for (const QComboBox *c : findChildren<QComboBox *>()) {
+        if (c != m_cbbPick)
+            parts << c->objectName() + QLatin1Char('=') + c->currentText();
+    }
+    if (m_dDate)
+        parts << m_dDate->date().toString(Qt::ISODate);
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        for (int c = 0; c < columnCount(); ++c)
+            parts << cell(r, c);
+    }
+    return parts.join(QChar(0x1f));
+}
+
+void TfrmGoodsBillBase::markClean()
+{
+    m_cleanSnapshot = contentSnapshot();
+}
+
+bool TfrmGoodsBillBase::hasUnsavedChanges() const
+{
+    return m_opt != TOpType::otView && contentSnapshot() != m_cleanSnapshot;
+}
+
+void TfrmGoodsBillBase::reject()
+{
+    if (hasUnsavedChanges()) {
+        switch (AskYesNoCancel(QStringLiteral("单据已修改，是否保存？"))) {
+        case Prompter::Answer::Yes:
+            btnSaveClick();
+            // A save the checks refused keeps the window and its edits.
+            if (hasUnsavedChanges())
+                return;
+            break;
+        case Prompter::Answer::No:
+            break;
+        case Prompter::Answer::Cancel:
+            return;
+        }
+    }
+    TfrmBaseInput::reject();
+}
+
 void TfrmGoodsBillBase::AddRecord()
 {
     setWindowTitle(caption(TOpType::otAdd));
     m_opt = TOpType::otAdd;
     fillLists();
     NewBill();
+    markClean();
     showModal();
 }
 
@@ -431,6 +493,7 @@ void TfrmGoodsBillBase::EditRecord(const QString &ABillCode)
     m_opt = TOpType::otEdit;
     if (!load(ABillCode))
         return;
+    markClean();
     btnSave()->setEnabled(true);
     m_pMenu->findChild<QAction *>(QStringLiteral("mmClean"))->setEnabled(false);
     showModal();
@@ -465,6 +528,7 @@ void TfrmGoodsBillBase::btnAddClick()
     btnAdd()->setEnabled(false);
     btnSave()->setEnabled(true);
     m_btnSh->setEnabled(true);
+    markClean();
     // Buttons enabled for the new bill stay greyed where the operator has no right.
     applyRights();
 }
@@ -570,6 +634,7 @@ void TfrmGoodsBillBase::btnSaveClick()
     if (m_opt == TOpType::otAdd)
         btnAdd()->setEnabled(true);
     m_saved = true;
+    markClean();
     applyRights();
     ShowInfo(QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
 }
@@ -630,17 +695,26 @@ void TfrmGoodsBillBase::FillSpToGrid_SN(const QString &raw)
         return;
     }
     if (!hit) {
-        ShowWarning(QStringLiteral("系统找不到该商品条码，请重新扫描。"));
+        if (scanning()) {
+            m_lblSnError->setText(QStringLiteral("系统找不到该商品条码，请重新扫描。［%1］").arg(sn));
+            m_lblSnError->show();
+            QApplication::beep();
+        } else {
+            ShowWarning(QStringLiteral("系统找不到该商品条码，请重新扫描。"));
+        }
         m_edtSn->selectAll();
         m_edtSn->setFocus();
         return;
     }
+    if (m_lblSnError)
+        m_lblSnError->hide();
     // The same variant again: one more of it.
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         if (cell(r, ColSpCode) == hit->spCode && cell(r, ColColor) == hit->color
             && cell(r, ColSize) == hit->size) {
             setCell(r, ColQty, (parsed(cell(r, ColQty)) + Money::fromInt(1)).shortString());
             recompute();
+            m_grid->scrollToItem(m_grid->item(r, ColSpCode));
             return;
         }
     }
@@ -649,6 +723,30 @@ void TfrmGoodsBillBase::FillSpToGrid_SN(const QString &raw)
         ++target;
     putBarcodeHit(target, *hit);
     recompute();
+    if (QTableWidgetItem *added = m_grid->item(target, ColSpCode))
+        m_grid->scrollToItem(added);
+}
+
+bool TfrmGoodsBillBase::scanning() const
+{
+    return m_btnScan && m_btnScan->isChecked();
+}
+
+void TfrmGoodsBillBase::chainTabOrder(const QList<QWidget *> &header)
+{
+    // Read-only fields are read, not typed into: they take no tab stop.
+    edtCode()->setFocusPolicy(Qt::ClickFocus);
+    if (m_edtMoney)
+        m_edtMoney->setFocusPolicy(Qt::ClickFocus);
+    QList<QWidget *> chain = header;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_btnSelectSP, m_btnScan, m_edtSn, m_grid})
+        if (w)
+            chain << w;
+    for (int i = 0; i < buttonRow()->count(); ++i)
+        if (auto *b = qobject_cast<QPushButton *>(buttonRow()->itemAt(i)->widget()))
+            chain << b;
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 QWidget *TfrmGoodsBillBase::afterEmployee() const

@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QStyledItemDelegate;
@@ -47,6 +48,12 @@ public:
 
     virtual void recompute() = 0;
 
+    // Whether the window holds edits that are not stored (header fields or lines).
+    bool hasUnsavedChanges() const;
+    // Closing (关闭, Esc, the title bar) with unsaved edits asks first: 是 saves, 否 discards,
+    // 取消 stays.
+    void reject() override;
+
     QTableWidget *strGrid() const { return m_grid; }
     QLineEdit *edtEmp() const { return m_edtEmp; }
     QLineEdit *edtMoney() const { return m_edtMoney; }   // nullptr without a bill total
@@ -80,12 +87,22 @@ protected:
     void makeGrid();
     void makeBillButtons();
     void makeMenuAndConnections();
+    // Tab goes through `header` (in reading order), the goods button, the scan box, the grid
+    // and the buttons; read-only fields take no stop.
+    void chainTabOrder(const QList<QWidget *> &header);
+    // Whether barcodes come from the scanner (the scan box is shown).
+    bool scanning() const;
 
     // The operator's rights of this bill's module: greyed controls, and the check made again
     // where an action runs (false after the no-right message).
     QString rightsModule() const;
     bool allowed(const char *control) const;
     void applyRights();
+
+    // What the operator can change, as one text: compared with the text taken when the bill
+    // was last new, loaded or saved.
+    QString contentSnapshot() const;
+    void markClean();
 
     bool CheckInput();
     bool SaveNew();
@@ -150,6 +167,7 @@ protected:
     QLineEdit *m_edtMoney = nullptr;
     QLineEdit *m_edtSn = nullptr;
     QWidget *m_pnlSn = nullptr;
+    QLabel *m_lblSnError = nullptr;
     QCheckBox *m_btnScan = nullptr;
     QComboBox *m_cbbStock = nullptr;
     QComboBox *m_cbbPick = nullptr;
@@ -157,4 +175,5 @@ protected:
                 *m_btnSelectSP = nullptr;
     QTableWidget *m_grid = nullptr;
     QMenu *m_pMenu = nullptr;
+    QString m_cleanSnapshot;
 };

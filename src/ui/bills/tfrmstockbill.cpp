@@ -7,6 +7,7 @@
 #include "core/util/routines.h"
 #include "ui/bills/billpickers.h"
 #include "ui/common/datafill.h"
+#include "ui/common/listcombo.h"
 #include "ui/common/prompter.h"
 
 #include <QCheckBox>
@@ -89,21 +90,6 @@ const StockBillForm &formFor(BillKind kind)
 }
 
 int decimals(const QString &format) { return std::min(formatDecimals(format), 4); }
-
-// A list combo that reads its entries again each time it drops down, so a warehouse or type
-// added meanwhile can be chosen without reopening the window.
-class ListCombo : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> beforePopup;
-    void showPopup() override
-    {
-        if (beforePopup)
-            beforePopup();
-        QComboBox::showPopup();
-    }
-};
 
 QString keyOf(const QComboBox *c) { return TextBefore(c->currentText(), QStringLiteral(")")).trimmed(); }
 QString nameOf(const QComboBox *c) { return TextAfter(c->currentText(), QStringLiteral(")")).trimmed(); }
@@ -211,6 +197,11 @@ TfrmStockBill::TfrmStockBill(BillKind kind, QWidget *parent)
     if (m_edtNote)
         m_edtNote->installEventFilter(this);
     m_edtRemark->installEventFilter(this);
+    QList<QWidget *> chain{m_dDate, m_edtEmp};
+    for (QWidget *w : std::initializer_list<QWidget *>{m_cbbOutCK, m_cbbStock, m_cbbType, m_edtNote, m_edtRemark})
+        if (w)
+            chain << w;
+    chainTabOrder(chain);
     resize(1000, 640);
 }
 
@@ -390,9 +381,13 @@ void TfrmStockBill::fillLists()
         showText(m_cbbType, current);
     }
     m_loading = wasLoading;
-    if (warehouses.isEmpty() && m_opt != TOpType::otView) {
+    if (warehouses.isEmpty() && m_opt != TOpType::otView && !m_addingStock) {
         ShowInfo(QStringLiteral("您还没有添加过货品仓库记录，现在就添加吧！"));
+        m_addingStock = true;
         AddStock();
+        // The warehouse just added is there to choose at once.
+        fillLists();
+        m_addingStock = false;
     }
 }
 

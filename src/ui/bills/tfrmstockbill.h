@@ -64,6 +64,7 @@ private:
 
     const StockBillForm &m_form;
     bool m_loading = false;
+    bool m_addingStock = false; // the empty-list prompt is on screen
     QLineEdit *m_edtNote = nullptr;
     QLineEdit *m_edtRemark;
     QComboBox *m_cbbOutCK = nullptr;

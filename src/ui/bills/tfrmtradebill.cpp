@@ -7,6 +7,7 @@
 #include "core/util/routines.h"
 #include "ui/bills/billpickers.h"
 #include "ui/common/datafill.h"
+#include "ui/common/listcombo.h"
 #include "ui/common/prompter.h"
 
 #include <QCheckBox>
@@ -61,7 +62,9 @@ TfrmTradeBill::TfrmTradeBill(BillKind kind, QWidget *parent) : TfrmGoodsBillBase
     const TradeTexts tx = textsFor(kind);
     moveCodeIntoHeader();
     makeDateAndEmployee();
-    m_cbbStock = new QComboBox(this);
+    auto *stock = new ListCombo(this);
+    stock->beforePopup = [this] { fillLists(); };
+    m_cbbStock = stock;
     m_cbbStock->setObjectName(QStringLiteral("cbbInStock"));
     m_edtCustom = makeEdit("edtCustomName");
     m_edtCustom->setReadOnly(true);
@@ -110,7 +113,10 @@ TfrmTradeBill::TfrmTradeBill(BillKind kind, QWidget *parent) : TfrmGoodsBillBase
     makeBillButtons();
     makeMenuAndConnections();
     connect(m_btnSelectCustom, &QPushButton::clicked, this, &TfrmTradeBill::selectPartner);
-    m_edtCustom->installEventFilter(this);
+    for (QLineEdit *e : {m_edtCustom, m_edtDBillCode, m_edtFpCode, m_edtRemark})
+        e->installEventFilter(this);
+    chainTabOrder({m_dDate, m_edtEmp, m_edtCustom, m_cbbStock, m_edtDBillCode, m_edtFpCode,
+                   m_edtRemark});
     resize(1000, 640);
 }
 
@@ -217,7 +223,7 @@ void TfrmTradeBill::recompute()
     m_edtMoney->setText(total.toString(moneyDecimals));
 }
 
-void TfrmTradeBill::fillLists()
+void TfrmTradeBill::fillWarehouses()
 {
     const QString current = m_cbbStock->currentText();
     m_cbbStock->clear();
@@ -228,9 +234,16 @@ void TfrmTradeBill::fillLists()
     } catch (const DbError &) {
     }
     m_cbbStock->setCurrentIndex(m_cbbStock->findText(current));
+}
+
+void TfrmTradeBill::fillLists()
+{
+    fillWarehouses();
     if (m_cbbStock->count() == 0 && m_opt != TOpType::otView) {
         ShowInfo(QStringLiteral("您还没有添加过货品仓库记录，现在就添加吧！"));
         AddStock();
+        // The warehouse just added is there to choose at once.
+        fillWarehouses();
     }
 }
 
@@ -442,6 +455,17 @@ bool TfrmTradeBill::enterOn(QObject *watched)
 {
     if (watched == m_edtCustom) {
         selectPartner();
+        return true;
+    }
+    if (watched == m_edtDBillCode || watched == m_edtFpCode) {
+        m_edtRemark->setFocus();
+        return true;
+    }
+    if (watched == m_edtRemark) {
+        // The style cell takes no typing (goods come from the picker or a scan): Enter there
+        // opens the picker.
+        m_grid->setFocus();
+        m_grid->setCurrentCell(0, ColSpCode);
         return true;
     }
     return false;

@@ -49,6 +49,7 @@ protected:
     bool enterOn(QObject *watched) override;
 
 private:
+    void fillWarehouses();
     void putGoods(int row, const QString &code, const QString &name, const QString &color,
                   const QString &size, const QString &kg, const QString &dw, const QString &qty,
                   const QString &price);

@@ -47,6 +47,28 @@ public:
         return box.exec() == QMessageBox::Yes;
     }
 
+    Answer askYesNoCancel(const QString &text, const QString &title) override
+    {
+        QMessageBox box(dialogParent());
+        box.setWindowTitle(title);
+        box.setText(text);
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
+        }
+    }
+
     std::optional<QString> inputText(const QString &title, const QString &prompt,
                                      const QString &initial, bool masked) override
     {
@@ -111,6 +133,11 @@ void ShowError(const QString &text, const QString &title)
 bool AskYesNo(const QString &text, const QString &title)
 {
     return prompter().askYesNo(text, title);
+}
+
+Prompter::Answer AskYesNoCancel(const QString &text, const QString &title)
+{
+    return prompter().askYesNoCancel(text, title);
 }
 
 QString InputBox(const QString &title, const QString &prompt, const QString &initial, bool masked)

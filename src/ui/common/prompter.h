@@ -13,10 +13,13 @@ class Prompter
 {
 public:
     enum class Kind { Info, Warning, Tip, Error, LoginWarning };
+    enum class Answer { Yes, No, Cancel };
 
     virtual ~Prompter() = default;
     virtual void message(Kind kind, const QString &text, const QString &title) = 0;
     virtual bool askYesNo(const QString &text, const QString &title) = 0;
+    // 是 / 否 / 取消; closing the box cancels.
+    virtual Answer askYesNoCancel(const QString &text, const QString &title) = 0;
     // The text typed, or nothing when the box was cancelled.
     virtual std::optional<QString> inputText(const QString &title, const QString &prompt,
                                              const QString &initial, bool masked) = 0;
@@ -36,6 +39,8 @@ void ShowTip(const QString &text, const QString &title = QStringLiteral("友情�
 void ShowWarning(const QString &text, const QString &title = QStringLiteral("系统警告"));
 void ShowError(const QString &text, const QString &title = QStringLiteral("错误提示"));
 bool AskYesNo(const QString &text, const QString &title = QStringLiteral("系统询问"));
+Prompter::Answer AskYesNoCancel(const QString &text,
+                                const QString &title = QStringLiteral("系统询问"));
 // An input box; cancelling yields an empty text, as the callers expect.
 QString InputBox(const QString &title, const QString &prompt, const QString &initial = {},
                  bool masked = false);
@@ -53,6 +58,7 @@ public:
     ~SilentPrompter() override { setPrompter(nullptr); }
     void message(Kind, const QString &, const QString &) override {}
     bool askYesNo(const QString &, const QString &) override { return true; }
+    Answer askYesNoCancel(const QString &, const QString &) override { return Answer::Yes; }
     std::optional<QString> inputText(const QString &, const QString &, const QString &, bool) override
     {
         return std::nullopt;

@@ -448,7 +448,7 @@ bool TfrmEditSp::CheckInput()
             return false;
         }
     } catch (const DbError &e) {
-        ShowError(e.text());
+        ShowError(QStringLiteral("打开窗体失败。") + e.text());
         return false;
     }
     if (m_cbbState->currentText() == QStringLiteral("停用")
