@@ -407,8 +407,7 @@ void TstReportWindow::purchaseReceiptToPdf()
         QStringLiteral("第1页 共1页"),
     };
     for (const QString &s : expected)
-        QVERIFY2(text.contains(s),
-                 qPrintable(s + QStringLiteral(" missing in:\n") + text));
+        QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
 }
 
 void TstReportWindow::preparedWithoutWindow()
