@@ -30,12 +30,15 @@ double toMm(double dots)
 QFont reportFont(const ReportFont &f)
 {
     QFont font;
-    // A plain Latin font comes before the Chinese ones: Noto Sans CJK shapes digits that follow
-    // Latin letters into glyphs PDF files cannot map back to text, so "K0001" would be found as
-    // "K" when a PDF is searched or copied from.
-    font.setFamilies({f.family, QStringLiteral("DejaVu Sans"), QStringLiteral("Arial"),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"),
-                      QStringLiteral("SimSun")});
+    // After the template's own family, one Simplified Chinese face that also draws Latin letters
+    // and digits, so every glyph of a line sits on one baseline. WenQuanYi Micro Hei gives each
+    // ideograph a cmap entry of its own: PDF writers map glyphs back to text through the lowest
+    // code point of the glyph, and Noto Sans CJK shares glyphs with the Kangxi radicals (金 would
+    // be found as ⾦), and it also swaps digits after Latin letters for glyphs without a code
+    // point ("K0001" would be found as "K"). The others are for systems without it.
+    font.setFamilies({f.family, QStringLiteral("WenQuanYi Micro Hei"),
+                      QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun"),
+                      QStringLiteral("Noto Sans CJK SC")});
     font.setPointSizeF(f.size);
     font.setBold(f.bold);
     font.setItalic(f.italic);

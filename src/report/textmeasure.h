@@ -28,6 +28,7 @@ private:
     double m_lineHeight;
 };
 
-// The font of a template: its family first, then fonts every system has one of, Simplified
-// Chinese ones named so that Chinese never takes Japanese glyph shapes whatever the locale.
+// The font of a template: its family first, then Simplified Chinese faces with Latin letters and
+// digits of their own (named, so that Chinese never takes Japanese glyph shapes whatever the
+// locale), the one PDF files can be searched in first.
 QFont reportFont(const ReportFont &font);

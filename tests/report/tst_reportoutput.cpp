@@ -2,6 +2,7 @@
 // rasterised with pdftoppm and decoded with zbarimg, bars checked to fall on whole dots.
 #include "core/util/routines.h"
 #include "externaltools.h"
+#include "pdfcontents.h"
 #include "report/reportengine.h"
 #include "report/reportformat.h"
 #include "report/reportrender.h"
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 class TestReportOutput : public QObject
 {
@@ -20,6 +22,9 @@ class TestReportOutput : public QObject
 
 private slots:
     void billToPdf();
+    void pdfTextIsTheText_data();
+    void pdfTextIsTheText();
+    void rowSharesBaseline();
     void receiptPageSize();
     void barcodesDecode_data();
     void barcodesDecode();
@@ -36,7 +41,6 @@ namespace {
 
 using Fixture::band;
 using Fixture::text;
-
 
 PreparedReport prepare(const ReportTemplate &t, const ReportData &data)
 {
@@ -89,15 +93,13 @@ ReportTemplate billTemplate()
     return t;
 }
 
-// Noto Sans CJK draws some ideographs and their radicals (日 and ⽇, 页 and ⻚) with one glyph,
-// and a PDF reader may give back either: compare the text with radicals made ideographs.
-QString readable(const QString &text)
+// A page holding `line` once, in the default font of a template.
+ReportTemplate oneLine(const QString &line, bool bold)
 {
-    QString t = text.normalized(QString::NormalizationForm_KC); // Kangxi radicals
-    static const QString radicals = QStringLiteral("⻚⻆⻓⻔⻢⻋⻅⻉⻜⻛⻙⻥⻬⻮⻰⻳⻩⻨⻄");
-    static const QString ideographs = QStringLiteral("页角长门马车见贝飞风韦鱼齐齿龙龟黄麦西");
-    for (qsizetype i = 0; i < radicals.size(); ++i)
-        t.replace(radicals.at(i), ideographs.at(i));
+    ReportTemplate t = Fixture::a4();
+    ReportObject o = text(QStringLiteral("Line"), 0, 0, 190, 8, line);
+    o.font.bold = bold;
+    t.bands = {band(BandKind::ReportTitle, 10, {o})};
     return t;
 }
 
@@ -150,7 +152,6 @@ void TestReportOutput::billToPdf()
     QString text;
     RUN_OR_SKIP("pdftotext", (QStringList{QStringLiteral("-layout"), pdf, QStringLiteral("-")}),
                 &text);
-    text = readable(text);
     QCOMPARE(text.count(QLatin1Char('\f')), 2);
     double total = 0;
     for (int i = 1; i <= lines; ++i)
@@ -171,11 +172,74 @@ void TestReportOutput::billToPdf()
         QStringLiteral("大写：") + SmallToBig(total),
     };
     for (const QString &s : expected) {
-        QVERIFY2(text.contains(readable(s)),
+        QVERIFY2(text.contains(s),
                  qPrintable(s + QStringLiteral(" missing in:\n") + text.right(600)));
     }
     // The column header is on both pages.
     QCOMPARE(text.count(QStringLiteral("商品名称")), 2);
+}
+
+// Searching or copying from a PDF gives back the characters printed: ideographs that some faces
+// draw with the glyph of a Kangxi radical (金 and ⾦, 长 and ⻓), and digits after Latin letters,
+// which some faces draw with glyphs that have no code point.
+void TestReportOutput::pdfTextIsTheText_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("bold");
+    const QList<std::pair<const char *, QString>> lines = {
+        {"radical twins", QStringLiteral("金额 演示 长门见言走车马高 页角 日户")},
+        {"bill words", QStringLiteral("合计 数量 单价 1234.50 采购入库单")},
+        {"codes", QStringLiteral("K0001 SX12 JH.20240305-00001")},
+        {"figures in words", QStringLiteral("单价100.00元 金额85.00 第1页 共2页")},
+    };
+    for (const auto &[name, line] : lines) {
+        QTest::newRow(name) << line << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, bold").arg(QLatin1String(name))))
+            << line << true;
+    }
+}
+
+void TestReportOutput::pdfTextIsTheText()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, bold);
+    const PreparedReport report = prepare(oneLine(line, bold), ReportData());
+    QCOMPARE(report.pageCount(), 1);
+    const QString pdf = m_dir.filePath(QStringLiteral("line-%1.pdf").arg(QTest::currentDataTag()));
+    QString error;
+    QVERIFY2(ReportRenderer::writePdf(report, pdf, &error, 600), qPrintable(error));
+    QString text;
+    RUN_OR_SKIP("pdftotext", (QStringList{pdf, QStringLiteral("-")}), &text);
+    QCOMPARE(text.trimmed(), line);
+}
+
+// Chinese, a code and a figure side by side in one row of a bill are drawn in one face, so they
+// stand on one baseline.
+void TestReportOutput::rowSharesBaseline()
+{
+    const PreparedReport report = prepare(billTemplate(), Fixture::bill(3));
+    const QString pdf = m_dir.filePath(QStringLiteral("baseline.pdf"));
+    QString error;
+    QVERIFY2(ReportRenderer::writePdf(report, pdf, &error, 600), qPrintable(error));
+    QString out;
+    RUN_OR_SKIP("pdffonts", (QStringList{pdf}), &out);
+    QCOMPARE(parsePdfFonts(out).size(), 1);
+    RUN_OR_SKIP("pdftotext", (QStringList{QStringLiteral("-bbox"), pdf, QStringLiteral("-")}),
+                &out);
+    const QList<PdfWord> words = parsePdfWords(out);
+    const auto name = std::find_if(words.begin(), words.end(), [](const PdfWord &w) {
+        return w.text == QStringLiteral("真丝衬衫");
+    });
+    QVERIFY2(name != words.end(), qPrintable(out));
+    // The detail band is 6 mm high: its row is the words within 2 mm of the name's middle.
+    const QList<PdfWord> row = rowOf(words, *name, 2 / 25.4 * 72);
+    QStringList texts;
+    for (const PdfWord &w : row)
+        texts << w.text;
+    QCOMPARE(texts, (QStringList{QStringLiteral("1"), QStringLiteral("K0001"),
+                                 QStringLiteral("真丝衬衫"), QStringLiteral("1.25")}));
+    QString why;
+    QVERIFY2(shareBaseline(row, 0.05, &why), qPrintable(why));
 }
 
 void TestReportOutput::receiptPageSize()

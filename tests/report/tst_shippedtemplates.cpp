@@ -3,8 +3,9 @@
 // variables the program gives it. Read back from the PDF with pdftotext; labels rasterised
 // with pdftoppm and their barcodes decoded with zbarimg.
 #include "core/app/appstate.h"
-#include "externaltools.h"
 #include "core/util/routines.h"
+#include "externaltools.h"
+#include "pdfcontents.h"
 #include "report/reportdata.h"
 #include "report/reportengine.h"
 #include "report/reportformat.h"
@@ -18,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -31,19 +33,9 @@ QString folder()
     return QFINDTESTDATA("../../resources/shipped/Reports");
 }
 
-
-// Noto Sans CJK draws some ideographs and their radicals (日 and ⽇, 页 and ⻚), or their
-// traditional forms (户 and 戶), with one glyph, and a PDF reader may give back either:
-// compare the text with those made the ideographs we print.
-QString readable(const QString &text)
-{
-    QString t = text.normalized(QString::NormalizationForm_KC); // Kangxi radicals
-    static const QString radicals = QStringLiteral("⻚⻆⻓⻔⻢⻋⻅⻉⻜⻛⻙⻥⻬⻮⻰⻳⻩⻨⻄戶");
-    static const QString ideographs = QStringLiteral("页角长门马车见贝飞风韦鱼齐齿龙龟黄麦西户");
-    for (qsizetype i = 0; i < radicals.size(); ++i)
-        t.replace(radicals.at(i), ideographs.at(i));
-    return t;
-}
+// Ideographs that some faces draw with the glyph of a Kangxi radical (金 and ⾦, 长 and ⻓); a
+// PDF that maps the glyph back to the radical is not found when the ideograph is searched for.
+const QString RadicalTwins = QStringLiteral("金额演示长门见言走车马高");
 
 std::shared_ptr<ReportTable> table(const QList<std::pair<QString, QVariant>> &row)
 {
@@ -105,7 +97,7 @@ BillCase tradeCase(const QString &code, const QString &title, const QString &man
                  {QStringLiteral("DBillCode"), QStringLiteral("HT-0088")},
                  {QStringLiteral("FpCode"), QStringLiteral("FP12345")},
                  {man, QStringLiteral("林小姐")},
-                 {note, QStringLiteral("月初补货")}};
+                 {note, RadicalTwins}};
     c.lineColumns = QStringList{
         QStringLiteral("款号款式"), QStringLiteral("商品名称"), QStringLiteral("规格型号"),
         QStringLiteral("单位"),     QStringLiteral("单价"),     QStringLiteral("颜色"),
@@ -137,7 +129,7 @@ BillCase tradeCase(const QString &code, const QString &title, const QString &man
                   QStringLiteral("联系电话：020-81234567"),
                   QStringLiteral("原始单号：HT-0088"),
                   QStringLiteral("经手人：林小姐"),
-                  QStringLiteral("备注：月初补货"),
+                  QStringLiteral("备注：") + RadicalTwins,
                   QStringLiteral("折后价"),
                   QStringLiteral("碎花雪纺连衣裙"),
                   QStringLiteral("85.00"),
@@ -154,7 +146,7 @@ BillCase stockCase(const QString &code, const QString &title, const QString &man
     c.header += {{QStringLiteral("BillCode"), code},
                  {QStringLiteral("InOutType"), QStringLiteral("样品")},
                  {man, QStringLiteral("王建国")},
-                 {note, QStringLiteral("展会样衣")},
+                 {note, RadicalTwins},
                  {remark, QStringLiteral("三月")}};
     c.lineColumns = QStringList{
         QStringLiteral("款号款式"), QStringLiteral("商品名称"), QStringLiteral("规格型号"),
@@ -176,10 +168,14 @@ BillCase stockCase(const QString &code, const QString &title, const QString &man
     };
     c.amountColumn = QStringLiteral("金额");
     c.amount = [](int) { return 132.0; };
-    c.expected = {QStringLiteral("单据编号：") + code,  QStringLiteral("仓库：总仓"),
-                  typeLabel + QStringLiteral("：样品"), QStringLiteral("经手人：王建国"),
-                  QStringLiteral("备注：展会样衣"),     QStringLiteral("附注：三月"),
-                  QStringLiteral("直筒牛仔裤"),         QStringLiteral("132.00")};
+    c.expected = {QStringLiteral("单据编号：") + code,
+                  QStringLiteral("仓库：总仓"),
+                  typeLabel + QStringLiteral("：样品"),
+                  QStringLiteral("经手人：王建国"),
+                  QStringLiteral("备注：") + RadicalTwins,
+                  QStringLiteral("附注：三月"),
+                  QStringLiteral("直筒牛仔裤"),
+                  QStringLiteral("132.00")};
     return c;
 }
 
@@ -195,7 +191,7 @@ BillCase feeCase(const QString &code, const QString &title, const QString &amoun
                  {QStringLiteral("BankCode"), QStringLiteral("6222021202001234567")},
                  {man, QStringLiteral("赵会计")},
                  {note, QStringLiteral("三月门店费用")},
-                 {remark, QStringLiteral("已对账")}};
+                 {remark, RadicalTwins}};
     c.lineColumns = QStringList{QStringLiteral("费用项目"), amountTitle, QStringLiteral("备注"),
                                 QStringLiteral("序号")};
     c.line = [](int i) -> QVariantList {
@@ -207,7 +203,7 @@ BillCase feeCase(const QString &code, const QString &title, const QString &amoun
                   account + QStringLiteral("：工商银行 6222021202001234567"),
                   words + QStringLiteral("：三月门店费用"),
                   QStringLiteral("经手人：赵会计"),
-                  QStringLiteral("备注：已对账"),
+                  QStringLiteral("备注：") + RadicalTwins,
                   QStringLiteral("水电费1"),
                   amountTitle};
     return c;
@@ -225,7 +221,7 @@ BillCase settleCase(const QString &code, const QString &title, const QString &pa
                  {QStringLiteral("BankName"), QStringLiteral("工商银行")},
                  {QStringLiteral("BankCode"), QStringLiteral("6222021202001234567")},
                  {man, QStringLiteral("林小姐")},
-                 {note, QStringLiteral("结清二月货款")}};
+                 {note, RadicalTwins}};
     c.lineColumns = QStringList{QStringLiteral("业务单据号"), QStringLiteral("单据类型"),
                                 QStringLiteral("单据金额"),   amountTitles.at(0),
                                 amountTitles.at(1),           amountTitles.at(2),
@@ -246,7 +242,7 @@ BillCase settleCase(const QString &code, const QString &title, const QString &pa
                   partnerLabel + QStringLiteral("：宁波时尚服装批发部"),
                   account + QStringLiteral("：工商银行 6222021202001234567"),
                   QStringLiteral("经手人：林小姐"),
-                  QStringLiteral("备注：结清二月货款"),
+                  QStringLiteral("备注：") + RadicalTwins,
                   QStringLiteral("SX.20240201-00001"),
                   QStringLiteral("1,000.00"),
                   amountTitles.at(0),
@@ -308,7 +304,7 @@ BillCase billCase(const QString &name)
         c.title = QStringLiteral("库存盘点单");
         c.header += {{QStringLiteral("BillCode"), QStringLiteral("PD.20240305-00001")},
                      {QStringLiteral("PDMan"), QStringLiteral("王建国")},
-                     {QStringLiteral("PDNote"), QStringLiteral("月末盘点")},
+                     {QStringLiteral("PDNote"), RadicalTwins},
                      {QStringLiteral("PDRemark"), QStringLiteral("门店")}};
         c.lineColumns = QStringList{
             QStringLiteral("款号款式"), QStringLiteral("商品名称"), QStringLiteral("规格型号"),
@@ -331,7 +327,7 @@ BillCase billCase(const QString &name)
         c.expected = {QStringLiteral("单据编号：PD.20240305-00001"),
                       QStringLiteral("盘点仓库：总仓"),
                       QStringLiteral("经手人：王建国"),
-                      QStringLiteral("备注：月末盘点"),
+                      QStringLiteral("备注：") + RadicalTwins,
                       QStringLiteral("系统库存"),
                       QStringLiteral("损溢数量"),
                       QStringLiteral("儿童卡通卫衣")};
@@ -341,7 +337,7 @@ BillCase billCase(const QString &name)
                      {QStringLiteral("OutCKName"), QStringLiteral("总仓")},
                      {QStringLiteral("InCKName"), QStringLiteral("门店")},
                      {QStringLiteral("DBMan"), QStringLiteral("王建国")},
-                     {QStringLiteral("DBNote"), QStringLiteral("门店补货")}};
+                     {QStringLiteral("DBNote"), RadicalTwins}};
         c.lineColumns = QStringList{
             QStringLiteral("款号款式"), QStringLiteral("商品名称"), QStringLiteral("规格型号"),
             QStringLiteral("单位"),     QStringLiteral("颜色"),     QStringLiteral("尺码"),
@@ -361,7 +357,7 @@ BillCase billCase(const QString &name)
                       QStringLiteral("调出仓库：总仓"),
                       QStringLiteral("调入仓库：门店"),
                       QStringLiteral("经手人：王建国"),
-                      QStringLiteral("备注：门店补货"),
+                      QStringLiteral("备注：") + RadicalTwins,
                       QStringLiteral("商务长袖衬衫")};
     }
     return c;
@@ -395,10 +391,10 @@ std::shared_ptr<ReportTable> labelRows()
     t->addRow({QStringLiteral("A2301"), QStringLiteral("碎花雪纺连衣裙"), QStringLiteral("常规款"),
                QStringLiteral("A23010101"), QStringLiteral("黑色"), QStringLiteral("M"), 129.0,
                199.0, 1.0});
-    t->addRow({QStringLiteral("B2410"), QStringLiteral("直筒牛仔裤"), QStringLiteral("常规款"),
+    t->addRow({QStringLiteral("B2410"), QStringLiteral("高腰长款马甲"), QStringLiteral("常规款"),
                QStringLiteral("B24100203"), QStringLiteral("白色"), QStringLiteral("XL"), 139.0,
                219.0, 2.0});
-    t->addRow({QStringLiteral("B2410"), QStringLiteral("直筒牛仔裤"), QStringLiteral("常规款"),
+    t->addRow({QStringLiteral("B2410"), QStringLiteral("高腰长款马甲"), QStringLiteral("常规款"),
                QStringLiteral("6901234567892"), QStringLiteral("白色"), QStringLiteral("XL"), 139.0,
                219.5, 2.0});
     return t;
@@ -434,7 +430,7 @@ private slots:
 private:
     ReportTemplate load(const QString &name);
     PreparedReport prepare(const QString &name, const ReportData &data);
-    // The PDF's text, made comparable; empty (and a skip or failure) without pdftotext.
+    // The PDF's text as pdftotext gives it; empty (and a skip or failure) without pdftotext.
     QString pdfText(const PreparedReport &report, const QString &name, int *pages);
 
     QTemporaryDir m_dir;
@@ -479,7 +475,7 @@ QString TestShippedTemplates::pdfText(const PreparedReport &report, const QStrin
     QProcess p;
     p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(120000);
-    const QString text = readable(QString::fromUtf8(p.readAllStandardOutput()));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
     if (pages)
         *pages = int(text.count(QLatin1Char('\f')));
     return text;
@@ -494,7 +490,7 @@ QString TestShippedTemplates::pdfText(const PreparedReport &report, const QStrin
 #define VERIFY_TEXTS(text, expected)                                                               \
     do {                                                                                           \
         for (const QString &s_ : expected) {                                                       \
-            QVERIFY2((text).contains(readable(s_)),                                                \
+            QVERIFY2((text).contains(s_),                                                          \
                      qPrintable(s_ + QStringLiteral(" missing in:\n") + (text)));                  \
         }                                                                                          \
     } while (false)
@@ -578,9 +574,33 @@ void TestShippedTemplates::bills()
     // Every line, and the column titles on every page.
     QVERIFY2(text.contains(c.line(1).first().toString()), qPrintable(text));
     QVERIFY2(text.contains(c.line(lines).first().toString()), qPrintable(text));
-    QCOMPARE(int(text.count(readable(c.lineColumns.first()))), report.pageCount());
+    QCOMPARE(int(text.count(c.lineColumns.first())), report.pageCount());
     // The company and the document name open the first page only.
-    QCOMPARE(int(text.count(readable(c.title))), 1);
+    QCOMPARE(int(text.count(c.title)), 1);
+
+    // One face for all the text, so that Chinese and figures stand on one baseline: the first
+    // line's words, its Chinese and its figures, in one box height.
+    const QString pdf = m_dir.filePath(name + QString::number(lines) + QStringLiteral(".pdf"));
+    QString out;
+    RUN_OR_SKIP("pdffonts", (QStringList{pdf}), &out);
+    QCOMPARE(parsePdfFonts(out).size(), 1);
+    RUN_OR_SKIP("pdftotext", (QStringList{QStringLiteral("-bbox"), pdf, QStringLiteral("-")}),
+                &out);
+    const QList<PdfWord> words = parsePdfWords(out);
+    const QVariantList first = c.line(1);
+    // A Chinese text of the first line, as a word of its own.
+    const auto anchor = std::find_if(words.begin(), words.end(), [&](const PdfWord &w) {
+        return first.contains(QVariant(w.text)) &&
+               std::any_of(w.text.begin(), w.text.end(),
+                           [](QChar ch) { return ch.script() == QChar::Script_Han; });
+    });
+    QVERIFY2(anchor != words.end(), qPrintable(out));
+    const QList<PdfWord> row = rowOf(words, *anchor, 2 / 25.4 * 72);
+    QVERIFY2(std::any_of(row.begin(), row.end(),
+                         [](const PdfWord &w) { return w.text.front().isDigit(); }),
+             qPrintable(anchor->text + QStringLiteral(": no figure in its row")));
+    QString why;
+    QVERIFY2(shareBaseline(row, 0.05, &why), qPrintable(why));
 }
 
 void TestShippedTemplates::salesBillBlankRows()
@@ -630,7 +650,7 @@ void TestShippedTemplates::receipt()
         total += money;
         lines->addRow({QStringLiteral("POS.20240305-00007"),
                        i == 1 ? QStringLiteral("A2301") : QStringLiteral("X%1").arg(i),
-                       i == 1 ? QStringLiteral("碎花雪纺连衣裙") : QStringLiteral("袜子"),
+                       i == 1 ? QStringLiteral("碎花雪纺连衣裙") : QStringLiteral("长筒袜"),
                        QStringLiteral("黑色"), QStringLiteral("M"), QStringLiteral("A23010102"),
                        i == 1 ? 2.0 : 1.0, 199.0, 1.0, i == 1 ? 199.0 : 2.3, money});
     }
@@ -655,8 +675,8 @@ void TestShippedTemplates::receipt()
                   Company, QStringLiteral("销售小票"), QStringLiteral("单号：POS.20240305-00007"),
                   QStringLiteral("时间：2024-03-05 15:42"), QStringLiteral("收银员：林小姐"),
                   QStringLiteral("碎花雪纺连衣裙 黑色 M"), QStringLiteral("398.00"),
-                  QStringLiteral("X30"), QStringLiteral("件数：31"), QStringLiteral("合计：") + sum,
-                  QStringLiteral("实收：500.00"),
+                  QStringLiteral("X30"), QStringLiteral("长筒袜"), QStringLiteral("件数：31"),
+                  QStringLiteral("合计：") + sum, QStringLiteral("实收：500.00"),
                   QStringLiteral("找零：") +
                       ReportFormat::formatNumber(500 - total, QStringLiteral("0.00")),
                   QStringLiteral("大写：") + SmallToBig(total), QStringLiteral("谢谢惠顾")}));
@@ -667,7 +687,7 @@ void TestShippedTemplates::labels_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("texts");
     const QString name1 = QStringLiteral("碎花雪纺连衣裙");
-    const QString name2 = QStringLiteral("直筒牛仔裤");
+    const QString name2 = QStringLiteral("高腰长款马甲");
     QTest::newRow("条码") << QStringLiteral("条码") << QStringList{};
     QTest::newRow("条码名称") << QStringLiteral("条码名称") << QStringList{name1, name2};
     QTest::newRow("条码尺码") << QStringLiteral("条码尺码")
@@ -769,8 +789,8 @@ void TestShippedTemplates::genericList()
     VERIFY_TEXTS(
         text, (QStringList{Company, QStringLiteral("销售出货明细"), QStringLiteral("共 60 条记录"),
                            QStringLiteral("单据编号"), QStringLiteral("SX.20240301-00001"),
-                           QStringLiteral("SX.20240301-00060"), QStringLiteral("合计"),
-                           ::displayText(ColumnKind::Money, total),
+                           QStringLiteral("SX.20240301-00060"), QStringLiteral("金额"),
+                           QStringLiteral("合计"), ::displayText(ColumnKind::Money, total),
                            QStringLiteral("第1页 共") + n + QStringLiteral("页"),
                            QStringLiteral("制表人：")}));
     // The titles head every page; the hidden column does not print.

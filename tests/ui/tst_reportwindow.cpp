@@ -79,18 +79,6 @@ QString saveBill(const QSqlDatabase &db, BillKind kind, const QList<BillStore::L
     return BillStore::saveNew(db, kind, h, billLines, QStringLiteral("admin"), QDate(2024, 3, 5));
 }
 
-// Noto Sans CJK draws some ideographs and their radicals or traditional forms with one glyph;
-// a PDF reader may give back either.
-QString readable(const QString &text)
-{
-    QString t = text.normalized(QString::NormalizationForm_KC);
-    static const QString radicals = QStringLiteral("⻚⻆⻓⻔⻢⻋⻅⻉⻜⻛⻙⻥⻬⻮⻰⻳⻩⻨⻄戶");
-    static const QString ideographs = QStringLiteral("页角长门马车见贝飞风韦鱼齐齿龙龟黄麦西户");
-    for (qsizetype i = 0; i < radicals.size(); ++i)
-        t.replace(radicals.at(i), ideographs.at(i));
-    return t;
-}
-
 // The prints that reached the output hook.
 struct Printed
 {
@@ -401,7 +389,7 @@ void TstReportWindow::purchaseReceiptToPdf()
     QProcess p;
     p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(60000));
-    const QString text = readable(QString::fromUtf8(p.readAllStandardOutput()));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
     QCOMPARE(text.count(QLatin1Char('\f')), 1);
     const QStringList expected = {
         Company,
@@ -419,8 +407,7 @@ void TstReportWindow::purchaseReceiptToPdf()
         QStringLiteral("第1页 共1页"),
     };
     for (const QString &s : expected)
-        QVERIFY2(text.contains(readable(s)),
-                 qPrintable(s + QStringLiteral(" missing in:\n") + text));
+        QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
 }
 
 void TstReportWindow::preparedWithoutWindow()
