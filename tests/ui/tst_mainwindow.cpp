@@ -14,9 +14,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -67,6 +69,7 @@ private slots:
     void oneTabPerCommand();
     void closingTabs();
     void closeAllAndDoubleClick();
+    void helpInsideTheProgram();
     void menuRightsDisableItems();
     void homePageButtons();
     void firstPaintShowsTipsOnce();
@@ -147,9 +150,33 @@ void TstMainWindow::closeAllAndDoubleClick()
     m.mainPage()->setCurrentIndex(1);
     emit m.mainPage()->tabBarDoubleClicked(1);
     QCOMPARE(tabTitles(m), QStringList({"软件首页", "乙"}));
+    // Closing all pages keeps the home page: it is the way back to everything else.
     m.runCommand(QStringLiteral("mmClose"));
-    QCOMPARE(m.mainPage()->count(), 0);
-    QVERIFY(!m.page(QStringLiteral("TfrmUI")));
+    QCOMPARE(tabTitles(m), QStringList{QStringLiteral("软件首页")});
+    // Closed on its own, it comes back once no page is left.
+    m.page(QStringLiteral("TfrmUI"))->close();
+    QTRY_COMPARE(tabTitles(m), QStringList{QStringLiteral("软件首页")});
+}
+
+void TstMainWindow::helpInsideTheProgram()
+{
+    QFile help(appState().HelpFile);
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.write("<html><body><h1>\xe5\xb8\xae\xe5\x8a\xa9</h1></body></html>");
+    help.close();
+    ScriptedPrompter p;
+    TfrmMain m;
+    m.runCommand(QStringLiteral("N40"));
+    QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
+    auto *browser = m.findChild<QTextBrowser *>(QStringLiteral("tbHelp"));
+    QVERIFY(browser);
+    QVERIFY(browser->isVisible());
+    QCOMPARE(browser->toPlainText().trimmed(), QStringLiteral("帮助"));
+    browser->window()->close();
+    // A missing help file says where it was looked for.
+    appState().HelpFile = m_home->path() + QStringLiteral("nowhere.html");
+    m.runCommand(QStringLiteral("N40"));
+    QCOMPARE(p.lastText(), QStringLiteral("帮助文件不存在：") + appState().HelpFile);
 }
 
 void TstMainWindow::menuRightsDisableItems()

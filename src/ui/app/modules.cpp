@@ -7,6 +7,7 @@
 #include "ui/app/tfrmmodpwd.h"
 #include "ui/app/tfrmmodwenti.h"
 #include "ui/app/tfrmnetconfig.h"
+#include "ui/app/helpwindow.h"
 #include "ui/common/prompter.h"
 #include "ui/bills/billpickers.h"
 #include "ui/bills/tfrmbilllist.h"
@@ -32,9 +33,7 @@
 #include "ui/printing/tfrmreport.h"
 #include "ui/printing/tfrmreportdesigner.h"
 
-#include <QDesktopServices>
 #include <QHash>
-#include <QUrl>
 
 namespace Modules {
 namespace {
@@ -80,9 +79,9 @@ Action nameList(int kind)
     };
 }
 
-void openHelp(TfrmMain &)
+void openHelp(TfrmMain &main)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(appState().HelpFile));
+    ShowHelp(&main);
 }
 
 void switchEdition(int edition, const QString &question, const QString &done)

@@ -1,15 +1,14 @@
 #include "tfrmhelptip.h"
 
+#include "ui/app/helpwindow.h"
 #include "core/app/appstate.h"
 #include "core/app/syssettings.h"
 #include "ui/common/formhelpers.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 TfrmHelpTip::TfrmHelpTip(QWidget *parent) : QDialog(parent)
@@ -44,7 +43,7 @@ TfrmHelpTip::TfrmHelpTip(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(help, &QPushButton::clicked, this, [this] {
         rememberShown();
-        QDesktopServices::openUrl(QUrl::fromLocalFile(appState().HelpFile));
+        ShowHelp(this);
         accept();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

@@ -189,12 +189,21 @@ void TfrmMain::CloseMPISheet(TfrmModuleWindow *window)
         }
         break;
     }
+    // The home page has no menu item of its own: once the last page is gone it comes back, so
+    // its buttons are always within reach.
+    if (m_mainPage->count() == 0 && !m_exiting)
+        QTimer::singleShot(0, this, [this] {
+            if (m_mainPage->count() == 0 && !m_exiting)
+                showHomePage();
+        });
 }
 
 void TfrmMain::closeAllPages()
 {
+    // Every page but the home page, which holds the way back to everything else.
     for (int i = m_mainPage->count() - 1; i >= 0; --i) {
-        if (auto *w = qobject_cast<TfrmModuleWindow *>(m_mainPage->tabData(i).value<QObject *>()))
+        auto *w = qobject_cast<TfrmModuleWindow *>(m_mainPage->tabData(i).value<QObject *>());
+        if (w && !qobject_cast<TfrmUI *>(w))
             w->close();
     }
 }
@@ -263,5 +272,6 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     }
     if (s.AutoBackup == 1 && s.DBType == Edition::Single)
         automaticBackup();
+    m_exiting = true;
     event->accept();
 }

@@ -57,4 +57,5 @@ private:
     QHash<QString, TfrmModuleWindow *> m_pages;
     QHash<QString, bool> m_menuRights;
     bool m_FIsShow = true;
+    bool m_exiting = false; // the program is ending: closed pages are not replaced
 };

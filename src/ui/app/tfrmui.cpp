@@ -1,16 +1,15 @@
 #include "tfrmui.h"
 
+#include "ui/app/helpwindow.h"
 #include "core/app/appstate.h"
 #include "ui/app/tfrmmain.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,8 +53,8 @@ TfrmUI::TfrmUI(TfrmMain *main) : m_main(main)
     auto *howTo = new QLabel(QStringLiteral("<a href=\"help\">如何使用</a>"), m_panel);
     howTo->setObjectName(QStringLiteral("lblHowTo"));
     howTo->setAlignment(Qt::AlignRight);
-    connect(howTo, &QLabel::linkActivated, this, [] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(appState().HelpFile));
+    connect(howTo, &QLabel::linkActivated, this, [this] {
+        ShowHelp(this);
     });
     layout->addWidget(howTo);
     m_panel->adjustSize();
