@@ -67,6 +67,7 @@ private slots:
     void checksInOrder();
     void pickingBuildsCodes();
     void quickFillAndLimit();
+    void builtBarcodeFollowsPartsAndLimit();
     void saveNewThenChange();
     void viewOnly();
     void listDeleteGuards();
@@ -145,6 +146,34 @@ void TstGoodsWindows::pickingBuildsCodes()
     QCOMPARE(cell(d, 1, TfrmEditSp::ColSn), QStringLiteral("690123020)9"));
     // Changing the rule later does not rebuild rows already filled.
     QCOMPARE(cell(d, 0, TfrmEditSp::ColSn), QStringLiteral("K90304"));
+}
+
+void TstGoodsWindows::builtBarcodeFollowsPartsAndLimit()
+{
+    ScriptedPrompter p;
+    TfrmEditSp d;
+    d.AddRecord();
+    fillHeader(d, QStringLiteral("K9"));
+    d.pickColor(0, QStringLiteral("03"), QStringLiteral("红色"));
+    d.pickSize(0, QStringLiteral("04"), QStringLiteral("XL"));
+    QCOMPARE(cell(d, 0, TfrmEditSp::ColSn), QStringLiteral("K90304"));
+    // Typing another style number rebuilds the barcode built from it.
+    d.edtCode()->selectAll();
+    QTest::keyClicks(d.edtCode(), QStringLiteral("K10"));
+    QCOMPARE(cell(d, 0, TfrmEditSp::ColSn), QStringLiteral("K100304"));
+    // Every field takes what its column holds, from the schema.
+    QCOMPARE(d.findChild<QComboBox *>(QStringLiteral("cbbPinPai"))->lineEdit()->maxLength(), 50);
+    QCOMPARE(d.edtCode()->maxLength(), 50);
+    // A style number of 48 characters builds a barcode of 52: refused in words, nothing written.
+    const QString longCode = QString(48, QLatin1Char('L'));
+    d.edtCode()->selectAll();
+    QTest::keyClicks(d.edtCode(), longCode);
+    QCOMPARE(cell(d, 0, TfrmEditSp::ColSn).size(), 52);
+    p.clear();
+    d.btnSave()->click();
+    QCOMPARE(p.texts(),
+             QStringList{QStringLiteral("第1行：“商品条形码”最多只能有50个字符，现在有52个，请修改。")});
+    QVERIFY(!Goods::exists(dm().ADOCon(), longCode));
 }
 
 void TstGoodsWindows::quickFillAndLimit()

@@ -287,6 +287,17 @@ const Table *findTable(const QString &name)
     return nullptr;
 }
 
+int textSize(const char *table, const char *column)
+{
+    if (const Table *t = findTable(QLatin1String(table))) {
+        for (const Column &c : t->columns) {
+            if (qstricmp(c.name, column) == 0)
+                return c.size;
+        }
+    }
+    return 0;
+}
+
 const Table &knownTable(const QString &name)
 {
     const Table *t = findTable(name);

@@ -34,6 +34,9 @@ struct Index
 std::span<const Table> accountSetTables();
 std::span<const Index> accountSetIndexes();
 const Table *findTable(const QString &name);
+// The text size of a column (0 when unlimited, not a text, or unknown): the one place editors
+// and checks take their limits from.
+int textSize(const char *table, const char *column);
 // The table and column as the schema spells them; throws DbError for names it does not know.
 // Names that go into SQL text pass through here when they did not come from our own tables.
 const Table &knownTable(const QString &name);

@@ -6,6 +6,7 @@
 #include "core/data/tdm.h"
 #include "ui/bills/billpickers.h"
 #include "ui/common/datafill.h"
+#include "ui/common/fieldlimits.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
 #include "ui/common/rights.h"
@@ -535,6 +536,8 @@ void TfrmGoodsBillBase::btnAddClick()
 
 bool TfrmGoodsBillBase::CheckInput()
 {
+    if (!FieldLimits::check(this))
+        return false;
     if (edtCode()->text().trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("单据编号不能为空。"));
         edtCode()->setFocus();

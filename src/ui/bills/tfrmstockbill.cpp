@@ -7,6 +7,7 @@
 #include "core/util/routines.h"
 #include "ui/bills/billpickers.h"
 #include "ui/common/datafill.h"
+#include "ui/common/fieldlimits.h"
 #include "ui/common/listcombo.h"
 #include "ui/common/prompter.h"
 
@@ -194,9 +195,14 @@ TfrmStockBill::TfrmStockBill(BillKind kind, QWidget *parent)
                 refreshSystemQuantities();
         });
     }
-    if (m_edtNote)
+    const BillKindInfo &k = BillKinds::info(kind);
+    if (m_edtNote) {
         m_edtNote->installEventFilter(this);
+        FieldLimits::bind(m_edtNote, k.header, k.noteColumn, u(f.noteLabel));
+    }
     m_edtRemark->installEventFilter(this);
+    FieldLimits::bind(m_edtRemark, k.header, k.remarkColumn ? k.remarkColumn : k.noteColumn,
+                      u(f.remarkLabel));
     QList<QWidget *> chain{m_dDate, m_edtEmp};
     for (QWidget *w : std::initializer_list<QWidget *>{m_cbbOutCK, m_cbbStock, m_cbbType, m_edtNote, m_edtRemark})
         if (w)

@@ -7,6 +7,7 @@
 #include "core/util/routines.h"
 #include "ui/bills/billpickers.h"
 #include "ui/common/datafill.h"
+#include "ui/common/fieldlimits.h"
 #include "ui/common/listcombo.h"
 #include "ui/common/prompter.h"
 
@@ -115,6 +116,10 @@ TfrmTradeBill::TfrmTradeBill(BillKind kind, QWidget *parent) : TfrmGoodsBillBase
     connect(m_btnSelectCustom, &QPushButton::clicked, this, &TfrmTradeBill::selectPartner);
     for (QLineEdit *e : {m_edtCustom, m_edtDBillCode, m_edtFpCode, m_edtRemark})
         e->installEventFilter(this);
+    const BillKindInfo &k = BillKinds::info(kind);
+    FieldLimits::bind(m_edtDBillCode, k.header, "DBillCode", QStringLiteral("订单号"));
+    FieldLimits::bind(m_edtFpCode, k.header, "FpCode", u(tx.invoiceLabel));
+    FieldLimits::bind(m_edtRemark, k.header, k.noteColumn, u(tx.remarkLabel));
     chainTabOrder({m_dDate, m_edtEmp, m_edtCustom, m_cbbStock, m_edtDBillCode, m_edtFpCode,
                    m_edtRemark});
     resize(1000, 640);

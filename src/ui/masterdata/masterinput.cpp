@@ -29,13 +29,7 @@ std::function<QString(QWidget *)> &employeePicker()
 
 int columnSize(const char *table, const char *column)
 {
-    if (const Schema::Table *t = Schema::findTable(QLatin1String(table))) {
-        for (const Schema::Column &c : t->columns) {
-            if (qstricmp(c.name, column) == 0)
-                return c.size;
-        }
-    }
-    return 0;
+    return Schema::textSize(table, column);
 }
 
 void limitLength(QLineEdit *edit, const char *table, const char *column)

@@ -2,11 +2,13 @@
 
 #include "core/app/appstate.h"
 #include "core/data/database.h"
+#include "core/data/schema.h"
 #include "core/data/tdm.h"
 #include "core/util/routines.h"
 #include "ui/common/datafill.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/pickcombo.h"
+#include "ui/common/fieldlimits.h"
 #include "ui/common/prompter.h"
 #include "ui/masterdata/tfrmpickmany.h"
 
@@ -165,6 +167,19 @@ TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     put(6, 0, QStringLiteral("预设零售价"), m_prices[2]);
     put(6, 1, QStringLiteral("备注说明"), m_edtRemark);
     form()->addRow(fields);
+    // Every text field takes what its column holds, the size taken from the schema.
+    const char *const Sp = "ZlSpInfo";
+    FieldLimits::bind(edtCode(), Sp, "SpCode", QStringLiteral("款号款式"));
+    FieldLimits::bind(m_edtName, Sp, "SpName", QStringLiteral("商品名称"));
+    FieldLimits::bind(m_edtSN, Sp, "SpSN", QStringLiteral("条形码"));
+    FieldLimits::bind(m_cbbKg, Sp, "SpKg", QStringLiteral("商品规格"));
+    FieldLimits::bind(m_cbbDW, Sp, "SpDw", QStringLiteral("计量单位"));
+    FieldLimits::bind(m_cbbJZ, Sp, "JZ", QStringLiteral("所属季节"));
+    FieldLimits::bind(m_cbbPinPai, Sp, "SpPinPai", QStringLiteral("商品品牌"));
+    FieldLimits::bind(m_edtRemark, Sp, "SpNote", QStringLiteral("备注说明"));
+    // A barcode built by the rule follows the parts it is built from.
+    for (QLineEdit *part : {edtCode(), m_edtSN})
+        connect(part, &QLineEdit::textEdited, this, &TfrmEditSp::rebuildBarcodes);
 
     buildGrid();
     auto *quick = new QPushButton(QStringLiteral("尺码×颜色批量添加(&Q)"), this);
@@ -312,6 +327,14 @@ void TfrmEditSp::pickSize(int row, const QString &code, const QString &name)
     setCell(row, ColSize, name);
     setCell(row, ColSizeCode, code);
     MakeSn(row);
+}
+
+void TfrmEditSp::rebuildBarcodes()
+{
+    for (int r = 0; r < Goods::MaxVariants; ++r) {
+        if (!cell(r, ColColorCode).isEmpty() && !cell(r, ColSizeCode).isEmpty())
+            MakeSn(r);
+    }
 }
 
 void TfrmEditSp::MakeSn(int row)
@@ -474,6 +497,15 @@ bool TfrmEditSp::CheckInput()
     // the database: say which rows instead.
     QList<int> rows;
     const QList<Goods::Variant> variants = variantsFromGrid(&rows);
+    // A barcode built from long parts can outgrow its column: refused here, in words, rather
+    // than by the database.
+    const int snLimit = Schema::textSize("ZlSpInfo_2", "SpSn");
+    for (int i = 0; i < variants.size(); ++i) {
+        if (snLimit > 0 && variants[i].sn.size() > snLimit)
+            return refuse(m_grid, QStringLiteral("第%1行：").arg(rows[i] + 1)
+                                      + FieldLimits::tooLongText(QStringLiteral("商品条形码"), snLimit,
+                                                                 int(variants[i].sn.size())));
+    }
     for (int i = 0; i < variants.size(); ++i) {
         for (int j = 0; j < i; ++j) {
             if (variants[i].color == variants[j].color && variants[i].size == variants[j].size)

@@ -32,6 +32,9 @@ public:
     bool fillCombinations(const QList<QPair<QString, QString>> &colors,
                           const QList<QPair<QString, QString>> &sizes);
     void MakeSn(int row);
+    // Builds the barcode of every row again after the style number or the goods barcode was
+    // edited (a rule chosen later applies to rows picked after it).
+    void rebuildBarcodes();
 
     QTableWidget *strGrid() const { return m_grid; }
     QLineEdit *edtName() const { return m_edtName; }

@@ -2,6 +2,7 @@
 
 #include "core/data/database.h"
 #include "ui/common/formhelpers.h"
+#include "ui/common/fieldlimits.h"
 #include "ui/common/prompter.h"
 #include "ui/common/rights.h"
 
@@ -167,7 +168,7 @@ void TfrmBaseBaseInfoInput::btnSaveClick()
         && !RequireRight(m_rightsModule, m_opt == TOpType::otAdd ? QStringLiteral("btnAdd")
                                                                   : QStringLiteral("btnMod")))
         return;
-    if (!CheckInput())
+    if (!FieldLimits::check(this) || !CheckInput())
         return;
     switch (m_opt) {
     case TOpType::otAdd:
