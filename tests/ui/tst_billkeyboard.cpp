@@ -11,6 +11,7 @@
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/common/datafill.h"
 #include "ui/masterdata/tfrmeditcustom.h"
+#include "ui/masterdata/tfrmeditsp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,6 +83,7 @@ private slots:
     void warehouseAddedOnTheSpot();
     void gridMenuPrints();
     void recordDialogEnterMovesOn();
+    void goodsDialogEnterMovesOn();
 
 private:
     std::unique_ptr<DemoShop> m_home;
@@ -313,7 +315,7 @@ void TstBillKeyboard::recordDialogEnterMovesOn()
     d.edtCode()->setFocus();
     d.edtCode()->setText(QStringLiteral("K777"));
     QTest::keyClick(d.edtCode(), Qt::Key_Return);
-    QVERIFY(QApplication::focusWidget() != d.edtCode());
+    QCOMPARE(focused(), QStringLiteral("edtName"));
     d.edtName()->setFocus();
     d.edtName()->setText(QStringLiteral("回车客户"));
     QTest::keyClick(d.edtName(), Qt::Key_Return);
@@ -326,6 +328,23 @@ void TstBillKeyboard::recordDialogEnterMovesOn()
     QTest::keyClick(d.btnSave(), Qt::Key_Return);
     QTRY_VERIFY2(Db::exists(dm().ADOCon(), QStringLiteral("SELECT 1 FROM ZlCustom WHERE CusCode = 'K777'")),
                  qPrintable(p.texts().join(QLatin1Char('|'))));
+}
+
+void TstBillKeyboard::goodsDialogEnterMovesOn()
+{
+    // Fields made after the base's buttons: Enter in the first field goes to the next field,
+    // never to 保存.
+    ScriptedPrompter p;
+    TfrmEditSp d;
+    d.AddRecord();
+    activate(d);
+    d.edtCode()->setFocus();
+    QTest::keyClicks(d.edtCode(), QStringLiteral("T100"));
+    QTest::keyClick(d.edtCode(), Qt::Key_Return);
+    QCOMPARE(focused(), QStringLiteral("edtName"));
+    QTest::keyClick(d.edtName(), Qt::Key_Return);
+    QVERIFY(focused() != QLatin1String("btnSave"));
+    QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TstBillKeyboard)

@@ -19,7 +19,12 @@ void ShowHelp(QWidget *parent)
     }
     static QPointer<QDialog> window;
     if (!window) {
-        window = new QDialog(parent);
+        // Owned by the main window, not by a passing dialog (the usage tips close right after
+        // opening the help and would take the help window with them).
+        QWidget *owner = parent ? parent->window() : nullptr;
+        while (qobject_cast<QDialog *>(owner) && owner->parentWidget())
+            owner = owner->parentWidget()->window();
+        window = new QDialog(owner);
         window->setObjectName(QStringLiteral("frmHelp"));
         window->setWindowTitle(QStringLiteral("系统帮助手册"));
         window->setAttribute(Qt::WA_DeleteOnClose);

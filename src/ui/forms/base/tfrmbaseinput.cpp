@@ -54,6 +54,24 @@ void TfrmBaseInput::setBody(QWidget *body)
     main->insertWidget(main->count() - 1, body, 1);
 }
 
+void TfrmBaseInput::putButtonsLast()
+{
+    QList<QWidget *> buttons;
+    for (int i = 0; i < m_buttons->count(); ++i)
+        if (QWidget *w = m_buttons->itemAt(i)->widget())
+            buttons << w;
+    QWidget *last = nullptr;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!buttons.contains(w) && isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus)
+            last = w;
+    }
+    for (QWidget *b : buttons) {
+        if (last)
+            setTabOrder(last, b);
+        last = b;
+    }
+}
+
 void TfrmBaseInput::setCodeLabel(const QString &label)
 {
     if (auto *l = qobject_cast<QLabel *>(m_form->labelForField(m_edtCode)))
@@ -74,6 +92,7 @@ bool &TfrmBaseBaseInfoInput::runModal()
 
 void TfrmBaseBaseInfoInput::showModal()
 {
+    putButtonsLast();
     FormHelpers::setupWindow(this);
     FormHelpers::centre(this);
     if (runModal())

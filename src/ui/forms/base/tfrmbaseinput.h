@@ -32,6 +32,9 @@ protected:
     // The row of buttons at the bottom, for descendants that add their own.
     QHBoxLayout *buttonRow() const { return m_buttons; }
     void setCodeLabel(const QString &label);
+    // The base makes its buttons before the descendants make their fields; this puts the
+    // buttons after every field in the tab (and Enter) order.
+    void putButtonsLast();
 
 private:
     QFormLayout *m_form;
