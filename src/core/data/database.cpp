@@ -3,9 +3,11 @@
 #include "core/util/money.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 
 namespace Db {
 namespace {
@@ -18,6 +20,11 @@ QString errorText(const QSqlError &e)
     if (t.isEmpty())
         t = e.text().trimmed();
     return t;
+}
+
+DbError errorOf(const QSqlError &e)
+{
+    return DbError(errorText(e), e.nativeErrorCode());
 }
 
 void configureSqlite(QSqlDatabase &db)
@@ -117,15 +124,15 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
     if (values.isEmpty()) {
         // Run as it is: PostgreSQL cannot prepare DDL and other utility statements.
         if (!q.exec(sql))
-            throw DbError(errorText(q.lastError()));
+            throw errorOf(q.lastError());
         return q;
     }
     if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()));
+        throw errorOf(q.lastError());
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw DbError(errorText(q.lastError()));
+        throw errorOf(q.lastError());
     return q;
 }
 
@@ -177,7 +184,20 @@ QVariant date(const QSqlDatabase &db, const QDate &d)
     return Dialect::date(engineOf(db), d);
 }
 
+void pauseBeforeRetry(int attempt)
+{
+    // Two workstations that just deadlocked should not meet again at the same instant.
+    const int ms = 5 * attempt + int(QRandomGenerator::global()->bounded(10 * attempt));
+    QThread::msleep(ms);
+}
+
 } // namespace Db
+
+bool DbError::isRetryable() const
+{
+    // PostgreSQL: deadlock_detected, serialization_failure.
+    return m_code == QLatin1String("40P01") || m_code == QLatin1String("40001");
+}
 
 namespace {
 
@@ -187,10 +207,14 @@ thread_local QSet<QString> openTransactions;
 
 } // namespace
 
-Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
+Transaction::Transaction(QSqlDatabase db, Lock lock) : m_db(std::move(db))
 {
-    if (!m_db.transaction())
-        throw DbError(Db::errorText(m_db.lastError()));
+    if (lock == Lock::Immediate && Db::engineOf(m_db) == Engine::SQLite) {
+        // The driver's commit and rollback are plain COMMIT and ROLLBACK, so they end this too.
+        Db::exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    } else if (!m_db.transaction()) {
+        throw Db::errorOf(m_db.lastError());
+    }
     openTransactions.insert(m_db.connectionName());
 }
 
@@ -205,7 +229,7 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     if (!m_db.commit())
-        throw DbError(Db::errorText(m_db.lastError()));
+        throw Db::errorOf(m_db.lastError());
     m_done = true;
     openTransactions.remove(m_db.connectionName());
 }
