@@ -81,6 +81,10 @@ StartupEdition readStartupEdition(const QString &iniPath)
     if (!QFile::exists(iniPath))
         return e;
     IniFile ini(iniPath);
+    if (ini.tooLarge()) {
+        e.warning = ini.tooLargeMessage();
+        return e;
+    }
     if (!ini.hasSection(SysSet))
         return e;
     e.multiDB = ini.intValue(SysSet, QStringLiteral("MultiDB"), Edition::Single);
