@@ -2,6 +2,8 @@
 
 #include "inifile.h"
 
+#include "core/util/ownerfiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -62,14 +64,14 @@ bool writeSecret(const QString &path, const QString &secret, QString *error)
             *error = f.errorString();
         return false;
     }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.setPermissions(OwnerFiles::OwnerOnly);
     f.write(secret.toUtf8());
     if (!f.commit()) {
         if (error)
             *error = f.errorString();
         return false;
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    OwnerFiles::restrict(path);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "core/util/money.h"
+#include "core/util/ownerfiles.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -27,6 +28,17 @@ DbError errorOf(const QSqlError &e)
     return DbError(errorText(e), e.nativeErrorCode());
 }
 
+// Whether `file` starts with the SQLite header. Checked before opening: SQLite takes an empty
+// or short file for a new database and would turn it into one.
+bool looksLikeSqlite(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray header("SQLite format 3", 16); // with its NUL
+    return f.read(header.size()) == header;
+}
+
 void configureSqlite(QSqlDatabase &db)
 {
     // WAL lets a second program read while one writes; busy_timeout makes the writer wait for
@@ -45,6 +57,8 @@ QSqlDatabase open(const QString &name, const ConnectionSpec &spec)
     if (spec.engine == Engine::SQLite) {
         if (!QFile::exists(spec.file))
             throw DbError(QStringLiteral("文件不存在：%1").arg(spec.file));
+        if (!looksLikeSqlite(spec.file))
+            throw DbError(QStringLiteral("文件不是有效的数据库：%1").arg(spec.file));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(spec.file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -87,6 +101,10 @@ QSqlDatabase createSqlite(const QString &name, const QString &file)
 {
     if (QFile::exists(file))
         throw DbError(QStringLiteral("文件已存在：%1").arg(file));
+    // Made owner-only before SQLite writes a byte; its -wal and -shm files take the same mode.
+    QString error;
+    if (!OwnerFiles::createEmpty(file, &error))
+        throw DbError(error);
     close(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(file);
@@ -95,6 +113,7 @@ QSqlDatabase createSqlite(const QString &name, const QString &file)
         const QString t = errorText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
+        QFile::remove(file);
         throw DbError(t);
     }
     configureSqlite(db);
