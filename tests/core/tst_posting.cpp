@@ -100,6 +100,7 @@ private slots:
     void crossingReceipts();
     void rebuildBesidePosting_data() { engines_data(); }
     void rebuildBesidePosting();
+    void retryAfterDeadlock();
     void setPostingMatchesLines_data() { engines_data(); }
     void setPostingMatchesLines();
 };
@@ -265,6 +266,13 @@ void TstPosting::invariantUnderRandomWork()
             const QStringList diff = StockRebuild::differences(StockRebuild::compute(db), StockRebuild::stored(db));
             QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
         }
+        // A rebuild now and then changes nothing, and posting goes on from it.
+        if (step % 70 == 69) {
+            const StockRebuild::StockMap before = StockRebuild::stored(db);
+            StockRebuild::rebuild(db);
+            const QStringList diff = StockRebuild::differences(before, StockRebuild::stored(db));
+            QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
+        }
     }
     const QStringList diff = StockRebuild::differences(StockRebuild::compute(db), StockRebuild::stored(db));
     QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
@@ -376,6 +384,9 @@ void TstPosting::fourWorkstationsBusyDay()
     for (std::thread &th : threads)
         th.join();
     QVERIFY(done.load() > 1500);
+    // On PostgreSQL a transaction aborted for a deadlock runs again: nothing may fail.
+    if (Db::engineOf(db) == Engine::PostgreSQL)
+        QCOMPARE(failures.load(), 0);
     const QStringList diff = StockRebuild::differences(StockRebuild::compute(db), StockRebuild::stored(db));
     QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
 }
@@ -491,6 +502,51 @@ void TstPosting::rebuildBesidePosting()
     stop = true;
     poster.join();
     QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1Char('\n'))));
+}
+
+void TstPosting::retryAfterDeadlock()
+{
+    // Two transactions made to deadlock on purpose: the server aborts one, which runs again
+    // as a whole and succeeds; no work is lost or done twice.
+    if (!TestDb::pgAvailable())
+        QSKIP("the deadlock needs PostgreSQL (MIRELO_TEST_PG)");
+    TestDb::Scratch s(Engine::PostgreSQL, QStringLiteral("deadlock"));
+    const QSqlDatabase db = s.db();
+    Db::exec(db, QStringLiteral("CREATE TABLE Pair (id INTEGER PRIMARY KEY, v INTEGER)"));
+    Db::exec(db, QStringLiteral("INSERT INTO Pair VALUES (1, 0), (2, 0)"));
+    const ConnectionSpec spec = s.spec();
+    std::barrier meet(2);
+    std::atomic<int> attempts{0};
+    std::vector<QString> errors(2);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 2; ++w) {
+        threads.emplace_back([&, w] {
+            const QString conn = QStringLiteral("dl%1").arg(w);
+            {
+                QSqlDatabase mine = Db::open(conn, spec);
+                int mineAttempts = 0;
+                try {
+                    Db::retriedTransaction(mine, [&] {
+                        ++attempts;
+                        Db::exec(mine, QStringLiteral("UPDATE Pair SET v = v + 1 WHERE id = ?"), {1 + w});
+                        if (++mineAttempts == 1)
+                            meet.arrive_and_wait(); // both hold their first row
+                        Db::exec(mine, QStringLiteral("UPDATE Pair SET v = v + 1 WHERE id = ?"), {2 - w});
+                    });
+                } catch (const DbError &e) {
+                    errors[w] = e.text();
+                }
+            }
+            Db::close(conn);
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    QVERIFY2(errors[0].isEmpty(), qPrintable(errors[0]));
+    QVERIFY2(errors[1].isEmpty(), qPrintable(errors[1]));
+    QCOMPARE(attempts.load(), 3);
+    QCOMPARE(Db::scalar(db, QStringLiteral("SELECT SUM(v) FROM Pair")).toInt(), 4);
+    QCOMPARE(Db::scalar(db, QStringLiteral("SELECT MIN(v) FROM Pair")).toInt(), 2);
 }
 
 void TstPosting::setPostingMatchesLines()
