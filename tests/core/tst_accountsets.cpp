@@ -2,11 +2,13 @@
 // fresh installation; the same on a PostgreSQL server when one is configured.
 #include "core/app/appstate.h"
 #include "core/data/accountsets.h"
+#include "core/data/backup.h"
 #include "core/data/database.h"
 #include "testdb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -62,7 +64,9 @@ private slots:
     void createRefusals();
     void createPasswordAndDelete();
     void emptyStoredPasswordDeletesWithEmptyAnswer();
+    void notSqliteFileIsNotOpened_data();
     void notSqliteFileIsNotOpened();
+    void filesAreOwnerOnly();
     void serverCreateListDelete();
 };
 
@@ -186,19 +190,72 @@ void TstAccountSets::emptyStoredPasswordDeletesWithEmptyAnswer()
     QVERIFY(!fx.sets->checkPassword(DefaultAccountSet, DefaultPwd));
 }
 
+void TstAccountSets::notSqliteFileIsNotOpened_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("text") << QByteArray(4096, 'x');
+    // SQLite takes an empty or short file for a new database and would write into it.
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("half a header") << QByteArray("SQLite for");
+    QTest::newRow("header without the rest") << QByteArray("SQLite format 3\0", 16);
+}
+
 void TstAccountSets::notSqliteFileIsNotOpened()
 {
+    QFETCH(QByteArray, content);
     TestHome home;
     const QString file = home.path() + QStringLiteral("junk.db");
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(4096, 'x'));
+    f.write(content);
     f.close();
     QVERIFY_THROWS_EXCEPTION(DbError,
                              Db::open(QStringLiteral("junk"), ConnectionSpec::sqlite(file)));
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("junk")));
-    // The file is untouched.
-    QCOMPARE(QFileInfo(file).size(), 4096);
+    // The file is untouched and nothing was made beside it.
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), content);
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files), QStringList{QStringLiteral("junk.db")});
+}
+
+void TstAccountSets::filesAreOwnerOnly()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("file modes are a POSIX matter");
+#else
+    // Account sets, the management file, their -wal/-shm files and backups are readable by
+    // the owner only, whatever the umask says.
+    // The "User" bits repeat the owner's for the running user; the mode is the rest.
+    auto mode = [](const QString &path) {
+        return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    TestHome home;
+    const QString data = home.path() + QStringLiteral("data/");
+    QString error;
+    QVERIFY2(AccountSets::ensureInstalled(data, DefaultPwd, &error), qPrintable(error));
+    QCOMPARE(mode(data + AccountSets::ManagementFile), owner);
+    const QString set = data + DefaultAccountSet + QStringLiteral(".db");
+    QCOMPARE(mode(set), owner);
+    AccountSets sets(Edition::Single, data);
+    sets.open();
+    QCOMPARE(int(sets.create(QStringLiteral("公司B"), {}, {}, DefaultPwd).status),
+             int(AccountSets::CreateStatus::Ok));
+    QCOMPARE(mode(data + QStringLiteral("公司B.db")), owner);
+    {
+        // While in use: the write-ahead log and the shared-memory file.
+        QSqlDatabase db = Db::open(QStringLiteral("modes"), ConnectionSpec::sqlite(set));
+        Db::exec(db, QStringLiteral("UPDATE ZlCompany SET CompanyName = 'x'"));
+        QVERIFY(QFile::exists(set + QStringLiteral("-wal")));
+        QCOMPARE(mode(set + QStringLiteral("-wal")), owner);
+        QCOMPARE(mode(set + QStringLiteral("-shm")), owner);
+        const QString backup = home.path() + QStringLiteral("Backup/b.db");
+        Backup::onlineCopy(db, backup);
+        QCOMPARE(mode(backup), owner);
+        QVERIFY(QFileInfo(backup).size() > 0);
+    }
+    Db::close(QStringLiteral("modes"));
+#endif
 }
 
 void TstAccountSets::serverCreateListDelete()

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,6 +69,9 @@ private slots:
     void writeOneKeepsOtherLines();
     void writeOneCreatesMissingFile();
     void repeatedSavesDoNotGrow();
+    void systemCodePageSurvivesSave_data();
+    void systemCodePageSurvivesSave();
+    void tooLargeFileIsRefusedAndKept();
 
 private:
     QString iniPath() const { return m_dir->filePath(QStringLiteral("SysSet.ini")); }
@@ -372,6 +376,106 @@ void TestIniFile::repeatedSavesDoNotGrow()
     }
     QCOMPARE(readBytes(iniPath()), first);
     QCOMPARE(fileLines(iniPath()), QStringList({"; head", "[A]", "x=1", "[B]", "; c", "y=2"}));
+}
+
+void TestIniFile::systemCodePageSurvivesSave_data()
+{
+    // A file that is not valid UTF-8 is the Chinese system code page: read as GB18030, saved
+    // with every untouched line byte for byte and our own values in GB18030 too. A UTF-8 file
+    // stays UTF-8 (with its byte-order mark when it had one).
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("company"); // [公司] 名称 as read
+    QTest::addColumn<QString>("encoding"); // of what we write
+
+    QStringEncoder gbk("GB18030");
+    QVERIFY(gbk.isValid());
+    const QByteArray gbText = gbk.encode(QStringLiteral("[SysSet]\r\nLastLoginUser=admin\r\n; 上次登录的操作员\r\n"
+                                                        "[公司]\r\n名称 = 米雷洛服装 \r\n备注=深圳·福田\r\n"));
+    QTest::newRow("GBK, CRLF") << gbText << QStringLiteral("米雷洛服装") << QStringLiteral("GB18030");
+    QByteArray gbUnix = gbText;
+    gbUnix.replace("\r\n", "\n");
+    QTest::newRow("GBK, LF") << gbUnix << QStringLiteral("米雷洛服装") << QStringLiteral("GB18030");
+    const QByteArray utf8 = QStringLiteral("[SysSet]\r\nLastLoginUser=admin\r\n[公司]\r\n名称=米雷洛服装\r\n").toUtf8();
+    QTest::newRow("UTF-8") << utf8 << QStringLiteral("米雷洛服装") << QStringLiteral("UTF-8");
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + utf8 << QStringLiteral("米雷洛服装")
+                                    << QStringLiteral("UTF-8");
+}
+
+void TestIniFile::systemCodePageSurvivesSave()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, company);
+    QFETCH(QString, encoding);
+    writeBytes(iniPath(), content);
+
+    const IniFile read(iniPath());
+    QCOMPARE(read.value(QStringLiteral("公司"), QStringLiteral("名称")), company);
+    QVERIFY(IniFile::writeOne(iniPath(), QStringLiteral("SysSet"), QStringLiteral("LastLoginUser"),
+                              QStringLiteral("张三")));
+    QVERIFY(IniFile::writeOne(iniPath(), QStringLiteral("公司"), QStringLiteral("电话"),
+                              QStringLiteral("电话号码")));
+    const QByteArray saved = readBytes(iniPath());
+    // Every line we did not touch is still there, byte for byte.
+    const QByteArray eol = content.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+    QByteArray body = content;
+    if (body.startsWith("\xEF\xBB\xBF")) {
+        QVERIFY(saved.startsWith("\xEF\xBB\xBF"));
+        body.remove(0, 3);
+    }
+    QList<QByteArray> savedLines = saved.split('\n');
+    for (QByteArray &l : savedLines)
+        if (l.endsWith('\r'))
+            l.chop(1);
+    for (QByteArray line : body.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty() && !line.startsWith("LastLoginUser"))
+            QVERIFY2(savedLines.contains(line) || savedLines.contains("\xEF\xBB\xBF" + line), line.toHex().constData());
+    }
+    QVERIFY(saved.contains(eol));
+    if (eol == "\n")
+        QVERIFY(!saved.contains('\r'));
+    // What we wrote is in the file's own encoding, and reads back.
+    QStringEncoder enc(encoding == QLatin1String("UTF-8") ? "UTF-8" : "GB18030");
+    QVERIFY(saved.contains(QByteArray(enc.encode(QStringLiteral("LastLoginUser=张三")))));
+    QVERIFY(saved.contains(QByteArray(enc.encode(QStringLiteral("电话=电话号码")))));
+    QVERIFY(!saved.contains("\xEF\xBF\xBD")); // no U+FFFD in UTF-8
+    const IniFile again(iniPath());
+    QCOMPARE(again.value(QStringLiteral("SysSet"), QStringLiteral("LastLoginUser")), QStringLiteral("张三"));
+    QCOMPARE(again.value(QStringLiteral("公司"), QStringLiteral("名称")), company);
+    QCOMPARE(again.value(QStringLiteral("公司"), QStringLiteral("电话")), QStringLiteral("电话号码"));
+    QCOMPARE(int(again.encoding()), int(read.encoding()));
+}
+
+void TestIniFile::tooLargeFileIsRefusedAndKept()
+{
+    // A file over 1 MB is not read (one runaway line stalled the start) and never replaced.
+    QByteArray big("[SysSet]\r\nHelpTip=1\r\nNote=");
+    big += QByteArray(IniFile::MaxFileBytes, 'x');
+    big += "\r\n";
+    writeBytes(iniPath(), big);
+
+    IniFile ini(iniPath());
+    QVERIFY(ini.tooLarge());
+    QVERIFY(!ini.load());
+    QVERIFY(ini.sections().isEmpty());
+    QCOMPARE(ini.intValue(QStringLiteral("SysSet"), QStringLiteral("HelpTip"), 0), 0);
+    QCOMPARE(ini.tooLargeMessage(), QStringLiteral("配置文件 SysSet.ini 过大（超过 1 MB），已使用默认设置。"));
+    ini.setValue(QStringLiteral("SysSet"), QStringLiteral("HelpTip"), 0);
+    QString error;
+    QVERIFY(!ini.save(&error));
+    QCOMPARE(error, ini.tooLargeMessage());
+    QVERIFY(!IniFile::writeOne(iniPath(), QStringLiteral("SysSet"), QStringLiteral("LastLoginUser"),
+                               QStringLiteral("admin")));
+    QCOMPARE(readBytes(iniPath()), big);
+
+    // Exactly at the limit is still read.
+    QByteArray fits("[SysSet]\r\nHelpTip=1\r\n");
+    fits += QByteArray(IniFile::MaxFileBytes - fits.size(), ';');
+    writeBytes(iniPath(), fits);
+    const IniFile ok(iniPath());
+    QVERIFY(!ok.tooLarge());
+    QCOMPARE(ok.intValue(QStringLiteral("SysSet"), QStringLiteral("HelpTip"), 0), 1);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

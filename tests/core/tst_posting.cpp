@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <barrier>
 #include <thread>
 #include <vector>
 
@@ -95,6 +96,13 @@ private slots:
     void twoWorkstations();
     void fourWorkstationsBusyDay_data() { engines_data(); }
     void fourWorkstationsBusyDay();
+    void crossingReceipts_data() { engines_data(); }
+    void crossingReceipts();
+    void rebuildBesidePosting_data() { engines_data(); }
+    void rebuildBesidePosting();
+    void retryAfterDeadlock();
+    void setPostingMatchesLines_data() { engines_data(); }
+    void setPostingMatchesLines();
 };
 
 void TstPosting::averageCost()
@@ -258,6 +266,13 @@ void TstPosting::invariantUnderRandomWork()
             const QStringList diff = StockRebuild::differences(StockRebuild::compute(db), StockRebuild::stored(db));
             QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
         }
+        // A rebuild now and then changes nothing, and posting goes on from it.
+        if (step % 70 == 69) {
+            const StockRebuild::StockMap before = StockRebuild::stored(db);
+            StockRebuild::rebuild(db);
+            const QStringList diff = StockRebuild::differences(before, StockRebuild::stored(db));
+            QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
+        }
     }
     const QStringList diff = StockRebuild::differences(StockRebuild::compute(db), StockRebuild::stored(db));
     QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
@@ -369,8 +384,201 @@ void TstPosting::fourWorkstationsBusyDay()
     for (std::thread &th : threads)
         th.join();
     QVERIFY(done.load() > 1500);
+    // On PostgreSQL a transaction aborted for a deadlock runs again: nothing may fail.
+    if (Db::engineOf(db) == Engine::PostgreSQL)
+        QCOMPARE(failures.load(), 0);
     const QStringList diff = StockRebuild::differences(StockRebuild::compute(db), StockRebuild::stored(db));
     QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
+}
+
+void TstPosting::crossingReceipts()
+{
+    // Two workstations confirm, at the same moment, two receipts over the same stock rows whose
+    // lines run in opposite order; then cancel them at the same moment. Posting row by row in
+    // line order deadlocked on PostgreSQL; every operation must now succeed.
+    QFETCH(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("crossing"));
+    AccountTemplate::build(s.db());
+    const QSqlDatabase db = s.db();
+    QList<BillStore::Line> forward, backward;
+    for (int i = 0; i < 24; ++i) {
+        const QByteArray code = "K" + QByteArray::number(100 + i);
+        forward << line(code.constData(), "红", "M", "2", "10");
+    }
+    for (auto it = forward.crbegin(); it != forward.crend(); ++it)
+        backward << *it;
+    const QString bills[2] = {save(db, BillKind::CKJH, forward), save(db, BillKind::CKJH, backward)};
+    const int rounds = 40;
+    const ConnectionSpec spec = s.spec();
+    std::barrier meet(2);
+    std::atomic<int> ok{0};
+    std::vector<QString> errors(2);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 2; ++w) {
+        threads.emplace_back([&, w] {
+            const QString conn = QStringLiteral("cross%1").arg(w);
+            {
+                QSqlDatabase mine;
+                try {
+                    mine = Db::open(conn, spec);
+                } catch (const DbError &e) {
+                    errors[w] = e.text();
+                }
+                for (int r = 0; r < rounds; ++r) {
+                    for (bool confirming : {true, false}) {
+                        meet.arrive_and_wait();
+                        if (!mine.isOpen())
+                            continue;
+                        const BillConfirm::Result res =
+                            confirming ? BillConfirm::confirm(mine, BillKind::CKJH, bills[w], conn)
+                                       : BillConfirm::cancel(mine, BillKind::CKJH, bills[w], conn);
+                        if (res.status == Status::Ok)
+                            ++ok;
+                        else if (errors[w].isEmpty())
+                            errors[w] = QStringLiteral("status %1: %2").arg(int(res.status)).arg(res.error);
+                    }
+                }
+            }
+            Db::close(conn);
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    QVERIFY2(errors[0].isEmpty(), qPrintable(errors[0]));
+    QVERIFY2(errors[1].isEmpty(), qPrintable(errors[1]));
+    QCOMPARE(ok.load(), 2 * 2 * rounds);
+    QCOMPARE(totals(stock(db, 1, "K100", "红", "M")), QStringLiteral("0.00/0.00/0.00"));
+    const QStringList diff = StockRebuild::differences(StockRebuild::compute(db), StockRebuild::stored(db));
+    QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
+}
+
+void TstPosting::rebuildBesidePosting()
+{
+    // A rebuild while another workstation keeps confirming and cancelling: right after each
+    // rebuild, in one snapshot, stock must equal what the confirmed bills give. A rebuild that
+    // read the bills before its transaction lost the confirmations committed in between.
+    QFETCH(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("rebuildrace"));
+    AccountTemplate::build(s.db());
+    const QSqlDatabase db = s.db();
+    QList<QPair<BillKind, QString>> bills;
+    const BillKind kinds[] = {BillKind::CKJH, BillKind::SXCH, BillKind::CKDB, BillKind::KCPD};
+    for (int i = 0; i < 12; ++i) {
+        const BillKind kind = kinds[i % 4];
+        bills << qMakePair(kind, save(db, kind, {line("R1", "红", "M", "3", "12.5"), line("R2", "黑", "L", "1.25", "7")}));
+    }
+    const ConnectionSpec spec = s.spec();
+    std::atomic<bool> stop{false};
+    std::thread poster([&] {
+        const QString conn = QStringLiteral("poster");
+        {
+            QSqlDatabase mine = Db::open(conn, spec);
+            QRandomGenerator rng(77);
+            while (!stop.load()) {
+                const auto &[kind, code] = bills[rng.bounded(bills.size())];
+                if (rng.bounded(2) == 0)
+                    BillConfirm::confirm(mine, kind, code, conn);
+                else
+                    BillConfirm::cancel(mine, kind, code, conn);
+            }
+        }
+        Db::close(conn);
+    });
+    QStringList lost;
+    const int rebuilds = Db::engineOf(db) == Engine::SQLite ? 60 : 40;
+    for (int i = 0; i < rebuilds && lost.isEmpty(); ++i) {
+        try {
+            StockRebuild::rebuild(db);
+            // One snapshot for both reads: concurrent postings after the rebuild are whole
+            // additions and keep the two equal.
+            Transaction snapshot(db);
+            if (Db::engineOf(db) == Engine::PostgreSQL)
+                Db::exec(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+            lost = StockRebuild::differences(StockRebuild::compute(db), StockRebuild::stored(db));
+        } catch (const DbError &e) {
+            lost << e.text();
+        }
+    }
+    stop = true;
+    poster.join();
+    QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1Char('\n'))));
+}
+
+void TstPosting::retryAfterDeadlock()
+{
+    // Two transactions made to deadlock on purpose: the server aborts one, which runs again
+    // as a whole and succeeds; no work is lost or done twice.
+    if (!TestDb::pgAvailable())
+        QSKIP("the deadlock needs PostgreSQL (MIRELO_TEST_PG)");
+    TestDb::Scratch s(Engine::PostgreSQL, QStringLiteral("deadlock"));
+    const QSqlDatabase db = s.db();
+    Db::exec(db, QStringLiteral("CREATE TABLE Pair (id INTEGER PRIMARY KEY, v INTEGER)"));
+    Db::exec(db, QStringLiteral("INSERT INTO Pair VALUES (1, 0), (2, 0)"));
+    const ConnectionSpec spec = s.spec();
+    std::barrier meet(2);
+    std::atomic<int> attempts{0};
+    std::vector<QString> errors(2);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 2; ++w) {
+        threads.emplace_back([&, w] {
+            const QString conn = QStringLiteral("dl%1").arg(w);
+            {
+                QSqlDatabase mine = Db::open(conn, spec);
+                int mineAttempts = 0;
+                try {
+                    Db::retriedTransaction(mine, [&] {
+                        ++attempts;
+                        Db::exec(mine, QStringLiteral("UPDATE Pair SET v = v + 1 WHERE id = ?"), {1 + w});
+                        if (++mineAttempts == 1)
+                            meet.arrive_and_wait(); // both hold their first row
+                        Db::exec(mine, QStringLiteral("UPDATE Pair SET v = v + 1 WHERE id = ?"), {2 - w});
+                    });
+                } catch (const DbError &e) {
+                    errors[w] = e.text();
+                }
+            }
+            Db::close(conn);
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    QVERIFY2(errors[0].isEmpty(), qPrintable(errors[0]));
+    QVERIFY2(errors[1].isEmpty(), qPrintable(errors[1]));
+    QCOMPARE(attempts.load(), 3);
+    QCOMPARE(Db::scalar(db, QStringLiteral("SELECT SUM(v) FROM Pair")).toInt(), 4);
+    QCOMPARE(Db::scalar(db, QStringLiteral("SELECT MIN(v) FROM Pair")).toInt(), 2);
+}
+
+void TstPosting::setPostingMatchesLines()
+{
+    // The set-based posting adds up several lines of one row, skips lines without a style,
+    // takes blanks and missing colours as the row's key does, and rounds on SQLite so that
+    // repeated posting of odd amounts stays exact.
+    QFETCH(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("setposting"));
+    AccountTemplate::build(s.db());
+    const QSqlDatabase db = s.db();
+    BillStore::Line a = line("S1", "红", "M", "1.3333", "3.3333");
+    BillStore::Line b = line("S1", "红", "M", "2.0001", "0.0007");
+    BillStore::Line c = line("S2", "", "", "1", "1");
+    const QString code = save(db, BillKind::CKJH, {a, b, c});
+    Db::exec(db, QStringLiteral("UPDATE CKJH_2 SET SpColor = NULL WHERE SpCode = 'S2'"));
+    Db::exec(db, QStringLiteral("INSERT INTO CKJH_2 (BillCode, Sh, SpCode, SpQty, SpMoney) VALUES (?, 9, '', 5, 5)"), {code});
+    for (int i = 0; i < 25; ++i) {
+        QCOMPARE(int(BillConfirm::confirm(db, BillKind::CKJH, code, QStringLiteral("x")).status), int(Status::Ok));
+        if (i < 24)
+            QCOMPARE(int(BillConfirm::cancel(db, BillKind::CKJH, code, QStringLiteral("x")).status), int(Status::Ok));
+    }
+    const StockRebuild::Totals t = stock(db, 1, "S1", "红", "M");
+    QCOMPARE(t.count, m("3.3334"));
+    QCOMPARE(t.money, a.money + b.money);
+    QCOMPARE(totals(stock(db, 1, "S2", "", "")), QStringLiteral("1.00/1.00/1.00"));
+    QCOMPARE(StockRebuild::stored(db).size(), 2);
+    const QStringList diff = StockRebuild::differences(StockRebuild::compute(db), StockRebuild::stored(db));
+    QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
+    StockRebuild::rebuild(db);
+    QCOMPARE(StockRebuild::stored(db).value({1, QStringLiteral("S1"), QStringLiteral("红"), QStringLiteral("M")}).money,
+             a.money + b.money);
 }
 
 QTEST_GUILESS_MAIN(TstPosting)

@@ -18,6 +18,8 @@ private slots:
         TestDb::addEngineRows();
     }
     void menuAndControls();
+    void failedReadRefuses_data();
+    void failedReadRefuses();
 };
 
 void TstRights::menuAndControls()
@@ -33,29 +35,32 @@ void TstRights::menuAndControls()
     Db::exec(db, QStringLiteral("UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = 'clerk'"
                                 " AND ModuleEnName IN ('mmCKJH', 'btnAdd')"));
 
-    const QHash<QString, bool> admin = Rights::menuRights(db, QStringLiteral("admin"));
+    const Rights::RightRows admin = Rights::menuRights(db, QStringLiteral("admin"));
     QVERIFY(Rights::menuAllowed(admin, QStringLiteral("mmCKJH")));
     QVERIFY(Rights::menuAllowed(admin, QStringLiteral("MMckjh")));
-    const QHash<QString, bool> clerk = Rights::menuRights(db, QStringLiteral("clerk"));
+    const Rights::RightRows clerk = Rights::menuRights(db, QStringLiteral("clerk"));
     QVERIFY(Rights::menuAllowed(clerk, QStringLiteral("mmCKJH")));
     QVERIFY(!Rights::menuAllowed(clerk, QStringLiteral("mmSXCH")));
     // Items the catalogue does not know keep their state.
     QVERIFY(Rights::menuAllowed(clerk, QStringLiteral("mmSomethingNew")));
     // An operator with no rows at all is refused nothing by rows (and gets nothing either).
-    QVERIFY(Rights::menuRights(db, QStringLiteral("nobody")).isEmpty());
+    QVERIFY(Rights::menuRights(db, QStringLiteral("nobody")).rows.isEmpty());
+    QVERIFY(!Rights::menuRights(db, QStringLiteral("nobody")).readFailed());
 
     // Controls: the module key matches without regard to case (mmCkInfo is the menu's spelling,
     // the warehouse windows ask for mmCKInfo).
     QHash<QString, bool> controls =
-        Rights::controlRights(db, QStringLiteral("clerk"), QStringLiteral("MMCKJH"));
+        Rights::controlRights(db, QStringLiteral("clerk"), QStringLiteral("MMCKJH")).rows;
     QCOMPARE(controls.size(), 9);
     QCOMPARE(controls.value(QStringLiteral("btnAdd")), true);
     QCOMPARE(controls.value(QStringLiteral("btnDel")), false);
-    controls = Rights::controlRights(db, QStringLiteral("clerk"), QStringLiteral("mmCKInfo"));
+    controls = Rights::controlRights(db, QStringLiteral("clerk"), QStringLiteral("mmCKInfo")).rows;
+    QVERIFY(Rights::operatorMay(db, QStringLiteral("clerk"), QStringLiteral("mmCKJH"), QStringLiteral("btnAdd")));
+    QVERIFY(!Rights::operatorMay(db, QStringLiteral("clerk"), QStringLiteral("mmCKJH"), QStringLiteral("btnDel")));
     QVERIFY(controls.contains(QStringLiteral("btnMod")));
     // Quotes in the operator code are just data.
     QVERIFY(Rights::controlRights(db, QStringLiteral("x' OR '1'='1"), QStringLiteral("mmCKJH"))
-                .isEmpty());
+                .rows.isEmpty());
 
     // With several rows for one item, the last one decides.
     Db::exec(db, QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName,"
@@ -63,6 +68,50 @@ void TstRights::menuAndControls()
                                 " 'MMSXCH', 'dup', 1, 1)"));
     QVERIFY(Rights::menuAllowed(Rights::menuRights(db, QStringLiteral("clerk")),
                                 QStringLiteral("mmSXCH")));
+}
+
+void TstRights::failedReadRefuses_data()
+{
+    TestDb::addEngineColumn();
+    QTest::addColumn<QString>("damage");
+    const QStringList damages = {
+        QStringLiteral("DROP TABLE ZlUserModule"),
+        QStringLiteral("ALTER TABLE ZlUserModule RENAME COLUMN CanPop TO CanPopGone"),
+    };
+    for (const QString &d : damages) {
+        QTest::newRow(qPrintable(QStringLiteral("sqlite: ") + d)) << int(Engine::SQLite) << d;
+        if (TestDb::pgAvailable())
+            QTest::newRow(qPrintable(QStringLiteral("postgresql: ") + d)) << int(Engine::PostgreSQL) << d;
+    }
+}
+
+void TstRights::failedReadRefuses()
+{
+    // Rows that cannot be read refuse everything, menu items and controls alike, even those
+    // without a row, and keep the reason.
+    QFETCH(int, engine);
+    QFETCH(QString, damage);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("rightsfail"));
+    AccountTemplate::build(s.db());
+    const QSqlDatabase db = s.db();
+    QVERIFY(Rights::menuAllowed(Rights::menuRights(db, QStringLiteral("admin")), QStringLiteral("mmCKJH")));
+    Db::exec(db, damage);
+    const Rights::RightRows menu = Rights::menuRights(db, QStringLiteral("admin"));
+    QVERIFY(menu.readFailed());
+    QVERIFY(!menu.error.isEmpty());
+    QVERIFY(!Rights::menuAllowed(menu, QStringLiteral("mmCKJH")));
+    QVERIFY(!Rights::menuAllowed(menu, QStringLiteral("mmSomethingNew")));
+    const Rights::RightRows controls =
+        Rights::controlRights(db, QStringLiteral("admin"), QStringLiteral("mmCKJH"));
+    QVERIFY(controls.readFailed());
+    QVERIFY(!Rights::controlAllowed(controls, QStringLiteral("btnAdd")));
+    QString error;
+    QVERIFY(!Rights::operatorMay(db, QStringLiteral("admin"), QStringLiteral("mmCKJH"),
+                                 QStringLiteral("btnAdd"), &error));
+    QVERIFY(!error.isEmpty());
+    // What a window turns off then: the module's guarded controls from the catalogue.
+    QVERIFY(Rights::guardedControls(QStringLiteral("MMCKJH")).contains(QStringLiteral("btnDel")));
+    QVERIFY(Rights::guardedControls(QStringLiteral("mmUnknown")).contains(QStringLiteral("btnAdd")));
 }
 
 QTEST_GUILESS_MAIN(TstRights)

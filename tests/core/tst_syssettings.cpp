@@ -98,6 +98,7 @@ private slots:
     void loadState();
     void loadStateFromNewFile();
     void writeSysSetKeepsOtherSections();
+    void tooLargeFileGivesDefaultsAndStays();
     void defaultAccountSetPassword_data();
     void defaultAccountSetPassword();
     void serverConfigDefaults();
@@ -271,6 +272,30 @@ void TestSysSettings::writeSysSetKeepsOtherSections()
     QCOMPARE(state.LastLoginUser, QStringLiteral("张三"));
     QCOMPARE(state.DBType, 929);
     QCOMPARE(state.HelpTip, 1);
+}
+
+void TestSysSettings::tooLargeFileGivesDefaultsAndStays()
+{
+    QByteArray big("[SysSet]\r\nMultiDB=929\r\nDBType=929\r\nHelpTip=1\r\nX=");
+    big += QByteArray(200 * 1024 * 1024 / 100, 'x'); // 2 MB: the shape of the 200 MB file
+    writeBytes(ini(), big);
+
+    const SysSettings::StartupEdition e = SysSettings::readStartupEdition(ini());
+    QCOMPARE(e.multiDB, Edition::Single);
+    QCOMPARE(e.dbType, Edition::Single);
+    QCOMPARE(e.warning, QStringLiteral("配置文件 SysSet.ini 过大（超过 1 MB），已使用默认设置。"));
+    AppState state;
+    QVERIFY(SysSettings::createDefaultFile(ini()));
+    SysSettings::loadState(ini(), state);
+    QCOMPARE(loadedFields(state), loadedFields(AppState{}));
+    // The login's save of LastLoginUser leaves the file alone.
+    QString error;
+    QVERIFY(!SysSettings::writeSysSet(ini(), QStringLiteral("LastLoginUser"), QStringLiteral("张三"), &error));
+    QCOMPARE(error, e.warning);
+    QCOMPARE(readBytes(ini()), big);
+    // A sound file gives no warning.
+    writeBytes(ini(), "[SysSet]\r\nDBType=929\r\n");
+    QVERIFY(SysSettings::readStartupEdition(ini()).warning.isEmpty());
 }
 
 void TestSysSettings::defaultAccountSetPassword_data()

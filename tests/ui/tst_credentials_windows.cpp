@@ -333,7 +333,6 @@ void TstCredentialsWindows::modPwdRefusals()
     QFETCH(QString, focus);
     appState().CurUserCode = operatorCode;
     appState().CurUserName = Name;
-    appState().CurUserPassWord = Password;
     ScriptedPrompter p;
     TfrmModPWD w;
     w.show();
@@ -346,7 +345,6 @@ void TstCredentialsWindows::modPwdRefusals()
     if (!focus.isEmpty())
         QCOMPARE(w.focusWidget()->objectName(), focus);
     QVERIFY(w.isVisible());
-    QCOMPARE(appState().CurUserPassWord, Password);
     QCOMPARE(login(Password), LoginService::Result::Ok);
 }
 
@@ -365,7 +363,6 @@ void TstCredentialsWindows::modPwdSuccess()
     QFETCH(QString, stored);
     appState().CurUserCode = Code;
     appState().CurUserName = Name;
-    appState().CurUserPassWord = Password;
     ScriptedPrompter p;
     {
         TfrmModPWD w;
@@ -378,8 +375,10 @@ void TstCredentialsWindows::modPwdSuccess()
         QCOMPARE(p.shown[0].title, QStringLiteral("友情提示"));
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QVERIFY(!w.isVisible());
+        // No clear copy of either password stays behind.
+        for (const char *name : {"edtOldPWD", "edtNewPWD", "edtNewPWD2"})
+            QVERIFY2(child(w, name)->text().isEmpty(), name);
     }
-    QCOMPARE(appState().CurUserPassWord, stored);
     QCOMPARE(login(stored), LoginService::Result::Ok);
     QCOMPARE(login(Password), LoginService::Result::WrongPassword);
 

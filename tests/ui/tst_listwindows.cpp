@@ -99,6 +99,7 @@ private slots:
     void colourDialogModes();
     void colourDelete();
     void rightsFollowButtons();
+    void unreadableRightsDisableGuardedButtons();
     void exportWritesAndRefuses();
     void searchPanel();
     void classTreeFilters();
@@ -254,6 +255,20 @@ void TstListWindows::rightsFollowButtons()
     QMenu *menu = w.popupMenu();
     QAction *view = menu->findChild<QAction *>(QStringLiteral("mibtnView"));
     QVERIFY(view);
+}
+
+void TstListWindows::unreadableRightsDisableGuardedButtons()
+{
+    // A failed read of the rights turns every guarded button off and says so.
+    Db::exec(dm().ADOCon(), QStringLiteral("ALTER TABLE ZlUserModule RENAME TO ZlUserModuleDamaged"));
+    ScriptedPrompter p;
+    TfrmZlColor w;
+    w.show();
+    for (const char *name : {"btnView", "btnAdd", "btnMod", "btnDel"})
+        QVERIFY2(!w.button(QString::fromLatin1(name))->isEnabled(), name);
+    QVERIFY(!w.runCommand(QStringLiteral("btnAdd")));
+    QVERIFY(!p.texts().isEmpty());
+    QVERIFY2(p.texts().first().startsWith(QStringLiteral("读取操作员权限失败：")), qPrintable(p.texts().first()));
 }
 
 void TstListWindows::exportWritesAndRefuses()

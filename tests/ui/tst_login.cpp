@@ -115,6 +115,8 @@ void TstLogin::successRemembersOperator()
     QVERIFY(w.CanLogin());
     QCOMPARE(appState().CurUserCode, QStringLiteral("lin"));
     QCOMPARE(appState().CurUserName, QStringLiteral("林小姐"));
+    // No clear copy of the password stays behind, not even in the window.
+    QVERIFY(w.findChild<QLineEdit *>(QStringLiteral("edtPassWord"))->text().isEmpty());
     const IniFile ini(appState().sysSetPath());
     QCOMPARE(ini.value(QStringLiteral("SysSet"), QStringLiteral("LastLoginUser")),
              QStringLiteral("lin"));

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTextBrowser>
@@ -71,6 +73,7 @@ private slots:
     void closeAllAndDoubleClick();
     void helpInsideTheProgram();
     void menuRightsDisableItems();
+    void unreadableRightsRefuseEverything();
     void homePageButtons();
     void firstPaintShowsTipsOnce();
     void firstPaintShowsStockWarning();
@@ -192,6 +195,27 @@ void TstMainWindow::menuRightsDisableItems()
     m.runCommand(QStringLiteral("mmNetConn"));
     QCOMPARE(p.texts(), QStringList{QStringLiteral("不能执行此操作，没有相应的操作权限。")});
     QCOMPARE(p.shown[0].title, QStringLiteral("系统警告"));
+}
+
+void TstMainWindow::unreadableRightsRefuseEverything()
+{
+    // Rights that cannot be read refuse every command and say why, never allow.
+    Db::exec(dm().ADOCon(), QStringLiteral("ALTER TABLE ZlUserModule RENAME TO ZlUserModuleDamaged"));
+    ScriptedPrompter p;
+    TfrmMain m;
+    QCOMPARE(p.shown.size(), 1);
+    QVERIFY2(p.texts().first().startsWith(QStringLiteral("读取操作员权限失败：")), qPrintable(p.texts().first()));
+    int commands = 0;
+    for (QAction *a : m.menuBar()->findChildren<QAction *>()) {
+        if (a->objectName().isEmpty() || a->menu() || a->isSeparator())
+            continue;
+        ++commands;
+        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    }
+    QVERIFY(commands > 20);
+    p.clear();
+    m.runCommand(QStringLiteral("N65"));
+    QCOMPARE(p.texts(), QStringList{QStringLiteral("不能执行此操作，没有相应的操作权限。")});
 }
 
 void TstMainWindow::homePageButtons()

@@ -20,7 +20,7 @@ struct AppState
 
     QString CurUserCode;
     QString CurUserName;
-    QString CurUserPassWord;
+    // No copy of the operator's password is kept: every check compares with the stored hash.
 
     QString CompanyName;
     QString CompanyAddr;

@@ -1,7 +1,10 @@
 #include "inifile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 IniFile::IniFile(QString path) : m_path(std::move(path))
 {
@@ -14,34 +17,96 @@ bool IniFile::exists() const
     return QFile::exists(m_path);
 }
 
+namespace {
+
+// GB18030 comes from ICU; without it a non-UTF-8 file is still read (its bytes as Latin-1, so
+// untouched lines survive) and our values go in as UTF-8.
+bool haveGb18030()
+{
+    static const bool have = QStringDecoder("GB18030").isValid();
+    return have;
+}
+
+} // namespace
+
+QString IniFile::decode(const QByteArray &bytes) const
+{
+    if (m_encoding == Encoding::Utf8)
+        return QString::fromUtf8(bytes);
+    if (!haveGb18030())
+        return QString::fromLatin1(bytes);
+    QStringDecoder d("GB18030");
+    return d.decode(bytes);
+}
+
+QByteArray IniFile::encode(const QString &text) const
+{
+    if (m_encoding == Encoding::Gb18030 && haveGb18030()) {
+        QStringEncoder e("GB18030");
+        return e.encode(text);
+    }
+    return text.toUtf8();
+}
+
+QString IniFile::tooLargeMessage() const
+{
+    return QStringLiteral("配置文件 %1 过大（超过 1 MB），已使用默认设置。")
+        .arg(QFileInfo(m_path).fileName());
+}
+
 bool IniFile::load()
 {
     m_sections.clear();
+    m_encoding = Encoding::Utf8;
+    m_bom = false;
+    m_tooLarge = false;
+    m_lineEnd = "\r\n";
     QFile f(m_path);
     if (!f.exists())
         return true;
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    QByteArray data = f.readAll();
-    if (data.startsWith("\xEF\xBB\xBF"))
+    if (f.size() > MaxFileBytes) {
+        m_tooLarge = true;
+        return false;
+    }
+    QByteArray data = f.read(MaxFileBytes + 1);
+    if (data.size() > MaxFileBytes) { // grew while we looked
+        m_tooLarge = true;
+        return false;
+    }
+    if (data.startsWith("\xEF\xBB\xBF")) {
         data.remove(0, 3);
-    const QString text = QString::fromUtf8(data);
+        m_bom = true;
+    }
+    {
+        // decode() converts only when its result becomes a QString.
+        QStringDecoder utf8(QStringConverter::Utf8);
+        const QString probe = utf8.decode(data);
+        if (utf8.hasError())
+            m_encoding = Encoding::Gb18030;
+    }
+    const qsizetype firstEnd = data.indexOf('\n');
+    if (firstEnd >= 0 && (firstEnd == 0 || data.at(firstEnd - 1) != '\r'))
+        m_lineEnd = "\n";
     m_sections.append(Section{});
-    for (QString raw : text.split(QLatin1Char('\n'))) {
-        if (raw.endsWith(QLatin1Char('\r')))
+    // Split on bytes: '\n' never occurs inside a GB18030 character.
+    for (QByteArray raw : data.split('\n')) {
+        if (raw.endsWith('\r'))
             raw.chop(1);
-        const QString t = raw.trimmed();
+        const QString line = decode(raw);
+        const QString t = line.trimmed();
         if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))
             && !t.mid(1, t.size() - 2).trimmed().isEmpty()) {
-            m_sections.append(Section{t.mid(1, t.size() - 2).trimmed(), {}});
+            m_sections.append(Section{t.mid(1, t.size() - 2).trimmed(), {}, raw});
             continue;
         }
-        const qsizetype eq = raw.indexOf(QLatin1Char('='));
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
         const bool comment = t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'));
-        if (eq > 0 && !comment && !raw.left(eq).trimmed().isEmpty()) {
-            m_sections.last().lines.append(Line{raw.left(eq).trimmed(), raw.mid(eq + 1).trimmed()});
+        if (eq > 0 && !comment && !line.left(eq).trimmed().isEmpty()) {
+            m_sections.last().lines.append(Line{line.left(eq).trimmed(), line.mid(eq + 1).trimmed(), raw});
         } else {
-            m_sections.last().lines.append(Line{QString(), raw});
+            m_sections.last().lines.append(Line{QString(), line, raw});
         }
     }
     // Drop trailing blank lines so that repeated saves do not grow the file.
@@ -57,17 +122,30 @@ bool IniFile::load()
 
 bool IniFile::save(QString *error) const
 {
+    if (m_tooLarge) {
+        // What we refused to read we must not replace with the little we know.
+        if (error)
+            *error = tooLargeMessage();
+        return false;
+    }
     QByteArray out;
+    if (m_bom)
+        out += "\xEF\xBB\xBF";
     for (const Section &s : m_sections) {
-        if (!s.name.isEmpty())
-            out += '[' + s.name.toUtf8() + "]\r\n";
+        if (!s.rawHeader.isNull())
+            out += s.rawHeader + m_lineEnd;
+        else if (!s.name.isEmpty())
+            out += '[' + encode(s.name) + ']' + m_lineEnd;
         for (const Line &l : s.lines) {
-            if (l.key.isEmpty())
-                out += l.text.toUtf8() + "\r\n";
+            if (!l.raw.isNull())
+                out += l.raw;
+            else if (l.key.isEmpty())
+                out += encode(l.text);
             else
-                out += l.key.toUtf8() + '=' + l.text.toUtf8() + "\r\n";
+                out += encode(l.key) + '=' + encode(l.text);
+            out += m_lineEnd;
         }
-        out += "\r\n";
+        out += m_lineEnd;
     }
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
@@ -139,7 +217,10 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     }
     for (Line &l : s->lines) {
         if (!l.key.isEmpty() && l.key.compare(key, Qt::CaseInsensitive) == 0) {
-            l.text = value;
+            if (l.text != value || l.raw.isNull()) {
+                l.text = value;
+                l.raw = QByteArray(); // written again, in the file's encoding
+            }
             return;
         }
     }
@@ -186,6 +267,11 @@ bool IniFile::writeOne(const QString &path, const QString &section, const QStrin
                        const QString &value, QString *error)
 {
     IniFile ini(path);
+    if (ini.tooLarge()) {
+        if (error)
+            *error = ini.tooLargeMessage();
+        return false;
+    }
     ini.setValue(section, key, value);
     return ini.save(error);
 }

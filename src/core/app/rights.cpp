@@ -1,40 +1,117 @@
 #include "rights.h"
 
+#include "core/app/appstate.h"
+#include "core/app/menucatalog.h"
 #include "core/data/database.h"
+#include "core/data/tdm.h"
+
+#include <QSqlError>
 
 namespace Rights {
+namespace {
 
-QHash<QString, bool> menuRights(const QSqlDatabase &db, const QString &userCode)
+// Reads (name, CanPop) rows; a failed read keeps no rows at all, so nothing can slip through
+// from a half-read table.
+RightRows readRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                   bool lowerCaseNames)
 {
-    QHash<QString, bool> out;
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule"
-                                              " WHERE UserCode = ? AND IfForm = 1"
-                                              " ORDER BY MainKey"),
-                           {userCode});
-    while (q.next())
-        out.insert(q.value(0).toString().trimmed().toLower(), q.value(1).toInt() == 1);
+    RightRows out;
+    try {
+        QSqlQuery q = Db::exec(db, sql, values);
+        while (q.next()) {
+            const QString name = q.value(0).toString().trimmed();
+            out.rows.insert(lowerCaseNames ? name.toLower() : name, q.value(1).toInt() == 1);
+        }
+        if (q.lastError().isValid())
+            throw DbError(q.lastError().text());
+    } catch (const DbError &e) {
+        out.rows.clear();
+        out.error = e.text().isEmpty() ? QStringLiteral("?") : e.text();
+    }
     return out;
 }
 
-QHash<QString, bool> controlRights(const QSqlDatabase &db, const QString &userCode,
-                                   const QString &moduleKey)
+} // namespace
+
+RightRows menuRights(const QSqlDatabase &db, const QString &userCode)
 {
-    QHash<QString, bool> out;
-    QSqlQuery q = Db::exec(db,
-                           QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule"
-                                          " WHERE UserCode = ? AND UpKey IN"
-                                          " (SELECT MainKey FROM ZlUserModule WHERE UserCode = ?"
-                                          " AND LOWER(ModuleEnName) = ?)"
-                                          " ORDER BY MainKey"),
-                           {userCode, userCode, moduleKey.trimmed().toLower()});
-    while (q.next())
-        out.insert(q.value(0).toString().trimmed(), q.value(1).toInt() == 1);
+    return readRows(db,
+                    QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule"
+                                   " WHERE UserCode = ? AND IfForm = 1 ORDER BY MainKey"),
+                    {userCode}, true);
+}
+
+RightRows controlRights(const QSqlDatabase &db, const QString &userCode, const QString &moduleKey)
+{
+    return readRows(db,
+                    QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule"
+                                   " WHERE UserCode = ? AND UpKey IN"
+                                   " (SELECT MainKey FROM ZlUserModule WHERE UserCode = ?"
+                                   " AND LOWER(ModuleEnName) = ?)"
+                                   " ORDER BY MainKey"),
+                    {userCode, userCode, moduleKey.trimmed().toLower()}, false);
+}
+
+bool menuAllowed(const RightRows &rights, const QString &component)
+{
+    if (rights.readFailed())
+        return false;
+    return rights.rows.value(component.trimmed().toLower(), true);
+}
+
+bool controlAllowed(const RightRows &rights, const QString &control)
+{
+    if (rights.readFailed())
+        return false;
+    return rights.rows.value(control.trimmed(), true);
+}
+
+bool operatorMay(const QSqlDatabase &db, const QString &userCode, const QString &moduleKey,
+                 const QString &control, QString *error)
+{
+    const RightRows rights = controlRights(db, userCode, moduleKey);
+    if (error)
+        *error = rights.error;
+    return controlAllowed(rights, control);
+}
+
+bool currentOperatorMay(const QString &moduleKey, const QString &control, QString *error)
+{
+    return operatorMay(dm().ADOCon(), appState().CurUserCode, moduleKey, control, error);
+}
+
+QStringList guardedControls(const QString &moduleKey)
+{
+    QStringList out;
+    auto addAll = [&out](MenuCatalog::Controls kind) {
+        for (const MenuCatalog::Control &c : MenuCatalog::controlsOf(kind)) {
+            const QString name = QString::fromLatin1(c.component);
+            if (!out.contains(name))
+                out << name;
+        }
+    };
+    for (const MenuCatalog::Menu &menu : MenuCatalog::menus()) {
+        for (const MenuCatalog::Item &item : menu.items) {
+            if (QString::fromLatin1(item.component).compare(moduleKey.trimmed(), Qt::CaseInsensitive) == 0) {
+                addAll(item.controls);
+                return out;
+            }
+        }
+    }
+    for (auto kind : {MenuCatalog::Controls::MasterList, MenuCatalog::Controls::BillList,
+                      MenuCatalog::Controls::Report, MenuCatalog::Controls::Operators})
+        addAll(kind);
     return out;
 }
 
-bool menuAllowed(const QHash<QString, bool> &rights, const QString &component)
+QString noRightText()
 {
-    return rights.value(component.toLower(), true);
+    return QStringLiteral("不能执行此操作，没有相应的操作权限。");
+}
+
+QString readFailedText()
+{
+    return QStringLiteral("读取操作员权限失败：");
 }
 
 } // namespace Rights

@@ -2,6 +2,8 @@
 
 #include "inifile.h"
 
+#include "core/util/ownerfiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -62,14 +64,14 @@ bool writeSecret(const QString &path, const QString &secret, QString *error)
             *error = f.errorString();
         return false;
     }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.setPermissions(OwnerFiles::OwnerOnly);
     f.write(secret.toUtf8());
     if (!f.commit()) {
         if (error)
             *error = f.errorString();
         return false;
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    OwnerFiles::restrict(path);
     return true;
 }
 
@@ -81,6 +83,10 @@ StartupEdition readStartupEdition(const QString &iniPath)
     if (!QFile::exists(iniPath))
         return e;
     IniFile ini(iniPath);
+    if (ini.tooLarge()) {
+        e.warning = ini.tooLargeMessage();
+        return e;
+    }
     if (!ini.hasSection(SysSet))
         return e;
     e.multiDB = ini.intValue(SysSet, QStringLiteral("MultiDB"), Edition::Single);

@@ -11,6 +11,9 @@ struct StartupEdition
 {
     int multiDB = Edition::Single;
     int dbType = Edition::Single;
+    // Not empty when the file could not be used (too large): the start-up shows it once. The
+    // file is then left as it is; nothing the program saves replaces it.
+    QString warning;
     // The network edition always chooses an account set.
     bool choosesAccountSet() const
     {

@@ -3,26 +3,100 @@
 #include "core/data/database.h"
 #include "core/data/dialect.h"
 
+#include <QStringList>
+
 namespace StockPosting {
+namespace {
+
+// "SpCount = StockInfo.SpCount + excluded.SpCount, ..." rounded for storing.
+QString addToExisting(Engine e)
+{
+    QStringList parts;
+    for (const char *column : {"SpCount", "SpCosQty", "SpMoney"})
+        parts << QStringLiteral("%1 = %2").arg(
+            QLatin1String(column),
+            Dialect::roundMoney(e, QStringLiteral("StockInfo.%1 + excluded.%1").arg(QLatin1String(column))));
+    return parts.join(QStringLiteral(", "));
+}
+
+const QString UpsertTail = QStringLiteral(" ON CONFLICT (StockID, SpCode, SpColor, SpSize) DO UPDATE SET ");
+
+// `value` times a sign from our own table, as SQL ("0" when the sign is 0).
+QString signed_(const QString &value, int sign)
+{
+    if (sign == 0)
+        return QStringLiteral("0");
+    return QStringLiteral("%1 * %2").arg(value).arg(sign);
+}
+
+// The lines of the bills chosen by `filter` (on the header "a"), one SELECT per stock row
+// they move (a transfer moves two), as (StockID, SpCode, SpColor, SpSize, cnt, cos, amt).
+QString movedRows(const BillKindInfo &k, const QString &filter, int direction)
+{
+    const QString amount = k.lineKind == LineKind::Count ? QStringLiteral("0")
+                                                         : QStringLiteral("COALESCE(b.SpMoney, 0)");
+    const QString qty = QStringLiteral("COALESCE(b.SpQty, 0)");
+    auto select = [&](const char *stockColumn, const PostingSigns &s) {
+        return QStringLiteral("SELECT a.%1 AS StockID, TRIM(b.SpCode) AS SpCode,"
+                              " COALESCE(TRIM(b.SpColor), '') AS SpColor,"
+                              " COALESCE(TRIM(b.SpSize), '') AS SpSize,"
+                              " %2 AS cnt, %3 AS cos, %4 AS amt"
+                              " FROM %5 a JOIN %6 b ON b.BillCode = a.BillCode WHERE %7")
+            .arg(QLatin1String(stockColumn), signed_(qty, s.count * direction),
+                 signed_(qty, s.cosQty * direction), signed_(amount, s.money * direction),
+                 QLatin1String(k.header), QLatin1String(k.lines), filter);
+    };
+    if (!k.transfer)
+        return select("CKid", k.signs);
+    return select("InCK", k.signs) + QStringLiteral(" UNION ALL ") + select("OutCK", k.outSigns);
+}
+
+// One upsert of the summed rows in key order. The WHERE of the outer SELECT also keeps
+// SQLite from reading the ON of the upsert as a join constraint.
+void postRows(const QSqlDatabase &db, const BillKindInfo &k, const QString &filter,
+              const QVariantList &values, int direction)
+{
+    const Engine e = Db::engineOf(db);
+    const QString sql =
+        QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty,"
+                       " SpMoney) SELECT m.StockID, m.SpCode, m.SpColor, m.SpSize, %1, %2, %3"
+                       " FROM (%4) m WHERE m.SpCode <> ''"
+                       " GROUP BY m.StockID, m.SpCode, m.SpColor, m.SpSize"
+                       " ORDER BY m.StockID, m.SpCode, m.SpColor, m.SpSize")
+            .arg(Dialect::roundMoney(e, QStringLiteral("SUM(m.cnt)")),
+                 Dialect::roundMoney(e, QStringLiteral("SUM(m.cos)")),
+                 Dialect::roundMoney(e, QStringLiteral("SUM(m.amt)")),
+                 movedRows(k, filter, direction))
+        + UpsertTail + addToExisting(e);
+    QVariantList bound;
+    for (int i = 0; i < (k.transfer ? 2 : 1); ++i)
+        bound += values;
+    Db::exec(db, sql, bound);
+}
+
+} // namespace
 
 void post(const QSqlDatabase &db, int stockId, const QString &spCode, const QString &color,
           const QString &size, const Money &count, const Money &cosQty, const Money &money)
 {
-    const Engine e = Db::engineOf(db);
-    auto add = [e](const char *column) {
-        return QStringLiteral("%1 = %2").arg(
-            QLatin1String(column),
-            Dialect::roundMoney(e, QStringLiteral("StockInfo.%1 + excluded.%1").arg(QLatin1String(column))));
-    };
     const QString sql =
         QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty,"
-                       " SpMoney) VALUES (?, ?, ?, ?, ?, ?, ?)"
-                       " ON CONFLICT (StockID, SpCode, SpColor, SpSize) DO UPDATE SET ")
-        + add("SpCount") + QStringLiteral(", ") + add("SpCosQty") + QStringLiteral(", ")
-        + add("SpMoney");
+                       " SpMoney) VALUES (?, ?, ?, ?, ?, ?, ?)")
+        + UpsertTail + addToExisting(Db::engineOf(db));
     Db::exec(db, sql,
              {stockId, spCode.trimmed(), color.trimmed(), size.trimmed(), Db::money(db, count),
               Db::money(db, cosQty), Db::money(db, money)});
+}
+
+void postBill(const QSqlDatabase &db, const BillKindInfo &kind, const QString &billCode,
+              int direction)
+{
+    postRows(db, kind, QStringLiteral("a.BillCode = ?"), {billCode}, direction);
+}
+
+void postConfirmedBills(const QSqlDatabase &db, const BillKindInfo &kind)
+{
+    postRows(db, kind, QStringLiteral("a.IsSH = TRUE"), {}, 1);
 }
 
 } // namespace StockPosting

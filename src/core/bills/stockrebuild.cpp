@@ -60,13 +60,21 @@ StockMap stored(const QSqlDatabase &db)
 
 void rebuild(const QSqlDatabase &db)
 {
-    const StockMap m = compute(db);
-    Transaction t(db);
-    Db::exec(db, QStringLiteral("DELETE FROM StockInfo"));
-    for (auto it = m.cbegin(); it != m.cend(); ++it)
-        StockPosting::post(db, it.key().stockId, it.key().spCode, it.key().color, it.key().size,
-                           it.value().count, it.value().cosQty, it.value().money);
-    t.commit();
+    // Computed and written in one transaction that no posting can run beside: otherwise a
+    // confirmation committed between reading the bills and writing StockInfo would be lost.
+    // SQLite: BEGIN IMMEDIATE holds the write lock from the start. PostgreSQL: EXCLUSIVE
+    // conflicts with the ROW EXCLUSIVE lock every posting takes on StockInfo, and each
+    // statement after the lock sees every confirmation committed before it.
+    Db::retriedTransaction(
+        db,
+        [&] {
+            if (Db::engineOf(db) == Engine::PostgreSQL)
+                Db::exec(db, QStringLiteral("LOCK TABLE StockInfo IN EXCLUSIVE MODE"));
+            Db::exec(db, QStringLiteral("DELETE FROM StockInfo"));
+            for (const BillKindInfo &k : BillKinds::all())
+                StockPosting::postConfirmedBills(db, k);
+        },
+        Transaction::Lock::Immediate);
 }
 
 QStringList differences(const StockMap &a, const StockMap &b)

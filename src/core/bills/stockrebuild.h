@@ -36,7 +36,8 @@ using StockMap = QMap<Key, Totals>;
 StockMap compute(const QSqlDatabase &db);
 // What StockInfo holds now.
 StockMap stored(const QSqlDatabase &db);
-// StockInfo replaced by what the bills give, in one transaction.
+// StockInfo replaced by what the bills give (the same statements confirmation posts with), in
+// one transaction that excludes concurrent posting.
 void rebuild(const QSqlDatabase &db);
 
 // Rows of either map that disagree, rows that are zero everywhere counting as absent.

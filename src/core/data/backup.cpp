@@ -1,6 +1,7 @@
 #include "backup.h"
 
 #include "core/data/database.h"
+#include "core/util/ownerfiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,7 +18,16 @@ void onlineCopy(const QSqlDatabase &db, const QString &target)
         throw DbError(QStringLiteral("文件已存在：%1").arg(target));
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         throw DbError(QStringLiteral("不能建立文件夹：%1").arg(QFileInfo(target).absolutePath()));
-    Db::exec(db, QStringLiteral("VACUUM INTO ?"), {target});
+    // An owner-only empty file first: VACUUM INTO fills an empty file and keeps its mode.
+    QString error;
+    if (!OwnerFiles::createEmpty(target, &error))
+        throw DbError(error);
+    try {
+        Db::exec(db, QStringLiteral("VACUUM INTO ?"), {target});
+    } catch (const DbError &) {
+        QFile::remove(target);
+        throw;
+    }
 }
 
 QString automaticBackupName(const QString &backupDir, const QDateTime &when)

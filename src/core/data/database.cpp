@@ -1,11 +1,14 @@
 #include "database.h"
 
 #include "core/util/money.h"
+#include "core/util/ownerfiles.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 
 namespace Db {
 namespace {
@@ -18,6 +21,22 @@ QString errorText(const QSqlError &e)
     if (t.isEmpty())
         t = e.text().trimmed();
     return t;
+}
+
+DbError errorOf(const QSqlError &e)
+{
+    return DbError(errorText(e), e.nativeErrorCode());
+}
+
+// Whether `file` starts with the SQLite header. Checked before opening: SQLite takes an empty
+// or short file for a new database and would turn it into one.
+bool looksLikeSqlite(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray header("SQLite format 3", 16); // with its NUL
+    return f.read(header.size()) == header;
 }
 
 void configureSqlite(QSqlDatabase &db)
@@ -38,6 +57,8 @@ QSqlDatabase open(const QString &name, const ConnectionSpec &spec)
     if (spec.engine == Engine::SQLite) {
         if (!QFile::exists(spec.file))
             throw DbError(QStringLiteral("文件不存在：%1").arg(spec.file));
+        if (!looksLikeSqlite(spec.file))
+            throw DbError(QStringLiteral("文件不是有效的数据库：%1").arg(spec.file));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(spec.file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -80,6 +101,10 @@ QSqlDatabase createSqlite(const QString &name, const QString &file)
 {
     if (QFile::exists(file))
         throw DbError(QStringLiteral("文件已存在：%1").arg(file));
+    // Made owner-only before SQLite writes a byte; its -wal and -shm files take the same mode.
+    QString error;
+    if (!OwnerFiles::createEmpty(file, &error))
+        throw DbError(error);
     close(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(file);
@@ -88,6 +113,7 @@ QSqlDatabase createSqlite(const QString &name, const QString &file)
         const QString t = errorText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
+        QFile::remove(file);
         throw DbError(t);
     }
     configureSqlite(db);
@@ -117,15 +143,15 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
     if (values.isEmpty()) {
         // Run as it is: PostgreSQL cannot prepare DDL and other utility statements.
         if (!q.exec(sql))
-            throw DbError(errorText(q.lastError()));
+            throw errorOf(q.lastError());
         return q;
     }
     if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()));
+        throw errorOf(q.lastError());
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw DbError(errorText(q.lastError()));
+        throw errorOf(q.lastError());
     return q;
 }
 
@@ -177,7 +203,20 @@ QVariant date(const QSqlDatabase &db, const QDate &d)
     return Dialect::date(engineOf(db), d);
 }
 
+void pauseBeforeRetry(int attempt)
+{
+    // Two workstations that just deadlocked should not meet again at the same instant.
+    const int ms = 5 * attempt + int(QRandomGenerator::global()->bounded(10 * attempt));
+    QThread::msleep(ms);
+}
+
 } // namespace Db
+
+bool DbError::isRetryable() const
+{
+    // PostgreSQL: deadlock_detected, serialization_failure.
+    return m_code == QLatin1String("40P01") || m_code == QLatin1String("40001");
+}
 
 namespace {
 
@@ -187,10 +226,14 @@ thread_local QSet<QString> openTransactions;
 
 } // namespace
 
-Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
+Transaction::Transaction(QSqlDatabase db, Lock lock) : m_db(std::move(db))
 {
-    if (!m_db.transaction())
-        throw DbError(Db::errorText(m_db.lastError()));
+    if (lock == Lock::Immediate && Db::engineOf(m_db) == Engine::SQLite) {
+        // The driver's commit and rollback are plain COMMIT and ROLLBACK, so they end this too.
+        Db::exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    } else if (!m_db.transaction()) {
+        throw Db::errorOf(m_db.lastError());
+    }
     openTransactions.insert(m_db.connectionName());
 }
 
@@ -205,7 +248,7 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     if (!m_db.commit())
-        throw DbError(Db::errorText(m_db.lastError()));
+        throw Db::errorOf(m_db.lastError());
     m_done = true;
     openTransactions.remove(m_db.connectionName());
 }

@@ -8,17 +8,27 @@
 #include <QVariantList>
 
 #include <stdexcept>
+#include <type_traits>
 
 // A failed database operation. `text()` is the provider's message, shown after the caller's
-// own fixed prefix.
+// own fixed prefix; `code()` the provider's error code (SQLSTATE on PostgreSQL), empty for
+// errors of our own.
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    explicit DbError(const QString &text, const QString &code = {})
+        : std::runtime_error(text.toStdString()), m_text(text), m_code(code)
+    {
+    }
     const QString &text() const { return m_text; }
+    const QString &code() const { return m_code; }
+    // The server gave up the transaction to break a deadlock or because a concurrent one
+    // changed what it read: running the whole transaction again is the cure.
+    bool isRetryable() const;
 
 private:
     QString m_text;
+    QString m_code;
 };
 
 // Where a database lives: a SQLite file, or a database on a PostgreSQL server.
@@ -72,7 +82,12 @@ QVariant date(const QSqlDatabase &db, const QDate &d);
 class Transaction
 {
 public:
-    explicit Transaction(QSqlDatabase db);
+    enum class Lock
+    {
+        Deferred,  // SQLite takes the write lock at the first write
+        Immediate, // SQLite takes the write lock at once (no other writer until commit)
+    };
+    explicit Transaction(QSqlDatabase db, Lock lock = Lock::Deferred);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -84,3 +99,41 @@ private:
     QSqlDatabase m_db;
     bool m_done = false;
 };
+
+namespace Db {
+
+// How often a transaction the server aborted for a deadlock or serialization failure is run.
+constexpr int TransactionAttempts = 5;
+// A short, growing, slightly random pause before the next attempt.
+void pauseBeforeRetry(int attempt);
+
+// Runs `work` inside one transaction and commits. When the server aborts it for a deadlock or
+// a serialization failure, the whole transaction (and so `work`) runs again, up to
+// TransactionAttempts times; then, and for every other error, the DbError goes to the caller.
+// `work` must therefore only change the database, never state of its own that a second run
+// would see. Every transaction that posts stock goes through here.
+template <typename Work>
+auto retriedTransaction(const QSqlDatabase &db, Work &&work,
+                        Transaction::Lock lock = Transaction::Lock::Deferred)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction t(db, lock);
+            if constexpr (std::is_void_v<decltype(work())>) {
+                work();
+                t.commit();
+                return;
+            } else {
+                auto result = work();
+                t.commit();
+                return result;
+            }
+        } catch (const DbError &e) {
+            if (!e.isRetryable() || attempt >= TransactionAttempts)
+                throw;
+        }
+        pauseBeforeRetry(attempt);
+    }
+}
+
+} // namespace Db

@@ -57,6 +57,8 @@ bool run()
     AppPaths::installShippedFiles(s.AppPath);
 
     const SysSettings::StartupEdition edition = SysSettings::readStartupEdition(s.sysSetPath());
+    if (!edition.warning.isEmpty())
+        ShowWarning(edition.warning);
     s.DBType = edition.dbType;
     s.MultiDB = edition.choosesAccountSet() ? Edition::Network : Edition::Single;
 

@@ -243,7 +243,8 @@ void TfrmLogin::btnLoginClick()
     AppState &s = appState();
     s.CurUserCode = m_edtCode->text().trimmed();
     s.CurUserName = m_cbbName->currentText().trimmed();
-    s.CurUserPassWord = m_edtPassWord->text().trimmed();
+    // The typed password is not needed after the check; keep no copy of it in the window.
+    m_edtPassWord->clear();
     m_canLogin = true;
     SysSettings::writeSysSet(s.sysSetPath(), QStringLiteral("LastLoginUser"), s.CurUserCode);
     accept();

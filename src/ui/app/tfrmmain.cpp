@@ -83,12 +83,10 @@ void TfrmMain::buildMenu()
 
 void TfrmMain::MenuPop()
 {
-    try {
-        m_menuRights = Rights::menuRights(dm().ADOCon(), appState().CurUserCode);
-    } catch (const DbError &e) {
-        ShowError(QStringLiteral("读取操作员权限失败：") + e.text());
-        m_menuRights.clear();
-    }
+    // A failed read refuses every command (menuAllowed is false) and says why.
+    m_menuRights = Rights::menuRights(dm().ADOCon(), appState().CurUserCode);
+    if (m_menuRights.readFailed())
+        ShowError(Rights::readFailedText() + m_menuRights.error);
     for (QAction *a : menuBar()->findChildren<QAction *>()) {
         if (a->objectName().isEmpty() || !Modules::find(a->objectName()))
             continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/rights.h"
+
 #include <QHash>
 #include <QMainWindow>
 
@@ -55,7 +57,7 @@ private:
     QTabBar *m_mainPage;
     QStackedWidget *m_stack;
     QHash<QString, TfrmModuleWindow *> m_pages;
-    QHash<QString, bool> m_menuRights;
+    Rights::RightRows m_menuRights;
     bool m_FIsShow = true;
     bool m_exiting = false; // the program is ending: closed pages are not replaced
 };

@@ -104,7 +104,9 @@ void TfrmModPWD::btnSaveClick()
         ShowError(QStringLiteral("修改失败，错误信息：") + e.text());
         return;
     }
-    appState().CurUserPassWord = newPassword;
+    m_edtOldPWD->clear();
+    m_edtNewPWD->clear();
+    m_edtNewPWD2->clear();
     ShowInfo(QStringLiteral("已成功修改当前用户密码，请您记住新密码。"));
     accept();
 }

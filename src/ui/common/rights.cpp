@@ -8,32 +8,38 @@
 #include <QAction>
 #include <QWidget>
 
+namespace {
+
+void disableNamed(QWidget *frm, const QString &name)
+{
+    for (QWidget *w : frm->findChildren<QWidget *>(name))
+        w->setEnabled(false);
+    for (QAction *a : frm->findChildren<QAction *>(name))
+        a->setEnabled(false);
+}
+
+} // namespace
+
 void ModuleIfTrue(const QString &parentName, QWidget *frm)
 {
-    QHash<QString, bool> rights;
-    try {
-        rights = Rights::controlRights(dm().ADOCon(), appState().CurUserCode, parentName);
-    } catch (const DbError &) {
+    const Rights::RightRows rights =
+        Rights::controlRights(dm().ADOCon(), appState().CurUserCode, parentName);
+    if (rights.readFailed()) {
+        // Rights that cannot be read refuse: every guarded control of the module goes off.
+        for (const QString &name : Rights::guardedControls(parentName))
+            disableNamed(frm, name);
+        ShowError(Rights::readFailedText() + rights.error);
         return;
     }
-    for (auto it = rights.cbegin(); it != rights.cend(); ++it) {
-        if (it.value())
-            continue;
-        for (QWidget *w : frm->findChildren<QWidget *>(it.key()))
-            w->setEnabled(false);
-        for (QAction *a : frm->findChildren<QAction *>(it.key()))
-            a->setEnabled(false);
+    for (auto it = rights.rows.cbegin(); it != rights.rows.cend(); ++it) {
+        if (!it.value())
+            disableNamed(frm, it.key());
     }
 }
 
 bool ControlAllowed(const QString &parentName, const QString &control)
 {
-    try {
-        return Rights::controlRights(dm().ADOCon(), appState().CurUserCode, parentName)
-            .value(control, true);
-    } catch (const DbError &) {
-        return false;
-    }
+    return Rights::currentOperatorMay(parentName, control);
 }
 
 bool RequireRight(const QString &parentName, const QString &control)
@@ -46,5 +52,5 @@ bool RequireRight(const QString &parentName, const QString &control)
 
 QString noRightText()
 {
-    return QStringLiteral("不能执行此操作，没有相应的操作权限。");
+    return Rights::noRightText();
 }
