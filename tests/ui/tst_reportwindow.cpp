@@ -10,6 +10,7 @@
 #include "core/data/tdm.h"
 #include "core/util/routines.h"
 #include "report/reportformat.h"
+#include "cancelpresser.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "ui/common/datagrid.h"
@@ -106,6 +107,7 @@ private slots:
     void missingTemplate();
     void designerWarning();
     void pdfCancelledKeepsWindow();
+    void cancelledPreparationPrintsNothing();
     void previewAndPrintFailure();
     void salesBillBlankRows();
     void listPrintsItsRows();
@@ -542,6 +544,31 @@ void TstReportWindow::pdfCancelledKeepsWindow()
     w.btnYesClick();
     QVERIFY(prompter.shown.isEmpty());
     QCOMPARE(w.result(), 0); // neither accepted nor rejected: the operator chooses again
+}
+
+void TstReportWindow::cancelledPreparationPrintsNothing()
+{
+    ScriptedPrompter prompter;
+    const QString code = saveBill(dm().ADOCon(), BillKind::CKJH, lines(60));
+    recordOutput();
+    TfrmReport w;
+    QVERIFY(w.ShowReport(TBillType::btCKJH, code));
+    w.setOutput(TfrmReport::Output::Print);
+    {
+        CancelPresser presser;
+        w.btnYesClick();
+        QVERIFY(presser.pressed());
+        QVERIFY(presser.looked(QStringLiteral("正在准备报表…")));
+    }
+    // Nothing printed, nothing said; the window stays for another choice.
+    QVERIFY(m_printed.isEmpty());
+    QVERIFY(prompter.shown.isEmpty());
+    QCOMPARE(w.result(), 0);
+    // Left alone, the same print goes through.
+    w.btnYesClick();
+    QCOMPARE(m_printed.size(), 1);
+    QVERIFY(m_printed[0].text.contains(code));
+    QCOMPARE(w.result(), int(QDialog::Accepted));
 }
 
 void TstReportWindow::previewAndPrintFailure()
