@@ -684,6 +684,17 @@ void TstReportWindow::listPrintsItsRows()
         QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
     QCOMPARE(m_printed[0].pageSize, QSizeF(297, 210));
 
+    // Reading the list stopped with 取消: the window does not show, nothing prints.
+    {
+        CancelPresser presser;
+        TfrmReport cancelled;
+        QVERIFY(!cancelled.ShowReport(TBillType::btJHDetail, &grid));
+        QVERIFY(presser.pressed());
+        QVERIFY(presser.looked(QStringLiteral("正在准备报表…")));
+        QCOMPARE(cancelled.job().data().dataSet(QStringLiteral("从表")), nullptr);
+    }
+    QCOMPARE(m_printed.size(), 1);
+
     // A code is no data for a report kind.
     prompter.clear();
     TfrmReport byCode;
