@@ -18,6 +18,11 @@ struct LayoutAbort
     QString reason;
 };
 
+// The operator stopped the layout.
+struct LayoutCancelled
+{
+};
+
 // Compiled template ------------------------------------------------------------------------
 
 struct CompiledObject
@@ -327,7 +332,7 @@ class Layout
 {
 public:
     Layout(const ReportPage &page, std::vector<CompiledBand> &bands, const ExpressionScope &scope,
-           PreparedReport &out);
+           PreparedReport &out, const ProgressFn &progress);
     void run();
 
 private:
@@ -349,6 +354,9 @@ private:
     void evaluateText(const CompiledObject &o, ObjectState &state);
     std::shared_ptr<const BarcodePattern> barcode(Symbology s, const QString &data);
     void fillTotalPages();
+    // The rows the data bands print in all, and the step after each of them.
+    qint64 dataRowsInAll() const;
+    void rowDone();
 
     const ReportPage &m_page;
     std::vector<CompiledBand> &m_bands;
@@ -374,6 +382,9 @@ private:
     int m_pageLastRow = -1;
     qsizetype m_items = 0;
     std::vector<ObjectState> m_states;
+    const ProgressFn &m_progress;
+    qint64 m_rowsDone = 0;
+    qint64 m_rowsInAll = 0;
 
     struct Deferred
     {
@@ -387,8 +398,8 @@ private:
 };
 
 Layout::Layout(const ReportPage &page, std::vector<CompiledBand> &bands,
-               const ExpressionScope &scope, PreparedReport &out)
-    : m_page(page), m_bands(bands), m_scope(scope), m_out(out)
+               const ExpressionScope &scope, PreparedReport &out, const ProgressFn &progress)
+    : m_page(page), m_bands(bands), m_scope(scope), m_out(out), m_progress(progress)
 {
     m_title = firstBand(BandKind::ReportTitle);
     m_pageHeader = firstBand(BandKind::PageHeader);
@@ -418,11 +429,44 @@ const CompiledBand *Layout::firstBand(BandKind kind) const
 
 void Layout::run()
 {
+    if (m_progress) {
+        m_rowsInAll = dataRowsInAll();
+        if (!m_progress(0, m_rowsInAll))
+            throw LayoutCancelled{};
+    }
     if (m_page.labels)
         runLabels();
     else
         runPages();
     fillTotalPages();
+}
+
+qint64 Layout::dataRowsInAll() const
+{
+    auto rowsOf = [this](const CompiledBand *b) -> qint64 {
+        return b->set >= 0 ? m_scope.dataSet(b->set)->rowCount() : 1;
+    };
+    if (m_page.labels)
+        return m_primary ? rowsOf(m_primary) : 0;
+    qint64 details = 0;
+    for (const CompiledBand *d : m_details)
+        details += rowsOf(d);
+    if (m_masters.empty())
+        return details;
+    // The detail bands print again for every row of the first master band.
+    qint64 rows = 0;
+    for (const CompiledBand *m : m_masters)
+        rows += rowsOf(m) * (1 + (m == m_masters.front() ? details : 0));
+    return rows;
+}
+
+void Layout::rowDone()
+{
+    if (!m_progress)
+        return;
+    ++m_rowsDone;
+    if (!m_progress(m_rowsDone, m_rowsInAll))
+        throw LayoutCancelled{};
 }
 
 std::shared_ptr<const BarcodePattern> Layout::barcode(Symbology s, const QString &data)
@@ -624,6 +668,7 @@ void Layout::runDetails()
                 m_ctx.rows[size_t(d->set)] = r;
             m_ctx.line = r + 1;
             printBand(d, true, d == m_primary && d->set >= 0);
+            rowDone();
         }
     }
     m_inRows = false;
@@ -640,6 +685,7 @@ void Layout::runMaster(const CompiledBand &master, bool primary, bool withDetail
             m_ctx.rows[size_t(master.set)] = r;
         m_ctx.line = r + 1;
         printBand(&master, true, primary && master.set >= 0);
+        rowDone();
         if (withDetails)
             runDetails();
     }
@@ -689,6 +735,7 @@ void Layout::runLabels()
         m_ctx.line = r + 1;
         measure(band, m_states);
         place(band, m_states, std::min(band.height, l.height), left, top);
+        rowDone();
     }
 }
 
@@ -724,11 +771,17 @@ namespace ReportEngine {
 bool prepare(const ReportTemplate &report, const ReportData &data, PreparedReport *out,
              QString *error)
 {
+    return prepare(report, data, out, error, ProgressFn()) == WorkResult::Done;
+}
+
+WorkResult prepare(const ReportTemplate &report, const ReportData &data, PreparedReport *out,
+                   QString *error, const ProgressFn &progress)
+{
     QString why;
     auto fail = [&](const QString &reason) {
         if (error)
             *error = reason;
-        return false;
+        return WorkResult::Failed;
     };
     ExpressionScope scope(data);
     QList<ReportBand> bands = report.bands;
@@ -761,13 +814,15 @@ bool prepare(const ReportTemplate &report, const ReportData &data, PreparedRepor
         return fail(QStringLiteral("标签的行数和列数必须大于零"));
 
     try {
-        Layout layout(report.page, compiled, scope, result);
+        Layout layout(report.page, compiled, scope, result, progress);
         layout.run();
     } catch (const LayoutAbort &abort) {
         return fail(abort.reason);
+    } catch (const LayoutCancelled &) {
+        return WorkResult::Cancelled;
     }
     *out = std::move(result);
-    return true;
+    return WorkResult::Done;
 }
 
 } // namespace ReportEngine

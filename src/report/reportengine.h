@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/progress.h"
 #include "report/preparedreport.h"
 
 #include <QString>
@@ -28,5 +29,11 @@ constexpr qsizetype MaxItems = 5000000;
 // (an unknown field, function or data set, a wrong expression, a report too large).
 bool prepare(const ReportTemplate &report, const ReportData &data, PreparedReport *out,
              QString *error);
+
+// The same for long reports: `progress` hears (data rows laid out, data rows in all) after
+// every row of a data band; returning false stops the layout, and the result is Cancelled
+// with `out` left as it was (no pages).
+WorkResult prepare(const ReportTemplate &report, const ReportData &data, PreparedReport *out,
+                   QString *error, const ProgressFn &progress);
 
 } // namespace ReportEngine

@@ -683,6 +683,16 @@ void TstListQuery::forEachRowInOrder()
                                       .arg(b.id)
                                       .arg(r[0].toInt())));
     }
+    // Stopped half-way (an export cancelled): the first rows in the same order, then no more.
+    const qsizetype half = std::max<qsizetype>(1, rows.size() / 2);
+    QList<QVariantList> seen;
+    const bool whole = m.forEachRowWhile([&](const QVariantList &r) {
+        seen << r;
+        return seen.size() < half;
+    });
+    QCOMPARE(whole, rows.isEmpty());
+    QCOMPARE(seen, rows.mid(0, half));
+    QVERIFY(m.forEachRowWhile([](const QVariantList &) { return true; }));
 }
 
 void TstListQuery::refreshAfterChange()

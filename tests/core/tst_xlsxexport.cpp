@@ -1,8 +1,10 @@
 // Lists written to .xlsx and read back the way a spreadsheet program sees them: text stays text
 // (barcodes and codes keep their leading zeros), numbers are numbers with the display decimals
 // as their format, dates are text, hidden columns stay out, and a file that cannot be written
-// is reported.
+// is reported. Long exports report their progress and can be cancelled; a cancelled or failed
+// export leaves no file, and a file already at the name stays as it was.
 #include "core/app/appstate.h"
+#include "core/data/database.h"
 #include "core/io/xlsxexport.h"
 #include "core/util/money.h"
 #include "testdb.h"
@@ -25,11 +27,42 @@ namespace {
 // A row source over a fixed list of rows.
 XlsxExport::RowSource rowsOf(const QList<QVariantList> &rows)
 {
-    return [rows](const std::function<void(const QVariantList &)> &sink) {
-        for (const QVariantList &r : rows)
-            sink(r);
+    return [rows](const XlsxExport::RowSink &sink) {
+        for (const QVariantList &r : rows) {
+            if (!sink(r))
+                return;
+        }
     };
 }
+
+// A row source of `n` rows that counts the rows it fed and, when `throwAfter` >= 0, fails
+// like a lost database connection after that many.
+XlsxExport::RowSource countedRows(int n, int *fed, int throwAfter = -1, int longTextAt = -1)
+{
+    return [=](const XlsxExport::RowSink &sink) {
+        for (int i = 0; i < n; ++i) {
+            if (i == throwAfter)
+                throw DbError(QStringLiteral("连接已断开"));
+            ++*fed;
+            // A cell may hold at most 32,767 characters.
+            const QString text = i == longTextAt ? QString(40000, QLatin1Char('x'))
+                                                 : QStringLiteral("款式%1").arg(i);
+            if (!sink({text, i}))
+                return;
+        }
+    };
+}
+
+const QList<ListColumn> &twoColumns()
+{
+    static const QList<ListColumn> columns = {
+        {QStringLiteral("name"), QStringLiteral("品名"), ColumnKind::Text},
+        {QStringLiteral("qty"), QStringLiteral("数量"), ColumnKind::Integer},
+    };
+    return columns;
+}
+
+const QByteArray OldContents = "a file that was there before";
 
 qint64 unitsOf(const QString &numberText)
 {
@@ -58,9 +91,21 @@ private slots:
     void unwritablePathFails();
     void sheetName_data();
     void sheetName();
+    void fileNameFor_data();
+    void fileNameFor();
+    void progressReports_data();
+    void progressReports();
+    void cancelledLeavesNoFile_data();
+    void cancelledLeavesNoFile();
+    void failureLeavesNoFile_data();
+    void failureLeavesNoFile();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
+    // Every file in the test folder: what an export left behind.
+    QStringList files() const { return QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden); }
+    void putOldFile(const QString &file) const;
+    QByteArray contents(const QString &file) const;
 
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -161,7 +206,7 @@ void TstXlsxExport::eachKind()
     };
     const QString file = path(QStringLiteral("kind.xlsx"));
     QString error;
-    QVERIFY2(XlsxExport::write(file, QStringLiteral("列表"), columns, rowsOf(rows), &error),
+    QVERIFY2(XlsxExport::write(file, QStringLiteral("列表"), columns, rowsOf(rows), &error) == WorkResult::Done,
              qPrintable(error));
 
     const XlsxReader x(file);
@@ -219,7 +264,7 @@ void TstXlsxExport::numberFormatFollowsSettings()
     QVERIFY2(XlsxExport::write(file, QStringLiteral("金额"), columns,
                                rowsOf({{QStringLiteral("1.2345"), QStringLiteral("9876.5432"),
                                         QStringLiteral("2.0001")}}),
-                               &error),
+                               &error) == WorkResult::Done,
              qPrintable(error));
     const XlsxReader x(file);
     QVERIFY2(x.isValid(), qPrintable(x.error()));
@@ -258,7 +303,7 @@ void TstXlsxExport::wholeSheet()
     };
     const QString file = path(QStringLiteral("whole.xlsx"));
     QString error;
-    QVERIFY2(XlsxExport::write(file, QStringLiteral("进货单列表"), columns, rowsOf(rows), &error),
+    QVERIFY2(XlsxExport::write(file, QStringLiteral("进货单列表"), columns, rowsOf(rows), &error) == WorkResult::Done,
              qPrintable(error));
     const XlsxReader x(file);
     QVERIFY2(x.isValid(), qPrintable(x.error()));
@@ -320,7 +365,7 @@ void TstXlsxExport::sheetName()
     const QList<ListColumn> columns = {{QStringLiteral("a"), QStringLiteral("名称")}};
     const QString file = path(QStringLiteral("sheet.xlsx"));
     QString error;
-    const bool ok = XlsxExport::write(file, name, columns, rowsOf({{QStringLiteral("x")}}), &error);
+    const bool ok = XlsxExport::write(file, name, columns, rowsOf({{QStringLiteral("x")}}), &error) == WorkResult::Done;
     QVERIFY2(ok, qPrintable(error));
     const XlsxReader x(file);
     QVERIFY2(x.isValid(), qPrintable(x.error()));
@@ -345,7 +390,7 @@ void TstXlsxExport::emptyListGivesTitlesOnly()
     };
     const QString file = path(QStringLiteral("empty.xlsx"));
     QString error;
-    QVERIFY2(XlsxExport::write(file, QStringLiteral("空"), columns, rowsOf({}), &error),
+    QVERIFY2(XlsxExport::write(file, QStringLiteral("空"), columns, rowsOf({}), &error) == WorkResult::Done,
              qPrintable(error));
     const XlsxReader x(file);
     QVERIFY2(x.isValid(), qPrintable(x.error()));
@@ -367,7 +412,7 @@ void TstXlsxExport::manyRowsRoundTrip()
     auto money = [](int i) { return Money::fromUnits(qint64(i) * 7919 % 100000000 - 30000000); };
     const QDate first(2020, 1, 1);
     int fed = 0;
-    const XlsxExport::RowSource source = [&](const std::function<void(const QVariantList &)> &sink) {
+    const XlsxExport::RowSource source = [&](const XlsxExport::RowSink &sink) {
         for (int i = 0; i < n; ++i) {
             sink({barcode(i), QStringLiteral("款式%1号").arg(i), i - 100,
                   money(i).toString(4), first.addDays(i % 3000)});
@@ -376,7 +421,7 @@ void TstXlsxExport::manyRowsRoundTrip()
     };
     const QString file = path(QStringLiteral("many.xlsx"));
     QString error;
-    QVERIFY2(XlsxExport::write(file, QStringLiteral("大列表"), columns, source, &error),
+    QVERIFY2(XlsxExport::write(file, QStringLiteral("大列表"), columns, source, &error) == WorkResult::Done,
              qPrintable(error));
     QCOMPARE(fed, n);
 
@@ -403,13 +448,214 @@ void TstXlsxExport::unwritablePathFails()
     const QString file = path(QStringLiteral("no such folder/list.xlsx"));
     const QList<ListColumn> columns = {{QStringLiteral("a"), QStringLiteral("名称")}};
     QString error;
-    QVERIFY(!XlsxExport::write(file, QStringLiteral("列表"), columns,
-                               rowsOf({{QStringLiteral("x")}}), &error));
+    QVERIFY(XlsxExport::write(file, QStringLiteral("列表"), columns,
+                               rowsOf({{QStringLiteral("x")}}), &error) == WorkResult::Failed);
     QVERIFY(!error.trimmed().isEmpty());
     QVERIFY(!QFile::exists(file));
     QVERIFY(!QDir(path(QStringLiteral("no such folder"))).exists());
     // Without an error text to fill it still fails cleanly.
-    QVERIFY(!XlsxExport::write(file, QStringLiteral("列表"), columns, rowsOf({}), nullptr));
+    QVERIFY(XlsxExport::write(file, QStringLiteral("列表"), columns, rowsOf({}), nullptr) == WorkResult::Failed);
+}
+
+void TstXlsxExport::putOldFile(const QString &file) const
+{
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(OldContents);
+}
+
+QByteArray TstXlsxExport::contents(const QString &file) const
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void TstXlsxExport::fileNameFor_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("no ending") << "x"
+                               << "x.xlsx";
+    QTest::newRow(".xls") << "x.xls"
+                          << "x.xlsx";
+    QTest::newRow(".XLS") << "x.XLS"
+                          << "x.xlsx";
+    QTest::newRow(".Xls in chinese") << "库存报表.Xls"
+                                     << "库存报表.xlsx";
+    QTest::newRow(".xlsx stays") << "x.xlsx"
+                                 << "x.xlsx";
+    QTest::newRow(".XLSX stays") << "x.XLSX"
+                                 << "x.XLSX";
+    QTest::newRow("already doubled stays") << "x.xls.xlsx"
+                                           << "x.xls.xlsx";
+    QTest::newRow("other ending") << "x.txt"
+                                  << "x.txt.xlsx";
+    QTest::newRow(".xlsx inside the name") << "x.xlsx.bak"
+                                           << "x.xlsx.bak.xlsx";
+    QTest::newRow("folder with .xls") << "/home/a.xls/list"
+                                      << "/home/a.xls/list.xlsx";
+    QTest::newRow("xls without a dot") << "mxls"
+                                       << "mxls.xlsx";
+    QTest::newRow("trailing dot") << "x."
+                                  << "x.xlsx";
+}
+
+void TstXlsxExport::fileNameFor()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QCOMPARE(XlsxExport::fileNameFor(typed), written);
+}
+
+void TstXlsxExport::progressReports_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<qint64>("expected"); // the count the caller gives beforehand
+
+    QTest::newRow("empty list") << 0 << qint64(0);
+    QTest::newRow("one row") << 1 << qint64(1);
+    QTest::newRow("as expected") << 2500 << qint64(2500);
+    QTest::newRow("fewer than expected") << 7 << qint64(10);
+    QTest::newRow("more than expected") << 12 << qint64(5);
+    QTest::newRow("count not known") << 30 << qint64(0);
+}
+
+void TstXlsxExport::progressReports()
+{
+    QFETCH(int, rows);
+    QFETCH(qint64, expected);
+
+    QList<QPair<qint64, qint64>> calls;
+    const ProgressFn progress = [&](qint64 done, qint64 total) {
+        calls.append({done, total});
+        return true;
+    };
+    int fed = 0;
+    const QString file = path(QStringLiteral("progress.xlsx"));
+    QString error;
+    QCOMPARE(XlsxExport::write(file, QStringLiteral("列表"), twoColumns(), countedRows(rows, &fed),
+                               &error, progress, expected),
+             WorkResult::Done);
+    QCOMPARE(fed, rows);
+    // It starts at nothing done, counts every row up, never goes back, never passes the total
+    // it gives, and ends at every row of every row.
+    QVERIFY(!calls.isEmpty());
+    QCOMPARE(calls.first(), qMakePair(qint64(0), expected));
+    for (qsizetype i = 1; i < calls.size(); ++i) {
+        QVERIFY2(calls[i].first >= calls[i - 1].first && calls[i].first <= calls[i - 1].first + 1,
+                 qPrintable(QStringLiteral("call %1").arg(i)));
+        QVERIFY(calls[i].second == 0 || calls[i].first <= calls[i].second); // 0: not known
+    }
+    QCOMPARE(calls.last(), qMakePair(qint64(rows), qint64(rows)));
+    QVERIFY(calls.size() <= rows + 2);
+    const XlsxReader x(file);
+    QVERIFY2(x.isValid(), qPrintable(x.error()));
+    QCOMPARE(x.rowCount(), rows + 1);
+    QCOMPARE(files(), QStringList({QStringLiteral("progress.xlsx")}));
+}
+
+void TstXlsxExport::cancelledLeavesNoFile_data()
+{
+    QTest::addColumn<int>("stopAt"); // the progress call (0 = the first) that says stop
+    QTest::addColumn<qint64>("expected");
+    QTest::addColumn<bool>("oldFile"); // a file of that name was there before
+
+    for (bool old : {false, true}) {
+        const char *suffix = old ? ", old file kept" : "";
+        QTest::addRow("before the first row%s", suffix) << 0 << qint64(3000) << old;
+        QTest::addRow("after one row%s", suffix) << 1 << qint64(3000) << old;
+        QTest::addRow("part-way%s", suffix) << 1200 << qint64(3000) << old;
+        QTest::addRow("at the last row%s", suffix) << 3000 << qint64(3000) << old;
+        // 3,000 rows where 4,000 were expected: the last call reports (3000, 3000).
+        QTest::addRow("at the closing report%s", suffix) << 3001 << qint64(4000) << old;
+    }
+}
+
+void TstXlsxExport::cancelledLeavesNoFile()
+{
+    QFETCH(int, stopAt);
+    QFETCH(qint64, expected);
+    QFETCH(bool, oldFile);
+
+    const QString file = path(QStringLiteral("列表.xlsx"));
+    if (oldFile)
+        putOldFile(file);
+    int calls = 0;
+    const ProgressFn progress = [&](qint64, qint64) { return calls++ < stopAt; };
+    int fed = 0;
+    QString error;
+    QCOMPARE(XlsxExport::write(file, QStringLiteral("列表"), twoColumns(), countedRows(3000, &fed),
+                               &error, progress, expected),
+             WorkResult::Cancelled);
+    // No row is read after the cancel.
+    QCOMPARE(calls, stopAt + 1);
+    QCOMPARE(fed, std::min(stopAt, 3000));
+    // Nothing left behind: no file, no part of one, the old file as it was.
+    if (oldFile) {
+        QCOMPARE(files(), QStringList({QStringLiteral("列表.xlsx")}));
+        QCOMPARE(contents(file), OldContents);
+    } else {
+        QCOMPARE(files(), QStringList());
+    }
+}
+
+void TstXlsxExport::failureLeavesNoFile_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("throwAfter"); // the source fails before this row
+    QTest::addColumn<int>("longTextAt"); // a text too long for a cell at this row
+    QTest::addColumn<bool>("oldFile");
+
+    for (bool old : {false, true}) {
+        const char *suffix = old ? ", old file kept" : "";
+        QTest::addRow("database fails part-way%s", suffix) << 500 << 200 << -1 << old;
+        QTest::addRow("database fails at once%s", suffix) << 500 << 0 << -1 << old;
+        QTest::addRow("cell refused part-way%s", suffix) << 500 << -1 << 300 << old;
+        // One row more than a sheet holds (the title row takes one).
+        QTest::addRow("more rows than a sheet holds%s", suffix)
+            << int(XlsxExport::MaxSheetRows) << -1 << -1 << old;
+    }
+}
+
+void TstXlsxExport::failureLeavesNoFile()
+{
+    QFETCH(int, rows);
+    QFETCH(int, throwAfter);
+    QFETCH(int, longTextAt);
+    QFETCH(bool, oldFile);
+
+    const QString file = path(QStringLiteral("列表.xlsx"));
+    if (oldFile)
+        putOldFile(file);
+    int fed = 0;
+    QString error;
+    const bool large = rows > 100000;
+    // The sheet-size row feeds empty rows: no cell to write, only the count that matters.
+    const XlsxExport::RowSource source =
+        large ? XlsxExport::RowSource([&](const XlsxExport::RowSink &sink) {
+            const QVariantList empty = {QVariant(), QVariant()};
+            for (int i = 0; i < rows && sink(empty); ++i)
+                ++fed;
+        })
+              : countedRows(rows, &fed, throwAfter, longTextAt);
+    if (throwAfter >= 0) {
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, XlsxExport::write(file, QStringLiteral("列表"), twoColumns(), source, &error));
+        QCOMPARE(fed, throwAfter);
+    } else {
+        QCOMPARE(XlsxExport::write(file, QStringLiteral("列表"), twoColumns(), source, &error),
+                 WorkResult::Failed);
+        QVERIFY(!error.trimmed().isEmpty());
+        // The source stops at the failing row.
+        QCOMPARE(fed, large ? rows - 1 : longTextAt + 1);
+    }
+    if (oldFile) {
+        QCOMPARE(files(), QStringList({QStringLiteral("列表.xlsx")}));
+        QCOMPARE(contents(file), OldContents);
+    } else {
+        QCOMPARE(files(), QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(TstXlsxExport)

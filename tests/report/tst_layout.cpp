@@ -31,6 +31,10 @@ private slots:
     void bandTallerThanPage();
     void strayAttributesAreHarmless();
     void tooManyPagesIsRefused();
+    void progressCountsEveryRow_data();
+    void progressCountsEveryRow();
+    void cancelledLayoutHasNoPages_data();
+    void cancelledLayoutHasNoPages();
 };
 
 namespace {
@@ -101,6 +105,43 @@ PreparedReport prepared(const ReportTemplate &t, const ReportData &data)
     if (!ReportEngine::prepare(t, data, &report, &error))
         qWarning("prepare failed: %s", qPrintable(error));
     return report;
+}
+
+// Templates whose data bands run differently: detail rows only, a master row with its detail
+// rows, n-up labels.
+ReportTemplate layoutKind(const QString &kind)
+{
+    if (kind == QLatin1String("bill"))
+        return billTemplate();
+    if (kind == QLatin1String("labels")) {
+        ReportTemplate t;
+        t.page.labels = true;
+        t.page.label = {3, 7, 63.5, 33.9, 2.5, 1};
+        t.bands = {band(BandKind::MasterData, 33.9,
+                        {text(QStringLiteral("Code"), 2, 2, 40, 5, QStringLiteral("[从表.款号款式]"))},
+                        QStringLiteral("从表"))};
+        return t;
+    }
+    ReportTemplate t = Fixture::a4();
+    t.bands = {band(BandKind::MasterData, 10,
+                    {text(QStringLiteral("Code"), 0, 0, 100, 6, QStringLiteral("[主表.BillCode]"))},
+                    QStringLiteral("主表")),
+               band(BandKind::DetailData, 6,
+                    {text(QStringLiteral("Line"), 0, 0, 100, 6, QStringLiteral("[从表.款号款式]"))},
+                    QStringLiteral("从表"))};
+    return t;
+}
+
+void addLayoutKinds()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<qint64>("rows"); // data rows laid out in all
+
+    QTest::newRow("bill of 1000 lines") << QStringLiteral("bill") << 1000 << qint64(1000);
+    QTest::newRow("master row and 300 lines") << QStringLiteral("master") << 300 << qint64(301);
+    QTest::newRow("100 labels") << QStringLiteral("labels") << 100 << qint64(100);
+    QTest::newRow("bill without lines") << QStringLiteral("bill") << 0 << qint64(0);
 }
 
 } // namespace
@@ -651,6 +692,65 @@ void TestLayout::tooManyPagesIsRefused()
     QString error;
     QVERIFY(!ReportEngine::prepare(t, Fixture::bill(ReportEngine::MaxPages + 5), &report, &error));
     QVERIFY2(error.contains(QStringLiteral("报表超过 20000 页")), qPrintable(error));
+}
+
+void TestLayout::progressCountsEveryRow_data()
+{
+    addLayoutKinds();
+}
+
+void TestLayout::progressCountsEveryRow()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, lines);
+    QFETCH(qint64, rows);
+
+    QList<QPair<qint64, qint64>> calls;
+    PreparedReport report;
+    QString error;
+    QCOMPARE(ReportEngine::prepare(layoutKind(kind), Fixture::bill(lines), &report, &error,
+                                   [&](qint64 done, qint64 total) {
+                                       calls.append({done, total});
+                                       return true;
+                                   }),
+             WorkResult::Done);
+    // From nothing, one row at a time, to every row, the total known from the start.
+    QCOMPARE(calls.size(), rows + 1);
+    for (qsizetype i = 0; i < calls.size(); ++i)
+        QCOMPARE(calls[i], qMakePair(qint64(i), rows));
+    // Reporting changes nothing in the pages.
+    const PreparedReport plain = prepared(layoutKind(kind), Fixture::bill(lines));
+    QCOMPARE(report.pageCount(), plain.pageCount());
+    for (int p = 0; p < plain.pageCount(); ++p)
+        QCOMPARE(report.pages[size_t(p)].text(), plain.pages[size_t(p)].text());
+}
+
+void TestLayout::cancelledLayoutHasNoPages_data()
+{
+    addLayoutKinds();
+}
+
+void TestLayout::cancelledLayoutHasNoPages()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, lines);
+    QFETCH(qint64, rows);
+
+    // Stopped before the first row, after it, half-way and at the last row.
+    for (qint64 stopAt : {qint64(0), qint64(1), rows / 2, rows}) {
+        if (stopAt > rows)
+            continue;
+        qint64 calls = 0;
+        PreparedReport report;
+        QString error;
+        const WorkResult result =
+            ReportEngine::prepare(layoutKind(kind), Fixture::bill(lines), &report, &error,
+                                  [&](qint64, qint64) { return calls++ < stopAt; });
+        QCOMPARE(result, WorkResult::Cancelled);
+        QCOMPARE(calls, stopAt + 1); // nothing laid out after the cancel
+        QCOMPARE(report.pageCount(), 0);
+        QVERIFY(!report.styles);
+    }
 }
 
 QTEST_MAIN(TestLayout)

@@ -4,6 +4,7 @@
 #include "core/app/appstate.h"
 #include "core/data/accountsets.h"
 #include "core/data/database.h"
+#include "cancelpresser.h"
 #include "core/data/tdm.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
@@ -101,6 +102,7 @@ private slots:
     void rightsFollowButtons();
     void unreadableRightsDisableGuardedButtons();
     void exportWritesAndRefuses();
+    void exportNamesAndCancel();
     void searchPanel();
     void classTreeFilters();
     void billListPeriodsAndSearch();
@@ -308,6 +310,44 @@ void TstListWindows::exportWritesAndRefuses()
     w.RefreshRecord({});
     w.runCommand(QStringLiteral("btnExcel"));
     QCOMPARE(p.lastText(), QStringLiteral("没有数据可导出。"));
+}
+
+void TstListWindows::exportNamesAndCancel()
+{
+    ScriptedPrompter p;
+    TfrmZlColor w;
+    w.show();
+    const QString dir = m_home->path();
+    auto contents = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // A typed ".xls" is written as ".xlsx", not "颜色.XLS.xlsx".
+    p.files = {dir + QStringLiteral("颜色.XLS")};
+    p.answers = {false};
+    w.runCommand(QStringLiteral("btnExcel"));
+    QCOMPARE(p.lastText(), QStringLiteral("文件已经成功导出，是否现在打开该文件？"));
+    QCOMPARE(QDir(dir).entryList({QStringLiteral("颜色*")}, QDir::Files),
+             QStringList({QStringLiteral("颜色.xlsx")}));
+    const QByteArray written = contents(dir + QStringLiteral("颜色.xlsx"));
+    QVERIFY(XlsxReader(dir + QStringLiteral("颜色.xlsx")).isValid());
+    // The name without its ending names the same file: refused, nothing overwritten.
+    p.files = {dir + QStringLiteral("颜色")};
+    w.runCommand(QStringLiteral("btnExcel"));
+    QCOMPARE(p.lastText(), QStringLiteral("文件已经存在，请输入其它的文件名。"));
+    QCOMPARE(contents(dir + QStringLiteral("颜色.xlsx")), written);
+    // 取消 in the progress window: said so, and no file, not even a part of one.
+    {
+        CancelPresser presser;
+        p.files = {dir + QStringLiteral("取消")};
+        w.runCommand(QStringLiteral("btnExcel"));
+        QVERIFY(presser.pressed());
+        QVERIFY(presser.looked(QStringLiteral("正在导出…")));
+    }
+    QCOMPARE(p.lastText(), QStringLiteral("已取消导出。"));
+    QCOMPARE(int(p.shown.last().kind), int(Prompter::Kind::Info));
+    QCOMPARE(QDir(dir).entryList({QStringLiteral("取消*")}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 void TstListWindows::searchPanel()

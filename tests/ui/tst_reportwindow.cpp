@@ -10,6 +10,7 @@
 #include "core/data/tdm.h"
 #include "core/util/routines.h"
 #include "report/reportformat.h"
+#include "cancelpresser.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "ui/common/datagrid.h"
@@ -106,6 +107,7 @@ private slots:
     void missingTemplate();
     void designerWarning();
     void pdfCancelledKeepsWindow();
+    void cancelledPreparationPrintsNothing();
     void previewAndPrintFailure();
     void salesBillBlankRows();
     void listPrintsItsRows();
@@ -544,6 +546,31 @@ void TstReportWindow::pdfCancelledKeepsWindow()
     QCOMPARE(w.result(), 0); // neither accepted nor rejected: the operator chooses again
 }
 
+void TstReportWindow::cancelledPreparationPrintsNothing()
+{
+    ScriptedPrompter prompter;
+    const QString code = saveBill(dm().ADOCon(), BillKind::CKJH, lines(60));
+    recordOutput();
+    TfrmReport w;
+    QVERIFY(w.ShowReport(TBillType::btCKJH, code));
+    w.setOutput(TfrmReport::Output::Print);
+    {
+        CancelPresser presser;
+        w.btnYesClick();
+        QVERIFY(presser.pressed());
+        QVERIFY(presser.looked(QStringLiteral("正在准备报表…")));
+    }
+    // Nothing printed, nothing said; the window stays for another choice.
+    QVERIFY(m_printed.isEmpty());
+    QVERIFY(prompter.shown.isEmpty());
+    QCOMPARE(w.result(), 0);
+    // Left alone, the same print goes through.
+    w.btnYesClick();
+    QCOMPARE(m_printed.size(), 1);
+    QVERIFY(m_printed[0].text.contains(code));
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+}
+
 void TstReportWindow::previewAndPrintFailure()
 {
     ScriptedPrompter prompter;
@@ -656,6 +683,17 @@ void TstReportWindow::listPrintsItsRows()
           QStringLiteral("合计"), QStringLiteral("513.00"), Company})
         QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
     QCOMPARE(m_printed[0].pageSize, QSizeF(297, 210));
+
+    // Reading the list stopped with 取消: the window does not show, nothing prints.
+    {
+        CancelPresser presser;
+        TfrmReport cancelled;
+        QVERIFY(!cancelled.ShowReport(TBillType::btJHDetail, &grid));
+        QVERIFY(presser.pressed());
+        QVERIFY(presser.looked(QStringLiteral("正在准备报表…")));
+        QCOMPARE(cancelled.job().data().dataSet(QStringLiteral("从表")), nullptr);
+    }
+    QCOMPARE(m_printed.size(), 1);
 
     // A code is no data for a report kind.
     prompter.clear();

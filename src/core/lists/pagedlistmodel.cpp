@@ -121,8 +121,17 @@ QVariant PagedListModel::value(int row, const QString &field) const
 
 void PagedListModel::forEachRow(const std::function<void(const QVariantList &)> &callback) const
 {
+    forEachRowWhile([&callback](const QVariantList &row) {
+        callback(row);
+        return true;
+    });
+}
+
+bool PagedListModel::forEachRowWhile(
+    const std::function<bool(const QVariantList &)> &callback) const
+{
     if (!m_open)
-        return;
+        return true;
     QSqlQuery q = Db::exec(m_db, m_query.allRowsSql(), m_query.condition().values);
     const QSqlRecord rec = q.record();
     QList<int> indexes;
@@ -133,8 +142,10 @@ void PagedListModel::forEachRow(const std::function<void(const QVariantList &)> 
         row.clear();
         for (int i : indexes)
             row << (i < 0 ? QVariant() : q.value(i));
-        callback(row);
+        if (!callback(row))
+            return false;
     }
+    return true;
 }
 
 void PagedListModel::sortBy(int column, bool descending)

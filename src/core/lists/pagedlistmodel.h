@@ -45,6 +45,9 @@ public:
     // Every row of the query in order, without keeping them (export, printing).
     // The callback gets the values in column order. Throws DbError.
     void forEachRow(const std::function<void(const QVariantList &)> &callback) const;
+    // The same, stopping (and closing the statement) as soon as the callback returns false.
+    // Returns whether every row was seen.
+    bool forEachRowWhile(const std::function<bool(const QVariantList &)> &callback) const;
 
     // Sorted by this column: ascending, or descending.
     void sortBy(int column, bool descending);

@@ -3,6 +3,7 @@
 #include "core/data/database.h"
 #include "core/io/xlsxexport.h"
 #include "ui/common/datagrid.h"
+#include "ui/common/progresswindow.h"
 #include "ui/common/prompter.h"
 
 #include <QApplication>
@@ -11,32 +12,24 @@
 #include <QFontMetrics>
 #include <QUrl>
 
-QString exportFileName(const QString &typed)
-{
-    if (typed.contains(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        return typed;
-    return typed + QStringLiteral(".xlsx");
-}
-
-bool GridToExcel(DataGrid *grid, const QString &fileName, QString *error)
+WorkResult GridToExcel(DataGrid *grid, const QString &fileName, QString *error)
 {
     const PagedListModel *model = grid->model();
     QString failure;
-    bool ok = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WorkResult result = WorkResult::Failed;
+    ProgressWindow progress(QStringLiteral("正在导出…"), grid->window());
     try {
-        ok = XlsxExport::write(
-            exportFileName(fileName), grid->window()->windowTitle(), model->columns(),
-            [model](const std::function<void(const QVariantList &)> &sink) { model->forEachRow(sink); },
-            &failure);
+        result = XlsxExport::write(
+            fileName, grid->window()->windowTitle(), model->columns(),
+            [model](const XlsxExport::RowSink &sink) { model->forEachRowWhile(sink); }, &failure,
+            progress.callback(), model->rowCount());
     } catch (const DbError &e) {
         failure = e.text();
-        ok = false;
+        result = WorkResult::Failed;
     }
-    QApplication::restoreOverrideCursor();
-    if (!ok && error)
+    if (result == WorkResult::Failed && error)
         *error = failure;
-    return ok;
+    return result;
 }
 
 void ToExcel(DataGrid *grid, const QString &sheetName)
@@ -46,20 +39,29 @@ void ToExcel(DataGrid *grid, const QString &sheetName)
         ShowWarning(QStringLiteral("没有数据可导出。"));
         return;
     }
-    const QString name = prompter().saveFileName(QStringLiteral("Mirelo软件数据导出程序"), QString(),
-                                                 QStringLiteral("Excel文件类型 (*.xlsx)"));
-    if (name.trimmed().isEmpty())
+    const QString typed =
+        prompter().saveFileName(QStringLiteral("Mirelo软件数据导出程序"), QString(),
+                                QStringLiteral("Excel文件类型 (*.xlsx)"));
+    if (typed.trimmed().isEmpty())
         return;
+    // The refusal looks at the file that would be written, not at the name typed.
+    const QString name = XlsxExport::fileNameFor(typed);
     if (QFile::exists(name)) {
         ShowWarning(QStringLiteral("文件已经存在，请输入其它的文件名。"));
         return;
     }
-    if (!GridToExcel(grid, name)) {
+    switch (GridToExcel(grid, name)) {
+    case WorkResult::Done:
+        break;
+    case WorkResult::Cancelled:
+        ShowInfo(QStringLiteral("已取消导出。"));
+        return;
+    case WorkResult::Failed:
         ShowError(QStringLiteral("导出文件失败，请您重新试一下次。"));
         return;
     }
     if (AskYesNo(QStringLiteral("文件已经成功导出，是否现在打开该文件？")))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(exportFileName(name)));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(name));
 }
 
 void FitGridColumns(DataGrid *grid)

@@ -134,10 +134,15 @@ ReportData ReportJob::reportData() const
 
 bool ReportJob::prepare(PreparedReport *out, QString *error) const
 {
+    return prepare(out, error, ProgressFn()) == WorkResult::Done;
+}
+
+WorkResult ReportJob::prepare(PreparedReport *out, QString *error, const ProgressFn &progress) const
+{
     ReportTemplate report;
     if (!TemplateXml::loadFile(templateFile(), &report, error))
-        return false;
-    return ReportEngine::prepare(report, reportData(), out, error);
+        return WorkResult::Failed;
+    return ReportEngine::prepare(report, reportData(), out, error, progress);
 }
 
 bool ReportJob::writePdf(const QString &fileName, QString *error) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/progress.h"
 #include "report/preparedreport.h"
 #include "report/reportdata.h"
 #include "ui/printing/printkinds.h"
@@ -50,6 +51,8 @@ public:
     // Loads the template afresh (an edited template counts at the next print), sets the
     // variables and lays the report out.
     bool prepare(PreparedReport *out, QString *error) const;
+    // The same, telling `progress` how far the layout has come; it can cancel.
+    WorkResult prepare(PreparedReport *out, QString *error, const ProgressFn &progress) const;
     bool writePdf(const QString &fileName, QString *error) const;
     static bool writePdf(const PreparedReport &report, const QString &fileName,
                          const QString &title, QString *error);

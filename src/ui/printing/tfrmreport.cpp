@@ -4,6 +4,7 @@
 #include "core/data/tdm.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/formhelpers.h"
+#include "ui/common/progresswindow.h"
 #include "ui/common/prompter.h"
 #include "ui/common/rights.h"
 #include "ui/printing/reportoutput.h"
@@ -38,6 +39,24 @@ enum class Result
     Cancelled,
     Failed
 };
+
+const QString Preparing = QStringLiteral("正在准备报表…");
+
+// Lays the report out, with the progress window when that takes a while.
+Result prepareWithProgress(QWidget *parent, const ReportJob &job, PreparedReport *out,
+                           QString *error)
+{
+    ProgressWindow progress(Preparing, parent);
+    switch (job.prepare(out, error, progress.callback())) {
+    case WorkResult::Done:
+        return Result::Done;
+    case WorkResult::Cancelled:
+        return Result::Cancelled;
+    case WorkResult::Failed:
+        break;
+    }
+    return Result::Failed;
+}
 
 // Preview, printer or PDF file for prepared pages; the output hook stands in for the preview
 // and the printer when it is set.
@@ -220,7 +239,18 @@ bool TfrmReport::ShowReport(TBillType type, const DataGrid *grid)
 {
     const PagedListModel *model = grid->model();
     auto rows = std::make_shared<ReportTable>(model->columns());
-    model->forEachRow([&rows](const QVariantList &row) { rows->addRow(row); });
+    {
+        // A long list takes a while to read: the operator can stop it, and nothing shows.
+        ProgressWindow progress(Preparing, parentWidget());
+        const qint64 total = model->rowCount();
+        qint64 done = 0;
+        const bool read = model->forEachRowWhile([&](const QVariantList &row) {
+            rows->addRow(row);
+            return progress.report(++done, std::max(total, done));
+        });
+        if (!read)
+            return false;
+    }
     return ShowReport(type, std::move(rows), grid->currentRow());
 }
 
@@ -256,8 +286,10 @@ void TfrmReport::btnYesClick()
     }
     PreparedReport report;
     QString error;
-    Result result = Result::Failed;
-    if (m_job.prepare(&report, &error))
+    Result result = prepareWithProgress(this, m_job, &report, &error);
+    if (result == Result::Cancelled)
+        return; // layout stopped: nothing shows, nothing prints; the operator chooses again
+    if (result == Result::Done)
         result = deliver(this, report, chosen, m_job.title(), &error);
     if (result == Result::Cancelled)
         return; // no file chosen: the operator chooses again
@@ -316,8 +348,10 @@ bool TfrmReport::PrintPosBill(QWidget *parent, const QString &sCode, bool design
     }
     PreparedReport report;
     QString error;
-    Result result = Result::Failed;
-    if (job.prepare(&report, &error))
+    Result result = prepareWithProgress(parent, job, &report, &error);
+    if (result == Result::Cancelled)
+        return false;
+    if (result == Result::Done)
         result =
             deliver(parent, report, preview ? Output::Preview : Output::Print, job.title(), &error);
     if (result == Result::Failed) {
