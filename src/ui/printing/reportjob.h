@@ -56,7 +56,7 @@ public:
 
 private:
     void begin(TBillType type);
-    void addBlankRows(int lineCount);
+    void addBlankRows(int lineCount, int formRows);
 
     TBillType m_type = TBillType::btCKJH;
     QString m_title;
