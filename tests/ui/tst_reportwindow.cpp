@@ -13,7 +13,7 @@
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "ui/common/datagrid.h"
-#include "ui/printing/printkinds.h"
+#include "printing/printkinds.h"
 #include "ui/printing/tfrmreport.h"
 
 #include <QFile>

@@ -150,7 +150,10 @@ static_assert(inOrder(), "the table follows the order of BillKind");
 
 } // namespace
 
-std::span<const BillKindInfo> all() { return Kinds; }
+std::span<const BillKindInfo> all()
+{
+    return Kinds;
+}
 
 const BillKindInfo &info(BillKind kind)
 {

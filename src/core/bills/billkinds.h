@@ -8,7 +8,17 @@
 // kind that is not window text is one row of the table below (what the windows say is one row
 // per kind in ui/bills/billtexts); code that handles bills reads the row instead of testing
 // the kind.
-enum class BillKind { CKJH, CKTH, SXCH, SXTH, SPRK, SPCK, CKDB, KCPD };
+enum class BillKind
+{
+    CKJH,
+    CKTH,
+    SXCH,
+    SXTH,
+    SPRK,
+    SPCK,
+    CKDB,
+    KCPD
+};
 
 enum class LineKind
 {
@@ -28,7 +38,12 @@ enum class PriceSide
 };
 
 // Which partners a trade bill deals with.
-enum class PartnerSide { None, Supplier, Customer };
+enum class PartnerSide
+{
+    None,
+    Supplier,
+    Customer
+};
 
 // How a confirmed line moves a stock row: each of SpCount, SpCosQty, SpMoney gets sign x the
 // line's quantity (or amount). A transfer moves two rows: `signs` at the receiving warehouse
@@ -47,17 +62,17 @@ struct BillKindInfo
     const char *moduleKey; // the menu item whose rights guard the bill's windows
 
     // Storage.
-    const char *header;                 // header table
-    const char *lines;                  // line table
-    const char *prefix;                 // bill code prefix
-    const char *manColumn;              // the handling employee
+    const char *header;    // header table
+    const char *lines;     // line table
+    const char *prefix;    // bill code prefix
+    const char *manColumn; // the handling employee
     const char *noteColumn;
     const char *remarkColumn = nullptr; // nullptr when the bill has none
     LineKind lineKind = LineKind::Stock;
-    bool trade = false;        // partner, order number, invoice, paid/unpaid amounts
+    bool trade = false; // partner, order number, invoice, paid/unpaid amounts
     bool hasBillMoney = false;
     bool hasInOutType = false;
-    bool transfer = false;     // OutCK / InCK instead of CKid
+    bool transfer = false; // OutCK / InCK instead of CKid
 
     // Posting.
     PostingSigns signs;
@@ -65,8 +80,8 @@ struct BillKindInfo
     const char *paymentTable = nullptr; // lines that settle the bill (JHFK_2, SXSK_2)
 
     // Goods, prices and partners.
-    PriceSide linePrice = PriceSide::Purchase;  // the price a picked or scanned line takes
-    PriceSide pickerPrice = PriceSide::None;    // the reference price the goods picker shows
+    PriceSide linePrice = PriceSide::Purchase; // the price a picked or scanned line takes
+    PriceSide pickerPrice = PriceSide::None;   // the reference price the goods picker shows
     bool takesBarcodes = true;
     PartnerSide partners = PartnerSide::None;
 

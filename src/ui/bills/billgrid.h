@@ -6,7 +6,15 @@
 
 // A goods bill's line grid as a table of columns: the window builds its grid, editors,
 // checks and Enter walk from it. One table per line kind (trade, stock, stocktake).
-enum class CellKind { Text, Quantity, SignedQuantity, Price, Rate, Money };
+enum class CellKind
+{
+    Text,
+    Quantity,
+    SignedQuantity,
+    Price,
+    Rate,
+    Money
+};
 
 struct GridColumn
 {

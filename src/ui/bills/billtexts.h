@@ -23,10 +23,10 @@ struct BillEntryTexts
     const char *outStockLabel = nullptr; // the sending warehouse of a transfer
     const char *partnerLabel = nullptr;  // trade bills
     const char *invoiceLabel = nullptr;
-    const char *priceTitle = nullptr;    // the price column of a trade bill's grid
-    const char *typeLabel = nullptr;     // the in/out type
+    const char *priceTitle = nullptr; // the price column of a trade bill's grid
+    const char *typeLabel = nullptr;  // the in/out type
     const char *typeObject = nullptr;
-    const char *noteLabel = nullptr;     // nullptr: the bill's one text is the remark field
+    const char *noteLabel = nullptr; // nullptr: the bill's one text is the remark field
     const char *remarkLabel;
     const char *noPartner = nullptr;
     const char *noStock;

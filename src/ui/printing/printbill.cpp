@@ -2,7 +2,7 @@
 
 #include "core/data/database.h"
 #include "ui/common/prompter.h"
-#include "ui/printing/printkinds.h"
+#include "printing/printkinds.h"
 #include "ui/printing/tfrmreport.h"
 
 void PrintBill(QWidget *parent, BillKind kind, const QString &billCode)

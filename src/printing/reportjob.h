@@ -2,7 +2,7 @@
 
 #include "report/preparedreport.h"
 #include "report/reportdata.h"
-#include "ui/printing/printkinds.h"
+#include "printing/printkinds.h"
 
 #include <QSqlDatabase>
 #include <QString>
