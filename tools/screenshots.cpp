@@ -112,7 +112,7 @@ int main(int argc, char *argv[])
         w.AddRecord();
         w.edtEmp()->setText(QStringLiteral("林小姐"));
         w.cbbInStock()->setCurrentIndex(1);
-        BillPickers::goods() = [](QWidget *, const QString &) -> std::optional<GoodsPick> {
+        BillPickers::goods() = [](QWidget *, PriceSide) -> std::optional<GoodsPick> {
             GoodsPick g;
             g.code = QStringLiteral("A2310");
             g.name = QStringLiteral("纯棉圆领T恤");
@@ -149,7 +149,7 @@ int main(int argc, char *argv[])
         save(&classes, out + QStringLiteral("/goods-classes.png"));
         TfrmEditCustom partner;
         save(&partner, out + QStringLiteral("/partner-dialog.png"));
-        TfrmMutilInput picker(nullptr, QStringLiteral("JH"));
+        TfrmMutilInput picker(nullptr, PriceSide::Purchase);
         picker.resize(1000, 620);
         save(&picker, out + QStringLiteral("/goods-picker.png"));
     }

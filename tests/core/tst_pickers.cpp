@@ -170,26 +170,20 @@ void TstPickers::search()
 
 void TstPickers::priceColumns_data()
 {
-    QTest::addColumn<QString>("billType");
+    QTest::addColumn<PriceSide>("side");
     QTest::addColumn<bool>("price");
     QTest::addColumn<bool>("outPrice");
     QTest::addColumn<bool>("posPrice");
-    QTest::newRow("JH") << "JH" << true << false << false;
-    QTest::newRow("RK") << "RK" << true << false << false;
-    QTest::newRow("SX") << "SX" << false << true << false;
-    QTest::newRow("CK") << "CK" << false << true << false;
-    QTest::newRow("TH") << "TH" << false << false << false;
-    QTest::newRow("ST") << "ST" << false << false << false;
-    QTest::newRow("DB") << "DB" << false << false << false;
-    QTest::newRow("PD") << "PD" << false << false << false;
-    QTest::newRow("empty") << "" << false << false << false;
-    QTest::newRow("lower case, spaces") << " sx " << false << true << false;
+    QTest::newRow("purchase") << PriceSide::Purchase << true << false << false;
+    QTest::newRow("wholesale") << PriceSide::Wholesale << false << true << false;
+    QTest::newRow("retail") << PriceSide::Retail << false << false << true;
+    QTest::newRow("none") << PriceSide::None << false << false << false;
 }
 
 void TstPickers::priceColumns()
 {
-    QFETCH(QString, billType);
-    const Pickers::PriceColumns p = Pickers::priceColumns(billType);
+    QFETCH(PriceSide, side);
+    const Pickers::PriceColumns p = Pickers::priceColumns(side);
     QTEST(p.price, "price");
     QTEST(p.outPrice, "outPrice");
     QTEST(p.posPrice, "posPrice");

@@ -183,8 +183,8 @@ void TstBillWindows::partnerDiscountAndPicker()
     BillPickers::partner() = [](QWidget *) { return QStringLiteral("G002)苏州丝绸织造有限公司"); };
     w.selectPartner();
     // Lines added afterwards take the partner's discount; earlier ones keep theirs.
-    BillPickers::goods() = [](QWidget *, const QString &type) -> std::optional<GoodsPick> {
-        if (type != QLatin1String("JH"))
+    BillPickers::goods() = [](QWidget *, PriceSide side) -> std::optional<GoodsPick> {
+        if (side != PriceSide::Purchase)
             return std::nullopt;
         GoodsPick g;
         g.code = QStringLiteral("A2310");

@@ -154,7 +154,7 @@ void TstPickers::goodsTreeAndSearch()
 {
     exec(QStringLiteral("UPDATE ZlSpInfo SET SpState = '停用' WHERE SpCode = 'A2310'"));
     ScriptedPrompter p;
-    TfrmMutilInput d(nullptr, QStringLiteral("JH"));
+    TfrmMutilInput d(nullptr, PriceSide::Purchase);
     d.show();
     QCOMPARE(d.windowTitle(), QStringLiteral("商品选择"));
     QCOMPARE(d.findChild<QLabel *>(QStringLiteral("lblHint"))->text(),
@@ -254,7 +254,7 @@ void TstPickers::searchKeys()
 void TstPickers::goodsMatrix()
 {
     ScriptedPrompter p;
-    TfrmMutilInput d(nullptr, QStringLiteral("SX"));
+    TfrmMutilInput d(nullptr, PriceSide::Wholesale);
     d.show();
     QVERIFY(selectRow(d.gdGrid(), QStringLiteral("SpCode"), QStringLiteral("A2301")));
     QAbstractItemModel *m = d.variantModel();
@@ -335,7 +335,7 @@ void TstPickers::matrixKeyboard()
                         " VALUES ('H1', 1, '黑色', 'S', '0101', 'H10101'),"
                         " ('H1', 2, '白色', 'M', '0202', 'H10202')"));
     ScriptedPrompter p;
-    TfrmMutilInput d(nullptr, QStringLiteral("JH"));
+    TfrmMutilInput d(nullptr, PriceSide::Purchase);
     d.show();
     QVERIFY(selectRow(d.gdGrid(), QStringLiteral("SpCode"), QStringLiteral("H1")));
     QAbstractItemModel *m = d.variantModel();
@@ -383,7 +383,7 @@ void TstPickers::goodsRefusals()
     exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, ClassID, SpState)"
                         " VALUES ('H2', '没有规格', 4, '启用')"));
     ScriptedPrompter p;
-    TfrmMutilInput d(nullptr, QStringLiteral("SX"));
+    TfrmMutilInput d(nullptr, PriceSide::Wholesale);
     d.show();
     // Goods without variants cannot be chosen for a bill.
     QVERIFY(selectRow(d.gdGrid(), QStringLiteral("SpCode"), QStringLiteral("H2")));
@@ -418,35 +418,27 @@ void TstPickers::goodsRefusals()
 
 void TstPickers::goodsPrices_data()
 {
-    QTest::addColumn<QString>("billType");
+    QTest::addColumn<PriceSide>("side");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("purchase") << "JH"
-                              << "参考进价";
-    QTest::newRow("stock-in") << "RK"
-                              << "参考进价";
-    QTest::newRow("sales") << "SX"
-                           << "参考批发价";
-    QTest::newRow("stock-out") << "CK"
-                               << "参考批发价";
-    QTest::newRow("purchase return") << "TH"
-                                     << "";
-    QTest::newRow("transfer") << "DB"
-                              << "";
+    QTest::newRow("purchase") << PriceSide::Purchase << "参考进价";
+    QTest::newRow("wholesale") << PriceSide::Wholesale << "参考批发价";
+    QTest::newRow("retail") << PriceSide::Retail << "参考零售价";
+    QTest::newRow("none") << PriceSide::None << "";
 }
 
 void TstPickers::goodsPrices()
 {
-    QFETCH(QString, billType);
+    QFETCH(PriceSide, side);
     QFETCH(QString, shown);
     // A layout saved under another bill type is restored first: it must not decide the prices.
     {
-        TfrmMutilInput other(nullptr, billType == QLatin1String("SX") ? QStringLiteral("JH")
-                                                                      : QStringLiteral("SX"));
+        TfrmMutilInput other(nullptr, side == PriceSide::Wholesale ? PriceSide::Purchase
+                                                                   : PriceSide::Wholesale);
         other.show();
         other.btnOut()->click();
     }
     QVERIFY(QFile::exists(GridLayout::filePath(QStringLiteral("frmMutilInput"))));
-    TfrmMutilInput d(nullptr, billType);
+    TfrmMutilInput d(nullptr, side);
     d.show();
     QStringList visible;
     const PagedListModel *model = d.gdGrid()->model();
@@ -467,7 +459,7 @@ void TstPickers::goodsAddAndRights()
 {
     ScriptedPrompter p;
     {
-        TfrmMutilInput d(nullptr, QStringLiteral("JH"));
+        TfrmMutilInput d(nullptr, PriceSide::Purchase);
         d.show();
         QVERIFY(d.btnAdd()->isEnabled());
         chooseClass(d, QStringLiteral("童装"));
@@ -486,7 +478,7 @@ void TstPickers::goodsAddAndRights()
                         " AND ModuleEnName = 'btnAdd' AND UpKey IN (SELECT MainKey FROM"
                         " ZlUserModule WHERE UserCode = 'admin' AND ModuleEnName = 'mmSpInfo')"));
     QVERIFY(!ControlAllowed(QStringLiteral("mmSpInfo"), QStringLiteral("btnAdd")));
-    TfrmMutilInput d(nullptr, QStringLiteral("JH"));
+    TfrmMutilInput d(nullptr, PriceSide::Purchase);
     d.show();
     QVERIFY(!d.btnAdd()->isEnabled());
     d.btnAddClick();
@@ -501,12 +493,12 @@ void TstPickers::goodsPickModal()
 {
     ScriptedPrompter p;
     whileModal<TfrmMutilInput>([](TfrmMutilInput &d) {
-        QCOMPARE(d.BillType(), QStringLiteral("ST"));
+        QCOMPARE(d.priceSide(), PriceSide::Wholesale);
         QVERIFY(selectRow(d.gdGrid(), QStringLiteral("SpCode"), QStringLiteral("B2411")));
         QVERIFY(d.variantModel()->setData(d.variantModel()->index(0, 2), QStringLiteral("6")));
         d.btnSelect()->click();
     });
-    const std::optional<GoodsPick> pick = TfrmMutilInput::pick(nullptr, QStringLiteral("ST"));
+    const std::optional<GoodsPick> pick = TfrmMutilInput::pick(nullptr, PriceSide::Wholesale);
     QVERIFY(pick);
     QCOMPARE(pick->code, QStringLiteral("B2411"));
     QCOMPARE(lines(*pick), QStringList({"黑色/XL=6"}));
@@ -516,9 +508,9 @@ void TstPickers::goodsPickModal()
                                           Qt::CheckStateRole));
         QTest::keyClick(&d, Qt::Key_Escape);
     });
-    QVERIFY(!TfrmMutilInput::pick(nullptr, QStringLiteral("SX")));
+    QVERIFY(!TfrmMutilInput::pick(nullptr, PriceSide::Wholesale));
     whileModal<TfrmMutilInput>([](TfrmMutilInput &d) { d.btnOut()->click(); });
-    QVERIFY(!TfrmMutilInput::pick(nullptr, QStringLiteral("SX")));
+    QVERIFY(!TfrmMutilInput::pick(nullptr, PriceSide::Wholesale));
     QVERIFY(p.shown.isEmpty());
 }
 

@@ -14,7 +14,7 @@
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "ui/common/datagrid.h"
-#include "ui/printing/printkinds.h"
+#include "printing/printkinds.h"
 #include "ui/printing/tfrmreport.h"
 
 #include <QFile>
@@ -193,7 +193,7 @@ void TstReportWindow::printKinds()
     QVERIFY(QFile::exists(PrintKinds::genericTemplatePath()));
     // The goods bills print under their own names, from their own tables.
     for (const BillKindInfo &k : BillKinds::all()) {
-        const PrintKindInfo &p = PrintKinds::info(PrintKinds::forBill(k.kind));
+        const PrintKindInfo &p = PrintKinds::info(k.printKind);
         QCOMPARE(QString::fromUtf8(p.title), QString::fromUtf8(k.name));
         QVERIFY(QString::fromLatin1(p.headerStatement)
                     .contains(QStringLiteral(" FROM %1 ").arg(QLatin1String(k.header))));

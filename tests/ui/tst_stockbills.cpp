@@ -271,14 +271,14 @@ void TstStockBills::transferMovesBetweenWarehouses()
     // Barcodes propose the purchase price; so does the picker, which opens as a transfer.
     w.FillSpToGrid_SN(QStringLiteral("A23010102"));
     QCOMPARE(w.cell(1, C::ColPrice), QStringLiteral("85"));
-    QString pickedAs;
-    BillPickers::goods() = [&pickedAs](QWidget *, const QString &type) -> std::optional<GoodsPick> {
-        pickedAs = type;
+    std::optional<PriceSide> pickedAs;
+    BillPickers::goods() = [&pickedAs](QWidget *, PriceSide side) -> std::optional<GoodsPick> {
+        pickedAs = side;
         return blackShirts();
     };
     w.strGrid()->setCurrentCell(2, C::ColSpCode);
     w.selectGoods();
-    QCOMPARE(pickedAs, QStringLiteral("DB"));
+    QVERIFY(pickedAs == PriceSide::None);
     QCOMPARE(w.cell(3, C::ColPrice), QStringLiteral("85"));
     QCOMPARE(w.cell(3, C::ColQty), QStringLiteral("6"));
     p.answers = {true, true, true};
@@ -340,16 +340,16 @@ void TstStockBills::stocktakePostsTheDifference()
     QCOMPARE(w.strGrid()->horizontalHeaderItem(C::ColDiff)->text(), QStringLiteral("损溢数量"));
     QVERIFY(!(w.strGrid()->item(0, C::ColSysQty)->flags() & Qt::ItemIsEditable));
     QVERIFY(w.strGrid()->item(0, C::ColPDQty)->flags() & Qt::ItemIsEditable);
-    QString pickedAs;
-    BillPickers::goods() = [&pickedAs](QWidget *, const QString &type) -> std::optional<GoodsPick> {
-        pickedAs = type;
+    std::optional<PriceSide> pickedAs;
+    BillPickers::goods() = [&pickedAs](QWidget *, PriceSide side) -> std::optional<GoodsPick> {
+        pickedAs = side;
         return blackShirts();
     };
     // Goods need the warehouse first: its stock is what the count is held against.
     p.clear();
     w.selectGoods();
     QCOMPARE(p.texts(), QStringList{QStringLiteral("请选择待盘点的仓库。")});
-    QVERIFY(pickedAs.isEmpty());
+    QVERIFY(!pickedAs);
 
     QCOMPARE(saveMessage(p, w), QStringLiteral("请选择经手人。"));
     w.edtEmp()->setText(QStringLiteral("王建国"));
@@ -357,7 +357,7 @@ void TstStockBills::stocktakePostsTheDifference()
     w.cbbInStock()->setCurrentIndex(0);
     QCOMPARE(saveMessage(p, w), QStringLiteral("表格中的商品资料填写不完整。如：颜色、尺码、数量等"));
     w.selectGoods();
-    QCOMPARE(pickedAs, QStringLiteral("PD"));
+    QVERIFY(pickedAs == PriceSide::None);
     // The recorded quantity is read from stock; the picker's quantity is not a count.
     QCOMPARE(w.cell(0, C::ColSysQty), QStringLiteral("12"));
     QCOMPARE(w.cell(1, C::ColSysQty), QStringLiteral("0"));
@@ -406,7 +406,7 @@ void TstStockBills::stocktakePostsTheDifference()
 void TstStockBills::stocktakeRefusesAVariantTwice()
 {
     ScriptedPrompter p;
-    BillPickers::goods() = [](QWidget *, const QString &) -> std::optional<GoodsPick> {
+    BillPickers::goods() = [](QWidget *, PriceSide) -> std::optional<GoodsPick> {
         return blackShirts();
     };
     TfrmKCPDBill w;
@@ -469,7 +469,7 @@ void TstStockBills::reopenedBillsKeepNoteAndRemark()
 
     // A stocktake reopened keeps its note, remark and the recorded quantities it was taken with,
     // even when stock has moved since.
-    BillPickers::goods() = [](QWidget *, const QString &) -> std::optional<GoodsPick> {
+    BillPickers::goods() = [](QWidget *, PriceSide) -> std::optional<GoodsPick> {
         return blackShirts();
     };
     {
@@ -532,7 +532,7 @@ void TstStockBills::enterWalksTheColumns()
     {
         TfrmKCPDBill w;
         w.AddRecord();
-        BillPickers::goods() = [](QWidget *, const QString &) -> std::optional<GoodsPick> {
+        BillPickers::goods() = [](QWidget *, PriceSide) -> std::optional<GoodsPick> {
             return blackShirts();
         };
         w.cbbInStock()->setCurrentIndex(0);

@@ -1,12 +1,24 @@
 #pragma once
 
-#include <QString>
+#include "core/printing/tbilltype.h"
 
 #include <span>
 
-// The eight goods bills as one table: their tables, code prefixes, columns, posting signs and
-// list messages. Code that handles bills reads this table instead of knowing each kind.
-enum class BillKind { CKJH, CKTH, SXCH, SXTH, SPRK, SPCK, CKDB, KCPD };
+// The goods-bill kinds: the eight bills that move goods. Everything the program knows about a
+// kind that is not window text is one row of the table below (what the windows say is one row
+// per kind in ui/bills/billtexts); code that handles bills reads the row instead of testing
+// the kind.
+enum class BillKind
+{
+    CKJH,
+    CKTH,
+    SXCH,
+    SXTH,
+    SPRK,
+    SPCK,
+    CKDB,
+    KCPD
+};
 
 enum class LineKind
 {
@@ -15,44 +27,66 @@ enum class LineKind
     Count  // SpPDQty, SpSysQty, SpQty (the difference)
 };
 
+// Which preset price of a goods style a line takes, and which reference price the goods
+// picker shows. The picker's own idea: a bill kind names one, so does the front desk.
+enum class PriceSide
+{
+    None,      // no price shown
+    Purchase,  // SpPrice
+    Wholesale, // SpOutPrice
+    Retail     // SpPosPrice
+};
+
+// Which partners a trade bill deals with.
+enum class PartnerSide
+{
+    None,
+    Supplier,
+    Customer
+};
+
 // How a confirmed line moves a stock row: each of SpCount, SpCosQty, SpMoney gets sign x the
 // line's quantity (or amount). A transfer moves two rows: `signs` at the receiving warehouse
 // and `outSigns` at the sending one.
 struct PostingSigns
 {
-    int count;
-    int cosQty;
-    int money;
+    int count = 0;
+    int cosQty = 0;
+    int money = 0;
 };
 
 struct BillKindInfo
 {
     BillKind kind;
-    const char *header;  // header table
-    const char *lines;   // line table
-    const char *prefix;  // bill code prefix
-    const char *typeCode; // "JH", "TH", ... as pickers and barcode entry take it
-    const char *name;    // "采购入库单"
-    const char *moduleKey;
-    const char *manColumn;
+    const char *name;      // "采购入库单"
+    const char *moduleKey; // the menu item whose rights guard the bill's windows
+
+    // Storage.
+    const char *header;    // header table
+    const char *lines;     // line table
+    const char *prefix;    // bill code prefix
+    const char *manColumn; // the handling employee
     const char *noteColumn;
-    const char *remarkColumn; // nullptr when the bill has none
-    LineKind lineKind;
-    bool trade;          // partner, order number, invoice, paid/unpaid amounts
-    bool hasBillMoney;
-    bool hasInOutType;
-    bool transfer;       // OutCK / InCK instead of CKid
+    const char *remarkColumn = nullptr; // nullptr when the bill has none
+    LineKind lineKind = LineKind::Stock;
+    bool trade = false; // partner, order number, invoice, paid/unpaid amounts
+    bool hasBillMoney = false;
+    bool hasInOutType = false;
+    bool transfer = false; // OutCK / InCK instead of CKid
+
+    // Posting.
     PostingSigns signs;
     PostingSigns outSigns;
-    const char *paymentTable; // lines that settle the bill (JHFK_2, SXSK_2) or nullptr
-    // List messages.
-    const char *noRecord;
-    const char *noRecordCancel;
-    const char *alreadyConfirmed;
-    const char *alreadyUnconfirmed;
-    const char *settledRefusal;
-    const char *cancelFailed;
-    const char *cancelDone;
+    const char *paymentTable = nullptr; // lines that settle the bill (JHFK_2, SXSK_2)
+
+    // Goods, prices and partners.
+    PriceSide linePrice = PriceSide::Purchase; // the price a picked or scanned line takes
+    PriceSide pickerPrice = PriceSide::None;   // the reference price the goods picker shows
+    bool takesBarcodes = true;
+    PartnerSide partners = PartnerSide::None;
+
+    // Printing.
+    TBillType printKind;
 };
 
 namespace BillKinds {

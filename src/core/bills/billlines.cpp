@@ -29,20 +29,6 @@ std::optional<GoodsHit> byBarcode(const QSqlDatabase &db, const QString &sn)
     return h;
 }
 
-bool isTrade(const QString &typeCode)
-{
-    return typeCode == QLatin1String("JH") || typeCode == QLatin1String("TH")
-           || typeCode == QLatin1String("SX") || typeCode == QLatin1String("ST");
-}
-
-Money proposedPrice(const QString &typeCode, const GoodsHit &hit)
-{
-    if (typeCode == QLatin1String("SX") || typeCode == QLatin1String("ST")
-        || typeCode == QLatin1String("CK"))
-        return hit.outPrice;
-    return hit.price;
-}
-
 TradeAmounts tradeAmounts(const Money &qty, const Money &price, const Money &discount,
                           int priceDecimals, int moneyDecimals)
 {

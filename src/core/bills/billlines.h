@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bills/billkinds.h"
 #include "core/util/money.h"
 
 #include <QSqlDatabase>
@@ -19,10 +20,23 @@ struct GoodsHit
 // The variant whose barcode this is, with its style's columns; nothing when unknown.
 std::optional<GoodsHit> byBarcode(const QSqlDatabase &db, const QString &sn);
 
-// The price a new line proposes for a bill type code ("JH", "SX", ...): purchase bills and
-// stock-ins take the purchase price, sales and stock-outs the wholesale price.
-Money proposedPrice(const QString &typeCode, const GoodsHit &hit);
-bool isTrade(const QString &typeCode);
+// The preset price on `side` of a barcode hit or a picked style (anything with price,
+// outPrice and posPrice); 0 for no side.
+template <typename Goods>
+Money presetPrice(PriceSide side, const Goods &goods)
+{
+    switch (side) {
+    case PriceSide::Purchase:
+        return goods.price;
+    case PriceSide::Wholesale:
+        return goods.outPrice;
+    case PriceSide::Retail:
+        return goods.posPrice;
+    case PriceSide::None:
+        break;
+    }
+    return Money();
+}
 
 // A trade line's discounted price (rounded to the price format) and amount (quantity times
 // that price, rounded to the money format).

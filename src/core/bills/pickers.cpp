@@ -159,14 +159,12 @@ std::optional<Condition> searchFilter(PickList list, Engine engine, const QStrin
     return std::nullopt;
 }
 
-PriceColumns priceColumns(const QString &billType)
+PriceColumns priceColumns(PriceSide side)
 {
-    const QString t = billType.trimmed().toUpper();
     PriceColumns p;
-    if (t == QLatin1String("SX") || t == QLatin1String("CK"))
-        p.outPrice = true;
-    else if (t == QLatin1String("JH") || t == QLatin1String("RK"))
-        p.price = true;
+    p.price = side == PriceSide::Purchase;
+    p.outPrice = side == PriceSide::Wholesale;
+    p.posPrice = side == PriceSide::Retail;
     return p;
 }
 

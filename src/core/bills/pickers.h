@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bills/billkinds.h"
 #include "core/data/dialect.h"
 #include "core/lists/condition.h"
 #include "core/lists/listquery.h"
@@ -42,14 +43,14 @@ Condition classFilter(PickList list, const QVariantList &classIds);
 std::optional<Condition> searchFilter(PickList list, Engine engine, const QString &column,
                                       const QString &key);
 
-// Which reference prices the goods picker shows for a bill type code ("JH", "SX", ...).
+// Which reference price the goods picker shows: the one of its price side, or none.
 struct PriceColumns
 {
     bool price = false;    // SpPrice, purchase
     bool outPrice = false; // SpOutPrice, wholesale
     bool posPrice = false; // SpPosPrice, retail
 };
-PriceColumns priceColumns(const QString &billType);
+PriceColumns priceColumns(PriceSide side);
 
 // One colour and size of a style, in stored order. `colorOrder` and `sizeOrder` are the entry
 // order of the colour and size in their lists (0 when the name is not in the list).

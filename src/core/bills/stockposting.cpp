@@ -99,4 +99,14 @@ void postConfirmedBills(const QSqlDatabase &db, const BillKindInfo &kind)
     postRows(db, kind, QStringLiteral("a.IsSH = TRUE"), {}, 1);
 }
 
+Money onHand(const QSqlDatabase &db, int stockId, const QString &spCode, const QString &color,
+             const QString &size)
+{
+    const QVariant v = Db::scalar(db,
+                                  QStringLiteral("SELECT SpCount FROM StockInfo WHERE StockID = ?"
+                                                 " AND SpCode = ? AND SpColor = ? AND SpSize = ?"),
+                                  {stockId, spCode.trimmed(), color.trimmed(), size.trimmed()});
+    return v.isValid() ? Money::fromVariant(v) : Money();
+}
+
 } // namespace StockPosting

@@ -23,6 +23,10 @@ void post(const QSqlDatabase &db, int stockId, const QString &spCode, const QStr
 void postBill(const QSqlDatabase &db, const BillKindInfo &kind, const QString &billCode,
               int direction);
 
+// What a stock row holds now (0 when it has no row). Throws DbError.
+Money onHand(const QSqlDatabase &db, int stockId, const QString &spCode, const QString &color,
+             const QString &size);
+
 // Every confirmed bill of `kind` added to stock, in one statement (the stock rebuild).
 void postConfirmedBills(const QSqlDatabase &db, const BillKindInfo &kind);
 

@@ -17,6 +17,15 @@ ListQuery listQuery(const Kind &kind)
                      {QStringLiteral("iID")});
 }
 
+QStringList names(const QSqlDatabase &db, const Kind &kind)
+{
+    QStringList out;
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT %2 FROM %1 ORDER BY iID").arg(t(kind), c(kind)));
+    while (q.next())
+        out << q.value(0).toString().trimmed();
+    return out;
+}
+
 int insert(const QSqlDatabase &db, const Kind &kind, const QString &name)
 {
     QSqlQuery q = Db::exec(

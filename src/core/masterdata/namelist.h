@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // The small one-column lists that the goods dialog picks from and the operator keeps by hand:
 // brands, specifications, seasons, units, in/out kinds (and the size names). Each row is a key
@@ -26,6 +27,8 @@ inline constexpr Kind Units{"ZlDW", "DW"};
 
 // iID and the name column, in the order of entry.
 ListQuery listQuery(const Kind &kind);
+// The names, trimmed, in the order of entry (for a drop-down list). Throws DbError.
+QStringList names(const QSqlDatabase &db, const Kind &kind);
 // Each throws DbError. Names are stored trimmed; insert returns the new key.
 int insert(const QSqlDatabase &db, const Kind &kind, const QString &name);
 void rename(const QSqlDatabase &db, const Kind &kind, int id, const QString &name);

@@ -31,6 +31,15 @@ QVariantList editedValues(const Warehouse &w)
 
 } // namespace
 
+QStringList entries(const QSqlDatabase &db)
+{
+    QStringList out;
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"));
+    while (q.next())
+        out << q.value(0).toString() + QLatin1Char(')') + q.value(1).toString().trimmed();
+    return out;
+}
+
 ListQuery listQuery()
 {
     return ListQuery(QStringLiteral("SELECT * FROM ZlCKInfo"), {QStringLiteral("ID")});

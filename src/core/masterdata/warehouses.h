@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Warehouses (ZlCKInfo). Bills and stock name a warehouse by its id, so its name may change;
@@ -21,6 +22,9 @@ struct Warehouse
 };
 
 ListQuery listQuery();
+// Every warehouse as the drop-down lists show it, "id)name", in the order of entry. Throws
+// DbError.
+QStringList entries(const QSqlDatabase &db);
 
 // Throw DbError.
 // Whether another warehouse than `exceptId` has the name (compared trimmed).

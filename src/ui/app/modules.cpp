@@ -55,12 +55,12 @@ Action page(const char *component)
     };
 }
 
-// Opens a bill window in a mode, for its list.
+// Opens a bill window of a kind in a mode, for its list.
 template <typename Window>
-BillWindows::Opener billWindow()
+BillWindows::Opener billWindow(BillKind kind)
 {
-    return [](QWidget *parent, TOpType mode, const QString &code) {
-        Window w(parent);
+    return [kind](QWidget *parent, TOpType mode, const QString &code) {
+        Window w(kind, parent);
         if (mode == TOpType::otAdd)
             w.AddRecord();
         else if (mode == TOpType::otEdit)
@@ -187,15 +187,11 @@ void installEditors()
         const ReportData data = report ? report->job().reportData() : ReportData();
         TfrmReportDesigner::design(templatePath, report ? &data : nullptr, parent);
     };
-    // The bill lists open their bill windows.
-    BillWindows::setOpener(BillKind::CKJH, billWindow<TfrmCKJHBill>());
-    BillWindows::setOpener(BillKind::CKTH, billWindow<TfrmCKTHBill>());
-    BillWindows::setOpener(BillKind::SXCH, billWindow<TfrmSXCHBill>());
-    BillWindows::setOpener(BillKind::SXTH, billWindow<TfrmSXTHBill>());
-    BillWindows::setOpener(BillKind::SPRK, billWindow<TfrmSPRKBill>());
-    BillWindows::setOpener(BillKind::SPCK, billWindow<TfrmSPCKBill>());
-    BillWindows::setOpener(BillKind::CKDB, billWindow<TfrmCKDBBill>());
-    BillWindows::setOpener(BillKind::KCPD, billWindow<TfrmKCPDBill>());
+    // The bill lists open their bill windows: a trade bill's or a stock bill's, by the kind's row.
+    for (const BillKindInfo &k : BillKinds::all()) {
+        BillWindows::setOpener(k.kind, k.trade ? billWindow<TfrmTradeBill>(k.kind)
+                                               : billWindow<TfrmStockBill>(k.kind));
+    }
     // The goods dialog picks its class and its small-list names with the picking dialogs.
     TfrmEditSp::classPicker() = [](QWidget *parent, const QString &table) {
         TfrmClassSelect pick(parent);
@@ -207,6 +203,34 @@ void installEditors()
         pick.ShowME(kind);
         return pick.FClassName();
     };
+}
+
+QStringList missingWiring()
+{
+    QStringList missing;
+    for (AddEditor kind : AllAddEditors) {
+        if (!hasAddEditor(kind))
+            missing << QStringLiteral("AddEditor %1").arg(int(kind));
+    }
+    const std::pair<const char *, bool> hooks[] = {
+        {"BillPickers::goods", bool(BillPickers::goods())},
+        {"BillPickers::partner", bool(BillPickers::partner())},
+        {"BillPickers::employee", bool(BillPickers::employee())},
+        {"MasterInput::employeePicker", bool(MasterInput::employeePicker())},
+        {"MasterInput::classPicker", bool(MasterInput::classPicker())},
+        {"TfrmReport::designerHook", bool(TfrmReport::designerHook())},
+        {"TfrmEditSp::classPicker", bool(TfrmEditSp::classPicker())},
+        {"TfrmEditSp::groupPicker", bool(TfrmEditSp::groupPicker())},
+    };
+    for (const auto &[name, set] : hooks) {
+        if (!set)
+            missing << QString::fromLatin1(name);
+    }
+    for (const BillKindInfo &k : BillKinds::all()) {
+        if (!BillWindows::opener(k.kind))
+            missing << QStringLiteral("BillWindows %1").arg(QString::fromUtf8(k.name));
+    }
+    return missing;
 }
 
 const Action *find(const QString &component)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -12,8 +13,12 @@ namespace Modules {
 
 using Action = std::function<void(TfrmMain &)>;
 
-// Connects the record dialogs to the add shortcuts and the pickers; once, at start-up.
+// Connects the record dialogs to the add shortcuts, the pickers, the designer and the bill
+// windows; once, at start-up.
 void installEditors();
+// What is not connected (names for the message and the log); empty when everything is. The
+// start-up refuses to go on with a gap, so a missing connection can never be a silent no-op.
+QStringList missingWiring();
 
 // The action of a menu item, or nullptr.
 const Action *find(const QString &component);

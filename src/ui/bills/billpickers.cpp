@@ -2,9 +2,9 @@
 
 namespace BillPickers {
 
-std::function<std::optional<GoodsPick>(QWidget *, const QString &)> &goods()
+std::function<std::optional<GoodsPick>(QWidget *, PriceSide)> &goods()
 {
-    static std::function<std::optional<GoodsPick>(QWidget *, const QString &)> f;
+    static std::function<std::optional<GoodsPick>(QWidget *, PriceSide)> f;
     return f;
 }
 

@@ -13,7 +13,7 @@
 // dialogs at start-up, tests put in their own answers.
 namespace BillPickers {
 
-std::function<std::optional<GoodsPick>(QWidget *, const QString &billType)> &goods();
+std::function<std::optional<GoodsPick>(QWidget *, PriceSide priceSide)> &goods();
 std::function<QString(QWidget *)> &partner();  // "code)name" or empty
 std::function<QString(QWidget *)> &employee(); // the name or empty
 

@@ -5,7 +5,7 @@
 #include "core/bills/billstore.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
-#include "ui/bills/billlisttable.h"
+#include "ui/bills/billtexts.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
 #include "ui/common/rights.h"
@@ -48,7 +48,7 @@ TfrmBillList::TfrmBillList(BillKind kind, QWidget *parent)
     : TfrmBaseDataLeftManager(QString::fromLatin1(BillKinds::info(kind).moduleKey), parent),
       m_kind(kind)
 {
-    const BillListInfo &l = BillLists::info(kind);
+    const BillListTexts &l = BillTextTable::texts(kind).list;
     setObjectName(QString::fromLatin1(l.className));
     setWindowTitle(u(l.caption));
     QList<ListColumn> columns = l.columns;
@@ -61,7 +61,7 @@ TfrmBillList::TfrmBillList(BillKind kind, QWidget *parent)
 
 QList<TFieldObj> TfrmBillList::FillComboBoxField()
 {
-    return BillLists::info(m_kind).searchFields;
+    return BillTextTable::texts(m_kind).list.searchFields;
 }
 
 void TfrmBillList::SearchRecord(const QDate &ABeginDate, const QDate &AEndDate, TBillState ABs,
@@ -103,7 +103,7 @@ void TfrmBillList::AddRecord()
 
 void TfrmBillList::EditRecord()
 {
-    const BillListInfo &l = BillLists::info(m_kind);
+    const BillListTexts &l = BillTextTable::texts(m_kind).list;
     QString code;
     bool confirmed = false;
     if (!current(l.noRecordChange, &code, &confirmed))
@@ -122,14 +122,14 @@ void TfrmBillList::EditRecord()
 void TfrmBillList::ViewRecord()
 {
     QString code;
-    if (!current(BillLists::info(m_kind).noRecord, &code, nullptr) || code.isEmpty())
+    if (!current(BillTextTable::texts(m_kind).list.noRecord, &code, nullptr) || code.isEmpty())
         return;
     open(TOpType::otView, code);
 }
 
 void TfrmBillList::DelRecord()
 {
-    const BillListInfo &l = BillLists::info(m_kind);
+    const BillListTexts &l = BillTextTable::texts(m_kind).list;
     QString code;
     bool confirmed = false;
     if (!current(l.noRecordDelete, &code, &confirmed))
@@ -167,9 +167,9 @@ void TfrmBillList::PrintRecord()
 
 void TfrmBillList::ConfirRecord()
 {
-    const BillKindInfo &k = BillKinds::info(m_kind);
+    const BillListTexts &k = BillTextTable::texts(m_kind).list;
     if (grid()->currentRow() < 0) {
-        ShowInfo(u(k.noRecord));
+        ShowInfo(u(k.noRecordConfirm));
         return;
     }
     const QString code = grid()->currentValue(QStringLiteral("BillCode")).toString();
@@ -181,7 +181,7 @@ void TfrmBillList::ConfirRecord()
         ShowInfo(QStringLiteral("单据审核成功。"));
         return;
     case S::NotFound:
-        ShowInfo(u(k.noRecord));
+        ShowInfo(u(k.noRecordConfirm));
         break;
     case S::AlreadyConfirmed:
         ShowWarning(u(k.alreadyConfirmed));
@@ -201,7 +201,7 @@ void TfrmBillList::ConfirRecord()
 
 void TfrmBillList::CancelRecord()
 {
-    const BillKindInfo &k = BillKinds::info(m_kind);
+    const BillListTexts &k = BillTextTable::texts(m_kind).list;
     if (grid()->currentRow() < 0) {
         ShowInfo(u(k.noRecordCancel));
         return;

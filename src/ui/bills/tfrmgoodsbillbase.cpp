@@ -59,7 +59,9 @@ bool &TfrmGoodsBillBase::runModal()
     return modal;
 }
 
-TfrmGoodsBillBase::TfrmGoodsBillBase(BillKind kind, QWidget *parent) : TfrmBaseInput(parent), m_kind(kind)
+TfrmGoodsBillBase::TfrmGoodsBillBase(BillKind kind, QWidget *parent)
+    : TfrmBaseInput(parent), m_kind(kind), m_texts(BillTextTable::texts(kind)),
+      m_columns(BillGrid::columns(BillKinds::info(kind).lineKind))
 {
     setObjectName(QStringLiteral("frm%1Bill").arg(QLatin1String(BillKinds::info(kind).header)));
 }
@@ -161,17 +163,24 @@ void TfrmGoodsBillBase::makeGrid()
 {
     m_grid = new QTableWidget(DefaultRows, columnCount(), this);
     m_grid->setObjectName(QStringLiteral("strGrid"));
-    m_grid->setHorizontalHeaderLabels(columnTitles());
+    QStringList titles;
+    for (const GridColumn &c : m_columns)
+        titles << u(c.title ? c.title : texts().priceTitle);
+    m_grid->setHorizontalHeaderLabels(titles);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(25);
     m_grid->setAlternatingRowColors(true);
     QPalette pal = m_grid->palette();
     pal.setColor(QPalette::AlternateBase, QColor(249, 249, 249));
     m_grid->setPalette(pal);
-    const QList<int> widths = columnWidths();
-    for (int c = 0; c < columnCount(); ++c)
-        m_grid->setColumnWidth(c, widths.at(c));
-    installDelegates();
+    for (int c = 0; c < columnCount(); ++c) {
+        const GridColumn &column = gridColumn(c);
+        m_grid->setColumnWidth(c, column.width);
+        // Number cells take digits and a point; a signed one a leading minus too.
+        if (column.editable && column.kind != CellKind::Text)
+            m_grid->setItemDelegateForColumn(
+                c, numberDelegate(column.kind == CellKind::SignedQuantity, m_grid));
+    }
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);
     clearLines();
@@ -186,7 +195,15 @@ void TfrmGoodsBillBase::makeBillButtons()
     m_btnPrint = new QPushButton(QStringLiteral("打印(&P)"), this);
     m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
     connect(m_btnPrint, &QPushButton::clicked, this, &TfrmGoodsBillBase::printBill);
-    addExtraButtons();
+    if (texts().labelButton) {
+        // Labels for the goods of the bill arrive with the label window.
+        auto *labels = new QPushButton(QStringLiteral("打印条码(&N)"), this);
+        labels->setObjectName(QStringLiteral("btnPrintBarCode"));
+        labels->setEnabled(false);
+        labels->setToolTip(QStringLiteral("功能建设中"));
+        labels->setAutoDefault(false);
+        buttonRow()->insertWidget(1, labels);
+    }
     for (QPushButton *b : {m_btnSh, m_btnPrint}) {
         b->setAutoDefault(false);
         buttonRow()->insertWidget(buttonRow()->count() - 1, b);
@@ -233,7 +250,7 @@ void TfrmGoodsBillBase::makeMenuAndConnections()
     connect(m_btnSelectEmp, &QPushButton::clicked, this, &TfrmGoodsBillBase::selectEmployee);
     connect(m_btnSelectSP, &QPushButton::clicked, this, [this] { selectGoods(); });
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *i) {
-        if (recomputesOn(i->column()))
+        if (gridColumn(i->column()).recomputes)
             recompute();
     });
     connect(m_grid, &QTableWidget::cellClicked, this, &TfrmGoodsBillBase::cellChosen);
@@ -251,10 +268,9 @@ void TfrmGoodsBillBase::makeRow(int row, bool aligned)
 {
     for (int c = 0; c < columnCount(); ++c) {
         auto *item = new QTableWidgetItem;
-        if (!isEditable(c))
+        if (!gridColumn(c).editable)
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        // The number columns, from the quantity up to the note.
-        if (aligned && c >= ColQty && c < columnCount() - 1)
+        if (aligned && gridColumn(c).kind != CellKind::Text)
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_grid->setItem(row, c, item);
     }
@@ -289,8 +305,8 @@ bool TfrmGoodsBillBase::lineInUse(int row) const
 
 bool TfrmGoodsBillBase::lineComplete(int row) const
 {
-    for (int c : requiredColumns()) {
-        if (cell(row, c).isEmpty())
+    for (int c = 0; c < columnCount(); ++c) {
+        if (gridColumn(c).required && cell(row, c).isEmpty())
             return false;
     }
     return true;
@@ -303,7 +319,8 @@ bool TfrmGoodsBillBase::drawBillCode()
         edtCode()->setText(dm().GetBillCode(QLatin1String(k.header), QStringLiteral("BillCode"),
                                             QLatin1String(k.prefix))
                                .trimmed());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("新建单据失败。原因：生成单据出错。") + e.text());
         return false;
     }
     return true;
@@ -377,28 +394,37 @@ bool TfrmGoodsBillBase::goodsPickable()
     return true;
 }
 
-QStringList TfrmGoodsBillBase::leadingTitles()
-{
-    return {QStringLiteral("序号"), QStringLiteral("款号款式"), QStringLiteral("商品名称"),
-            QStringLiteral("颜色"), QStringLiteral("尺码"), QStringLiteral("商品规格"),
-            QStringLiteral("单位")};
-}
-
-QString TfrmGoodsBillBase::captionFor(TOpType opt, const char *add, const char *edit, const char *view)
+QString TfrmGoodsBillBase::caption(TOpType opt) const
 {
     switch (opt) {
     case TOpType::otAdd:
-        return u(add);
+        return u(texts().newCaption);
     case TOpType::otEdit:
-        return u(edit);
-    default:
-        return u(view);
+        return u(texts().editCaption);
+    case TOpType::otView:
+        break;
+    }
+    return u(texts().viewCaption);
+}
+
+void TfrmGoodsBillBase::reportConfirmError(const QString &error)
+{
+    switch (texts().failure) {
+    case ConfirmFailure::AuditFailed:
+        ShowError(QStringLiteral("审核失败。") + error);
+        break;
+    case ConfirmFailure::Error:
+        ShowError(QStringLiteral("错误：") + error);
+        break;
+    case ConfirmFailure::Hint:
+        ShowWarning(QStringLiteral("提示：") + error);
+        break;
     }
 }
 
 QString TfrmGoodsBillBase::rightsModule() const
 {
-    return QString::fromLatin1(BillKinds::info(m_kind).moduleKey);
+    return QString::fromLatin1(info().moduleKey);
 }
 
 bool TfrmGoodsBillBase::allowed(const char *control) const
@@ -573,14 +599,16 @@ bool TfrmGoodsBillBase::CheckInput()
         }
     }
     if (!any) {
-        ShowWarning(incompleteText());
+        ShowWarning(u(texts().incomplete));
         return false;
     }
     // A cell that is not a number (".", too many digits) would be stored as 0.
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         if (!lineInUse(r))
             continue;
-        for (int c : numberColumns()) {
+        for (int c = 0; c < columnCount(); ++c) {
+            if (!gridColumn(c).validated)
+                continue;
             Money ignored;
             if (!Money::parseStrict(cell(r, c), &ignored)) {
                 ShowWarning(QStringLiteral("第%1行的“%2”不是有效的数字，请重新输入。")
@@ -653,13 +681,13 @@ bool TfrmGoodsBillBase::ConfirmBill()
         btnSave()->setEnabled(false);
         return true;
     case S::NotFound:
-        ShowWarning(notSavedText());
+        ShowWarning(u(texts().notSaved));
         return false;
     case S::Busy:
         ShowWarning(QStringLiteral("系统正忙...请稍后再试。"));
         return false;
     case S::AlreadyConfirmed:
-        ShowWarning(QString::fromUtf8(BillKinds::info(m_kind).alreadyConfirmed));
+        ShowWarning(u(m_texts.list.alreadyConfirmed));
         return false;
     default:
         reportConfirmError(r.error);
@@ -852,7 +880,11 @@ void TfrmGoodsBillBase::cellChosen(int row, int column)
 
 void TfrmGoodsBillBase::moveOnFrom(int row, int column)
 {
-    const QList<int> order = enterOrder();
+    QList<int> order;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (gridColumn(c).enterStep)
+            order << c;
+    }
     const int n = int(order.size());
     int i = 0;
     while (i < n && order[i] != column)

@@ -3,6 +3,8 @@
 #include "core/bills/billkinds.h"
 #include "core/bills/billlines.h"
 #include "core/bills/billstore.h"
+#include "ui/bills/billgrid.h"
+#include "ui/bills/billtexts.h"
 #include "ui/forms/base/tfrmbaseinput.h"
 
 class QCheckBox;
@@ -15,9 +17,10 @@ class QStyledItemDelegate;
 class QTableWidget;
 
 // What every goods bill window shares: the code, date and employee header fields, the
-// barcode panel, the line grid with its colour and size drop-down and its popup menu, and the
+// barcode panel, the line grid (built from the column table of the bill's line kind) with its
+// colour and size drop-down and its popup menu, the window texts of the kind, and the
 // draft-save-confirm cycle. The trade bills and the stock bills fill in their own header
-// fields, grid columns, checks and texts through the hooks below.
+// fields, checks and line values through the hooks below.
 class TfrmGoodsBillBase : public TfrmBaseInput
 {
     Q_OBJECT
@@ -73,6 +76,10 @@ protected:
     TfrmGoodsBillBase(BillKind kind, QWidget *parent);
 
     static QString u(const char *t) { return QString::fromUtf8(t); }
+    const BillKindInfo &info() const { return BillKinds::info(m_kind); }
+    const BillEntryTexts &texts() const { return m_texts.entry; }
+    int columnCount() const { return int(m_columns.size()); }
+    const GridColumn &gridColumn(int column) const { return m_columns[size_t(column)]; }
     static Money parsed(const QString &text);
     // Quantities and prices take digits and a point only; `negative` lets a minus sign lead.
     static QStyledItemDelegate *numberDelegate(bool negative, QObject *parent);
@@ -119,8 +126,8 @@ protected:
     BillStore::Header headerStart() const;
     BillStore::Line lineStart(int row) const;
     bool goodsPickable();
-    static QStringList leadingTitles();
-    static QString captionFor(TOpType opt, const char *add, const char *edit, const char *view);
+    QString caption(TOpType opt) const;
+    void reportConfirmError(const QString &error);
     void clearLines();
     void makeRow(int row, bool aligned = true);
     bool lineInUse(int row) const;
@@ -129,21 +136,7 @@ protected:
     void cellChosen(int row, int column);
     void moveOnFrom(int row, int column);
 
-    // What differs between the bills.
-    virtual int columnCount() const = 0;
-    virtual QStringList columnTitles() const = 0;
-    virtual QList<int> columnWidths() const = 0;
-    virtual bool isEditable(int column) const = 0;
-    // Editors of the number columns.
-    virtual void installDelegates() = 0;
-    virtual bool recomputesOn(int column) const = 0;
-    virtual QList<int> requiredColumns() const = 0;
-    virtual QList<int> numberColumns() const = 0;
-    virtual QList<int> enterOrder() const = 0;
-    virtual QString caption(TOpType opt) const = 0;
-    virtual QString incompleteText() const = 0;
-    virtual QString notSavedText() const = 0;
-    virtual void reportConfirmError(const QString &error) = 0;
+    // What differs between the bills beyond their tables: header fields and line values.
     virtual bool checkHeader() = 0;
     virtual bool checkLines() { return true; }
     virtual BillStore::Header headerFromInputs() const = 0;
@@ -151,15 +144,16 @@ protected:
     virtual void fillLists() = 0;
     virtual bool load(const QString &code) = 0;
     virtual void lockForView() {}
-    virtual void addExtraButtons() {}
     virtual void pickedIntoCell() {}
     virtual QWidget *afterEmployee() const;
-    virtual bool takesBarcodes() const { return m_edtSn != nullptr; }
+    bool takesBarcodes() const { return m_edtSn != nullptr; }
     virtual void putBarcodeHit(int row, const BillLines::GoodsHit &hit) = 0;
     // Enter on a header field of the derived window; true when handled.
     virtual bool enterOn(QObject *watched) = 0;
 
     BillKind m_kind;
+    const BillTexts &m_texts;
+    std::span<const GridColumn> m_columns;
     TOpType m_opt = TOpType::otAdd;
     bool m_saved = false;
     QDateEdit *m_dDate = nullptr;

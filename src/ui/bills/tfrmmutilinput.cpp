@@ -141,7 +141,7 @@ public:
     }
 };
 
-TfrmMutilInput::TfrmMutilInput(QWidget *parent, const QString &billType)
+TfrmMutilInput::TfrmMutilInput(QWidget *parent, PriceSide priceSide)
     : TfrmSelectMaster(Pickers::PickList::BillGoods,
                        Setup{QStringLiteral("frmMutilInput"), QStringLiteral("商品选择"),
                              QStringLiteral("edtSpKey"), QStringLiteral("双击可选中商品信息"),
@@ -149,7 +149,7 @@ TfrmMutilInput::TfrmMutilInput(QWidget *parent, const QString &billType)
                              QStringLiteral("增加(&A)"), QStringLiteral("返回(&E)"),
                              QStringLiteral("没有商品信息。"), QStringLiteral("mmSpInfo")},
                        GoodsPickerColumns::columns(false), parent),
-      m_billType(billType.trimmed())
+      m_priceSide(priceSide)
 {
     m_model = new VariantMatrixModel(this);
     m_delegate = new QuantityDelegate(this);
@@ -181,9 +181,9 @@ TfrmMutilInput::TfrmMutilInput(QWidget *parent, const QString &billType)
     connect(m_model, &QAbstractItemModel::dataChanged, this, &TfrmMutilInput::showVariantInfo);
 }
 
-std::optional<GoodsPick> TfrmMutilInput::pick(QWidget *parent, const QString &billType)
+std::optional<GoodsPick> TfrmMutilInput::pick(QWidget *parent, PriceSide priceSide)
 {
-    TfrmMutilInput picker(parent, billType);
+    TfrmMutilInput picker(parent, priceSide);
     picker.exec();
     return picker.goodsPick();
 }
@@ -200,7 +200,7 @@ const VariantMatrix &TfrmMutilInput::matrix() const
 
 void TfrmMutilInput::afterLayout()
 {
-    GoodsPickerColumns::showPrices(gdGrid(), m_billType);
+    GoodsPickerColumns::showPrices(gdGrid(), m_priceSide);
 }
 
 void TfrmMutilInput::afterReload()

@@ -19,17 +19,17 @@ class TfrmMutilInput : public TfrmSelectMaster
 {
     Q_OBJECT
 public:
-    // `billType` ("JH", "SX", ...) chooses the reference prices shown.
-    explicit TfrmMutilInput(QWidget *parent = nullptr, const QString &billType = {});
+    // `priceSide` chooses the reference price shown.
+    explicit TfrmMutilInput(QWidget *parent = nullptr, PriceSide priceSide = PriceSide::None);
 
     // Shows the picker modally: the chosen style with its ticked variants, or nothing when the
     // window was closed without a choice.
-    static std::optional<GoodsPick> pick(QWidget *parent, const QString &billType);
+    static std::optional<GoodsPick> pick(QWidget *parent, PriceSide priceSide);
 
     // The chosen style number (trimmed), empty without a choice.
     QString GetSpCode() const { return m_pick ? m_pick->code : QString(); }
     const std::optional<GoodsPick> &goodsPick() const { return m_pick; }
-    const QString &BillType() const { return m_billType; }
+    PriceSide priceSide() const { return m_priceSide; }
 
     // The matrix: its view, its model (rows = colours, columns = sizes; CheckStateRole ticks,
     // EditRole takes a typed quantity) and the state behind it.
@@ -51,7 +51,7 @@ protected:
 private:
     void showVariantInfo();
 
-    QString m_billType;
+    PriceSide m_priceSide;
     VariantMatrixModel *m_model;
     QuantityDelegate *m_delegate;
     QTableView *m_view;

@@ -288,11 +288,11 @@ QList<ListColumn> columns(bool withState)
     };
 }
 
-void showPrices(DataGrid *grid, const QString &billType)
+void showPrices(DataGrid *grid, PriceSide side)
 {
     // After the saved layout: a layout saved under another bill type must not show a price
     // this one hides, nor hide one it shows.
-    const Pickers::PriceColumns shown = Pickers::priceColumns(billType);
+    const Pickers::PriceColumns shown = Pickers::priceColumns(side);
     const std::pair<const char *, bool> prices[] = {
         {"SpPrice", shown.price}, {"SpOutPrice", shown.outPrice}, {"SpPosPrice", shown.posPrice}};
     for (const auto &[field, visible] : prices) {
@@ -304,7 +304,7 @@ void showPrices(DataGrid *grid, const QString &billType)
 
 } // namespace GoodsPickerColumns
 
-TfrmSelectSp::TfrmSelectSp(QWidget *parent, const QString &billType)
+TfrmSelectSp::TfrmSelectSp(QWidget *parent, PriceSide priceSide)
     : TfrmSelectMaster(Pickers::PickList::Goods,
                        Setup{QStringLiteral("frmSelectSp"), QStringLiteral("商品选择"),
                              QStringLiteral("edtSpKey"), QStringLiteral("双击可选中商品信息"),
@@ -312,20 +312,20 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent, const QString &billType)
                              QStringLiteral("返回(&E)"), QStringLiteral("没有商品信息。"),
                              QString()},
                        GoodsPickerColumns::columns(true), parent),
-      m_billType(billType.trimmed())
+      m_priceSide(priceSide)
 {
 }
 
-QString TfrmSelectSp::pick(QWidget *parent, const QString &billType)
+QString TfrmSelectSp::pick(QWidget *parent, PriceSide priceSide)
 {
-    TfrmSelectSp picker(parent, billType);
+    TfrmSelectSp picker(parent, priceSide);
     picker.exec();
     return picker.GetSpCode();
 }
 
 void TfrmSelectSp::afterLayout()
 {
-    GoodsPickerColumns::showPrices(gdGrid(), m_billType);
+    GoodsPickerColumns::showPrices(gdGrid(), m_priceSide);
 }
 
 void TfrmSelectSp::clearResult()

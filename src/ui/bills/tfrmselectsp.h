@@ -108,13 +108,13 @@ class TfrmSelectSp : public TfrmSelectMaster
 {
     Q_OBJECT
 public:
-    // `billType` chooses the reference prices shown, as in the goods picker of the bills.
-    explicit TfrmSelectSp(QWidget *parent = nullptr, const QString &billType = {});
+    // `priceSide` chooses the reference price shown, as in the goods picker of the bills.
+    explicit TfrmSelectSp(QWidget *parent = nullptr, PriceSide priceSide = PriceSide::None);
 
-    static QString pick(QWidget *parent, const QString &billType = {});
+    static QString pick(QWidget *parent, PriceSide priceSide = PriceSide::None);
 
     QString GetSpCode() const { return m_spCode; }
-    const QString &BillType() const { return m_billType; }
+    PriceSide priceSide() const { return m_priceSide; }
 
 protected:
     bool chooseCurrent() override;
@@ -122,7 +122,7 @@ protected:
     void afterLayout() override;
 
 private:
-    QString m_billType;
+    PriceSide m_priceSide;
     QString m_spCode;
 };
 
@@ -130,7 +130,7 @@ namespace GoodsPickerColumns {
 
 // The goods list of the goods pickers; `withState` adds the state column.
 QList<ListColumn> columns(bool withState);
-// Shows the reference prices that `billType` allows and hides the others.
-void showPrices(DataGrid *grid, const QString &billType);
+// Shows the reference price of `side` and hides the others.
+void showPrices(DataGrid *grid, PriceSide side);
 
 } // namespace GoodsPickerColumns

@@ -3,7 +3,10 @@
 #include "core/app/appstate.h"
 #include "core/bills/billlines.h"
 #include "core/data/database.h"
+#include "core/bills/stockposting.h"
 #include "core/data/tdm.h"
+#include "core/masterdata/namelist.h"
+#include "core/masterdata/warehouses.h"
 #include "core/util/routines.h"
 #include "ui/bills/billpickers.h"
 #include "ui/common/datafill.h"
@@ -25,70 +28,7 @@
 
 #include <functional>
 
-// How a failed confirmation is reported.
-enum class ConfirmFailure
-{
-    Hint,        // "提示：" + the database's text, a warning
-    AuditFailed, // "审核失败。" + the text, an error box
-    Error        // "错误：" + the text, an error box
-};
-
-// What differs between the four windows, as one table.
-struct StockBillForm
-{
-    BillKind kind;
-    const char *newCaption, *editCaption, *viewCaption;
-    const char *stockLabel;    // the one warehouse, or the receiving one of a transfer
-    const char *outStockLabel; // the sending warehouse of a transfer, else nullptr
-    const char *typeLabel;     // the in/out type, or nullptr
-    const char *typeObject;
-    const char *noteLabel;     // nullptr: the bill's one text is the remark field
-    const char *remarkLabel;
-    bool total;                // the bill total "单据金额"
-    const char *col7, *col8, *col9;
-    const char *noStock, *noOutStock, *noType, *incomplete, *notSaved;
-    ConfirmFailure failure;
-    const char *pickerType;  // the bill type the goods picker shows prices for
-    const char *barcodeType; // the bill type barcode entry proposes prices for; nullptr: no barcodes
-    int enterOrder[5];       // the columns Enter walks, ended by -1
-};
-
 namespace {
-
-using C = TfrmStockBill;
-
-const StockBillForm Forms[] = {
-    {BillKind::SPRK, "新建其它入库单", "编辑其它入库单", "浏览其它入库单", "入库仓库 ", nullptr,
-     "入库类型", "cbbRkType", "入库说明", "备注信息", true, "数量", "单价", "金额",
-     "请选择入库仓库。", nullptr, "请选择入库类型。",
-     "表格中的商品资料填写不完整。如：颜色、尺码、数量等。", "单据尚未保存，不能执行审核操作。",
-     ConfirmFailure::Hint, "RK", "RK", {C::ColSpCode, C::ColDw, C::ColQty, -1}},
-    {BillKind::SPCK, "新建其它出库单", "编辑其它出库单", "浏览商品出库单", "出库仓库", nullptr,
-     "出库类型", "cbbCKType", "出库说明", "备注信息", true, "数量", "单价", "金额",
-     "请选择出库的仓库。", nullptr, "请选择出库类型。",
-     "表格中的商品资料填写不完整。如：颜色、尺码、数量等。", "本单据尚未保存，不能执行审核操作。",
-     ConfirmFailure::AuditFailed, "CK", "CK", {C::ColSpCode, C::ColDw, C::ColQty, -1}},
-    {BillKind::CKDB, "新建仓库调拨单", "编辑仓库调拨单", "查看仓库调拨单", "调入仓库", "调出仓库",
-     nullptr, nullptr, nullptr, "摘要说明", false, "数量", "单价", "金额", "请选择调入的仓库。",
-     "请选择调出的仓库。", nullptr, "表格中的商品资料填写不完整。如:颜色、尺码、数量、单价",
-     "单据尚未保存，不能执行审核操作。", ConfirmFailure::Hint, "DB", "RK",
-     {C::ColSpCode, C::ColDw, C::ColQty, -1}},
-    // The counted quantity is the one cell the operator must type, so Enter stops there.
-    {BillKind::KCPD, "新建商品盘点单", "编辑商品盘点单", "浏览商品盘点单", "盘点仓库", nullptr, nullptr,
-     nullptr, "盘点说明", "盘点备注", false, "实际库存", "系统库存", "损溢数量", "请选择盘点的仓库。",
-     nullptr, nullptr, "表格中的商品资料填写不完整。如：颜色、尺码、数量等",
-     "本单据尚未保存，不能执行审核操作。", ConfirmFailure::Error, "PD", nullptr,
-     {C::ColSpCode, C::ColDw, C::ColPDQty, C::ColDiff, -1}},
-};
-
-const StockBillForm &formFor(BillKind kind)
-{
-    for (const StockBillForm &f : Forms) {
-        if (f.kind == kind)
-            return f;
-    }
-    return Forms[0];
-}
 
 int decimals(const QString &format) { return std::min(formatDecimals(format), 4); }
 
@@ -114,9 +54,10 @@ void showText(QComboBox *c, const QString &text)
 } // namespace
 
 TfrmStockBill::TfrmStockBill(BillKind kind, QWidget *parent)
-    : TfrmGoodsBillBase(kind, parent), m_form(formFor(kind))
+    : TfrmGoodsBillBase(kind, parent)
 {
-    const StockBillForm &f = m_form;
+    const BillEntryTexts &f = texts();
+    const BillKindInfo &k = info();
     moveCodeIntoHeader();
 
     auto combo = [this](const char *name) {
@@ -135,7 +76,7 @@ TfrmStockBill::TfrmStockBill(BillKind kind, QWidget *parent)
     if (f.noteLabel)
         m_edtNote = makeEdit("edtNote");
     m_edtRemark = makeEdit("edtRemark");
-    if (f.total) {
+    if (k.hasBillMoney) {
         m_edtMoney = makeEdit("edtMoney");
         m_edtMoney->setReadOnly(true); // every recompute writes it
         m_edtMoney->setAlignment(Qt::AlignRight);
@@ -176,7 +117,7 @@ TfrmStockBill::TfrmStockBill(BillKind kind, QWidget *parent)
     auto *scanRow = new QHBoxLayout;
     makeSelectGoodsButton();
     scanRow->addWidget(m_btnSelectSP);
-    if (f.barcodeType) {
+    if (k.takesBarcodes) {
         makeScanPanel(false);
         scanRow->addWidget(m_btnScan);
         scanRow->addWidget(m_pnlSn);
@@ -195,7 +136,6 @@ TfrmStockBill::TfrmStockBill(BillKind kind, QWidget *parent)
                 refreshSystemQuantities();
         });
     }
-    const BillKindInfo &k = BillKinds::info(kind);
     if (m_edtNote) {
         m_edtNote->installEventFilter(this);
         FieldLimits::bind(m_edtNote, k.header, k.noteColumn, u(f.noteLabel));
@@ -214,86 +154,6 @@ TfrmStockBill::TfrmStockBill(BillKind kind, QWidget *parent)
 bool TfrmStockBill::counting() const
 {
     return BillKinds::info(m_kind).lineKind == LineKind::Count;
-}
-
-QStringList TfrmStockBill::columnTitles() const
-{
-    return leadingTitles() + QStringList{u(m_form.col7), u(m_form.col8), u(m_form.col9),
-                                         QStringLiteral("备注")};
-}
-
-QList<int> TfrmStockBill::columnWidths() const
-{
-    return {40, 90, 130, 60, 50, 70, 40, 70, 70, 80, 140};
-}
-
-bool TfrmStockBill::isEditable(int c) const
-{
-    return c == ColQty || c == ColNote || (c == ColPrice && !counting());
-}
-
-void TfrmStockBill::installDelegates()
-{
-    // A counted quantity may be negative.
-    m_grid->setItemDelegateForColumn(ColQty, numberDelegate(counting(), m_grid));
-    if (!counting())
-        m_grid->setItemDelegateForColumn(ColPrice, numberDelegate(false, m_grid));
-}
-
-bool TfrmStockBill::recomputesOn(int column) const
-{
-    return column == ColQty || column == ColPrice;
-}
-
-QList<int> TfrmStockBill::requiredColumns() const
-{
-    return {ColSpName, ColColor, ColSize, ColQty, ColPrice, ColMoney};
-}
-
-QList<int> TfrmStockBill::numberColumns() const
-{
-    return {ColQty, ColPrice};
-}
-
-QList<int> TfrmStockBill::enterOrder() const
-{
-    QList<int> order;
-    for (int c : m_form.enterOrder) {
-        if (c < 0)
-            break;
-        order << c;
-    }
-    return order;
-}
-
-QString TfrmStockBill::caption(TOpType opt) const
-{
-    return captionFor(opt, m_form.newCaption, m_form.editCaption, m_form.viewCaption);
-}
-
-QString TfrmStockBill::incompleteText() const
-{
-    return u(m_form.incomplete);
-}
-
-QString TfrmStockBill::notSavedText() const
-{
-    return u(m_form.notSaved);
-}
-
-void TfrmStockBill::reportConfirmError(const QString &error)
-{
-    switch (m_form.failure) {
-    case ConfirmFailure::AuditFailed:
-        ShowError(QStringLiteral("审核失败。") + error);
-        break;
-    case ConfirmFailure::Error:
-        ShowError(QStringLiteral("错误：") + error);
-        break;
-    case ConfirmFailure::Hint:
-        ShowWarning(QStringLiteral("提示：") + error);
-        break;
-    }
 }
 
 void TfrmStockBill::recompute()
@@ -321,12 +181,7 @@ void TfrmStockBill::recompute()
 
 Money TfrmStockBill::systemQuantity(const QString &code, const QString &color, const QString &size) const
 {
-    const int stock = keyOf(m_cbbStock).toInt();
-    const QVariant v = Db::scalar(dm().ADOCon(),
-                                  QStringLiteral("SELECT SpCount FROM StockInfo WHERE StockID = ? AND SpCode = ?"
-                                                 " AND SpColor = ? AND SpSize = ?"),
-                                  {stock, code.trimmed(), color.trimmed(), size.trimmed()});
-    return v.isValid() ? Money::fromVariant(v) : Money();
+    return StockPosting::onHand(dm().ADOCon(), keyOf(m_cbbStock).toInt(), code, color, size);
 }
 
 void TfrmStockBill::refreshSystemQuantities()
@@ -357,12 +212,15 @@ void TfrmStockBill::fillLists()
 {
     const QString stock = m_cbbStock->currentText();
     const QString out = m_cbbOutCK ? m_cbbOutCK->currentText() : QString();
-    QStringList warehouses;
+    QStringList warehouses, types;
     try {
-        QSqlQuery q = Db::exec(dm().ADOCon(), QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"));
-        while (q.next())
-            warehouses << q.value(0).toString() + QLatin1Char(')') + q.value(1).toString().trimmed();
-    } catch (const DbError &) {
+        warehouses = Warehouses::entries(dm().ADOCon());
+        if (m_cbbType)
+            types = NameList::names(dm().ADOCon(), NameList::InOutTypes);
+    } catch (const DbError &e) {
+        // The lists keep what they held; the operator learns why they did not refresh.
+        ShowError(QStringLiteral("读取仓库和出入库类型失败：") + e.text());
+        return;
     }
     const bool wasLoading = m_loading;
     m_loading = true;
@@ -377,13 +235,7 @@ void TfrmStockBill::fillLists()
     if (m_cbbType) {
         const QString current = m_cbbType->currentText();
         m_cbbType->clear();
-        try {
-            QSqlQuery q = Db::exec(dm().ADOCon(),
-                                   QStringLiteral("SELECT ClassName FROM ZlInOutType ORDER BY iID"));
-            while (q.next())
-                m_cbbType->addItem(q.value(0).toString().trimmed());
-        } catch (const DbError &) {
-        }
+        m_cbbType->addItems(types);
         showText(m_cbbType, current);
     }
     m_loading = wasLoading;
@@ -474,7 +326,7 @@ bool TfrmStockBill::load(const QString &code)
 
 bool TfrmStockBill::checkHeader()
 {
-    const StockBillForm &f = m_form;
+    const BillEntryTexts &f = texts();
     if (keyOf(m_cbbStock).isEmpty()) {
         ShowWarning(u(f.noStock));
         m_cbbStock->showPopup();
@@ -580,8 +432,7 @@ void TfrmStockBill::putBarcodeHit(int target, const BillLines::GoodsHit &hit)
     setCell(target, ColKg, hit.kg);
     setCell(target, ColDw, hit.dw);
     setCell(target, ColQty, QStringLiteral("1"));
-    setCell(target, ColPrice,
-            BillLines::proposedPrice(QString::fromLatin1(m_form.barcodeType), hit).shortString());
+    setCell(target, ColPrice, BillLines::presetPrice(info().linePrice, hit).shortString());
 }
 
 void TfrmStockBill::selectGoods()
@@ -596,13 +447,12 @@ void TfrmStockBill::selectGoods()
     }
     if (!BillPickers::goods())
         return;
-    const std::optional<GoodsPick> pick =
-        BillPickers::goods()(this, QString::fromLatin1(m_form.pickerType));
+    const std::optional<GoodsPick> pick = BillPickers::goods()(this, info().pickerPrice);
     if (!pick)
         return;
     const int first = std::max(0, m_grid->currentRow());
     int row = first;
-    const Money price = m_kind == BillKind::SPCK ? pick->outPrice : pick->price;
+    const Money price = BillLines::presetPrice(info().linePrice, *pick);
     try {
         for (const GoodsPickLine &v : pick->lines) {
             if (row >= m_grid->rowCount())

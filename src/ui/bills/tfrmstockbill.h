@@ -2,12 +2,10 @@
 
 #include "ui/bills/tfrmgoodsbillbase.h"
 
-struct StockBillForm;
-
 // The entry window of the goods bills without a partner: other stock-in, other stock-out,
 // warehouse transfer and stocktake. One window for the four; what differs between them (the
-// header fields, the titles of the quantity columns, the texts and the Enter order) is a
-// table read by this code. Saved as a draft, then confirmed.
+// header fields and texts, the grid of the line kind) comes from the bill tables. Saved as a
+// draft, then confirmed.
 class TfrmStockBill : public TfrmGoodsBillBase
 {
     Q_OBJECT
@@ -33,19 +31,6 @@ public:
     QComboBox *cbbType() const { return m_cbbType; }     // nullptr without an in/out type
 
 protected:
-    int columnCount() const override { return ColumnCount; }
-    QStringList columnTitles() const override;
-    QList<int> columnWidths() const override;
-    bool isEditable(int column) const override;
-    void installDelegates() override;
-    bool recomputesOn(int column) const override;
-    QList<int> requiredColumns() const override;
-    QList<int> numberColumns() const override;
-    QList<int> enterOrder() const override;
-    QString caption(TOpType opt) const override;
-    QString incompleteText() const override;
-    QString notSavedText() const override;
-    void reportConfirmError(const QString &error) override;
     bool checkHeader() override;
     bool checkLines() override;
     BillStore::Header headerFromInputs() const override;
@@ -62,7 +47,6 @@ private:
     Money systemQuantity(const QString &code, const QString &color, const QString &size) const;
     void refreshSystemQuantities();
 
-    const StockBillForm &m_form;
     bool m_loading = false;
     bool m_addingStock = false; // the empty-list prompt is on screen
     QLineEdit *m_edtNote = nullptr;

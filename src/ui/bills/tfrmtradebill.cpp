@@ -4,6 +4,8 @@
 #include "core/bills/billlines.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
+#include "core/masterdata/partners.h"
+#include "core/masterdata/warehouses.h"
 #include "core/util/routines.h"
 #include "ui/bills/billpickers.h"
 #include "ui/common/datafill.h"
@@ -23,44 +25,9 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
-namespace {
-
-// What differs between the four trade bills, as one table.
-struct TradeTexts
-{
-    const char *newCaption, *editCaption, *viewCaption;
-    const char *partnerLabel, *stockLabel, *priceTitle, *remarkLabel, *invoiceLabel;
-    const char *noPartner, *noStock, *incomplete;
-    const char *pickerType; // the price column the goods picker shows
-};
-
-TradeTexts textsFor(BillKind kind)
-{
-    switch (kind) {
-    case BillKind::CKTH:
-        return {"新建采购退货单", "编辑采购退货单", "浏览采购退货单", "供 应  商", "退货仓库 ", "退价",
-                "退货备注", "开票号码", "请选择待退货的供应商名称。", "请选择退货的出货仓库。",
-                "表格中的商品资料填写不完整。如：颜色、尺码、数量、单价、折扣等。", "JH"};
-    case BillKind::SXCH:
-        return {"新建销售出货单", "编辑销售出库单", "浏览销售出货单", "销售客户", "出库仓库 ", "售价",
-                "销售备注", "开票号码", "请选择销售出库客户。", "请选择出库仓库。",
-                "表格中的商品资料填写不完整。如：颜色、尺码、折扣、数量，单价等", "SX"};
-    case BillKind::SXTH:
-        return {"新建销售退货单", "编辑销售退货单", "浏览销售退货单", "销售客户", "退货仓库 ", "退价",
-                "销退备注", "开票号码", "请选择销退的客户名称。", "请选择退货仓库。",
-                "表格中的商品资料填写不完整。如：颜色、尺码、数量、单价等", "SX"};
-    default:
-        return {"新建采购入库单", "编辑采购入库单", "查看采购入库单", "供 应  商", "进货仓", "进价",
-                "采购备注", "发票号码", "请选择供应商。", "请选择入库的仓库。",
-                "表格中的商品资料填写不完整。如，颜色、尺码、数量、单价等", "JH"};
-    }
-}
-
-} // namespace
-
 TfrmTradeBill::TfrmTradeBill(BillKind kind, QWidget *parent) : TfrmGoodsBillBase(kind, parent)
 {
-    const TradeTexts tx = textsFor(kind);
+    const BillEntryTexts &tx = texts();
     moveCodeIntoHeader();
     makeDateAndEmployee();
     auto *stock = new ListCombo(this);
@@ -116,95 +83,13 @@ TfrmTradeBill::TfrmTradeBill(BillKind kind, QWidget *parent) : TfrmGoodsBillBase
     connect(m_btnSelectCustom, &QPushButton::clicked, this, &TfrmTradeBill::selectPartner);
     for (QLineEdit *e : {m_edtCustom, m_edtDBillCode, m_edtFpCode, m_edtRemark})
         e->installEventFilter(this);
-    const BillKindInfo &k = BillKinds::info(kind);
+    const BillKindInfo &k = info();
     FieldLimits::bind(m_edtDBillCode, k.header, "DBillCode", QStringLiteral("订单号"));
     FieldLimits::bind(m_edtFpCode, k.header, "FpCode", u(tx.invoiceLabel));
     FieldLimits::bind(m_edtRemark, k.header, k.noteColumn, u(tx.remarkLabel));
     chainTabOrder({m_dDate, m_edtEmp, m_edtCustom, m_cbbStock, m_edtDBillCode, m_edtFpCode,
                    m_edtRemark});
     resize(1000, 640);
-}
-
-void TfrmTradeBill::addExtraButtons()
-{
-    // Labels for the received goods arrive with the label window.
-    if (m_kind == BillKind::CKJH) {
-        auto *labels = new QPushButton(QStringLiteral("打印条码(&N)"), this);
-        labels->setObjectName(QStringLiteral("btnPrintBarCode"));
-        labels->setEnabled(false);
-        labels->setToolTip(QStringLiteral("功能建设中"));
-        labels->setAutoDefault(false);
-        buttonRow()->insertWidget(1, labels);
-    }
-}
-
-QStringList TfrmTradeBill::columnTitles() const
-{
-    return leadingTitles() + QStringList{QStringLiteral("数量"), u(textsFor(m_kind).priceTitle),
-                                         QStringLiteral("折扣"), QStringLiteral("折后价"),
-                                         QStringLiteral("金额"), QStringLiteral("备注")};
-}
-
-QList<int> TfrmTradeBill::columnWidths() const
-{
-    return {40, 90, 130, 60, 50, 70, 40, 60, 70, 50, 70, 80, 120};
-}
-
-bool TfrmTradeBill::isEditable(int c) const
-{
-    return c == ColQty || c == ColPrice || c == ColJK || c == ColJKPrice || c == ColNote;
-}
-
-void TfrmTradeBill::installDelegates()
-{
-    for (int c : {int(ColQty), int(ColPrice), int(ColJK), int(ColJKPrice)})
-        m_grid->setItemDelegateForColumn(c, numberDelegate(false, m_grid));
-}
-
-bool TfrmTradeBill::recomputesOn(int column) const
-{
-    return column >= ColQty && column <= ColJKPrice;
-}
-
-QList<int> TfrmTradeBill::requiredColumns() const
-{
-    return {ColSpName, ColColor, ColSize, ColQty, ColPrice, ColJK, ColJKPrice, ColMoney};
-}
-
-QList<int> TfrmTradeBill::numberColumns() const
-{
-    return {ColQty, ColPrice, ColJK, ColJKPrice};
-}
-
-QList<int> TfrmTradeBill::enterOrder() const
-{
-    // Enter walks the columns that want filling: style (picker), unit, quantity, price, amount.
-    return {ColSpCode, ColDw, ColQty, ColPrice, ColMoney};
-}
-
-QString TfrmTradeBill::caption(TOpType opt) const
-{
-    const TradeTexts tx = textsFor(m_kind);
-    return captionFor(opt, tx.newCaption, tx.editCaption, tx.viewCaption);
-}
-
-QString TfrmTradeBill::incompleteText() const
-{
-    return u(textsFor(m_kind).incomplete);
-}
-
-QString TfrmTradeBill::notSavedText() const
-{
-    return m_kind == BillKind::SXTH ? QStringLiteral("本单据尚未保存，不能执行审核操作。")
-                                    : QStringLiteral("单据尚未保存，不能执行审核操作。");
-}
-
-void TfrmTradeBill::reportConfirmError(const QString &error)
-{
-    if (m_kind == BillKind::CKJH || m_kind == BillKind::CKTH)
-        ShowError(QStringLiteral("错误：") + error);
-    else
-        ShowWarning(QStringLiteral("提示：") + error);
 }
 
 void TfrmTradeBill::recompute()
@@ -231,13 +116,15 @@ void TfrmTradeBill::recompute()
 void TfrmTradeBill::fillWarehouses()
 {
     const QString current = m_cbbStock->currentText();
-    m_cbbStock->clear();
+    QStringList warehouses;
     try {
-        QSqlQuery q = Db::exec(dm().ADOCon(), QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"));
-        while (q.next())
-            m_cbbStock->addItem(q.value(0).toString() + QLatin1Char(')') + q.value(1).toString().trimmed());
-    } catch (const DbError &) {
+        warehouses = Warehouses::entries(dm().ADOCon());
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("读取仓库列表失败：") + e.text());
+        return;
     }
+    m_cbbStock->clear();
+    m_cbbStock->addItems(warehouses);
     m_cbbStock->setCurrentIndex(m_cbbStock->findText(current));
 }
 
@@ -319,7 +206,7 @@ void TfrmTradeBill::lockForView()
 
 bool TfrmTradeBill::checkHeader()
 {
-    const TradeTexts tx = textsFor(m_kind);
+    const BillEntryTexts &tx = texts();
     if (m_edtCustom->text().trimmed().isEmpty()) {
         ShowWarning(u(tx.noPartner));
         selectPartner();
@@ -389,9 +276,8 @@ void TfrmTradeBill::putGoods(int row, const QString &code, const QString &name,
 
 void TfrmTradeBill::putBarcodeHit(int row, const BillLines::GoodsHit &hit)
 {
-    const QString typeCode = QString::fromLatin1(BillKinds::info(m_kind).typeCode);
     putGoods(row, hit.spCode, hit.spName, hit.color, hit.size, hit.kg, hit.dw, QStringLiteral("1"),
-             BillLines::proposedPrice(typeCode, hit).shortString());
+             BillLines::presetPrice(info().linePrice, hit).shortString());
 }
 
 void TfrmTradeBill::selectGoods()
@@ -400,14 +286,11 @@ void TfrmTradeBill::selectGoods()
         return;
     if (!BillPickers::goods())
         return;
-    // Returns pick with the price column of the bill they return.
-    const std::optional<GoodsPick> pick =
-        BillPickers::goods()(this, QString::fromLatin1(textsFor(m_kind).pickerType));
+    const std::optional<GoodsPick> pick = BillPickers::goods()(this, info().pickerPrice);
     if (!pick)
         return;
     int row = std::max(0, m_grid->currentRow());
-    const bool sale = m_kind == BillKind::SXCH || m_kind == BillKind::SXTH;
-    const Money price = sale ? pick->outPrice : pick->price;
+    const Money price = BillLines::presetPrice(info().linePrice, *pick);
     for (const GoodsPickLine &v : pick->lines) {
         putGoods(row, pick->code, pick->name, v.color, v.size, pick->kg, pick->dw, v.quantityText(),
                  price.shortString());
@@ -423,15 +306,11 @@ void TfrmTradeBill::partnerChosen(const QString &entry)
     m_edtCustom->setText(entry);
     const QString code = TextBefore(entry, QStringLiteral(")")).trimmed();
     try {
-        QSqlQuery q = Db::exec(dm().ADOCon(),
-                               QStringLiteral("SELECT CusAddr, CusPrice, CusPhone, CusMan FROM ZlCustom"
-                                              " WHERE CusCode = ?"),
-                               {code});
-        if (q.next()) {
-            m_cusAddr = q.value(0).toString().trimmed();
-            m_FJK = Money::fromVariant(q.value(1));
-            m_cusPhone = q.value(2).toString().trimmed();
-            m_cusMan = q.value(3).toString().trimmed();
+        if (const std::optional<Partners::Partner> p = Partners::load(dm().ADOCon(), code)) {
+            m_cusAddr = p->addr.trimmed();
+            m_FJK = p->price;
+            m_cusPhone = p->phone.trimmed();
+            m_cusMan = p->man.trimmed();
         }
     } catch (const DbError &e) {
         ShowError(e.text());

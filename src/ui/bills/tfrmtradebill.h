@@ -25,26 +25,12 @@ public:
     QLineEdit *edtCustomName() const { return m_edtCustom; }
 
 protected:
-    int columnCount() const override { return ColumnCount; }
-    QStringList columnTitles() const override;
-    QList<int> columnWidths() const override;
-    bool isEditable(int column) const override;
-    void installDelegates() override;
-    bool recomputesOn(int column) const override;
-    QList<int> requiredColumns() const override;
-    QList<int> numberColumns() const override;
-    QList<int> enterOrder() const override;
-    QString caption(TOpType opt) const override;
-    QString incompleteText() const override;
-    QString notSavedText() const override;
-    void reportConfirmError(const QString &error) override;
     bool checkHeader() override;
     BillStore::Header headerFromInputs() const override;
     QList<BillStore::Line> linesFromGrid() const override;
     void fillLists() override;
     bool load(const QString &code) override;
     void lockForView() override;
-    void addExtraButtons() override;
     void putBarcodeHit(int row, const BillLines::GoodsHit &hit) override;
     bool enterOn(QObject *watched) override;
 

@@ -52,6 +52,11 @@ void registerAddEditor(AddEditor kind, std::function<void()> editor)
     editorOf(kind) = std::move(editor);
 }
 
+bool hasAddEditor(AddEditor kind)
+{
+    return bool(editorOf(kind));
+}
+
 void AddEmp()
 {
     runEditor(AddEditor::Employee);

@@ -24,6 +24,9 @@ enum class AddEditor
 
 // Registers the add-mode entry of an editor; an empty function removes it.
 void registerAddEditor(AddEditor kind, std::function<void()> editor);
+bool hasAddEditor(AddEditor kind);
+inline constexpr AddEditor AllAddEditors[] = {AddEditor::Employee, AddEditor::Custom, AddEditor::Sp,
+                                             AddEditor::Stock,    AddEditor::Color,  AddEditor::Size};
 
 void AddEmp();
 void AddCus();

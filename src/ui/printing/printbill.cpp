@@ -2,7 +2,7 @@
 
 #include "core/data/database.h"
 #include "ui/common/prompter.h"
-#include "ui/printing/printkinds.h"
+#include "printing/printkinds.h"
 #include "ui/printing/tfrmreport.h"
 
 void PrintBill(QWidget *parent, BillKind kind, const QString &billCode)
@@ -10,7 +10,7 @@ void PrintBill(QWidget *parent, BillKind kind, const QString &billCode)
     TfrmReport report(parent);
     report.setRightsModule(QString::fromLatin1(BillKinds::info(kind).moduleKey));
     try {
-        report.ShowReport(PrintKinds::forBill(kind), billCode.trimmed());
+        report.ShowReport(BillKinds::info(kind).printKind, billCode.trimmed());
     } catch (const DbError &e) {
         ShowError(QStringLiteral("打印出错,读取系统表失败，错误信息：") + e.text());
     }

@@ -2,7 +2,7 @@
 
 #include "report/reportrender.h"
 #include "ui/common/prompter.h"
-#include "ui/printing/reportjob.h"
+#include "printing/reportjob.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/printing/printkinds.h"
-#include "ui/printing/reportjob.h"
+#include "printing/printkinds.h"
+#include "printing/reportjob.h"
 
 #include <QDialog>
 #include <functional>

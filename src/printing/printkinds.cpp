@@ -54,7 +54,7 @@ constexpr PrintKindInfo Kinds[] = {
     {T::btCKTH, "btCKTH", "采购退货", "采购退货单", S::Bill, nullptr, MIRELO_STOCK_HEADER("CKTH"),
      MIRELO_PURCHASE_LINES("CKTH_2")},
     {T::btSXCH, "btSXCH", "销售出货", "销售出货单", S::Bill, nullptr, MIRELO_STOCK_HEADER("SXCH"),
-     MIRELO_SALES_LINES("SXCH_2")},
+     MIRELO_SALES_LINES("SXCH_2"), SalesBillRows},
     {T::btSXTH, "btSXTH", "销售退货", "销售退货单", S::Bill, nullptr, MIRELO_STOCK_HEADER("SXTH"),
      MIRELO_SALES_LINES("SXTH_2")},
     {T::btSPRK, "btSPRK", "商品入库", "其它入库单", S::Bill, nullptr, MIRELO_STOCK_HEADER("SPRK"),
@@ -159,29 +159,6 @@ std::span<const PrintKindInfo> all()
 const PrintKindInfo &info(TBillType type)
 {
     return Kinds[static_cast<int>(type)];
-}
-
-TBillType forBill(BillKind kind)
-{
-    switch (kind) {
-    case BillKind::CKJH:
-        return T::btCKJH;
-    case BillKind::CKTH:
-        return T::btCKTH;
-    case BillKind::SXCH:
-        return T::btSXCH;
-    case BillKind::SXTH:
-        return T::btSXTH;
-    case BillKind::SPRK:
-        return T::btSPRK;
-    case BillKind::SPCK:
-        return T::btSPCK;
-    case BillKind::CKDB:
-        return T::btCKDB;
-    case BillKind::KCPD:
-        break;
-    }
-    return T::btKCPD;
 }
 
 QString reportsFolder()

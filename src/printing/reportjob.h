@@ -3,7 +3,7 @@
 #include "core/util/progress.h"
 #include "report/preparedreport.h"
 #include "report/reportdata.h"
-#include "ui/printing/printkinds.h"
+#include "printing/printkinds.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -59,7 +59,7 @@ public:
 
 private:
     void begin(TBillType type);
-    void addBlankRows(int lineCount);
+    void addBlankRows(int lineCount, int formRows);
 
     TBillType m_type = TBillType::btCKJH;
     QString m_title;

@@ -52,8 +52,8 @@ void ReportJob::setBill(TBillType type, std::shared_ptr<const ReportDataSet> hea
     const int lineCount = lines ? lines->rowCount() : 0;
     m_data.setDataSet(MainSet, std::make_shared<ReportCurrentRow>(std::move(header), 0));
     m_data.setDataSet(DetailSet, std::move(lines));
-    if (type == TBillType::btSXCH)
-        addBlankRows(lineCount);
+    if (const int rows = PrintKinds::info(type).blankRows; rows > 0)
+        addBlankRows(lineCount, rows);
 }
 
 void ReportJob::setRows(TBillType type, std::shared_ptr<const ReportDataSet> rows, int currentRow)
@@ -71,12 +71,11 @@ void ReportJob::setGroups(TBillType type, std::shared_ptr<const ReportDataSet> m
     m_data.setDataSet(DetailSet, std::move(detail));
 }
 
-void ReportJob::addBlankRows(int lineCount)
+void ReportJob::addBlankRows(int lineCount, int formRows)
 {
-    // The sales bill prints as a form of SalesBillRows numbered lines: the lines of the bill,
-    // then empty ones.
+    // A bill printed as a form of numbered lines: the lines of the bill, then empty ones.
     auto blank = std::make_shared<ReportTable>(QStringList{QStringLiteral("MyName")});
-    for (int i = lineCount; i < PrintKinds::SalesBillRows; ++i)
+    for (int i = lineCount; i < formRows; ++i)
         blank->addRow({QString()});
     m_data.setDataSet(BlankSet, std::move(blank));
 }

@@ -1,66 +1,13 @@
 #pragma once
 
 #include "core/bills/billkinds.h"
+#include "core/printing/tbilltype.h"
 
 #include <QString>
 #include <span>
 
 // What the program prints, as one table: each print kind with its template, where its data
 // comes from and, for bills, the statements that read the bill.
-enum class TBillType
-{
-    btCKJH,
-    btCKTH,
-    btSXCH,
-    btSXTH,
-    btSPRK,
-    btSPCK,
-    btKCPD,
-    btSRDJ,
-    btZCDJ,
-    btSXSK,
-    btCKFK,
-    btNotGet,
-    btNotPay,
-    btSXDetail,
-    btSTDetail,
-    btJHDetail,
-    btTHDetail,
-    btRKDetail,
-    btCKDetail,
-    btPDDetail,
-    btSRDetail,
-    btZCDetail,
-    btSKCount,
-    btFKCount,
-    btDayReport,
-    btMonthReport,
-    btYearReport,
-    btCustomReport,
-    btInOutReport,
-    btStockViewSum,
-    btStockViewDetail,
-    btStockViewGroup,
-    btFKDetail,
-    btSKDetail,
-    btSpCos,
-    btEmpCos,
-    btCusCos,
-    btCKDB,
-    btYsSum,
-    btYfSum,
-    btPos,
-    btBarCodeBySn,
-    btBarCodeBySnName,
-    btBarCodeBySnSize,
-    btBarCodeBySnNamePrice,
-    btBarCodeBySnNameSizePrice,
-    btBarCode,
-    btPosDay,
-    btPosMonth,
-    btPosDetail,
-};
-
 enum class PrintSource
 {
     Bill,   // a stored bill: header by its code, lines by the kind's line statement
@@ -80,16 +27,19 @@ struct PrintKindInfo
     // Bills: the header (bound value: the code) and the lines (bound value: the code).
     const char *headerStatement;
     const char *lineStatement;
+    // Bills printed as a form of numbered lines: the bill's lines, then empty ones ("空表") up
+    // to this many; 0 for no padding.
+    int blankRows = 0;
 };
 
 namespace PrintKinds {
 
 constexpr int Count = 50;
+// The sales bill's form: eleven numbered lines.
+constexpr int SalesBillRows = 11;
 
 std::span<const PrintKindInfo> all();
 const PrintKindInfo &info(TBillType type);
-// The print kind of a goods bill.
-TBillType forBill(BillKind kind);
 
 // Template files: Reports/<name>.xml in the application folder.
 inline const QString TemplateSuffix = QStringLiteral(".xml");
@@ -99,7 +49,5 @@ QString templatePath(TBillType type);
 inline const QString GenericTemplateName = QStringLiteral("通用报表");
 QString genericTemplatePath();
 
-// The sales bill is padded with empty numbered rows ("空表") up to this many lines.
-constexpr int SalesBillRows = 11;
 
 } // namespace PrintKinds

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/bills/billkinds.h"
+
+#include <span>
+
+// A goods bill's line grid as a table of columns: the window builds its grid, editors,
+// checks and Enter walk from it. One table per line kind (trade, stock, stocktake).
+enum class CellKind
+{
+    Text,
+    Quantity,
+    SignedQuantity,
+    Price,
+    Rate,
+    Money
+};
+
+struct GridColumn
+{
+    const char *title; // nullptr: the bill's own price title ("进价", "售价", ...)
+    int width;
+    CellKind kind = CellKind::Text;
+    bool editable = false;
+    bool required = false;   // a line is complete when every required cell holds text
+    bool validated = false;  // must hold a number when the bill is saved
+    bool recomputes = false; // a change recomputes the line and the total
+    bool enterStep = false;  // Enter stops here on its way along the line
+};
+
+namespace BillGrid {
+
+std::span<const GridColumn> columns(LineKind kind);
+
+} // namespace BillGrid

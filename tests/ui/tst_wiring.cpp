@@ -1,0 +1,34 @@
+// The program's windows are connected at start-up (pickers, add shortcuts, designer, bill
+// windows): every connection is made, and a missing one is named, never a silent no-op.
+#include "ui/app/modules.h"
+#include "ui/bills/billpickers.h"
+#include "ui/bills/tfrmbilllist.h"
+#include "ui/printing/tfrmreport.h"
+
+#include <QTest>
+
+class TstWiring : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everythingConnected()
+    {
+        Modules::installEditors();
+        QCOMPARE(Modules::missingWiring(), QStringList());
+    }
+    void aGapIsNamed()
+    {
+        Modules::installEditors();
+        BillPickers::goods() = nullptr;
+        TfrmReport::designerHook() = nullptr;
+        BillWindows::setOpener(BillKind::KCPD, nullptr);
+        QCOMPARE(Modules::missingWiring(),
+                 (QStringList{"BillPickers::goods", "TfrmReport::designerHook", "BillWindows 库存盘点单"}));
+        Modules::installEditors();
+        QVERIFY(Modules::missingWiring().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstWiring)
+#include "tst_wiring.moc"
