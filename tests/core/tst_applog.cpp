@@ -118,9 +118,10 @@ void TstAppLog::databaseErrorsAreLogged()
         text = e.text();
     }
     const QString l = log();
-    QVERIFY2(l.contains(QStringLiteral("mirelo.db: SELECT Nope FROM NoSuchTable WHERE X = ? failed: ")
-                        + text),
-             qPrintable(l));
+    QVERIFY2(
+        l.contains(QStringLiteral("mirelo.db: SELECT Nope FROM NoSuchTable WHERE X = ? failed: ") +
+                   text),
+        qPrintable(l));
     QVERIFY(!l.contains(QStringLiteral("bound-value-9931")));
 }
 
@@ -138,9 +139,8 @@ void TstAppLog::connectionErrorsLogNoPassword_data()
         << QStringLiteral("opening SQLite file") << false << QStringLiteral("plain text") << 0;
     if (!TestDb::pgAvailable())
         return;
-    QTest::newRow("no such server database")
-        << QStringLiteral("connecting to PostgreSQL") << true << QStringLiteral("mirelo_t_none")
-        << 0;
+    QTest::newRow("no such server database") << QStringLiteral("connecting to PostgreSQL") << true
+                                             << QStringLiteral("mirelo_t_none") << 0;
     // Nothing listens on port 1 of this machine.
     QTest::newRow("no server") << QStringLiteral("connecting to PostgreSQL") << true
                                << QStringLiteral("postgres") << 1;
@@ -215,9 +215,8 @@ void TstAppLog::scrubbed_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("connection string")
-        << QStringLiteral("host=h port=5 password=abc user=u")
-        << QStringLiteral("host=h port=5 password=*** user=u");
+    QTest::newRow("connection string") << QStringLiteral("host=h port=5 password=abc user=u")
+                                       << QStringLiteral("host=h port=5 password=*** user=u");
     QTest::newRow("quoted, any case") << QStringLiteral("PassWord = 'a b c' dbname=x")
                                       << QStringLiteral("PassWord = *** dbname=x");
     QTest::newRow("nothing to hide") << QStringLiteral("密码错误 password authentication failed")

@@ -97,10 +97,10 @@ void handler(QtMsgType type, const QMessageLogContext &context, const QString &o
         writing = true;
         const QString line =
             QStringLiteral("%1 %2 %3: %4\n")
-                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                .arg(QDateTime::currentDateTime().toString(
+                         QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
                      QString::fromLatin1(levelName(type)),
-                     QString::fromLatin1(context.category ? context.category : "default"),
-                     message);
+                     QString::fromLatin1(context.category ? context.category : "default"), message);
         write(line.toUtf8());
         writing = false;
     }
@@ -147,9 +147,8 @@ void uninstall()
 
 QString scrubbed(const QString &text)
 {
-    static const QRegularExpression password(
-        QStringLiteral("(password\\s*=\\s*)('[^']*'|\\S+)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression password(QStringLiteral("(password\\s*=\\s*)('[^']*'|\\S+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
     QString out = text;
     out.replace(password, QStringLiteral("\\1***"));
     return out;
