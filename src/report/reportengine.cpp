@@ -2,6 +2,7 @@
 
 #include "report/reportdata.h"
 #include "report/reportexpression.h"
+#include "report/reportstyle.h"
 #include "report/reporttemplate.h"
 #include "report/textmeasure.h"
 
@@ -252,18 +253,7 @@ bool Compiler::compileObject(const ReportObject &o, CompiledObject *c, QString *
     c->canGrow = o.canGrow && o.wordWrap;
     c->symbology = o.symbology;
 
-    PreparedStyle style;
-    style.kind = o.kind;
-    style.font = reportFont(o.font);
-    style.hAlign = o.hAlign;
-    style.vAlign = o.vAlign;
-    style.textColor = o.textColor;
-    style.fillColor = o.fillColor;
-    style.frame = o.kind == ObjectKind::Rect ? int(FrameAll) : o.frame;
-    style.lineWidth = o.lineWidth;
-    style.lineColor = o.lineColor;
-    style.keepAspect = o.keepAspect;
-    style.showText = o.showText;
+    PreparedStyle style = reportStyleOf(o);
 
     const QString objectName = o.name.isEmpty() ? objectKindName(o.kind) : o.name;
     QString why;

@@ -2,6 +2,8 @@
 #include "report/reportengine.h"
 #include "report/reportexpression.h"
 #include "report/reportformat.h"
+#include "report/reportstyle.h"
+#include "report/textmeasure.h"
 #include "reportfixtures.h"
 
 #include <QSqlDatabase>
@@ -30,6 +32,8 @@ private slots:
     void prepareErrors();
     void bandTallerThanPage();
     void strayAttributesAreHarmless();
+    void printedLookIsTheObjects_data();
+    void printedLookIsTheObjects();
     void tooManyPagesIsRefused();
     void progressCountsEveryRow_data();
     void progressCountsEveryRow();
@@ -682,6 +686,63 @@ void TestLayout::strayAttributesAreHarmless()
     const PreparedReport report = prepared(t, Fixture::bill(2));
     QCOMPARE(report.pageCount(), 1);
     QCOMPARE(countText(report.pages[0], QStringLiteral("3.5")), 1);
+}
+
+// What an object looks like in print comes from its template attributes through one mapping,
+// the one the designer draws with: every attribute arrives, and a rectangle is always framed.
+void TestLayout::printedLookIsTheObjects_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("frame");         // in the template
+    QTest::addColumn<int>("printedFrame");
+    QTest::newRow("text") << int(ObjectKind::Text) << int(FrameLeft | FrameBottom)
+                          << int(FrameLeft | FrameBottom);
+    QTest::newRow("text without frame") << int(ObjectKind::Text) << 0 << 0;
+    QTest::newRow("rectangle") << int(ObjectKind::Rect) << 0 << int(FrameAll);
+    QTest::newRow("line") << int(ObjectKind::Line) << int(FrameTop) << int(FrameTop);
+}
+
+void TestLayout::printedLookIsTheObjects()
+{
+    QFETCH(int, kind);
+    QFETCH(int, frame);
+    QFETCH(int, printedFrame);
+    ReportObject o = text(QStringLiteral("O"), 5, 2, 60, 8, QStringLiteral("标题 2024"));
+    o.kind = ObjectKind(kind);
+    o.font.size = 14;
+    o.font.bold = true;
+    o.font.italic = true;
+    o.hAlign = HAlign::Right;
+    o.vAlign = VAlign::Bottom;
+    o.textColor = QColor(200, 0, 0);
+    o.fillColor = QColor(255, 255, 0);
+    o.frame = frame;
+    o.lineWidth = 0.6;
+    o.lineColor = QColor(0, 0, 180);
+    o.keepAspect = false;
+    o.showText = false;
+    ReportTemplate t = Fixture::a4();
+    t.bands = {band(BandKind::ReportTitle, 20, {o})};
+    const PreparedReport report = prepared(t, Fixture::bill(1));
+    QCOMPARE(report.pageCount(), 1);
+    QCOMPARE(report.pages[0].items.size(), size_t(1));
+    const PreparedStyle &printed = *report.pages[0].items[0].style;
+    const PreparedStyle shared = reportStyleOf(o);
+    for (const PreparedStyle *style : {&printed, &shared}) {
+        QCOMPARE(int(style->kind), kind);
+        QCOMPARE(style->font, reportFont(o.font));
+        QCOMPARE(style->font.pointSizeF(), 14.0);
+        QVERIFY(style->font.bold() && style->font.italic());
+        QCOMPARE(style->hAlign, HAlign::Right);
+        QCOMPARE(style->vAlign, VAlign::Bottom);
+        QCOMPARE(style->textColor, QColor(200, 0, 0));
+        QCOMPARE(style->fillColor, QColor(255, 255, 0));
+        QCOMPARE(style->frame, printedFrame);
+        QCOMPARE(style->lineWidth, 0.6);
+        QCOMPARE(style->lineColor, QColor(0, 0, 180));
+        QCOMPARE(style->keepAspect, false);
+        QCOMPARE(style->showText, false);
+    }
 }
 
 void TestLayout::tooManyPagesIsRefused()

@@ -2,6 +2,7 @@
 // and its dialog, a goods list with class tree and search panel, and a bill list with periods,
 // field search and state; sorting, navigation, rights, export.
 #include "core/app/appstate.h"
+#include "core/bills/billconfirm.h"
 #include "core/data/accountsets.h"
 #include "core/data/database.h"
 #include "cancelpresser.h"
@@ -466,11 +467,12 @@ void TstListWindows::billListPeriodsAndSearch()
     w.chooseState(TBillState::bsAll);
     w.btnSearchClick();
     QCOMPARE(column(g, QStringLiteral("BillCode")), QStringList{"JH.1"});
-    // The settled-bill checks.
-    QVERIFY(!w.CheckJHFKBill(QStringLiteral("JH.1")));
+    // The settled-bill check that cancelling a bill relies on: a payment line settles the
+    // receipt; a sales receipt table does not.
+    QVERIFY(!BillConfirm::isSettled(db, BillKind::CKJH, QStringLiteral("JH.1")));
     Db::exec(db, QStringLiteral("INSERT INTO JHFK_2 (BillCode, SH, BusBillCode) VALUES ('FK.1', 1, 'JH.1')"));
-    QVERIFY(w.CheckJHFKBill(QStringLiteral("JH.1")));
-    QVERIFY(!w.CheckSXSKBill(QStringLiteral("JH.1")));
+    QVERIFY(BillConfirm::isSettled(db, BillKind::CKJH, QStringLiteral("JH.1")));
+    QVERIFY(!BillConfirm::isSettled(db, BillKind::SXCH, QStringLiteral("JH.1")));
 }
 
 QTEST_MAIN(TstListWindows)

@@ -8,6 +8,8 @@
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "ui/common/datagrid.h"
+#include "core/masterdata/warehouses.h"
+#include "ui/masterdata/masterdelete.h"
 #include "ui/masterdata/masterinput.h"
 #include "ui/masterdata/tfrmeditckinfo.h"
 #include "ui/masterdata/tfrmeditcustom.h"
@@ -130,6 +132,8 @@ private slots:
     void warehouseRenameAndPickers();
     void warehouseDelete_data();
     void warehouseDelete();
+    void deleteFlow_data();
+    void deleteFlow();
     void searchAndClassFilter();
     void warehouseRightsByModuleKey();
 
@@ -798,6 +802,71 @@ void TstPartnerWindows::warehouseDelete()
     QCOMPARE(p.texts(),
              QStringList({s("是否真的要删除当前选中的仓库位置管理记录。"), s("删除成功。")}));
     QCOMPARE(::column(g, QStringLiteral("CKName")), QStringList{s("门店")});
+}
+
+// The steps every delete of the three lists goes through, with the moments the windows cannot
+// stage: a bill arriving while the question is open, and a database error.
+void TstPartnerWindows::deleteFlow_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("readAgain");
+    QTest::addColumn<bool>("deleted");
+    const QString ask = s("是否真的要删除当前选中的仓库位置管理记录。");
+    const QString refused = s("该仓库已经开始在使用，不能删除，如不使用请修改为停用状态。");
+    QTest::newRow("deleted") << s("none") << QList<bool>{true}
+                             << QStringList({ask, s("删除成功。")}) << true << true;
+    QTest::newRow("operator says no")
+        << s("none") << QList<bool>{false} << QStringList{ask} << false << false;
+    QTest::newRow("in use") << s("used") << QList<bool>{true} << QStringList{refused} << false
+                            << false;
+    QTest::newRow("bill arrives during the question")
+        << s("arrives") << QList<bool>{true} << QStringList({ask, refused}) << false << false;
+    QTest::newRow("database error")
+        << s("error") << QList<bool>{true}
+        << QStringList{s("删除失败。错误信息：")} << true << false;
+}
+
+void TstPartnerWindows::deleteFlow()
+{
+    QFETCH(QString, event);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, readAgain);
+    QFETCH(bool, deleted);
+    if (event == QLatin1String("used"))
+        addUse(s("SPRK"), s("CKid"), 1);
+    ScriptedPrompter p;
+    p.answers = answers;
+    const MasterDeletion deletion{
+        [&](const QSqlDatabase &db) {
+            if (event == QLatin1String("error"))
+                Db::exec(db, s("SELECT 1 FROM NoSuchTable"));
+            const QString table = Warehouses::usedIn(db, 1);
+            // Another workstation saves a bill on this warehouse after the check.
+            if (event == QLatin1String("arrives"))
+                addUse(s("SPCK"), s("CKid"), 1);
+            return table;
+        },
+        [&](const QSqlDatabase &db) { return Warehouses::remove(db, 1); },
+        s("是否真的要删除当前选中的仓库位置管理记录。"),
+        [](const QString &) {
+            return s("该仓库已经开始在使用，不能删除，如不使用请修改为停用状态。");
+        },
+    };
+    QCOMPARE(deleteMasterRecord(deletion), readAgain);
+    if (event == QLatin1String("error")) {
+        // The message goes on with the provider's own text, which names the table.
+        QCOMPARE(p.texts().size(), 1);
+        QVERIFY2(p.lastText().startsWith(texts.first())
+                     && p.lastText().contains(s("NoSuchTable"), Qt::CaseInsensitive),
+                 qPrintable(p.lastText()));
+        QCOMPARE(p.shown.last().kind, Prompter::Kind::Error);
+    } else {
+        QCOMPARE(p.texts(), texts);
+    }
+    QCOMPARE(value(s("SELECT count(*) FROM ZlCKInfo WHERE ID = 1")).toInt(), deleted ? 0 : 1);
 }
 
 // ---- search, classes, rights -------------------------------------------------------------

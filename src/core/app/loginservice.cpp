@@ -1,6 +1,7 @@
 #include "loginservice.h"
 
 #include "core/data/database.h"
+#include "core/util/applog.h"
 #include "core/util/passwordhash.h"
 
 namespace LoginService {
@@ -45,12 +46,18 @@ Result check(const QSqlDatabase &db, const QString &code, const QString &name,
     QSqlQuery q = Db::exec(db, QStringLiteral("SELECT UseState, UserPassWord FROM ZlUserInfo"
                                               " WHERE UserCode = ? LIMIT 1"),
                            {c});
+    // The log names the operator and the reason, never what was typed as the password.
+    const auto refused = [&](Result r, const char *why) {
+        qCInfo(lcApp).noquote() << "login refused for operator" << c << why;
+        return r;
+    };
     if (!q.next())
-        return Result::NoSuchCode;
+        return refused(Result::NoSuchCode, "(no such operator)");
     if (q.value(0).toInt() != 1)
-        return Result::Disabled;
+        return refused(Result::Disabled, "(disabled)");
     if (!PasswordHash::verify(q.value(1).toString(), password))
-        return Result::WrongPassword;
+        return refused(Result::WrongPassword, "(wrong password)");
+    qCInfo(lcApp).noquote() << "operator" << c << "logged in";
     return Result::Ok;
 }
 

@@ -123,14 +123,16 @@ constexpr Item ReportItems[] = {
 };
 
 constexpr Item HelpItems[] = {
-    {"N40", "系统帮助手册", C::None},
+    // The N<number> keys are the old menu's generated names: saved rights rows (ZlFunModule)
+    // and the command table in ui/app/modules.cpp use them, so they stay.
+    {"N40", "系统帮助手册", C::None},       // help: opens Help.html
     {"-", "", C::None},
-    {"N3", "升级到网络版", C::None},
-    {"N4", "转换到单机版", C::None},
+    {"N3", "升级到网络版", C::None},        // switch the settings to the network edition
+    {"N4", "转换到单机版", C::None},        // switch the settings to the single-user edition
     {"-", "", C::None},
-    {"N26", "发送电子邮件【推荐】", C::None},
+    {"N26", "发送电子邮件【推荐】", C::None}, // write to the maker by e-mail
     {"-", "", C::None},
-    {"N65", "关于...", C::None},
+    {"N65", "关于...", C::None},            // the about box
 };
 
 constexpr Menu Menus[] = {

@@ -3,6 +3,7 @@
 #include "core/app/appstate.h"
 #include "core/data/accounttemplate.h"
 #include "core/data/schema.h"
+#include "core/util/applog.h"
 #include "core/util/passwordhash.h"
 
 #include <QDir>
@@ -183,7 +184,10 @@ void AccountSets::buildDatabase(const QString &name, bool withDemoShop)
             Db::close(conn);
             try {
                 serverAdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedIdent(name)));
-            } catch (const DbError &) {
+            } catch (const DbError &e) {
+                // The first error is the one reported; this one only leaves a database behind.
+                qCWarning(lcApp).noquote() << "removing the half-made database" << name
+                                           << "failed:" << e.text();
             }
             throw;
         }
@@ -269,7 +273,10 @@ AccountSets::CreateResult AccountSets::create(const QString &rawName, const QStr
         } else {
             try {
                 serverAdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quotedIdent(name)));
-            } catch (const DbError &) {
+            } catch (const DbError &e) {
+                // The first error is the one reported; this one only leaves a database behind.
+                qCWarning(lcApp).noquote() << "removing the half-made database" << name
+                                           << "failed:" << e.text();
             }
         }
         return {CreateStatus::Failed, e.text()};

@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "core/util/applog.h"
 #include "core/util/money.h"
 #include "core/util/ownerfiles.h"
 
@@ -23,9 +24,39 @@ QString errorText(const QSqlError &e)
     return t;
 }
 
-DbError errorOf(const QSqlError &e)
+// Every error this module raises is made here and written to the log with what was being
+// done: a statement's text (never its bound values, which may be passwords, hashes or answers)
+// or the place of a connection (never its password).
+DbError raised(const QString &doing, const QString &text, const QString &code = {})
 {
-    return DbError(errorText(e), e.nativeErrorCode());
+    qCWarning(lcDb).noquote() << doing << QStringLiteral("failed:") << text
+                              << (code.isEmpty() ? QString() : QStringLiteral("[%1]").arg(code));
+    return DbError(text, code);
+}
+
+DbError errorOf(const QSqlError &e, const QString &doing)
+{
+    return raised(doing, errorText(e), e.nativeErrorCode());
+}
+
+// A statement as the log shows it: one line, and not the whole of a long script.
+QString statementText(const QString &sql)
+{
+    const QString line = sql.simplified();
+    return line.size() > 300 ? line.left(300) + QStringLiteral("...") : line;
+}
+
+QString sqliteFile(const QString &file)
+{
+    return QStringLiteral("opening SQLite file %1").arg(file);
+}
+
+QString pgPlace(const ConnectionSpec &spec)
+{
+    return QStringLiteral("connecting to PostgreSQL %1:%2, database %3, user %4")
+        .arg(spec.host)
+        .arg(spec.port)
+        .arg(spec.database, spec.user);
 }
 
 // Whether `file` starts with the SQLite header. Checked before opening: SQLite takes an empty
@@ -56,9 +87,10 @@ QSqlDatabase open(const QString &name, const ConnectionSpec &spec)
     close(name);
     if (spec.engine == Engine::SQLite) {
         if (!QFile::exists(spec.file))
-            throw DbError(QStringLiteral("文件不存在：%1").arg(spec.file));
+            throw raised(sqliteFile(spec.file), QStringLiteral("文件不存在：%1").arg(spec.file));
         if (!looksLikeSqlite(spec.file))
-            throw DbError(QStringLiteral("文件不是有效的数据库：%1").arg(spec.file));
+            throw raised(sqliteFile(spec.file),
+                         QStringLiteral("文件不是有效的数据库：%1").arg(spec.file));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(spec.file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -66,7 +98,7 @@ QSqlDatabase open(const QString &name, const ConnectionSpec &spec)
             const QString t = errorText(db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DbError(t);
+            throw raised(sqliteFile(spec.file), t);
         }
         try {
             configureSqlite(db);
@@ -74,7 +106,8 @@ QSqlDatabase open(const QString &name, const ConnectionSpec &spec)
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DbError(QStringLiteral("文件不是有效的数据库：%1").arg(spec.file));
+            throw raised(sqliteFile(spec.file),
+                         QStringLiteral("文件不是有效的数据库：%1").arg(spec.file));
         }
         return db;
     }
@@ -91,7 +124,7 @@ QSqlDatabase open(const QString &name, const ConnectionSpec &spec)
         const QString t = errorText(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        throw DbError(t);
+        throw raised(pgPlace(spec), t);
     }
     exec(db, QStringLiteral("SET client_min_messages TO WARNING"));
     return db;
@@ -99,12 +132,13 @@ QSqlDatabase open(const QString &name, const ConnectionSpec &spec)
 
 QSqlDatabase createSqlite(const QString &name, const QString &file)
 {
+    const QString doing = QStringLiteral("creating SQLite file %1").arg(file);
     if (QFile::exists(file))
-        throw DbError(QStringLiteral("文件已存在：%1").arg(file));
+        throw raised(doing, QStringLiteral("文件已存在：%1").arg(file));
     // Made owner-only before SQLite writes a byte; its -wal and -shm files take the same mode.
     QString error;
     if (!OwnerFiles::createEmpty(file, &error))
-        throw DbError(error);
+        throw raised(doing, error);
     close(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(file);
@@ -114,7 +148,7 @@ QSqlDatabase createSqlite(const QString &name, const QString &file)
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         QFile::remove(file);
-        throw DbError(t);
+        throw raised(doing, t);
     }
     configureSqlite(db);
     return db;
@@ -143,15 +177,15 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
     if (values.isEmpty()) {
         // Run as it is: PostgreSQL cannot prepare DDL and other utility statements.
         if (!q.exec(sql))
-            throw errorOf(q.lastError());
+            throw errorOf(q.lastError(), statementText(sql));
         return q;
     }
     if (!q.prepare(sql))
-        throw errorOf(q.lastError());
+        throw errorOf(q.lastError(), statementText(sql));
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw errorOf(q.lastError());
+        throw errorOf(q.lastError(), statementText(sql));
     return q;
 }
 
@@ -232,7 +266,7 @@ Transaction::Transaction(QSqlDatabase db, Lock lock) : m_db(std::move(db))
         // The driver's commit and rollback are plain COMMIT and ROLLBACK, so they end this too.
         Db::exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
     } else if (!m_db.transaction()) {
-        throw Db::errorOf(m_db.lastError());
+        throw Db::errorOf(m_db.lastError(), QStringLiteral("BEGIN"));
     }
     openTransactions.insert(m_db.connectionName());
 }
@@ -248,7 +282,7 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     if (!m_db.commit())
-        throw Db::errorOf(m_db.lastError());
+        throw Db::errorOf(m_db.lastError(), QStringLiteral("COMMIT"));
     m_done = true;
     openTransactions.remove(m_db.connectionName());
 }

@@ -12,7 +12,8 @@
 
 // A failed database operation. `text()` is the provider's message, shown after the caller's
 // own fixed prefix; `code()` the provider's error code (SQLSTATE on PostgreSQL), empty for
-// errors of our own.
+// errors of our own. Those that `Db` and `Transaction` raise are in the log as they are raised
+// (category mirelo.db, with the statement but never its bound values).
 class DbError : public std::runtime_error
 {
 public:

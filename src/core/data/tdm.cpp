@@ -6,6 +6,7 @@
 #include "core/data/accountsets.h"
 #include "core/data/billcodes.h"
 #include "core/data/schema.h"
+#include "core/util/applog.h"
 #include "core/util/money.h"
 
 #include <QFile>
@@ -166,8 +167,9 @@ QString Tdm::GetCKInfo(int ckId) const
         if (q.next())
             return QString::number(q.value(0).toInt()) + QLatin1Char(')')
                    + q.value(1).toString().trimmed();
-    } catch (const DbError &) {
-        // A lookup only decorates a field: a failure shows nothing.
+    } catch (const DbError &e) {
+        // A lookup only decorates a field: a failure shows nothing, the log keeps it.
+        qCWarning(lcApp).noquote() << "looking up warehouse" << ckId << "failed:" << e.text();
     }
     return {};
 }
@@ -184,8 +186,10 @@ QString Tdm::GetZlClassCodeAndName(const QString &classTable, int id) const
             {id});
         if (name.isValid())
             return QString::number(id) + QLatin1Char(')') + name.toString().trimmed();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // As above: empty on failure.
+        qCWarning(lcApp).noquote() << "looking up class" << id << "of" << classTable
+                                   << "failed:" << e.text();
     }
     return {};
 }

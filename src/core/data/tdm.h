@@ -33,9 +33,10 @@ public:
     static inline const QString ConnectionName = QStringLiteral("ADOCon");
 
     // Opens the account set `appState().AccountSetName` of the edition `appState().DBType`.
-    // Throws DbError whose text is the complete message for the error box.
-    void ConnToAccess();
-    void ConnToMSSQL2000();
+    // Throws DbError whose text is the complete message for the error box. The names are the
+    // old program's (its two editions' engines); what they open:
+    void ConnToAccess();    // the single-user edition's SQLite file data/<account set>.db
+    void ConnToMSSQL2000(); // the network edition's PostgreSQL database on the configured server
     // State load: company fields, the settings file (created when missing) and its values.
     void InitVar();
     // The whole creation: application folder, connection by edition, state load.

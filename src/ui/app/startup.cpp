@@ -5,6 +5,8 @@
 #include "core/app/syssettings.h"
 #include "core/data/accountsets.h"
 #include "core/data/tdm.h"
+#include "core/util/applog.h"
+#include "core/util/routines.h"
 #include "ui/app/tfrmlogin.h"
 #include "ui/app/tfrmnetconfig.h"
 #include "ui/app/tfrmselectdb.h"
@@ -54,13 +56,31 @@ bool run()
     AppState &s = appState();
     s.AppPath = AppPaths::appPath();
     AppPaths::ensureFolders(s.AppPath);
+    // From here on database errors and the facts below are kept in the folder's mirelo.log.
+    if (!AppLog::install(s.AppPath))
+        qCWarning(lcApp).noquote() << "cannot write the log file" << AppLog::filePath(s.AppPath);
+    qCInfo(lcApp).noquote() << "started: version" << programVersion() << "folder" << s.AppPath;
     AppPaths::installShippedFiles(s.AppPath);
 
     const SysSettings::StartupEdition edition = SysSettings::readStartupEdition(s.sysSetPath());
-    if (!edition.warning.isEmpty())
+    if (!edition.warning.isEmpty()) {
+        qCWarning(lcApp).noquote() << edition.warning;
         ShowWarning(edition.warning);
+    }
     s.DBType = edition.dbType;
     s.MultiDB = edition.choosesAccountSet() ? Edition::Network : Edition::Single;
+    const QString engine = s.DBType == Edition::Network ? QStringLiteral("network (PostgreSQL)")
+                                                         : QStringLiteral("single-user (SQLite)");
+    const QString sets = s.MultiDB == Edition::Network
+                             ? QStringLiteral("account set chosen at start")
+                             : QStringLiteral("one account set");
+    qCInfo(lcApp).noquote() << "edition:" << engine + QStringLiteral(", ") + sets;
+    if (s.DBType == Edition::Network) {
+        // Where the server is; its password stays out of the log.
+        const SysSettings::ServerConfig server = SysSettings::readServerConfig(s.sysSetPath());
+        qCInfo(lcApp).noquote() << "server:" << server.serverIP + QLatin1Char(':') + server.serverPort
+                                << "user" << server.loginNetName;
+    }
 
     if (s.DBType != Edition::Network) {
         // A fresh installation gets its management file and the demonstration account set.
@@ -83,6 +103,7 @@ bool run()
     } else {
         s.AccountSetName = DefaultAccountSet;
     }
+    qCInfo(lcApp).noquote() << "account set:" << s.AccountSetName;
 
     try {
         if (s.DBType == Edition::Network) {
@@ -92,6 +113,7 @@ bool run()
             dm().DataModuleCreate();
         }
     } catch (const DbError &e) {
+        qCWarning(lcApp).noquote() << "the account set could not be opened:" << e.text();
         ShowError(e.text());
         if (s.DBType == Edition::Network) {
             TfrmNetConfig config;
@@ -102,6 +124,8 @@ bool run()
 
     TfrmLogin login;
     login.exec();
+    if (!login.CanLogin())
+        qCInfo(lcApp) << "login window closed without a login";
     return login.CanLogin();
 }
 

@@ -5,6 +5,7 @@
 #include "core/app/rights.h"
 #include "core/data/backup.h"
 #include "core/data/tdm.h"
+#include "core/util/applog.h"
 #include "core/util/routines.h"
 #include "ui/app/modules.h"
 #include "ui/app/tfrmhelptip.h"
@@ -254,7 +255,8 @@ bool TfrmMain::automaticBackup()
         Backup::onlineCopy(dm().ADOCon(), Backup::automaticBackupName(
                                               s.AppPath + QStringLiteral("Backup/"),
                                               QDateTime::currentDateTime()));
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        qCWarning(lcApp).noquote() << "automatic backup failed:" << e.text();
         ShowWarning(QStringLiteral("提示：自动备份帐套失败，请手工备份。"));
         return false;
     }

@@ -3,6 +3,7 @@
 #include "core/app/appstate.h"
 #include "core/app/credentials.h"
 #include "core/data/tdm.h"
+#include "core/util/applog.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
 
@@ -95,8 +96,10 @@ void TfrmModWenTi::showEvent(QShowEvent *e)
                 m_cbbOldWenTi->addItem(*q);
             m_cbbOldWenTi->setCurrentText(*q);
         }
-    } catch (const DbError &) {
-        // Left empty: the operator can still choose the question.
+    } catch (const DbError &e) {
+        // Left empty: the operator can still choose the question, and saving reports any
+        // error of the connection in a box.
+        qCWarning(lcApp).noquote() << "reading the stored question failed:" << e.text();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/app/appstate.h"
 #include "core/app/syssettings.h"
+#include "core/util/applog.h"
 #include "ui/app/tfrmadddb.h"
 #include "ui/app/tfrmnetconfig.h"
 #include "ui/common/busywindow.h"
@@ -111,7 +112,9 @@ bool TfrmSelectDB::connectManagement()
     bool reachable = false;
     try {
         reachable = !m_sets->managementExists();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // The failure to open is what the operator is told below; this is only the probe.
+        qCWarning(lcApp).noquote() << "looking for the management database failed:" << e.text();
     }
     if (reachable
         && AskYesNo(QStringLiteral("服务器上还没有账套管理数据库 MutilDB，"

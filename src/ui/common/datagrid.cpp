@@ -1,6 +1,7 @@
 #include "datagrid.h"
 
 #include "core/data/database.h"
+#include "core/util/applog.h"
 #include "ui/common/gridlayout.h"
 #include "ui/common/prompter.h"
 
@@ -208,7 +209,9 @@ QVariant DataGrid::currentValue(const QString &field) const
         return {};
     try {
         return m_model->value(row, field);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // Asked for by commands that then say "no current row"; the log keeps the cause.
+        qCWarning(lcApp).noquote() << "reading the current row failed:" << e.text();
         return {};
     }
 }
@@ -302,8 +305,10 @@ void DBGridEhSum(DataGrid *grid, const QString &captionList)
     if (grid->model()->isOpen()) {
         try {
             grid->refresh();
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
             // Totals are a convenience: a failure leaves the footer empty.
+            qCWarning(lcApp).noquote() << "reading the list again for its totals failed:"
+                                       << e.text();
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "gridexport.h"
 
 #include "core/data/database.h"
+#include "core/util/applog.h"
 #include "core/io/xlsxexport.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/progresswindow.h"
@@ -83,7 +84,9 @@ void FitGridColumns(DataGrid *grid)
             for (int i = 0; i < columns.size(); ++i)
                 longest[i] = std::max(longest[i], units(displayText(columns[i].kind, values.value(i))));
         });
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        // Widths are a convenience: the columns keep the widths they had.
+        qCWarning(lcApp).noquote() << "measuring the columns failed:" << e.text();
         return;
     }
     const int unit = grid->view()->fontMetrics().horizontalAdvance(QLatin1Char('0'));

@@ -24,6 +24,8 @@ struct TreeMenuItem
     const char *button;
 };
 
+// The tree's right-click menu. Item names N1 to N6 are the old program's (tests find the items
+// by them); the text beside each says what it does.
 constexpr TreeMenuItem TreeMenu[] = {
     {"N1", "新增同级分类", "btnAdd"},   {"N2", "新增下级分类", "btnAddSub"},
     {"N3", "修改当前分类", "btnMod"},   {"N4", "删除当前分类", "btnDel"},

@@ -14,20 +14,22 @@ class TfrmClassSelect : public QDialog
 public:
     explicit TfrmClassSelect(QWidget *parent = nullptr);
 
-    // Loads the class table into the tree and shows the dialog modally.
+    // Loads the class table into the tree and shows the dialog modally (the old program's
+    // name for "show yourself"; callers and tests use it).
     void ShowMe(const QString &ClassTableName);
     QString GetClass() const { return m_class; }
 
     QTreeWidget *TreeView1() const { return m_tree; }
     QPushButton *btnYes() const { return m_btnYes; }
     QPushButton *btnNo() const { return m_btnNo; }
-    QPushButton *BitBtn1() const { return m_bitBtn1; }
-    QPushButton *BitBtn2() const { return m_bitBtn2; }
+    // The old object names stay (tests and layout files find the buttons by them).
+    QPushButton *BitBtn1() const { return m_bitBtn1; } // "新增顶级分类"
+    QPushButton *BitBtn2() const { return m_bitBtn2; } // "新增下级分类"
 
-    void btnYesClick();
-    void btnNoClick();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void btnYesClick();  // "选入分类": takes the current class
+    void btnNoClick();   // "关闭": closes without a choice
+    void BitBtn1Click(); // adds a class beside the current one
+    void BitBtn2Click(); // adds a class under the current one
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -16,9 +16,10 @@ public:
 
     // `ACode` is the warehouse's id.
     void EditRecord(const QString &ACode) override;
-    // ">>" beside the keeper and beside the contact: the employee picker.
-    void BitBtn1Click();
-    void BitBtn2Click();
+    // ">>" beside the keeper and beside the contact: the employee picker. The buttons keep the
+    // old object names BitBtn1 and BitBtn2, which tests and layout files use.
+    void BitBtn1Click(); // picks the warehouse keeper (仓库管理员)
+    void BitBtn2Click(); // picks the contact (联系人)
 
     QLineEdit *edtCKMan() const { return m_edtCKMan; }
     QLineEdit *edtLinkMan() const { return m_edtLinkMan; }

@@ -17,7 +17,8 @@ public:
 
     void EditRecord(const QString &ACode) override;
     void ViewRecord(const QString &ACode) override;
-    // ">>": the class picker on the partner classes.
+    // ">>" (object name BitBtn1, kept for tests and layout files): the class picker on the
+    // partner classes.
     void BitBtn1Click();
 
     QLineEdit *edtName() const { return m_edtName; }

@@ -17,7 +17,8 @@ class TfrmEditEmployee : public TfrmBaseBaseInfoInput
 public:
     explicit TfrmEditEmployee(QWidget *parent = nullptr);
 
-    // ">>": the class picker on the employee classes.
+    // ">>" (object name BitBtn1, kept for tests and layout files): the class picker on the
+    // employee classes.
     void BitBtn1Click();
 
     QLineEdit *edtName() const { return m_edtName; }

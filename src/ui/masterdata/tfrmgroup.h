@@ -18,6 +18,7 @@ public:
     const QString &FClassName() const { return m_className; }
 
     // Opens list `TableType` and shows the dialog modally; the caller then reads FClassName.
+    // (The old program's "show me"; the goods dialog and the tests call it by this name.)
     void ShowME(int TableType);
     // The same without the modal loop: caption and list of the type. False (and nothing
     // opened) for a type outside 1 to 6 or when the list cannot be read.

@@ -5,6 +5,7 @@
 #include "core/masterdata/warehouses.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
+#include "ui/masterdata/masterdelete.h"
 #include "ui/masterdata/tfrmeditckinfo.h"
 
 TfrmZlCKInfo::TfrmZlCKInfo(QWidget *parent)
@@ -72,24 +73,14 @@ void TfrmZlCKInfo::DelRecord()
     const int id = currentId();
     if (id <= 0)
         return;
-    const QString refusal =
-        QStringLiteral("该仓库已经开始在使用，不能删除，如不使用请修改为停用状态。");
-    try {
-        const QSqlDatabase db = dm().ADOCon();
-        if (!Warehouses::usedIn(db, id).isEmpty()) {
-            ShowWarning(refusal);
-            return;
-        }
-        if (!AskYesNo(QStringLiteral("是否真的要删除当前选中的仓库位置管理记录。")))
-            return;
-        // Checked again as it deletes: a bill may have come in since.
-        if (!Warehouses::remove(db, id).isEmpty()) {
-            ShowWarning(refusal);
-            return;
-        }
-        ShowTip(QStringLiteral("删除成功。"));
-    } catch (const DbError &e) {
-        ShowError(QStringLiteral("删除失败。错误信息：") + e.text());
-    }
-    RefreshRecord(grid()->model()->query().condition());
+    const MasterDeletion deletion{
+        [&](const QSqlDatabase &db) { return Warehouses::usedIn(db, id); },
+        [&](const QSqlDatabase &db) { return Warehouses::remove(db, id); },
+        QStringLiteral("是否真的要删除当前选中的仓库位置管理记录。"),
+        [](const QString &) {
+            return QStringLiteral("该仓库已经开始在使用，不能删除，如不使用请修改为停用状态。");
+        },
+    };
+    if (deleteMasterRecord(deletion))
+        RefreshRecord(grid()->model()->query().condition());
 }

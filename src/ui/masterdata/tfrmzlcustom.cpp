@@ -5,6 +5,7 @@
 #include "core/masterdata/partners.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
+#include "ui/masterdata/masterdelete.h"
 #include "ui/masterdata/tfrmeditcustom.h"
 
 #include <QToolButton>
@@ -116,28 +117,17 @@ void TfrmZlCustom::DelRecord()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    const auto refuse = [](const QString &table) {
-        ShowWarning(table == QLatin1String("SXTH")
-                        ? QStringLiteral("该客户,供应商使用，不能删除，如不使用请修改为停用状态。")
-                        : QStringLiteral(
-                              "该客户,供应商已经开始使用，不能删除，如不使用请修改为停用状态。"));
+    const MasterDeletion deletion{
+        [&](const QSqlDatabase &db) { return Partners::usedIn(db, code); },
+        [&](const QSqlDatabase &db) { return Partners::remove(db, code); },
+        QStringLiteral("是否真的要删除当前选中的客户,供应商信息。"),
+        [](const QString &table) {
+            return table == QLatin1String("SXTH")
+                       ? QStringLiteral("该客户,供应商使用，不能删除，如不使用请修改为停用状态。")
+                       : QStringLiteral(
+                             "该客户,供应商已经开始使用，不能删除，如不使用请修改为停用状态。");
+        },
     };
-    try {
-        const QSqlDatabase db = dm().ADOCon();
-        if (const QString use = Partners::usedIn(db, code); !use.isEmpty()) {
-            refuse(use);
-            return;
-        }
-        if (!AskYesNo(QStringLiteral("是否真的要删除当前选中的客户,供应商信息。")))
-            return;
-        // Checked again as it deletes: a bill may have come in since.
-        if (const QString use = Partners::remove(db, code); !use.isEmpty()) {
-            refuse(use);
-            return;
-        }
-        ShowTip(QStringLiteral("删除成功。"));
-    } catch (const DbError &e) {
-        ShowError(QStringLiteral("删除失败。错误信息：") + e.text());
-    }
-    RefreshRecord(grid()->model()->query().condition());
+    if (deleteMasterRecord(deletion))
+        RefreshRecord(grid()->model()->query().condition());
 }

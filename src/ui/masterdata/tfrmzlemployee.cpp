@@ -5,6 +5,7 @@
 #include "core/masterdata/employees.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
+#include "ui/masterdata/masterdelete.h"
 #include "ui/masterdata/tfrmeditemployee.h"
 
 #include <QToolButton>
@@ -101,26 +102,16 @@ void TfrmZlEmployee::DelRecord()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    const QString refusal =
-        QStringLiteral("该人事资料已经开始使用，不能删除，如不使用请修改为离职状态。");
-    try {
-        const QSqlDatabase db = dm().ADOCon();
-        // Bills store the employee's name.
-        const QString name = grid()->currentValue(QStringLiteral("EmpName")).toString();
-        if (!Employees::usedIn(db, name).isEmpty()) {
-            ShowWarning(refusal);
-            return;
-        }
-        if (!AskYesNo(QStringLiteral("是否真的要删除该人事资料。")))
-            return;
-        // Checked again as it deletes: a bill may have come in since.
-        if (!Employees::remove(db, code).isEmpty()) {
-            ShowWarning(refusal);
-            return;
-        }
-        ShowTip(QStringLiteral("删除成功。"));
-    } catch (const DbError &e) {
-        ShowError(QStringLiteral("删除失败。错误信息：") + e.text());
-    }
-    RefreshRecord(grid()->model()->query().condition());
+    // Bills store the employee's name.
+    const QString name = grid()->currentValue(QStringLiteral("EmpName")).toString();
+    const MasterDeletion deletion{
+        [&](const QSqlDatabase &db) { return Employees::usedIn(db, name); },
+        [&](const QSqlDatabase &db) { return Employees::remove(db, code); },
+        QStringLiteral("是否真的要删除该人事资料。"),
+        [](const QString &) {
+            return QStringLiteral("该人事资料已经开始使用，不能删除，如不使用请修改为离职状态。");
+        },
+    };
+    if (deleteMasterRecord(deletion))
+        RefreshRecord(grid()->model()->query().condition());
 }

@@ -4,6 +4,7 @@
 #include "report/preparedreport.h"
 #include "report/reportdata.h"
 #include "report/reportrender.h"
+#include "report/reportstyle.h"
 #include "report/textmeasure.h"
 
 #include <QHash>
@@ -30,20 +31,10 @@ double lineHeightOf(const QFont &font)
     return h;
 }
 
+// The object's printed look (one mapping with the report engine), measured for the designer.
 PreparedStyle styleOf(const ReportObject &o)
 {
-    PreparedStyle style;
-    style.kind = o.kind;
-    style.font = reportFont(o.font);
-    style.hAlign = o.hAlign;
-    style.vAlign = o.vAlign;
-    style.textColor = o.textColor;
-    style.fillColor = o.fillColor;
-    style.frame = o.kind == ObjectKind::Rect ? int(FrameAll) : o.frame;
-    style.lineWidth = o.lineWidth;
-    style.lineColor = o.lineColor;
-    style.keepAspect = o.keepAspect;
-    style.showText = o.showText;
+    PreparedStyle style = reportStyleOf(o);
     style.lineHeight = lineHeightOf(style.font);
     return style;
 }

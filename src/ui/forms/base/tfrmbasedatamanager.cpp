@@ -69,20 +69,6 @@ void TfrmBaseDataManager::RefreshRecord()
     reload(grid()->model()->query().condition());
 }
 
-bool TfrmBaseDataManager::CheckSXSKBill(const QString &sBillCode)
-{
-    return Db::exists(dm().ADOCon(),
-                      QStringLiteral("SELECT 1 FROM SXSK_2 WHERE BusBillCode = ? LIMIT 1"),
-                      {sBillCode});
-}
-
-bool TfrmBaseDataManager::CheckJHFKBill(const QString &sBillCode)
-{
-    return Db::exists(dm().ADOCon(),
-                      QStringLiteral("SELECT 1 FROM JHFK_2 WHERE BusBillCode = ? LIMIT 1"),
-                      {sBillCode});
-}
-
 TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(const QString &moduleKey, QWidget *parent)
     : TfrmBaseDataManager(moduleKey, parent)
 {

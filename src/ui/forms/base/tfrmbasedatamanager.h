@@ -44,10 +44,6 @@ public:
     virtual void ConfirRecord() {}
     virtual void CancelRecord() {}
 
-    // Whether a receipt or a payment already settles the bill.
-    bool CheckSXSKBill(const QString &sBillCode);
-    bool CheckJHFKBill(const QString &sBillCode);
-
 protected:
     void setList(const ListQuery &query, const QList<ListColumn> &columns);
     // Runs the list with a condition; a failure is reported.
