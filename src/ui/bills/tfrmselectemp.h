@@ -14,6 +14,8 @@ public:
     static QString pick(QWidget *parent);
 
     // The chosen employee's name (what the bill and warehouse windows store), or empty.
+    // The chosen employee's name (the name the system gives this getter is kept; bills store
+    // the handler by name).
     QString GetEmpCode() const { return m_empName; }
 
 protected:
