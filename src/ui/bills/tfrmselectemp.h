@@ -13,9 +13,8 @@ public:
     // The chosen employee's name, or empty.
     static QString pick(QWidget *parent);
 
-    // The chosen employee's name (what the bill and warehouse windows store), or empty.
-    // The chosen employee's name (the name the system gives this getter is kept; bills store
-    // the handler by name).
+    // The chosen employee's name (what the bill and warehouse windows store), or empty: the
+    // getter keeps the name the system gives it although it returns no code.
     QString GetEmpCode() const { return m_empName; }
 
 protected:
