@@ -3,6 +3,7 @@
 #include "core/app/appstate.h"
 #include "core/data/accountsets.h"
 #include "core/data/tdm.h"
+#include "core/util/passwordhash.h"
 
 #include <QTest>
 #include <QUuid>
@@ -49,6 +50,11 @@ void addEngineRows()
         QTest::newRow("postgresql") << int(Engine::PostgreSQL);
 }
 
+void useMinimumHashCost()
+{
+    PasswordHash::setCost(PasswordHash::Cost::Minimum);
+}
+
 QString uniqueName(const QString &prefix)
 {
     return prefix + QUuid::createUuid().toString(QUuid::Id128).left(12);
@@ -76,6 +82,7 @@ void dropServerDatabase(const QString &name)
 Scratch::Scratch(Engine engine, const QString &connectionName)
     : m_engine(engine), m_conn(connectionName)
 {
+    useMinimumHashCost();
     if (engine == Engine::SQLite) {
         m_dbName = m_dir.filePath(QStringLiteral("scratch.db"));
         Db::createSqlite(m_conn, m_dbName);
@@ -109,6 +116,7 @@ QSqlDatabase Scratch::db() const
 
 TestHome::TestHome()
 {
+    TestDb::useMinimumHashCost();
     m_old = qgetenv("MIRELO_HOME");
     qputenv("MIRELO_HOME", m_dir.path().toUtf8());
     appState() = AppState{};

@@ -9,6 +9,10 @@
 
 // Database fixtures for tests that run on both engines. SQLite always; PostgreSQL when
 // MIRELO_TEST_PG holds a connection string ("host=127.0.0.1 port=5433 user=postgres").
+//
+// Every fixture here hashes passwords at libsodium's minimum cost: a run builds hundreds of
+// operators and account sets, and the cost of a hash is not what these tests are about
+// (tst_passwordhash checks the production cost).
 namespace TestDb {
 
 // The engines this run covers, for QTest data tables: adds a column "engine" and a row each.
@@ -16,6 +20,9 @@ void addEngineColumn();
 void addEngineRows();
 bool pgAvailable();
 SysSettings::ServerConfig pgServer();
+
+// Lowers the hashing cost for the rest of this test program (see above). The fixtures call it.
+void useMinimumHashCost();
 
 // A fresh, empty database of `engine` opened under `connectionName`; dropped by `drop`.
 class Scratch
