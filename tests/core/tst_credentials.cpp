@@ -33,11 +33,10 @@ QString engineName(Engine e)
     return e == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
 }
 
-// An account set with the operator "lin" (password pw1, question 0, answer 外婆) beside admin,
-// who has never chosen a question.
+// Adds to a new account set the operator "lin" (password pw1, question 0, answer 外婆) beside
+// admin, who has never chosen a question.
 bool addOperator(const QSqlDatabase &db)
 {
-    AccountTemplate::build(db);
     Db::exec(db, QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UseState, UserWenTi,"
                                 " UserDaan) VALUES (?, ?, 1, '', '')"),
              {Code, Name});
@@ -102,7 +101,7 @@ void TstCredentials::questionsInOrder()
 void TstCredentials::storesHashesOnly()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"));
+    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     QVERIFY(addOperator(s.db()));
     const QStringList row = storedRow(s.db(), Code);
     QCOMPARE(row.size(), 3);
@@ -123,7 +122,7 @@ void TstCredentials::storesHashesOnly()
 void TstCredentials::lookUpQuestion()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"));
+    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     QVERIFY(addOperator(s.db()));
     QCOMPARE(Credentials::question(s.db(), QStringLiteral(" lin ")), q(0));
     QCOMPARE(Credentials::question(s.db(), QStringLiteral("admin")), QString());
@@ -174,7 +173,7 @@ void TstCredentials::recovery()
     QFETCH(QString, question);
     QFETCH(QString, answer);
     QFETCH(bool, matches);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"));
+    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     QVERIFY(addOperator(s.db()));
     QCOMPARE(Credentials::recoveryMatches(s.db(), code, question, answer), matches);
 }
@@ -207,7 +206,7 @@ void TstCredentials::passwordChange()
     QFETCH(int, engine);
     QFETCH(QString, newPassword);
     QFETCH(QString, loginWith);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"));
+    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     QVERIFY(addOperator(s.db()));
     QVERIFY(Credentials::checkPassword(s.db(), Code, QStringLiteral(" pw1")));
     QVERIFY(Credentials::setPassword(s.db(), Code, newPassword));
@@ -225,7 +224,7 @@ void TstCredentials::passwordChange()
 void TstCredentials::resetNeedsTheAnswer()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"));
+    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     QVERIFY(addOperator(s.db()));
     QVERIFY(!Credentials::resetPassword(s.db(), Code, q(0), QStringLiteral("外公"),
                                         QStringLiteral("taken")));
@@ -278,7 +277,7 @@ void TstCredentials::questionChange()
     QFETCH(QString, oldQuestion);
     QFETCH(QString, oldAnswer);
     QFETCH(bool, changed);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"));
+    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     QVERIFY(addOperator(s.db()));
     const QString newQuestion = q(9);
     const QString newAnswer = QStringLiteral("张老师");
@@ -304,8 +303,7 @@ void TstCredentials::questionChange()
 void TstCredentials::firstQuestionOfAdmin()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"));
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     const QString admin = QStringLiteral("admin");
     // The new account set's operator has no question yet: the old ones are empty.
     QVERIFY(!Credentials::changeQuestion(s.db(), admin, QString(), q(0), QString(),

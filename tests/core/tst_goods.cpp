@@ -102,9 +102,7 @@ void TstGoods::makeSn()
 void TstGoods::saveAndChange()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("goods"));
-    AccountTemplate::build(s.db());
-    AccountTemplate::addDemoShop(s.db());
+    TestDb::Scratch s(Engine(engine), QStringLiteral("goods"), TestDb::Content::DemoShop);
     const QSqlDatabase db = s.db();
     Goods::saveNew(db, style(QStringLiteral("T1")),
                    {variant("黑色", "S", "T10101"), variant("黑色", "M", "T10102"),
@@ -148,9 +146,7 @@ void TstGoods::saveAndChange()
 void TstGoods::barcodesAreUnique()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("barcodes"));
-    AccountTemplate::build(s.db());
-    AccountTemplate::addDemoShop(s.db());
+    TestDb::Scratch s(Engine(engine), QStringLiteral("barcodes"), TestDb::Content::DemoShop);
     const QSqlDatabase db = s.db();
     // The demo style A2301 has A23010101 on its first variant.
     QCOMPARE(Goods::barcodeOwner(db, QStringLiteral("A23010101"), QStringLiteral("T9"), -1),
@@ -170,9 +166,7 @@ void TstGoods::barcodesAreUnique()
 void TstGoods::deleteGuards()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("guards"));
-    AccountTemplate::build(s.db());
-    AccountTemplate::addDemoShop(s.db());
+    TestDb::Scratch s(Engine(engine), QStringLiteral("guards"), TestDb::Content::DemoShop);
     const QSqlDatabase db = s.db();
     for (const QString &table : Goods::billLineTables()) {
         // One line naming one variant, in each of the seven bill-line tables in turn.

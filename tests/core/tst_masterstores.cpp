@@ -47,11 +47,7 @@ template <typename F> bool refused(F f)
 // (Y002 王建国), warehouses 1 总仓 and 2 门店.
 struct Shop
 {
-    explicit Shop(Engine engine) : scratch(engine, Conn)
-    {
-        AccountTemplate::build(db());
-        AccountTemplate::addDemoShop(db());
-    }
+    explicit Shop(Engine engine) : scratch(engine, Conn, TestDb::Content::DemoShop) {}
     QSqlDatabase db() const { return scratch.db(); }
     QVariant value(const QString &sql, const QVariantList &args = {}) const
     {

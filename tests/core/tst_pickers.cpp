@@ -21,11 +21,7 @@ const QString Conn = QStringLiteral("pickers");
 // 1..3; employees Y001..Y004.
 struct Shop
 {
-    explicit Shop(Engine engine) : scratch(engine, Conn)
-    {
-        AccountTemplate::build(db());
-        AccountTemplate::addDemoShop(db());
-    }
+    explicit Shop(Engine engine) : scratch(engine, Conn, TestDb::Content::DemoShop) {}
     QSqlDatabase db() const { return scratch.db(); }
     void exec(const QString &sql, const QVariantList &args = {}) const
     {

@@ -108,8 +108,7 @@ private slots:
 void TstPosting::averageCost()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("post"));
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), QStringLiteral("post"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     const QString r1 = save(db, BillKind::CKJH, {line("A1", "红", "M", "10", "50")});
     QCOMPARE(r1, QStringLiteral("JH.20240305-00001"));
@@ -136,8 +135,7 @@ void TstPosting::averageCost()
 void TstPosting::everyKindPosts()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("kinds"));
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), QStringLiteral("kinds"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     struct Case
     {
@@ -179,8 +177,7 @@ void TstPosting::everyKindPosts()
 void TstPosting::guards()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("guards"));
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), QStringLiteral("guards"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     const QString code = save(db, BillKind::CKJH, {line("C1", "黑", "S", "3", "10")});
     QCOMPARE(int(BillConfirm::confirm(db, BillKind::CKJH, QStringLiteral("JH.none"), QStringLiteral("x")).status),
@@ -228,8 +225,7 @@ void TstPosting::guards()
 void TstPosting::invariantUnderRandomWork()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("invariant"));
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), QStringLiteral("invariant"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     QRandomGenerator rng(20241213);
     const char *codes[] = {"P1", "P2", "P3"};
@@ -285,8 +281,7 @@ void TstPosting::invariantUnderRandomWork()
 void TstPosting::twoWorkstations()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("workstations"));
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), QStringLiteral("workstations"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     const QString shared = save(db, BillKind::CKJH, {line("W1", "红", "M", "7", "10")});
     QStringList own;
@@ -339,8 +334,7 @@ void TstPosting::fourWorkstationsBusyDay()
     // Four workstations confirm and cancel-confirm bills that all touch the same stock rows,
     // 500 operations each: nothing may be lost or posted twice.
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("busyday"));
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), QStringLiteral("busyday"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     QList<QPair<BillKind, QString>> bills;
     const BillKind kinds[] = {BillKind::CKJH, BillKind::SXCH, BillKind::SPRK, BillKind::CKDB, BillKind::KCPD};
@@ -397,8 +391,7 @@ void TstPosting::crossingReceipts()
     // lines run in opposite order; then cancel them at the same moment. Posting row by row in
     // line order deadlocked on PostgreSQL; every operation must now succeed.
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("crossing"));
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), QStringLiteral("crossing"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     QList<BillStore::Line> forward, backward;
     for (int i = 0; i < 24; ++i) {
@@ -458,8 +451,7 @@ void TstPosting::rebuildBesidePosting()
     // rebuild, in one snapshot, stock must equal what the confirmed bills give. A rebuild that
     // read the bills before its transaction lost the confirmations committed in between.
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("rebuildrace"));
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), QStringLiteral("rebuildrace"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     QList<QPair<BillKind, QString>> bills;
     const BillKind kinds[] = {BillKind::CKJH, BillKind::SXCH, BillKind::CKDB, BillKind::KCPD};
@@ -555,8 +547,7 @@ void TstPosting::setPostingMatchesLines()
     // takes blanks and missing colours as the row's key does, and rounds on SQLite so that
     // repeated posting of odd amounts stays exact.
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("setposting"));
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), QStringLiteral("setposting"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     BillStore::Line a = line("S1", "红", "M", "1.3333", "3.3333");
     BillStore::Line b = line("S1", "红", "M", "2.0001", "0.0007");

@@ -25,8 +25,7 @@ private slots:
 void TstRights::menuAndControls()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("rights"));
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), QStringLiteral("rights"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     // A second operator with the catalogue and no rights, as a new operator gets it.
     Db::exec(db, QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName,"
@@ -91,8 +90,7 @@ void TstRights::failedReadRefuses()
     // without a row, and keep the reason.
     QFETCH(int, engine);
     QFETCH(QString, damage);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("rightsfail"));
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), QStringLiteral("rightsfail"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     QVERIFY(Rights::menuAllowed(Rights::menuRights(db, QStringLiteral("admin")), QStringLiteral("mmCKJH")));
     Db::exec(db, damage);

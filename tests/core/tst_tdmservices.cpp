@@ -164,8 +164,7 @@ void TstTdmServices::billCode()
     QFETCH(QString, header);
     QFETCH(QStringList, existing);
     QFETCH(QString, expected);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::AccountSet);
     insertCodes(s.db(), table, existing);
     QCOMPARE(dm().GetBillCode(table, QStringLiteral("BillCode"), header, QDate(2024, 3, 5)),
              expected);
@@ -174,8 +173,7 @@ void TstTdmServices::billCode()
 void TstTdmServices::billCodeAfter99999()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::AccountSet);
     const QString table = QStringLiteral("SXCH");
     const QDate day(2024, 12, 31);
     insertCodes(s.db(), table, {"SX.20241231-99998", "SX.20241231-99999"});
@@ -197,8 +195,7 @@ void TstTdmServices::billCodeAfter99999()
 void TstTdmServices::billCodeArguments()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::AccountSet);
     const QString table = QStringLiteral("CKTH");
     const QString field = QStringLiteral("BillCode");
     const QString header = QStringLiteral("TH.");
@@ -249,9 +246,7 @@ void TstTdmServices::haveValue()
     QFETCH(QString, field);
     QFETCH(QString, value);
     QFETCH(bool, found);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
-    AccountTemplate::addDemoShop(s.db());
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::DemoShop);
     Db::exec(s.db(), QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName) VALUES (?, ?)"),
              {QStringLiteral("K100"), QStringLiteral("O'Neil 服饰")});
     insertCodes(s.db(), QStringLiteral("CKJH"), {QStringLiteral("JH.20240305-00001")});
@@ -281,8 +276,7 @@ void TstTdmServices::namesNotInSchemaRefused()
     QFETCH(int, engine);
     QFETCH(QString, table);
     QFETCH(QString, field);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::AccountSet);
     insertCodes(s.db(), QStringLiteral("CKJH"), {QStringLiteral("JH.20240305-00001")});
     QVERIFY(refused([&] { dm().HaveValue(table, field, QStringLiteral("x")); }));
     QVERIFY(
@@ -295,8 +289,7 @@ void TstTdmServices::namesNotInSchemaRefused()
 void TstTdmServices::masterChecks()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::AccountSet);
     const auto all = [] {
         return QList<bool>{dm().CheckEmp(), dm().CheckCus(), dm().CheckSp(), dm().CheckColor(),
                            dm().CheckSize()};
@@ -320,9 +313,7 @@ void TstTdmServices::masterChecks()
 void TstTdmServices::lookups()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
-    AccountTemplate::addDemoShop(s.db());
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::DemoShop);
     const int backStore =
         Db::scalar(s.db(), QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES (?) RETURNING ID"),
                    {QStringLiteral(" 后仓  ")})
@@ -354,8 +345,7 @@ void TstTdmServices::lookups()
 void TstTdmServices::stockWarning()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     const QString red = QStringLiteral("红色"), blue = QStringLiteral("蓝色");
     const QString m = QStringLiteral("M"), l = QStringLiteral("L");

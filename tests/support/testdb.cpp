@@ -1,10 +1,12 @@
 #include "testdb.h"
 
+#include "accountsetcache.h"
 #include "core/app/appstate.h"
 #include "core/data/accountsets.h"
 #include "core/data/tdm.h"
 #include "core/util/passwordhash.h"
 
+#include <QDir>
 #include <QTest>
 #include <QUuid>
 
@@ -60,7 +62,7 @@ QString uniqueName(const QString &prefix)
     return prefix + QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
 
-static void adminExec(const QString &sql)
+void serverAdminExec(const QString &sql)
 {
     const QString conn = uniqueName(QStringLiteral("admin"));
     {
@@ -73,23 +75,34 @@ static void adminExec(const QString &sql)
 void dropServerDatabase(const QString &name)
 {
     try {
-        adminExec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+        serverAdminExec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
     } catch (const DbError &e) {
         qWarning("could not drop test database: %s", qPrintable(e.text()));
     }
 }
 
-Scratch::Scratch(Engine engine, const QString &connectionName)
+Scratch::Scratch(Engine engine, const QString &connectionName, Content content)
     : m_engine(engine), m_conn(connectionName)
 {
     useMinimumHashCost();
     if (engine == Engine::SQLite) {
         m_dbName = m_dir.filePath(QStringLiteral("scratch.db"));
-        Db::createSqlite(m_conn, m_dbName);
+        if (content == Content::Empty) {
+            Db::createSqlite(m_conn, m_dbName);
+            return;
+        }
+        QString error;
+        if (!AccountSetCache::copyClosedFile(AccountSetCache::sqliteFile(content), m_dbName,
+                                             &error))
+            throw DbError(error);
+        Db::open(m_conn, ConnectionSpec::sqlite(m_dbName));
         return;
     }
     m_dbName = uniqueName(QStringLiteral("mirelo_t_"));
-    adminExec(QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0").arg(m_dbName));
+    const QString from = content == Content::Empty ? QStringLiteral("template0")
+                                                   : AccountSetCache::serverTemplate(content);
+    serverAdminExec(QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE \"%2\"")
+                        .arg(m_dbName, from));
     Db::open(m_conn, AccountSets::serverSpec(pgServer(), m_dbName));
 }
 
@@ -110,6 +123,28 @@ ConnectionSpec Scratch::spec() const
 QSqlDatabase Scratch::db() const
 {
     return QSqlDatabase::database(m_conn, false);
+}
+
+bool installDemo(const QString &dataPath, const QString &defaultPassword, QString *error)
+{
+    useMinimumHashCost();
+    QDir dir(dataPath);
+    if (dir.exists() && !dir.entryList({QStringLiteral("*.db")}, QDir::Files).isEmpty())
+        return true;
+    const QString installed = AccountSetCache::installedDataPath(defaultPassword, error);
+    if (installed.isEmpty())
+        return false;
+    if (!dir.mkpath(QStringLiteral("."))) {
+        if (error)
+            *error = QStringLiteral("cannot make %1").arg(dataPath);
+        return false;
+    }
+    const QStringList files = QDir(installed).entryList({QStringLiteral("*.db")}, QDir::Files);
+    for (const QString &f : files) {
+        if (!AccountSetCache::copyClosedFile(installed + f, dir.filePath(f), error))
+            return false;
+    }
+    return true;
 }
 
 } // namespace TestDb
@@ -140,7 +175,7 @@ QString TestHome::path() const
 DemoShop::DemoShop()
 {
     QString error;
-    if (!AccountSets::ensureInstalled(appState().dataPath(), QStringLiteral("qz-v.pwd"), &error)) {
+    if (!TestDb::installDemo(appState().dataPath(), QStringLiteral("qz-v.pwd"), &error)) {
         qWarning("demo account set: %s", qPrintable(error));
         return;
     }
