@@ -20,19 +20,6 @@ QString q(int i)
     return Credentials::questions().at(i);
 }
 
-QList<Engine> engines()
-{
-    QList<Engine> out{Engine::SQLite};
-    if (TestDb::pgAvailable())
-        out << Engine::PostgreSQL;
-    return out;
-}
-
-QString engineName(Engine e)
-{
-    return e == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
-}
-
 // Adds to a new account set the operator "lin" (password pw1, question 0, answer 外婆) beside
 // admin, who has never chosen a question.
 bool addOperator(const QSqlDatabase &db)
@@ -62,28 +49,23 @@ class TstCredentials : public QObject
     Q_OBJECT
 
 private slots:
+    // Every test runs once per engine this run covers.
+    void initTestCase_data()
+    {
+        TestDb::addEngineColumn();
+        TestDb::addEngineRows();
+    }
     void questionsInOrder();
-    void storesHashesOnly_data() { engineRows(); }
     void storesHashesOnly();
-    void lookUpQuestion_data() { engineRows(); }
     void lookUpQuestion();
     void recovery_data();
     void recovery();
     void passwordChange_data();
     void passwordChange();
-    void resetNeedsTheAnswer_data() { engineRows(); }
     void resetNeedsTheAnswer();
     void questionChange_data();
     void questionChange();
-    void firstQuestionOfAdmin_data() { engineRows(); }
     void firstQuestionOfAdmin();
-
-private:
-    static void engineRows()
-    {
-        TestDb::addEngineColumn();
-        TestDb::addEngineRows();
-    }
 };
 
 void TstCredentials::questionsInOrder()
@@ -100,7 +82,7 @@ void TstCredentials::questionsInOrder()
 
 void TstCredentials::storesHashesOnly()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     QVERIFY(addOperator(s.db()));
     const QStringList row = storedRow(s.db(), Code);
@@ -121,7 +103,7 @@ void TstCredentials::storesHashesOnly()
 
 void TstCredentials::lookUpQuestion()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     QVERIFY(addOperator(s.db()));
     QCOMPARE(Credentials::question(s.db(), QStringLiteral(" lin ")), q(0));
@@ -131,7 +113,6 @@ void TstCredentials::lookUpQuestion()
 
 void TstCredentials::recovery_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("answer");
@@ -158,17 +139,14 @@ void TstCredentials::recovery_data()
         {"operator without question, any answer", QStringLiteral("admin"), q(0), Answer,
          false},
     };
-    for (Engine e : engines()) {
-        for (const Case &c : cases) {
-            QTest::addRow("%s: %s", qPrintable(engineName(e)), c.name)
-                << int(e) << c.code << c.question << c.answer << c.matches;
-        }
+    for (const Case &c : cases) {
+        QTest::addRow("%s", c.name) << c.code << c.question << c.answer << c.matches;
     }
 }
 
 void TstCredentials::recovery()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, code);
     QFETCH(QString, question);
     QFETCH(QString, answer);
@@ -180,7 +158,6 @@ void TstCredentials::recovery()
 
 void TstCredentials::passwordChange_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("newPassword");
     QTest::addColumn<QString>("loginWith");
     const struct
@@ -193,17 +170,14 @@ void TstCredentials::passwordChange_data()
         {"empty password", QString(), QString()},
         {"blank password is empty", QStringLiteral("   "), QString()},
     };
-    for (Engine e : engines()) {
-        for (const auto &c : cases) {
-            QTest::addRow("%s: %s", qPrintable(engineName(e)), c.name)
-                << int(e) << c.newPassword << c.loginWith;
-        }
+    for (const auto &c : cases) {
+        QTest::addRow("%s", c.name) << c.newPassword << c.loginWith;
     }
 }
 
 void TstCredentials::passwordChange()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, newPassword);
     QFETCH(QString, loginWith);
     TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
@@ -223,7 +197,7 @@ void TstCredentials::passwordChange()
 
 void TstCredentials::resetNeedsTheAnswer()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     QVERIFY(addOperator(s.db()));
     QVERIFY(!Credentials::resetPassword(s.db(), Code, q(0), QStringLiteral("外公"),
@@ -240,7 +214,6 @@ void TstCredentials::resetNeedsTheAnswer()
 
 void TstCredentials::questionChange_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("oldQuestion");
@@ -261,17 +234,15 @@ void TstCredentials::questionChange_data()
         {"wrong old answer", Code, Password, q(0), QStringLiteral("外公"), false},
         {"unknown code", QStringLiteral("nobody"), Password, q(0), Answer, false},
     };
-    for (Engine e : engines()) {
-        for (const auto &c : cases) {
-            QTest::addRow("%s: %s", qPrintable(engineName(e)), c.name)
-                << int(e) << c.code << c.password << c.oldQuestion << c.oldAnswer << c.changed;
-        }
+    for (const auto &c : cases) {
+        QTest::addRow("%s", c.name)
+            << c.code << c.password << c.oldQuestion << c.oldAnswer << c.changed;
     }
 }
 
 void TstCredentials::questionChange()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, code);
     QFETCH(QString, password);
     QFETCH(QString, oldQuestion);
@@ -302,7 +273,7 @@ void TstCredentials::questionChange()
 
 void TstCredentials::firstQuestionOfAdmin()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     const QString admin = QStringLiteral("admin");
     // The new account set's operator has no question yet: the old ones are empty.

@@ -49,21 +49,17 @@ class TstGoods : public QObject
     Q_OBJECT
 
 private slots:
-    void makeSn_data();
-    void makeSn();
-    void saveAndChange_data() { engines(); }
-    void saveAndChange();
-    void barcodesAreUnique_data() { engines(); }
-    void barcodesAreUnique();
-    void deleteGuards_data() { engines(); }
-    void deleteGuards();
-
-private:
-    static void engines()
+    // Every test runs once per engine this run covers.
+    void initTestCase_data()
     {
         TestDb::addEngineColumn();
         TestDb::addEngineRows();
     }
+    void makeSn_data();
+    void makeSn();
+    void saveAndChange();
+    void barcodesAreUnique();
+    void deleteGuards();
 };
 
 void TstGoods::makeSn_data()
@@ -101,7 +97,7 @@ void TstGoods::makeSn()
 
 void TstGoods::saveAndChange()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     TestDb::Scratch s(Engine(engine), QStringLiteral("goods"), TestDb::Content::DemoShop);
     const QSqlDatabase db = s.db();
     Goods::saveNew(db, style(QStringLiteral("T1")),
@@ -145,7 +141,7 @@ void TstGoods::saveAndChange()
 
 void TstGoods::barcodesAreUnique()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     TestDb::Scratch s(Engine(engine), QStringLiteral("barcodes"), TestDb::Content::DemoShop);
     const QSqlDatabase db = s.db();
     // The demo style A2301 has A23010101 on its first variant.
@@ -165,7 +161,7 @@ void TstGoods::barcodesAreUnique()
 
 void TstGoods::deleteGuards()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     TestDb::Scratch s(Engine(engine), QStringLiteral("guards"), TestDb::Content::DemoShop);
     const QSqlDatabase db = s.db();
     for (const QString &table : Goods::billLineTables()) {
