@@ -72,6 +72,23 @@ void serverAdminExec(const QString &sql)
     Db::close(conn);
 }
 
+// The test server's version as a number (150004 for 15.4), asked once.
+static int serverVersion()
+{
+    static const int version = [] {
+        const QString conn = uniqueName(QStringLiteral("admin"));
+        int v = 0;
+        {
+            QSqlDatabase db =
+                Db::open(conn, AccountSets::serverSpec(pgServer(), QStringLiteral("postgres")));
+            v = Db::scalar(db, QStringLiteral("SHOW server_version_num")).toInt();
+        }
+        Db::close(conn);
+        return v;
+    }();
+    return version;
+}
+
 void dropServerDatabase(const QString &name)
 {
     try {
@@ -99,10 +116,17 @@ Scratch::Scratch(Engine engine, const QString &connectionName, Content content)
         return;
     }
     m_dbName = uniqueName(QStringLiteral("mirelo_t_"));
-    const QString from = content == Content::Empty ? QStringLiteral("template0")
-                                                   : AccountSetCache::serverTemplate(content);
-    serverAdminExec(QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE \"%2\"")
-                        .arg(m_dbName, from));
+    if (content == Content::Empty) {
+        serverAdminExec(QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0")
+                            .arg(m_dbName));
+    } else {
+        // An account set is copied by its files: logging every page (the default from
+        // PostgreSQL 15 on) takes about three times as long for a database of this size.
+        const QString strategy =
+            serverVersion() >= 150000 ? QStringLiteral(" STRATEGY FILE_COPY") : QString();
+        serverAdminExec(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"%3")
+                            .arg(m_dbName, AccountSetCache::serverTemplate(content), strategy));
+    }
     Db::open(m_conn, AccountSets::serverSpec(pgServer(), m_dbName));
 }
 
