@@ -7,7 +7,13 @@ scripts/install-deps.sh
 scripts/build.sh
 
 pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
-pgroot=$(mktemp -d /tmp/mirelo-pg.XXXXXX)
+# In memory when there is room: the tests create and drop a database for nearly every test
+# function, and on a disk the files of each copy cost about twice as long.
+pgtmp=/tmp
+if [ -d /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -gt 1048576 ]; then
+    pgtmp=/dev/shm
+fi
+pgroot=$(mktemp -d "$pgtmp/mirelo-pg.XXXXXX")
 chmod 755 "$pgroot"
 mkdir -p "$pgroot/data" "$pgroot/sock"
 port=$(( 20000 + RANDOM % 20000 ))

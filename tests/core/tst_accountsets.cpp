@@ -24,7 +24,7 @@ struct Fixture
         if (engine == Engine::SQLite) {
             const QString data = home.path() + QStringLiteral("data/");
             QString error;
-            if (!AccountSets::ensureInstalled(data, DefaultPwd, &error))
+            if (!TestDb::installDemo(data, DefaultPwd, &error))
                 qFatal("install failed: %s", qPrintable(error));
             sets = std::make_unique<AccountSets>(Edition::Single, data);
             sets->open();

@@ -20,24 +20,10 @@ QString q(int i)
     return Credentials::questions().at(i);
 }
 
-QList<Engine> engines()
-{
-    QList<Engine> out{Engine::SQLite};
-    if (TestDb::pgAvailable())
-        out << Engine::PostgreSQL;
-    return out;
-}
-
-QString engineName(Engine e)
-{
-    return e == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgresql");
-}
-
-// An account set with the operator "lin" (password pw1, question 0, answer 外婆) beside admin,
-// who has never chosen a question.
+// Adds to a new account set the operator "lin" (password pw1, question 0, answer 外婆) beside
+// admin, who has never chosen a question.
 bool addOperator(const QSqlDatabase &db)
 {
-    AccountTemplate::build(db);
     Db::exec(db, QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UseState, UserWenTi,"
                                 " UserDaan) VALUES (?, ?, 1, '', '')"),
              {Code, Name});
@@ -63,28 +49,23 @@ class TstCredentials : public QObject
     Q_OBJECT
 
 private slots:
+    // Every test runs once per engine this run covers.
+    void initTestCase_data()
+    {
+        TestDb::addEngineColumn();
+        TestDb::addEngineRows();
+    }
     void questionsInOrder();
-    void storesHashesOnly_data() { engineRows(); }
     void storesHashesOnly();
-    void lookUpQuestion_data() { engineRows(); }
     void lookUpQuestion();
     void recovery_data();
     void recovery();
     void passwordChange_data();
     void passwordChange();
-    void resetNeedsTheAnswer_data() { engineRows(); }
     void resetNeedsTheAnswer();
     void questionChange_data();
     void questionChange();
-    void firstQuestionOfAdmin_data() { engineRows(); }
     void firstQuestionOfAdmin();
-
-private:
-    static void engineRows()
-    {
-        TestDb::addEngineColumn();
-        TestDb::addEngineRows();
-    }
 };
 
 void TstCredentials::questionsInOrder()
@@ -101,8 +82,8 @@ void TstCredentials::questionsInOrder()
 
 void TstCredentials::storesHashesOnly()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"));
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     QVERIFY(addOperator(s.db()));
     const QStringList row = storedRow(s.db(), Code);
     QCOMPARE(row.size(), 3);
@@ -122,8 +103,8 @@ void TstCredentials::storesHashesOnly()
 
 void TstCredentials::lookUpQuestion()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"));
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     QVERIFY(addOperator(s.db()));
     QCOMPARE(Credentials::question(s.db(), QStringLiteral(" lin ")), q(0));
     QCOMPARE(Credentials::question(s.db(), QStringLiteral("admin")), QString());
@@ -132,7 +113,6 @@ void TstCredentials::lookUpQuestion()
 
 void TstCredentials::recovery_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("answer");
@@ -159,29 +139,25 @@ void TstCredentials::recovery_data()
         {"operator without question, any answer", QStringLiteral("admin"), q(0), Answer,
          false},
     };
-    for (Engine e : engines()) {
-        for (const Case &c : cases) {
-            QTest::addRow("%s: %s", qPrintable(engineName(e)), c.name)
-                << int(e) << c.code << c.question << c.answer << c.matches;
-        }
+    for (const Case &c : cases) {
+        QTest::addRow("%s", c.name) << c.code << c.question << c.answer << c.matches;
     }
 }
 
 void TstCredentials::recovery()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, code);
     QFETCH(QString, question);
     QFETCH(QString, answer);
     QFETCH(bool, matches);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"));
+    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     QVERIFY(addOperator(s.db()));
     QCOMPARE(Credentials::recoveryMatches(s.db(), code, question, answer), matches);
 }
 
 void TstCredentials::passwordChange_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("newPassword");
     QTest::addColumn<QString>("loginWith");
     const struct
@@ -194,20 +170,17 @@ void TstCredentials::passwordChange_data()
         {"empty password", QString(), QString()},
         {"blank password is empty", QStringLiteral("   "), QString()},
     };
-    for (Engine e : engines()) {
-        for (const auto &c : cases) {
-            QTest::addRow("%s: %s", qPrintable(engineName(e)), c.name)
-                << int(e) << c.newPassword << c.loginWith;
-        }
+    for (const auto &c : cases) {
+        QTest::addRow("%s", c.name) << c.newPassword << c.loginWith;
     }
 }
 
 void TstCredentials::passwordChange()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, newPassword);
     QFETCH(QString, loginWith);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"));
+    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     QVERIFY(addOperator(s.db()));
     QVERIFY(Credentials::checkPassword(s.db(), Code, QStringLiteral(" pw1")));
     QVERIFY(Credentials::setPassword(s.db(), Code, newPassword));
@@ -224,8 +197,8 @@ void TstCredentials::passwordChange()
 
 void TstCredentials::resetNeedsTheAnswer()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"));
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     QVERIFY(addOperator(s.db()));
     QVERIFY(!Credentials::resetPassword(s.db(), Code, q(0), QStringLiteral("外公"),
                                         QStringLiteral("taken")));
@@ -241,7 +214,6 @@ void TstCredentials::resetNeedsTheAnswer()
 
 void TstCredentials::questionChange_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("oldQuestion");
@@ -262,23 +234,21 @@ void TstCredentials::questionChange_data()
         {"wrong old answer", Code, Password, q(0), QStringLiteral("外公"), false},
         {"unknown code", QStringLiteral("nobody"), Password, q(0), Answer, false},
     };
-    for (Engine e : engines()) {
-        for (const auto &c : cases) {
-            QTest::addRow("%s: %s", qPrintable(engineName(e)), c.name)
-                << int(e) << c.code << c.password << c.oldQuestion << c.oldAnswer << c.changed;
-        }
+    for (const auto &c : cases) {
+        QTest::addRow("%s", c.name)
+            << c.code << c.password << c.oldQuestion << c.oldAnswer << c.changed;
     }
 }
 
 void TstCredentials::questionChange()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, code);
     QFETCH(QString, password);
     QFETCH(QString, oldQuestion);
     QFETCH(QString, oldAnswer);
     QFETCH(bool, changed);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"));
+    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     QVERIFY(addOperator(s.db()));
     const QString newQuestion = q(9);
     const QString newAnswer = QStringLiteral("张老师");
@@ -303,9 +273,8 @@ void TstCredentials::questionChange()
 
 void TstCredentials::firstQuestionOfAdmin()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"));
-    AccountTemplate::build(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("cred"), TestDb::Content::AccountSet);
     const QString admin = QStringLiteral("admin");
     // The new account set's operator has no question yet: the old ones are empty.
     QVERIFY(!Credentials::changeQuestion(s.db(), admin, QString(), q(0), QString(),

@@ -49,21 +49,17 @@ class TstGoods : public QObject
     Q_OBJECT
 
 private slots:
-    void makeSn_data();
-    void makeSn();
-    void saveAndChange_data() { engines(); }
-    void saveAndChange();
-    void barcodesAreUnique_data() { engines(); }
-    void barcodesAreUnique();
-    void deleteGuards_data() { engines(); }
-    void deleteGuards();
-
-private:
-    static void engines()
+    // Every test runs once per engine this run covers.
+    void initTestCase_data()
     {
         TestDb::addEngineColumn();
         TestDb::addEngineRows();
     }
+    void makeSn_data();
+    void makeSn();
+    void saveAndChange();
+    void barcodesAreUnique();
+    void deleteGuards();
 };
 
 void TstGoods::makeSn_data()
@@ -101,10 +97,8 @@ void TstGoods::makeSn()
 
 void TstGoods::saveAndChange()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("goods"));
-    AccountTemplate::build(s.db());
-    AccountTemplate::addDemoShop(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("goods"), TestDb::Content::DemoShop);
     const QSqlDatabase db = s.db();
     Goods::saveNew(db, style(QStringLiteral("T1")),
                    {variant("黑色", "S", "T10101"), variant("黑色", "M", "T10102"),
@@ -147,10 +141,8 @@ void TstGoods::saveAndChange()
 
 void TstGoods::barcodesAreUnique()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("barcodes"));
-    AccountTemplate::build(s.db());
-    AccountTemplate::addDemoShop(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("barcodes"), TestDb::Content::DemoShop);
     const QSqlDatabase db = s.db();
     // The demo style A2301 has A23010101 on its first variant.
     QCOMPARE(Goods::barcodeOwner(db, QStringLiteral("A23010101"), QStringLiteral("T9"), -1),
@@ -169,10 +161,8 @@ void TstGoods::barcodesAreUnique()
 
 void TstGoods::deleteGuards()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("guards"));
-    AccountTemplate::build(s.db());
-    AccountTemplate::addDemoShop(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("guards"), TestDb::Content::DemoShop);
     const QSqlDatabase db = s.db();
     for (const QString &table : Goods::billLineTables()) {
         // One line naming one variant, in each of the seven bill-line tables in turn.

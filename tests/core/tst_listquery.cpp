@@ -20,14 +20,6 @@
 
 namespace {
 
-QList<Engine> engines()
-{
-    QList<Engine> list{Engine::SQLite};
-    if (TestDb::pgAvailable())
-        list << Engine::PostgreSQL;
-    return list;
-}
-
 const char *engineName(Engine e)
 {
     return e == Engine::PostgreSQL ? "postgresql" : "sqlite";
@@ -159,6 +151,12 @@ class TstListQuery : public QObject
     Q_OBJECT
 
 private slots:
+    // Every test runs once per engine this run covers.
+    void initTestCase_data()
+    {
+        TestDb::addEngineColumn();
+        TestDb::addEngineRows();
+    }
     void initTestCase();
     void cleanupTestCase();
 
@@ -166,7 +164,6 @@ private slots:
     void search();
     void dateRange_data();
     void dateRange();
-    void combinedKeepsValueOrder_data() { TestDb::addEngineColumn(); TestDb::addEngineRows(); }
     void combinedKeepsValueOrder();
 
     void valuesOnPages_data();
@@ -177,11 +174,9 @@ private slots:
     void footerTotals();
     void forEachRowInOrder_data();
     void forEachRowInOrder();
-    void refreshAfterChange_data() { TestDb::addEngineColumn(); TestDb::addEngineRows(); }
     void refreshAfterChange();
     void brokenStatement_data();
     void brokenStatement();
-    void brokenSortReportsOnFetch_data() { TestDb::addEngineColumn(); TestDb::addEngineRows(); }
     void brokenSortReportsOnFetch();
 
     void currentMonth_data();
@@ -299,7 +294,6 @@ void TstListQuery::openBills(PagedListModel &m, Engine e)
 
 void TstListQuery::search_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QVariantList>("values");
@@ -347,18 +341,15 @@ void TstListQuery::search_data()
         {"in one", "in", "Name", {"x;--y"}, {"x;--y"}},
         {"in empty list", "in", "ID", {}, {}},
     };
-    for (Engine e : engines()) {
-        for (const Case &c : cases) {
-            QTest::addRow("%s: %s", engineName(e), c.name)
-                << int(e) << QString::fromLatin1(c.how) << QString::fromLatin1(c.column)
-                << c.values << c.expected;
-        }
+    for (const Case &c : cases) {
+        QTest::addRow("%s", c.name) << QString::fromLatin1(c.how) << QString::fromLatin1(c.column)
+                                    << c.values << c.expected;
     }
 }
 
 void TstListQuery::search()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, how);
     QFETCH(QString, column);
     QFETCH(QVariantList, values);
@@ -388,31 +379,23 @@ void TstListQuery::search()
 
 void TstListQuery::dateRange_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QList<int>>("expected");
 
-    for (Engine e : engines()) {
-        const char *n = engineName(e);
-        QTest::addRow("%s: february, times on the last day count", n)
-            << int(e) << QDate(2024, 2, 1) << QDate(2024, 2, 29) << QList<int>{2, 3, 4, 5};
-        QTest::addRow("%s: one day", n)
-            << int(e) << QDate(2024, 2, 29) << QDate(2024, 2, 29) << QList<int>{4, 5};
-        QTest::addRow("%s: day before", n)
-            << int(e) << QDate(2024, 1, 31) << QDate(2024, 1, 31) << QList<int>{1};
-        QTest::addRow("%s: over the year end", n)
-            << int(e) << QDate(2024, 12, 31) << QDate(2025, 1, 1) << QList<int>{7, 8};
-        QTest::addRow("%s: day without rows", n)
-            << int(e) << QDate(2024, 2, 28) << QDate(2024, 2, 28) << QList<int>{};
-        QTest::addRow("%s: reversed range", n)
-            << int(e) << QDate(2024, 2, 29) << QDate(2024, 2, 1) << QList<int>{};
-    }
+    QTest::addRow("february, times on the last day count")
+        << QDate(2024, 2, 1) << QDate(2024, 2, 29) << QList<int>{2, 3, 4, 5};
+    QTest::addRow("one day") << QDate(2024, 2, 29) << QDate(2024, 2, 29) << QList<int>{4, 5};
+    QTest::addRow("day before") << QDate(2024, 1, 31) << QDate(2024, 1, 31) << QList<int>{1};
+    QTest::addRow("over the year end")
+        << QDate(2024, 12, 31) << QDate(2025, 1, 1) << QList<int>{7, 8};
+    QTest::addRow("day without rows") << QDate(2024, 2, 28) << QDate(2024, 2, 28) << QList<int>{};
+    QTest::addRow("reversed range") << QDate(2024, 2, 29) << QDate(2024, 2, 1) << QList<int>{};
 }
 
 void TstListQuery::dateRange()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QDate, from);
     QFETCH(QDate, to);
     QFETCH(QList<int>, expected);
@@ -425,7 +408,7 @@ void TstListQuery::dateRange()
 
 void TstListQuery::combinedKeepsValueOrder()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     const Engine e = Engine(engine);
 
     const Condition a = Condition::in(QStringLiteral("ID"), {1, 5, 6, 13, 14, 15});
@@ -462,23 +445,19 @@ void TstListQuery::combinedKeepsValueOrder()
 
 void TstListQuery::valuesOnPages_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<int>("row");
-    for (Engine e : engines()) {
-        const char *n = engineName(e);
-        QTest::addRow("%s: first row", n) << int(e) << 0;
-        QTest::addRow("%s: end of first page", n) << int(e) << PagedListModel::PageSize - 1;
-        QTest::addRow("%s: start of second page", n) << int(e) << PagedListModel::PageSize;
-        QTest::addRow("%s: middle", n) << int(e) << BillCount / 2;
-        QTest::addRow("%s: start of last page", n)
-            << int(e) << (BillCount / PagedListModel::PageSize) * PagedListModel::PageSize;
-        QTest::addRow("%s: last row", n) << int(e) << BillCount - 1;
-    }
+    QTest::addRow("first row") << 0;
+    QTest::addRow("end of first page") << PagedListModel::PageSize - 1;
+    QTest::addRow("start of second page") << PagedListModel::PageSize;
+    QTest::addRow("middle") << BillCount / 2;
+    QTest::addRow("start of last page")
+        << (BillCount / PagedListModel::PageSize) * PagedListModel::PageSize;
+    QTest::addRow("last row") << BillCount - 1;
 }
 
 void TstListQuery::valuesOnPages()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(int, row);
     const Engine e = Engine(engine);
 
@@ -516,23 +495,20 @@ void TstListQuery::valuesOnPages()
 
 void TstListQuery::sortedRowsComplete_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("field");
     QTest::addColumn<bool>("descending");
     const char *fields[] = {"Grp", "Code", "Amount", "Qty", "BillDate", "ID"};
-    for (Engine e : engines()) {
-        for (const char *f : fields) {
-            for (bool desc : {false, true}) {
-                QTest::addRow("%s: %s %s", engineName(e), f, desc ? "descending" : "ascending")
-                    << int(e) << QString::fromLatin1(f) << desc;
-            }
+    for (const char *f : fields) {
+        for (bool desc : {false, true}) {
+            QTest::addRow("%s %s", f, desc ? "descending" : "ascending")
+                << QString::fromLatin1(f) << desc;
         }
     }
 }
 
 void TstListQuery::sortedRowsComplete()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, field);
     QFETCH(bool, descending);
     const Engine e = Engine(engine);
@@ -588,18 +564,15 @@ void TstListQuery::sortedRowsComplete()
 
 void TstListQuery::footerTotals_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("filter");
     const char *filters[] = {"all", "one group", "february", "code contains", "combined", "nothing"};
-    for (Engine e : engines()) {
-        for (const char *f : filters)
-            QTest::addRow("%s: %s", engineName(e), f) << int(e) << QString::fromLatin1(f);
-    }
+    for (const char *f : filters)
+        QTest::addRow("%s", f) << QString::fromLatin1(f);
 }
 
 void TstListQuery::footerTotals()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, filter);
     const Engine e = Engine(engine);
 
@@ -633,17 +606,14 @@ void TstListQuery::footerTotals()
 
 void TstListQuery::forEachRowInOrder_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("filter");
-    for (Engine e : engines()) {
-        for (const char *f : {"all", "combined", "nothing"})
-            QTest::addRow("%s: %s", engineName(e), f) << int(e) << QString::fromLatin1(f);
-    }
+    for (const char *f : {"all", "combined", "nothing"})
+        QTest::addRow("%s", f) << QString::fromLatin1(f);
 }
 
 void TstListQuery::forEachRowInOrder()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, filter);
     const Engine e = Engine(engine);
 
@@ -697,7 +667,7 @@ void TstListQuery::forEachRowInOrder()
 
 void TstListQuery::refreshAfterChange()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     const Engine e = Engine(engine);
     const QSqlDatabase d = db(e);
 
@@ -734,30 +704,23 @@ void TstListQuery::refreshAfterChange()
 
 void TstListQuery::brokenStatement_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("conditionColumn"); // empty = no condition
 
     const QString good = billQuery().base();
-    for (Engine e : engines()) {
-        const char *n = engineName(e);
-        QTest::addRow("%s: unknown column", n)
-            << int(e) << QStringLiteral("SELECT ID, NoSuchColumn FROM Bills") << QString();
-        QTest::addRow("%s: unknown table", n)
-            << int(e) << QStringLiteral("SELECT ID FROM NoSuchTable") << QString();
-        QTest::addRow("%s: syntax error", n)
-            << int(e) << QStringLiteral("SELEC ID FROM Bills") << QString();
-        QTest::addRow("%s: condition on unknown column", n)
-            << int(e) << good << QStringLiteral("NoSuchColumn");
-        // The count works, the footer's SUM does not.
-        QTest::addRow("%s: summed column missing", n)
-            << int(e) << QStringLiteral("SELECT ID, Code, Grp, BillDate FROM Bills") << QString();
-    }
+    QTest::addRow("unknown column")
+        << QStringLiteral("SELECT ID, NoSuchColumn FROM Bills") << QString();
+    QTest::addRow("unknown table") << QStringLiteral("SELECT ID FROM NoSuchTable") << QString();
+    QTest::addRow("syntax error") << QStringLiteral("SELEC ID FROM Bills") << QString();
+    QTest::addRow("condition on unknown column") << good << QStringLiteral("NoSuchColumn");
+    // The count works, the footer's SUM does not.
+    QTest::addRow("summed column missing")
+        << QStringLiteral("SELECT ID, Code, Grp, BillDate FROM Bills") << QString();
 }
 
 void TstListQuery::brokenStatement()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, base);
     QFETCH(QString, conditionColumn);
     const Engine e = Engine(engine);
@@ -798,7 +761,7 @@ void TstListQuery::brokenStatement()
 
 void TstListQuery::brokenSortReportsOnFetch()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     const Engine e = Engine(engine);
 
     // A column the statement does not produce, chosen as the sort column.

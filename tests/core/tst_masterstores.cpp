@@ -15,22 +15,9 @@ namespace {
 
 const QString Conn = QStringLiteral("masterstores");
 
-QList<Engine> engines()
-{
-    QList<Engine> out{Engine::SQLite};
-    if (TestDb::pgAvailable())
-        out << Engine::PostgreSQL;
-    return out;
-}
-
 QString s(const char *utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-const char *engineName(Engine e)
-{
-    return e == Engine::SQLite ? "sqlite" : "postgresql";
 }
 
 template <typename F> bool refused(F f)
@@ -47,11 +34,7 @@ template <typename F> bool refused(F f)
 // (Y002 王建国), warehouses 1 总仓 and 2 门店.
 struct Shop
 {
-    explicit Shop(Engine engine) : scratch(engine, Conn)
-    {
-        AccountTemplate::build(db());
-        AccountTemplate::addDemoShop(db());
-    }
+    explicit Shop(Engine engine) : scratch(engine, Conn, TestDb::Content::DemoShop) {}
     QSqlDatabase db() const { return scratch.db(); }
     QVariant value(const QString &sql, const QVariantList &args = {}) const
     {
@@ -183,35 +166,29 @@ class TstMasterStores : public QObject
     Q_OBJECT
 
 private slots:
-    void engines_data()
+    // Every test runs once per engine this run covers.
+    void initTestCase_data()
     {
         TestDb::addEngineColumn();
         TestDb::addEngineRows();
     }
 
-    void partnerSaveAndLoad_data() { engines_data(); }
     void partnerSaveAndLoad();
-    void employeeSaveAndLoad_data() { engines_data(); }
     void employeeSaveAndLoad();
-    void warehouseSaveLoadAndRename_data() { engines_data(); }
     void warehouseSaveLoadAndRename();
     void textKeptLiterallyWithinSize_data();
     void textKeptLiterallyWithinSize();
     void referencesBlockDelete_data();
     void referencesBlockDelete();
-    void firstReferenceInOrder_data() { engines_data(); }
     void firstReferenceInOrder();
-    void employeeRenameReleasesOldBills_data() { engines_data(); }
     void employeeRenameReleasesOldBills();
-    void warehouseEmptyStockGoesWithIt_data() { engines_data(); }
     void warehouseEmptyStockGoesWithIt();
-    void retireInsteadOfDelete_data() { engines_data(); }
     void retireInsteadOfDelete();
 };
 
 void TstMasterStores::partnerSaveAndLoad()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     Shop shop{Engine(engine)};
     const QSqlDatabase db = shop.db();
     const QDateTime created(QDate(2024, 3, 5), QTime(9, 30, 15));
@@ -284,7 +261,7 @@ void TstMasterStores::partnerSaveAndLoad()
 
 void TstMasterStores::employeeSaveAndLoad()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     Shop shop{Engine(engine)};
     const QSqlDatabase db = shop.db();
     const QDateTime created(QDate(2024, 3, 5), QTime(9, 30, 15));
@@ -332,7 +309,7 @@ void TstMasterStores::employeeSaveAndLoad()
 
 void TstMasterStores::warehouseSaveLoadAndRename()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     Shop shop{Engine(engine)};
     const QSqlDatabase db = shop.db();
     const int id = Warehouses::insert(db, sampleWarehouse(), QStringLiteral("系统管理员"));
@@ -371,47 +348,42 @@ void TstMasterStores::warehouseSaveLoadAndRename()
 
 void TstMasterStores::textKeptLiterallyWithinSize_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("store");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("stored");
     const QString fifty(50, QChar(0x540D)); // 名
     const QString sixty(60, QLatin1Char('x'));
-    for (Engine e : engines()) {
-        const auto row = [&](const char *name) -> QTestData & {
-            return QTest::addRow("%s: %s", engineName(e), name) << int(e);
-        };
-        row("partner name of 50") << s("partner") << s("CusName") << fifty << true;
-        row("partner name of 51") << s("partner") << s("CusName")
-                                  << QString(fifty + QLatin1Char('x')) << false;
-        row("partner name of 60") << s("partner") << s("CusName") << sixty << false;
-        row("padding is trimmed before the limit")
-            << s("partner") << s("CusName")
-            << QString(QStringLiteral("  ") + fifty + QStringLiteral("  ")) << true;
-        row("partner remark of 60") << s("partner") << s("CusNote") << sixty << false;
-        row("partner bank of 60") << s("partner") << s("CusBank") << sixty << true;
-        row("partner code with quotes") << s("partner") << s("CusCode") << s("K'1\"--") << true;
-        row("partner code with wildcards") << s("partner") << s("CusCode") << s("100%_\\") << true;
-        row("partner code of 60") << s("partner") << s("CusCode") << sixty << false;
-        row("partner url with statement")
-            << s("partner") << s("CusUrl") << s("'); DROP TABLE ZlCustom;--") << true;
-        row("employee code with quote") << s("employee") << s("EmpCode") << s("Y'1") << true;
-        row("employee name of 50") << s("employee") << s("EmpName") << fifty << true;
-        row("employee name of 60") << s("employee") << s("EmpName") << sixty << false;
-        row("employee remark of 60") << s("employee") << s("EmpNote") << sixty << false;
-        row("employee address with percent")
-            << s("employee") << s("EmpAddr") << s("100% 路_1号") << true;
-        row("warehouse name of 50") << s("warehouse") << s("CKName") << fifty << true;
-        row("warehouse name of 60") << s("warehouse") << s("CKName") << sixty << false;
-        row("warehouse remark of 60") << s("warehouse") << s("CKNote") << sixty << false;
-        row("warehouse keeper with quote") << s("warehouse") << s("CKMan") << s("O'Neil") << true;
-    }
+    const auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s", name); };
+    row("partner name of 50") << s("partner") << s("CusName") << fifty << true;
+    row("partner name of 51") << s("partner") << s("CusName") << QString(fifty + QLatin1Char('x'))
+                              << false;
+    row("partner name of 60") << s("partner") << s("CusName") << sixty << false;
+    row("padding is trimmed before the limit")
+        << s("partner") << s("CusName")
+        << QString(QStringLiteral("  ") + fifty + QStringLiteral("  ")) << true;
+    row("partner remark of 60") << s("partner") << s("CusNote") << sixty << false;
+    row("partner bank of 60") << s("partner") << s("CusBank") << sixty << true;
+    row("partner code with quotes") << s("partner") << s("CusCode") << s("K'1\"--") << true;
+    row("partner code with wildcards") << s("partner") << s("CusCode") << s("100%_\\") << true;
+    row("partner code of 60") << s("partner") << s("CusCode") << sixty << false;
+    row("partner url with statement")
+        << s("partner") << s("CusUrl") << s("'); DROP TABLE ZlCustom;--") << true;
+    row("employee code with quote") << s("employee") << s("EmpCode") << s("Y'1") << true;
+    row("employee name of 50") << s("employee") << s("EmpName") << fifty << true;
+    row("employee name of 60") << s("employee") << s("EmpName") << sixty << false;
+    row("employee remark of 60") << s("employee") << s("EmpNote") << sixty << false;
+    row("employee address with percent")
+        << s("employee") << s("EmpAddr") << s("100% 路_1号") << true;
+    row("warehouse name of 50") << s("warehouse") << s("CKName") << fifty << true;
+    row("warehouse name of 60") << s("warehouse") << s("CKName") << sixty << false;
+    row("warehouse remark of 60") << s("warehouse") << s("CKNote") << sixty << false;
+    row("warehouse keeper with quote") << s("warehouse") << s("CKMan") << s("O'Neil") << true;
 }
 
 void TstMasterStores::textKeptLiterallyWithinSize()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, store);
     QFETCH(QString, column);
     QFETCH(QString, value);
@@ -435,7 +407,6 @@ void TstMasterStores::textKeptLiterallyWithinSize()
 
 void TstMasterStores::referencesBlockDelete_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("store");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("column");
@@ -458,18 +429,16 @@ void TstMasterStores::referencesBlockDelete_data()
         {"warehouse", "CKDB", "InCK"},         {"warehouse", "SXPOS", "CKid"},
         {"warehouse", "StockInfo", "StockID"},
     };
-    for (Engine e : engines()) {
-        for (const Use &u : uses) {
-            QTest::addRow("%s: %s %s.%s", engineName(e), u.store, u.table, u.column)
-                << int(e) << QString::fromLatin1(u.store) << QString::fromLatin1(u.table)
-                << QString::fromLatin1(u.column);
-        }
+    for (const Use &u : uses) {
+        QTest::addRow("%s %s.%s", u.store, u.table, u.column)
+            << QString::fromLatin1(u.store) << QString::fromLatin1(u.table)
+            << QString::fromLatin1(u.column);
     }
 }
 
 void TstMasterStores::referencesBlockDelete()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, store);
     QFETCH(QString, table);
     QFETCH(QString, column);
@@ -516,7 +485,7 @@ void TstMasterStores::referencesBlockDelete()
 
 void TstMasterStores::firstReferenceInOrder()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     Shop shop{Engine(engine)};
     const QSqlDatabase db = shop.db();
     const QString code = QStringLiteral("G001");
@@ -532,7 +501,7 @@ void TstMasterStores::firstReferenceInOrder()
 
 void TstMasterStores::employeeRenameReleasesOldBills()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     Shop shop{Engine(engine)};
     const QSqlDatabase db = shop.db();
     addUse(db, QStringLiteral("CKJH"), QStringLiteral("JhMan"), QStringLiteral("刘小军"));
@@ -550,7 +519,7 @@ void TstMasterStores::employeeRenameReleasesOldBills()
 
 void TstMasterStores::warehouseEmptyStockGoesWithIt()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     Shop shop{Engine(engine)};
     const QSqlDatabase db = shop.db();
     addUse(db, QStringLiteral("StockInfo"), QStringLiteral("StockID"), 2, 0);
@@ -573,7 +542,7 @@ void TstMasterStores::warehouseEmptyStockGoesWithIt()
 
 void TstMasterStores::retireInsteadOfDelete()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     Shop shop{Engine(engine)};
     const QSqlDatabase db = shop.db();
     QVERIFY(Partners::setState(db, QStringLiteral(" K002 "), Partners::StateOff));

@@ -21,11 +21,7 @@ const QString Conn = QStringLiteral("pickers");
 // 1..3; employees Y001..Y004.
 struct Shop
 {
-    explicit Shop(Engine engine) : scratch(engine, Conn)
-    {
-        AccountTemplate::build(db());
-        AccountTemplate::addDemoShop(db());
-    }
+    explicit Shop(Engine engine) : scratch(engine, Conn, TestDb::Content::DemoShop) {}
     QSqlDatabase db() const { return scratch.db(); }
     void exec(const QString &sql, const QVariantList &args = {}) const
     {
@@ -74,32 +70,27 @@ class TstPickers : public QObject
     Q_OBJECT
 
 private slots:
-    void classTree_data() { engines(); }
-    void classTree();
-    void search_data() { engines(); }
-    void search();
-    void priceColumns_data();
-    void priceColumns();
-    void variants_data() { engines(); }
-    void variants();
-    void matrixTicksAndQuantities();
-    void quantityText_data();
-    void quantityText();
-    void openBills_data() { engines(); }
-    void openBills();
-    void billSide();
-
-private:
-    static void engines()
+    // Every test runs once per engine this run covers.
+    void initTestCase_data()
     {
         TestDb::addEngineColumn();
         TestDb::addEngineRows();
     }
+    void classTree();
+    void search();
+    void priceColumns_data();
+    void priceColumns();
+    void variants();
+    void matrixTicksAndQuantities();
+    void quantityText_data();
+    void quantityText();
+    void openBills();
+    void billSide();
 };
 
 void TstPickers::classTree()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     Shop shop{Engine(engine)};
     shop.exec(QStringLiteral("UPDATE ZlSpInfo SET SpState = '停用' WHERE SpCode = 'A2310'"));
     shop.exec(QStringLiteral("UPDATE ZlCustom SET CusState = '停用' WHERE CusCode = 'G002'"));
@@ -133,7 +124,7 @@ void TstPickers::classTree()
 
 void TstPickers::search()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     Shop shop{Engine(engine)};
     const Engine e = Engine(engine);
     shop.exec(QStringLiteral("UPDATE ZlSpInfo SET SpState = '停用' WHERE SpCode = 'A2302'"));
@@ -191,7 +182,7 @@ void TstPickers::priceColumns()
 
 void TstPickers::variants()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     Shop shop{Engine(engine)};
     // A2301: 黑色, 红色, 粉色 in S, M, L, XL, stored colour by colour.
     QList<Pickers::StyleVariant> vs = Pickers::styleVariants(shop.db(), QStringLiteral(" A2301 "));
@@ -312,7 +303,7 @@ void TstPickers::quantityText()
 
 void TstPickers::openBills()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     Shop shop{Engine(engine)};
     const QSqlDatabase db = shop.db();
     auto bill = [&](const QString &table, const QString &code, const QString &unit, bool sh,

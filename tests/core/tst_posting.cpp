@@ -79,37 +79,28 @@ class TstPosting : public QObject
     Q_OBJECT
 
 private slots:
-    void engines_data()
+    // Every test runs once per engine this run covers.
+    void initTestCase_data()
     {
         TestDb::addEngineColumn();
         TestDb::addEngineRows();
     }
-    void averageCost_data() { engines_data(); }
     void averageCost();
-    void everyKindPosts_data() { engines_data(); }
     void everyKindPosts();
-    void guards_data() { engines_data(); }
     void guards();
-    void invariantUnderRandomWork_data() { engines_data(); }
     void invariantUnderRandomWork();
-    void twoWorkstations_data() { engines_data(); }
     void twoWorkstations();
-    void fourWorkstationsBusyDay_data() { engines_data(); }
     void fourWorkstationsBusyDay();
-    void crossingReceipts_data() { engines_data(); }
     void crossingReceipts();
-    void rebuildBesidePosting_data() { engines_data(); }
     void rebuildBesidePosting();
     void retryAfterDeadlock();
-    void setPostingMatchesLines_data() { engines_data(); }
     void setPostingMatchesLines();
 };
 
 void TstPosting::averageCost()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("post"));
-    AccountTemplate::build(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("post"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     const QString r1 = save(db, BillKind::CKJH, {line("A1", "红", "M", "10", "50")});
     QCOMPARE(r1, QStringLiteral("JH.20240305-00001"));
@@ -135,9 +126,8 @@ void TstPosting::averageCost()
 
 void TstPosting::everyKindPosts()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("kinds"));
-    AccountTemplate::build(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("kinds"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     struct Case
     {
@@ -178,9 +168,8 @@ void TstPosting::everyKindPosts()
 
 void TstPosting::guards()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("guards"));
-    AccountTemplate::build(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("guards"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     const QString code = save(db, BillKind::CKJH, {line("C1", "黑", "S", "3", "10")});
     QCOMPARE(int(BillConfirm::confirm(db, BillKind::CKJH, QStringLiteral("JH.none"), QStringLiteral("x")).status),
@@ -227,9 +216,8 @@ void TstPosting::guards()
 
 void TstPosting::invariantUnderRandomWork()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("invariant"));
-    AccountTemplate::build(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("invariant"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     QRandomGenerator rng(20241213);
     const char *codes[] = {"P1", "P2", "P3"};
@@ -284,9 +272,8 @@ void TstPosting::invariantUnderRandomWork()
 
 void TstPosting::twoWorkstations()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("workstations"));
-    AccountTemplate::build(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("workstations"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     const QString shared = save(db, BillKind::CKJH, {line("W1", "红", "M", "7", "10")});
     QStringList own;
@@ -338,9 +325,8 @@ void TstPosting::fourWorkstationsBusyDay()
 {
     // Four workstations confirm and cancel-confirm bills that all touch the same stock rows,
     // 500 operations each: nothing may be lost or posted twice.
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("busyday"));
-    AccountTemplate::build(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("busyday"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     QList<QPair<BillKind, QString>> bills;
     const BillKind kinds[] = {BillKind::CKJH, BillKind::SXCH, BillKind::SPRK, BillKind::CKDB, BillKind::KCPD};
@@ -396,9 +382,8 @@ void TstPosting::crossingReceipts()
     // Two workstations confirm, at the same moment, two receipts over the same stock rows whose
     // lines run in opposite order; then cancel them at the same moment. Posting row by row in
     // line order deadlocked on PostgreSQL; every operation must now succeed.
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("crossing"));
-    AccountTemplate::build(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("crossing"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     QList<BillStore::Line> forward, backward;
     for (int i = 0; i < 24; ++i) {
@@ -457,9 +442,8 @@ void TstPosting::rebuildBesidePosting()
     // A rebuild while another workstation keeps confirming and cancelling: right after each
     // rebuild, in one snapshot, stock must equal what the confirmed bills give. A rebuild that
     // read the bills before its transaction lost the confirmations committed in between.
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("rebuildrace"));
-    AccountTemplate::build(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("rebuildrace"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     QList<QPair<BillKind, QString>> bills;
     const BillKind kinds[] = {BillKind::CKJH, BillKind::SXCH, BillKind::CKDB, BillKind::KCPD};
@@ -508,7 +492,8 @@ void TstPosting::retryAfterDeadlock()
 {
     // Two transactions made to deadlock on purpose: the server aborts one, which runs again
     // as a whole and succeeds; no work is lost or done twice.
-    if (!TestDb::pgAvailable())
+    QFETCH_GLOBAL(int, engine);
+    if (Engine(engine) != Engine::PostgreSQL)
         QSKIP("the deadlock needs PostgreSQL (MIRELO_TEST_PG)");
     TestDb::Scratch s(Engine::PostgreSQL, QStringLiteral("deadlock"));
     const QSqlDatabase db = s.db();
@@ -554,9 +539,8 @@ void TstPosting::setPostingMatchesLines()
     // The set-based posting adds up several lines of one row, skips lines without a style,
     // takes blanks and missing colours as the row's key does, and rounds on SQLite so that
     // repeated posting of odd amounts stays exact.
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("setposting"));
-    AccountTemplate::build(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("setposting"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     BillStore::Line a = line("S1", "红", "M", "1.3333", "3.3333");
     BillStore::Line b = line("S1", "红", "M", "2.0001", "0.0007");

@@ -12,7 +12,8 @@ class TstRights : public QObject
     Q_OBJECT
 
 private slots:
-    void menuAndControls_data()
+    // Every test runs once per engine this run covers.
+    void initTestCase_data()
     {
         TestDb::addEngineColumn();
         TestDb::addEngineRows();
@@ -24,9 +25,8 @@ private slots:
 
 void TstRights::menuAndControls()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("rights"));
-    AccountTemplate::build(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("rights"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     // A second operator with the catalogue and no rights, as a new operator gets it.
     Db::exec(db, QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName,"
@@ -72,27 +72,22 @@ void TstRights::menuAndControls()
 
 void TstRights::failedReadRefuses_data()
 {
-    TestDb::addEngineColumn();
     QTest::addColumn<QString>("damage");
     const QStringList damages = {
         QStringLiteral("DROP TABLE ZlUserModule"),
         QStringLiteral("ALTER TABLE ZlUserModule RENAME COLUMN CanPop TO CanPopGone"),
     };
-    for (const QString &d : damages) {
-        QTest::newRow(qPrintable(QStringLiteral("sqlite: ") + d)) << int(Engine::SQLite) << d;
-        if (TestDb::pgAvailable())
-            QTest::newRow(qPrintable(QStringLiteral("postgresql: ") + d)) << int(Engine::PostgreSQL) << d;
-    }
+    for (const QString &d : damages)
+        QTest::newRow(qPrintable(d)) << d;
 }
 
 void TstRights::failedReadRefuses()
 {
     // Rows that cannot be read refuse everything, menu items and controls alike, even those
     // without a row, and keep the reason.
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, damage);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("rightsfail"));
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), QStringLiteral("rightsfail"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     QVERIFY(Rights::menuAllowed(Rights::menuRights(db, QStringLiteral("admin")), QStringLiteral("mmCKJH")));
     Db::exec(db, damage);

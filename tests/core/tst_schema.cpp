@@ -16,30 +16,24 @@ class TstSchema : public QObject
     Q_OBJECT
 
 private slots:
-    void buildsEveryTable_data() { engines(); }
-    void buildsEveryTable();
-    void uniqueKeysEnforced_data();
-    void uniqueKeysEnforced();
-    void textLimitEnforced_data() { engines(); }
-    void textLimitEnforced();
-    void moneyRoundTripExact_data() { engines(); }
-    void moneyRoundTripExact();
-    void manyPostingsStayExact_data() { engines(); }
-    void manyPostingsStayExact();
-    void templateRows_data() { engines(); }
-    void templateRows();
-
-private:
-    static void engines()
+    // Every test runs once per engine this run covers.
+    void initTestCase_data()
     {
         TestDb::addEngineColumn();
         TestDb::addEngineRows();
     }
+    void buildsEveryTable();
+    void uniqueKeysEnforced_data();
+    void uniqueKeysEnforced();
+    void textLimitEnforced();
+    void moneyRoundTripExact();
+    void manyPostingsStayExact();
+    void templateRows();
 };
 
 void TstSchema::buildsEveryTable()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     TestDb::Scratch s(Engine(engine), QStringLiteral("schema"));
     AccountTemplate::build(s.db());
     for (const Schema::Table &t : Schema::accountSetTables()) {
@@ -57,7 +51,6 @@ void TstSchema::buildsEveryTable()
 
 void TstSchema::uniqueKeysEnforced_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("insert");
     QTest::addColumn<QVariantList>("first");
     QTest::addColumn<QVariantList>("second");
@@ -97,19 +90,13 @@ void TstSchema::uniqueKeysEnforced_data()
         {"opening balance", "INSERT INTO ZlInitMoney (BillCode) VALUES (?)", {"YS.1"}, {"YS.1"},
          false},
     };
-    for (const Case &c : cases) {
-        QTest::addRow("sqlite: %s", c.name)
-            << int(Engine::SQLite) << QString::fromUtf8(c.sql) << c.first << c.second << c.allowed;
-        if (TestDb::pgAvailable())
-            QTest::addRow("postgresql: %s", c.name) << int(Engine::PostgreSQL)
-                                                    << QString::fromUtf8(c.sql) << c.first
-                                                    << c.second << c.allowed;
-    }
+    for (const Case &c : cases)
+        QTest::addRow("%s", c.name) << QString::fromUtf8(c.sql) << c.first << c.second << c.allowed;
 }
 
 void TstSchema::uniqueKeysEnforced()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, insert);
     QFETCH(QVariantList, first);
     QFETCH(QVariantList, second);
@@ -128,7 +115,7 @@ void TstSchema::uniqueKeysEnforced()
 
 void TstSchema::textLimitEnforced()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     TestDb::Scratch s(Engine(engine), QStringLiteral("limits"));
     Db::execScript(s.db(), Schema::accountSetDdl(s.engine()));
     // Fifty Chinese characters fit a text(50) column; fifty-one do not, on either engine.
@@ -152,7 +139,7 @@ void TstSchema::textLimitEnforced()
 
 void TstSchema::moneyRoundTripExact()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     TestDb::Scratch s(Engine(engine), QStringLiteral("money"));
     Db::execScript(s.db(), Schema::accountSetDdl(s.engine()));
     const Money values[] = {Money::fromUnits(1), Money::fromUnits(-1),
@@ -173,7 +160,7 @@ void TstSchema::manyPostingsStayExact()
 {
     // Stock postings add to one row many times; the stored total must equal the exact sum,
     // and a rebuild (SUM over the postings) must agree to the last digit.
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     TestDb::Scratch s(Engine(engine), QStringLiteral("postings"));
     Db::execScript(s.db(), Schema::accountSetDdl(s.engine()));
     Db::exec(s.db(), QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize)"
@@ -213,7 +200,7 @@ void TstSchema::manyPostingsStayExact()
 
 void TstSchema::templateRows()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     TestDb::Scratch s(Engine(engine), QStringLiteral("template"));
     AccountTemplate::build(s.db());
     // admin exists, is in use, and holds every right of the catalogue.

@@ -41,8 +41,8 @@ QString openFailure()
 void install(const TestHome &home)
 {
     QString error;
-    QVERIFY2(AccountSets::ensureInstalled(home.path() + QStringLiteral("data/"),
-                                          QStringLiteral("qz-v.pwd"), &error),
+    QVERIFY2(TestDb::installDemo(home.path() + QStringLiteral("data/"), QStringLiteral("qz-v.pwd"),
+                                 &error),
              qPrintable(error));
 }
 

@@ -9,22 +9,9 @@
 
 namespace {
 
-QList<Engine> engines()
-{
-    QList<Engine> out{Engine::SQLite};
-    if (TestDb::pgAvailable())
-        out << Engine::PostgreSQL;
-    return out;
-}
-
 QString u(const char *utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-const char *engineName(Engine e)
-{
-    return e == Engine::SQLite ? "sqlite" : "postgresql";
 }
 
 void insertCodes(const QSqlDatabase &db, const QString &table, const QStringList &codes)
@@ -83,7 +70,8 @@ class TstTdmServices : public QObject
     Q_OBJECT
 
 private slots:
-    void engines_data()
+    // Every test runs once per engine this run covers.
+    void initTestCase_data()
     {
         TestDb::addEngineColumn();
         TestDb::addEngineRows();
@@ -91,81 +79,67 @@ private slots:
 
     void billCode_data();
     void billCode();
-    void billCodeAfter99999_data() { engines_data(); }
     void billCodeAfter99999();
-    void billCodeArguments_data() { engines_data(); }
     void billCodeArguments();
     void haveValue_data();
     void haveValue();
     void namesNotInSchemaRefused_data();
     void namesNotInSchemaRefused();
-    void masterChecks_data() { engines_data(); }
     void masterChecks();
-    void lookups_data() { engines_data(); }
     void lookups();
-    void stockWarning_data() { engines_data(); }
     void stockWarning();
 };
 
 void TstTdmServices::billCode_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("header");
     QTest::addColumn<QStringList>("existing");
     QTest::addColumn<QString>("expected");
     const QString ckjh = QStringLiteral("CKJH");
     const QString init = QStringLiteral("ZlInitMoney");
-    for (Engine e : engines()) {
-        const auto row = [&](const char *name) -> QTestData & {
-            return QTest::addRow("%s: %s", engineName(e), name) << int(e);
-        };
-        row("first bill of the table") << ckjh << QStringLiteral("JH.") << QStringList()
-                                       << QStringLiteral("JH.20240305-00001");
-        row("earlier days do not count") << ckjh << QStringLiteral("JH.")
-                                         << QStringList{"JH.20240304-00007", "JH.20240229-00031"}
-                                         << QStringLiteral("JH.20240305-00001");
-        row("later day does not count")
-            << ckjh << QStringLiteral("JH.") << QStringList{"JH.20240306-00004"}
-            << QStringLiteral("JH.20240305-00001");
-        row("highest of the day, compared as numbers")
-            << ckjh << QStringLiteral("JH.")
-            << QStringList{"JH.20240305-00009", "JH.20240305-00010", "JH.20240305-00002"}
-            << QStringLiteral("JH.20240305-00011");
-        row("header trimmed") << ckjh << QStringLiteral(" JH. ") << QStringList{"JH.20240305-00003"}
-                              << QStringLiteral("JH.20240305-00004");
-        // Opening receivables and payables share the table, not the sequence.
-        row("YS. beside YF.") << init << QStringLiteral("YS.")
-                              << QStringList{"YS.20240305-00003", "YF.20240305-00008"}
-                              << QStringLiteral("YS.20240305-00004");
-        row("YF. beside YS.") << init << QStringLiteral("YF.")
-                              << QStringList{"YS.20240305-00003", "YF.20240305-00008"}
-                              << QStringLiteral("YF.20240305-00009");
-        // "_" and "%" in a header are plain characters, never wildcards.
-        row("underscore in header")
-            << ckjh << QStringLiteral("J_.") << QStringList{"JH.20240305-00005"}
-            << QStringLiteral("J_.20240305-00001");
-        row("percent in header") << ckjh << QStringLiteral("%H.")
-                                 << QStringList{"JH.20240305-00005"}
-                                 << QStringLiteral("%H.20240305-00001");
-        row("letter case counts") << ckjh << QStringLiteral("jh.")
-                                  << QStringList{"JH.20240305-00005"}
-                                  << QStringLiteral("jh.20240305-00001");
-        row("header of another length") << ckjh << QStringLiteral("POS")
-                                        << QStringList{"POS20240305-00041", "PO.20240305-00050"}
-                                        << QStringLiteral("POS20240305-00042");
-    }
+    const auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s", name); };
+    row("first bill of the table")
+        << ckjh << QStringLiteral("JH.") << QStringList() << QStringLiteral("JH.20240305-00001");
+    row("earlier days do not count")
+        << ckjh << QStringLiteral("JH.") << QStringList{"JH.20240304-00007", "JH.20240229-00031"}
+        << QStringLiteral("JH.20240305-00001");
+    row("later day does not count")
+        << ckjh << QStringLiteral("JH.") << QStringList{"JH.20240306-00004"}
+        << QStringLiteral("JH.20240305-00001");
+    row("highest of the day, compared as numbers")
+        << ckjh << QStringLiteral("JH.")
+        << QStringList{"JH.20240305-00009", "JH.20240305-00010", "JH.20240305-00002"}
+        << QStringLiteral("JH.20240305-00011");
+    row("header trimmed") << ckjh << QStringLiteral(" JH. ") << QStringList{"JH.20240305-00003"}
+                          << QStringLiteral("JH.20240305-00004");
+    // Opening receivables and payables share the table, not the sequence.
+    row("YS. beside YF.") << init << QStringLiteral("YS.")
+                          << QStringList{"YS.20240305-00003", "YF.20240305-00008"}
+                          << QStringLiteral("YS.20240305-00004");
+    row("YF. beside YS.") << init << QStringLiteral("YF.")
+                          << QStringList{"YS.20240305-00003", "YF.20240305-00008"}
+                          << QStringLiteral("YF.20240305-00009");
+    // "_" and "%" in a header are plain characters, never wildcards.
+    row("underscore in header") << ckjh << QStringLiteral("J_.") << QStringList{"JH.20240305-00005"}
+                                << QStringLiteral("J_.20240305-00001");
+    row("percent in header") << ckjh << QStringLiteral("%H.") << QStringList{"JH.20240305-00005"}
+                             << QStringLiteral("%H.20240305-00001");
+    row("letter case counts") << ckjh << QStringLiteral("jh.") << QStringList{"JH.20240305-00005"}
+                              << QStringLiteral("jh.20240305-00001");
+    row("header of another length")
+        << ckjh << QStringLiteral("POS") << QStringList{"POS20240305-00041", "PO.20240305-00050"}
+        << QStringLiteral("POS20240305-00042");
 }
 
 void TstTdmServices::billCode()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, table);
     QFETCH(QString, header);
     QFETCH(QStringList, existing);
     QFETCH(QString, expected);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::AccountSet);
     insertCodes(s.db(), table, existing);
     QCOMPARE(dm().GetBillCode(table, QStringLiteral("BillCode"), header, QDate(2024, 3, 5)),
              expected);
@@ -173,9 +147,8 @@ void TstTdmServices::billCode()
 
 void TstTdmServices::billCodeAfter99999()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::AccountSet);
     const QString table = QStringLiteral("SXCH");
     const QDate day(2024, 12, 31);
     insertCodes(s.db(), table, {"SX.20241231-99998", "SX.20241231-99999"});
@@ -196,9 +169,8 @@ void TstTdmServices::billCodeAfter99999()
 
 void TstTdmServices::billCodeArguments()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::AccountSet);
     const QString table = QStringLiteral("CKTH");
     const QString field = QStringLiteral("BillCode");
     const QString header = QStringLiteral("TH.");
@@ -222,36 +194,29 @@ void TstTdmServices::billCodeArguments()
 
 void TstTdmServices::haveValue_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("found");
-    for (Engine e : engines()) {
-        const auto row = [&](const char *name) -> QTestData & {
-            return QTest::addRow("%s: %s", engineName(e), name) << int(e);
-        };
-        row("plain") << u("ZlCustom") << u("CusCode") << u("K001") << true;
-        row("absent") << u("ZlCustom") << u("CusCode") << u("K999") << false;
-        row("arguments trimmed") << u(" zlcustom ") << u(" cuscode ") << u("  K001 ") << true;
-        row("single quote in value") << u("ZlCustom") << u("CusName") << u("O'Neil 服饰") << true;
-        row("quote does not end the text") << u("ZlCustom") << u("CusName") << u("O'") << false;
-        row("wildcards are plain") << u("ZlCustom") << u("CusCode") << u("K00%") << false;
-        row("other column") << u("ZlCustom") << u("CusName") << u("K001") << false;
-        row("bill code") << u("CKJH") << u("BillCode") << u("JH.20240305-00001") << true;
-    }
+    const auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s", name); };
+    row("plain") << u("ZlCustom") << u("CusCode") << u("K001") << true;
+    row("absent") << u("ZlCustom") << u("CusCode") << u("K999") << false;
+    row("arguments trimmed") << u(" zlcustom ") << u(" cuscode ") << u("  K001 ") << true;
+    row("single quote in value") << u("ZlCustom") << u("CusName") << u("O'Neil 服饰") << true;
+    row("quote does not end the text") << u("ZlCustom") << u("CusName") << u("O'") << false;
+    row("wildcards are plain") << u("ZlCustom") << u("CusCode") << u("K00%") << false;
+    row("other column") << u("ZlCustom") << u("CusName") << u("K001") << false;
+    row("bill code") << u("CKJH") << u("BillCode") << u("JH.20240305-00001") << true;
 }
 
 void TstTdmServices::haveValue()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, table);
     QFETCH(QString, field);
     QFETCH(QString, value);
     QFETCH(bool, found);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
-    AccountTemplate::addDemoShop(s.db());
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::DemoShop);
     Db::exec(s.db(), QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName) VALUES (?, ?)"),
              {QStringLiteral("K100"), QStringLiteral("O'Neil 服饰")});
     insertCodes(s.db(), QStringLiteral("CKJH"), {QStringLiteral("JH.20240305-00001")});
@@ -260,29 +225,23 @@ void TstTdmServices::haveValue()
 
 void TstTdmServices::namesNotInSchemaRefused_data()
 {
-    QTest::addColumn<int>("engine");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("field");
-    for (Engine e : engines()) {
-        const auto row = [&](const char *name) -> QTestData & {
-            return QTest::addRow("%s: %s", engineName(e), name) << int(e);
-        };
-        row("unknown table") << u("NoSuchTable") << u("BillCode");
-        row("unknown field") << u("CKJH") << u("NoSuchField");
-        row("field of another table") << u("CKJH") << u("CusCode");
-        row("statement as table") << u("CKJH; DROP TABLE CKJH") << u("BillCode");
-        row("expression as field") << u("CKJH") << u("BillCode OR 1=1 OR BillCode");
-        row("table of the management database") << u("MultiDBTable") << u("DBName");
-    }
+    const auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s", name); };
+    row("unknown table") << u("NoSuchTable") << u("BillCode");
+    row("unknown field") << u("CKJH") << u("NoSuchField");
+    row("field of another table") << u("CKJH") << u("CusCode");
+    row("statement as table") << u("CKJH; DROP TABLE CKJH") << u("BillCode");
+    row("expression as field") << u("CKJH") << u("BillCode OR 1=1 OR BillCode");
+    row("table of the management database") << u("MultiDBTable") << u("DBName");
 }
 
 void TstTdmServices::namesNotInSchemaRefused()
 {
-    QFETCH(int, engine);
+    QFETCH_GLOBAL(int, engine);
     QFETCH(QString, table);
     QFETCH(QString, field);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::AccountSet);
     insertCodes(s.db(), QStringLiteral("CKJH"), {QStringLiteral("JH.20240305-00001")});
     QVERIFY(refused([&] { dm().HaveValue(table, field, QStringLiteral("x")); }));
     QVERIFY(
@@ -294,9 +253,8 @@ void TstTdmServices::namesNotInSchemaRefused()
 
 void TstTdmServices::masterChecks()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::AccountSet);
     const auto all = [] {
         return QList<bool>{dm().CheckEmp(), dm().CheckCus(), dm().CheckSp(), dm().CheckColor(),
                            dm().CheckSize()};
@@ -319,10 +277,8 @@ void TstTdmServices::masterChecks()
 
 void TstTdmServices::lookups()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
-    AccountTemplate::addDemoShop(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::DemoShop);
     const int backStore =
         Db::scalar(s.db(), QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES (?) RETURNING ID"),
                    {QStringLiteral(" 后仓  ")})
@@ -353,9 +309,8 @@ void TstTdmServices::lookups()
 
 void TstTdmServices::stockWarning()
 {
-    QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     const QString red = QStringLiteral("红色"), blue = QStringLiteral("蓝色");
     const QString m = QStringLiteral("M"), l = QStringLiteral("L");

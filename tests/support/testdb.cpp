@@ -1,9 +1,12 @@
 #include "testdb.h"
 
+#include "accountsetcache.h"
 #include "core/app/appstate.h"
 #include "core/data/accountsets.h"
 #include "core/data/tdm.h"
+#include "core/util/passwordhash.h"
 
+#include <QDir>
 #include <QTest>
 #include <QUuid>
 
@@ -49,12 +52,17 @@ void addEngineRows()
         QTest::newRow("postgresql") << int(Engine::PostgreSQL);
 }
 
+void useMinimumHashCost()
+{
+    PasswordHash::setCost(PasswordHash::Cost::Minimum);
+}
+
 QString uniqueName(const QString &prefix)
 {
     return prefix + QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
 
-static void adminExec(const QString &sql)
+void serverAdminExec(const QString &sql)
 {
     const QString conn = uniqueName(QStringLiteral("admin"));
     {
@@ -64,25 +72,61 @@ static void adminExec(const QString &sql)
     Db::close(conn);
 }
 
+// The test server's version as a number (150004 for 15.4), asked once.
+static int serverVersion()
+{
+    static const int version = [] {
+        const QString conn = uniqueName(QStringLiteral("admin"));
+        int v = 0;
+        {
+            QSqlDatabase db =
+                Db::open(conn, AccountSets::serverSpec(pgServer(), QStringLiteral("postgres")));
+            v = Db::scalar(db, QStringLiteral("SHOW server_version_num")).toInt();
+        }
+        Db::close(conn);
+        return v;
+    }();
+    return version;
+}
+
 void dropServerDatabase(const QString &name)
 {
     try {
-        adminExec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+        serverAdminExec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
     } catch (const DbError &e) {
         qWarning("could not drop test database: %s", qPrintable(e.text()));
     }
 }
 
-Scratch::Scratch(Engine engine, const QString &connectionName)
+Scratch::Scratch(Engine engine, const QString &connectionName, Content content)
     : m_engine(engine), m_conn(connectionName)
 {
+    useMinimumHashCost();
     if (engine == Engine::SQLite) {
         m_dbName = m_dir.filePath(QStringLiteral("scratch.db"));
-        Db::createSqlite(m_conn, m_dbName);
+        if (content == Content::Empty) {
+            Db::createSqlite(m_conn, m_dbName);
+            return;
+        }
+        QString error;
+        if (!AccountSetCache::copyClosedFile(AccountSetCache::sqliteFile(content), m_dbName,
+                                             &error))
+            throw DbError(error);
+        Db::open(m_conn, ConnectionSpec::sqlite(m_dbName));
         return;
     }
     m_dbName = uniqueName(QStringLiteral("mirelo_t_"));
-    adminExec(QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0").arg(m_dbName));
+    if (content == Content::Empty) {
+        serverAdminExec(QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0")
+                            .arg(m_dbName));
+    } else {
+        // An account set is copied by its files: logging every page (the default from
+        // PostgreSQL 15 on) takes about three times as long for a database of this size.
+        const QString strategy =
+            serverVersion() >= 150000 ? QStringLiteral(" STRATEGY FILE_COPY") : QString();
+        serverAdminExec(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"%3")
+                            .arg(m_dbName, AccountSetCache::serverTemplate(content), strategy));
+    }
     Db::open(m_conn, AccountSets::serverSpec(pgServer(), m_dbName));
 }
 
@@ -105,10 +149,33 @@ QSqlDatabase Scratch::db() const
     return QSqlDatabase::database(m_conn, false);
 }
 
+bool installDemo(const QString &dataPath, const QString &defaultPassword, QString *error)
+{
+    useMinimumHashCost();
+    QDir dir(dataPath);
+    if (dir.exists() && !dir.entryList({QStringLiteral("*.db")}, QDir::Files).isEmpty())
+        return true;
+    const QString installed = AccountSetCache::installedDataPath(defaultPassword, error);
+    if (installed.isEmpty())
+        return false;
+    if (!dir.mkpath(QStringLiteral("."))) {
+        if (error)
+            *error = QStringLiteral("cannot make %1").arg(dataPath);
+        return false;
+    }
+    const QStringList files = QDir(installed).entryList({QStringLiteral("*.db")}, QDir::Files);
+    for (const QString &f : files) {
+        if (!AccountSetCache::copyClosedFile(installed + f, dir.filePath(f), error))
+            return false;
+    }
+    return true;
+}
+
 } // namespace TestDb
 
 TestHome::TestHome()
 {
+    TestDb::useMinimumHashCost();
     m_old = qgetenv("MIRELO_HOME");
     qputenv("MIRELO_HOME", m_dir.path().toUtf8());
     appState() = AppState{};
@@ -132,7 +199,7 @@ QString TestHome::path() const
 DemoShop::DemoShop()
 {
     QString error;
-    if (!AccountSets::ensureInstalled(appState().dataPath(), QStringLiteral("qz-v.pwd"), &error)) {
+    if (!TestDb::installDemo(appState().dataPath(), QStringLiteral("qz-v.pwd"), &error)) {
         qWarning("demo account set: %s", qPrintable(error));
         return;
     }

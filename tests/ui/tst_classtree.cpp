@@ -56,9 +56,7 @@ private slots:
 void TstClassTree::loadAndEdit()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
-    AccountTemplate::addDemoShop(s.db());
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::DemoShop);
     ScriptedPrompter p;
     QTreeWidget tree;
     const QString table = QStringLiteral("ZlSpClass");
@@ -108,8 +106,7 @@ void TstClassTree::loadAndEdit()
 
 void TstClassTree::refusals()
 {
-    TestDb::Scratch s(Engine::SQLite, Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine::SQLite, Tdm::ConnectionName, TestDb::Content::AccountSet);
     ScriptedPrompter p;
     QTreeWidget tree;
     const QString table = QStringLiteral("ZlCustomClass");
@@ -137,8 +134,7 @@ void TstClassTree::refusals()
 
 void TstClassTree::missingParentStopsLoading()
 {
-    TestDb::Scratch s(Engine::SQLite, Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine::SQLite, Tdm::ConnectionName, TestDb::Content::AccountSet);
     Db::exec(s.db(), QStringLiteral("INSERT INTO ZlEmployeeClass (ParentID, ClassName) VALUES (0, 'A')"));
     Db::exec(s.db(), QStringLiteral("INSERT INTO ZlEmployeeClass (ParentID, ClassName) VALUES (99, 'lost')"));
     Db::exec(s.db(), QStringLiteral("INSERT INTO ZlEmployeeClass (ParentID, ClassName) VALUES (999, 'later')"));

@@ -97,8 +97,7 @@ void TstCredentialsWindows::init()
 {
     m_home = std::make_unique<TestHome>();
     QString error;
-    QVERIFY(AccountSets::ensureInstalled(appState().dataPath(), QStringLiteral("qz-v.pwd"),
-                                         &error));
+    QVERIFY(TestDb::installDemo(appState().dataPath(), QStringLiteral("qz-v.pwd"), &error));
     dm().DataModuleCreate();
     Db::exec(dm().ADOCon(),
              QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UserPassWord, UseState,"

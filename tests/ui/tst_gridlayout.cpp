@@ -196,9 +196,7 @@ void TstGridLayout::gridWithoutColumns()
 
 void TstGridLayout::fillers()
 {
-    TestDb::Scratch s(Engine::SQLite, Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
-    AccountTemplate::addDemoShop(s.db());
+    TestDb::Scratch s(Engine::SQLite, Tdm::ConnectionName, TestDb::Content::DemoShop);
     QComboBox colours;
     colours.addItems({QStringLiteral("旧项目"), QStringLiteral("另一项")});
     FillColor(&colours);
@@ -273,8 +271,7 @@ void TstGridLayout::stockWarningWindow()
 {
     QFETCH(int, engine);
     TestHome home;
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::AccountSet);
     const auto exec = [&](const char *sql) { Db::exec(s.db(), QString::fromUtf8(sql)); };
     exec("INSERT INTO ZlSpInfo_2 (SpCode, SH, SpColor, SpSize, SpSn, SpLow, SpHi)"
          " VALUES ('A2301', 1, '红色', 'M', 'A23010302', 5, 20)");

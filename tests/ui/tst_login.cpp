@@ -22,8 +22,7 @@ private slots:
     {
         m_home = std::make_unique<TestHome>();
         QString error;
-        QVERIFY(AccountSets::ensureInstalled(appState().dataPath(), QStringLiteral("qz-v.pwd"),
-                                             &error));
+        QVERIFY(TestDb::installDemo(appState().dataPath(), QStringLiteral("qz-v.pwd"), &error));
         dm().DataModuleCreate();
         const QSqlDatabase db = dm().ADOCon();
         Db::exec(db, QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UserPassWord,"

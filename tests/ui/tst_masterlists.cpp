@@ -596,9 +596,7 @@ void TstMasterLists::classWindowOnEngine()
 {
     QFETCH(int, engine);
     dm().close();
-    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName);
-    AccountTemplate::build(s.db());
-    AccountTemplate::addDemoShop(s.db());
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::DemoShop);
     ScriptedPrompter p;
     TfrmZlSpInfoClass w;
     w.show();

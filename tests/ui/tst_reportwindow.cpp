@@ -125,9 +125,8 @@ void TstReportWindow::init()
 {
     m_home = std::make_unique<TestHome>();
     QString error;
-    QVERIFY2(
-        AccountSets::ensureInstalled(appState().dataPath(), QStringLiteral("qz-v.pwd"), &error),
-        qPrintable(error));
+    QVERIFY2(TestDb::installDemo(appState().dataPath(), QStringLiteral("qz-v.pwd"), &error),
+             qPrintable(error));
     dm().DataModuleCreate();
     appState().CurUserCode = QStringLiteral("admin");
     appState().CurUserName = QStringLiteral("系统管理员");
@@ -211,10 +210,8 @@ void TstReportWindow::billStatements_data()
 void TstReportWindow::billStatements()
 {
     QFETCH(int, engine);
-    TestDb::Scratch s(Engine(engine), QStringLiteral("print"));
+    TestDb::Scratch s(Engine(engine), QStringLiteral("print"), TestDb::Content::DemoShop);
     const QSqlDatabase db = s.db();
-    AccountTemplate::build(db);
-    AccountTemplate::addDemoShop(db);
     // The goods bills, stored as the bill windows store them.
     struct Goods
     {

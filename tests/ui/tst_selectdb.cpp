@@ -66,7 +66,7 @@ private slots:
     {
         m_home = std::make_unique<TestHome>();
         QString error;
-        QVERIFY(AccountSets::ensureInstalled(appState().dataPath(), DefaultPwd, &error));
+        QVERIFY(TestDb::installDemo(appState().dataPath(), DefaultPwd, &error));
         appState().MultiDB = Edition::Network;
     }
     void cleanup() { m_home.reset(); }

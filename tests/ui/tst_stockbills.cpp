@@ -76,7 +76,7 @@ private slots:
     {
         m_home = std::make_unique<TestHome>();
         QString error;
-        QVERIFY(AccountSets::ensureInstalled(appState().dataPath(), QStringLiteral("qz-v.pwd"), &error));
+        QVERIFY(TestDb::installDemo(appState().dataPath(), QStringLiteral("qz-v.pwd"), &error));
         dm().DataModuleCreate();
         appState().CurUserCode = QStringLiteral("admin");
         appState().CurUserName = QStringLiteral("系统管理员");

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace PasswordHash {
@@ -14,16 +15,30 @@ void ensureInit()
         throw std::runtime_error("libsodium could not be initialised");
 }
 
+std::atomic<Cost> g_cost{Cost::Interactive};
+
 } // namespace
+
+void setCost(Cost cost)
+{
+    g_cost.store(cost);
+}
+
+Cost cost()
+{
+    return g_cost.load();
+}
 
 QString hash(const QString &plain)
 {
     ensureInit();
     const QByteArray pw = plain.trimmed().toUtf8();
+    const bool minimum = cost() == Cost::Minimum;
+    const unsigned long long ops =
+        minimum ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const size_t mem = minimum ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(out, pw.constData(), quint64(pw.size()), ops, mem) != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return QString::fromLatin1(out);
 }
