@@ -45,6 +45,9 @@ void save(QWidget *w, const QString &file)
 
 int main(int argc, char *argv[])
 {
+    // The windows are rendered into images: no display is needed unless one is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Startup::prepareApplication(app);
     Modules::installEditors();
