@@ -4,6 +4,7 @@
 // Enter instead of saving.
 #include "core/data/database.h"
 #include "core/data/tdm.h"
+#include "billfixtures.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "ui/bills/billpickers.h"
@@ -28,13 +29,7 @@ namespace {
 
 using C = TfrmTradeBill;
 
-void fillHeader(TfrmTradeBill &w)
-{
-    w.edtEmp()->setText(QStringLiteral("林小姐"));
-    BillPickers::partner() = [](QWidget *) { return QStringLiteral("G001)广州锦绣服饰厂"); };
-    w.selectPartner();
-    w.cbbInStock()->setCurrentIndex(0);
-}
+using BillFixtures::fillTradeHeader;
 
 int storedReceipts()
 {
@@ -111,7 +106,7 @@ void TstBillKeyboard::closingAsksOnlyWhenChanged()
     TfrmCKJHBill w;
     w.AddRecord();
     if (change.startsWith(QLatin1String("saved")) || change.startsWith(QLatin1String("loaded"))) {
-        fillHeader(w);
+        fillTradeHeader(w);
         w.FillSpToGrid_SN(QStringLiteral("A23010101"));
         w.FillSpToGrid_SN(QStringLiteral("A23010102"));
         w.btnSaveClick();
@@ -146,7 +141,7 @@ void TstBillKeyboard::closingAnswers()
         // 否 discards.
         TfrmCKJHBill w;
         w.AddRecord();
-        fillHeader(w);
+        fillTradeHeader(w);
         w.FillSpToGrid_SN(QStringLiteral("A23010101"));
         p.choices = {Prompter::Answer::No};
         w.btnClose()->click();
@@ -165,7 +160,7 @@ void TstBillKeyboard::closingAnswers()
                                          QStringLiteral("请选择经手人。")}));
         QVERIFY(w.isVisible());
         // 是 once the bill is complete: saved, then closed.
-        fillHeader(w);
+        fillTradeHeader(w);
         p.clear();
         p.choices = {Prompter::Answer::Yes};
         w.reject();

@@ -7,6 +7,7 @@
 #include "core/data/accountsets.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
+#include "billfixtures.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "ui/bills/billpickers.h"
@@ -26,13 +27,7 @@ namespace {
 
 using C = TfrmTradeBill;
 
-void fillHeader(TfrmTradeBill &w)
-{
-    w.edtEmp()->setText(QStringLiteral("林小姐"));
-    BillPickers::partner() = [](QWidget *) { return QStringLiteral("G001)广州锦绣服饰厂"); };
-    w.selectPartner();
-    w.cbbInStock()->setCurrentIndex(0);
-}
+using BillFixtures::fillTradeHeader;
 
 Money stockCount(const char *code, const char *color, const char *size)
 {
@@ -147,7 +142,7 @@ void TstBillWindows::saveAndConfirm()
     ScriptedPrompter p;
     TfrmCKJHBill w;
     w.AddRecord();
-    fillHeader(w);
+    fillTradeHeader(w);
     w.FillSpToGrid_SN(QStringLiteral("B24100103"));
     w.setCell(0, C::ColQty, QStringLiteral("10"));
     w.btnShClick();
@@ -219,7 +214,7 @@ void TstBillWindows::changeKeepsUnsavedDeletionsOut()
     {
         TfrmCKJHBill w;
         w.AddRecord();
-        fillHeader(w);
+        fillTradeHeader(w);
         w.FillSpToGrid_SN(QStringLiteral("A23010101"));
         w.FillSpToGrid_SN(QStringLiteral("A23010102"));
         w.FillSpToGrid_SN(QStringLiteral("A23010103"));
@@ -263,20 +258,7 @@ void TstBillWindows::changeKeepsUnsavedDeletionsOut()
 void TstBillWindows::listRules()
 {
     const QSqlDatabase db = dm().ADOCon();
-    BillStore::Header h;
-    h.date = QDate::currentDate();
-    h.man = QStringLiteral("林小姐");
-    h.ckId = 1;
-    h.unitName = QStringLiteral("宁波时尚服装批发部");
-    h.billMoney = Money::fromInt(100);
-    BillStore::Line l;
-    l.sh = 1;
-    l.spCode = QStringLiteral("A2301");
-    l.color = QStringLiteral("黑色");
-    l.size = QStringLiteral("S");
-    l.qty = Money::fromInt(2);
-    l.money = Money::fromInt(100);
-    const QString code = BillStore::saveNew(db, BillKind::CKJH, h, {l}, QStringLiteral("x"));
+    const QString code = BillFixtures::storeReceipt(QStringLiteral("宁波时尚服装批发部"));
     ScriptedPrompter p;
     TfrmCKJH w;
     w.show();

@@ -5,6 +5,7 @@
 #include "core/bills/billstore.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
+#include "billfixtures.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "ui/bills/billpickers.h"
@@ -40,24 +41,6 @@ void loginClerkWithout(const QList<QPair<QString, QString>> &refused)
     }
     appState().CurUserCode = QStringLiteral("clerk");
     appState().CurUserName = QStringLiteral("店员");
-}
-
-QString savedReceipt()
-{
-    BillStore::Header h;
-    h.date = QDate::currentDate();
-    h.man = QStringLiteral("林小姐");
-    h.ckId = 1;
-    h.unitCode = QStringLiteral("G001");
-    h.unitName = QStringLiteral("广州锦绣服饰厂");
-    BillStore::Line l;
-    l.sh = 1;
-    l.spCode = QStringLiteral("A2301");
-    l.color = QStringLiteral("黑色");
-    l.size = QStringLiteral("S");
-    l.qty = Money::fromInt(2);
-    l.money = Money::fromInt(100);
-    return BillStore::saveNew(dm().ADOCon(), BillKind::CKJH, h, {l}, QStringLiteral("x"));
 }
 
 bool confirmed(const QString &code)
@@ -103,10 +86,7 @@ void TstRightsAtWork::billWindowConfirmStaysRefused()
     TfrmCKJHBill w;
     w.AddRecord();
     QVERIFY(!w.btnSh()->isEnabled());
-    w.edtEmp()->setText(QStringLiteral("林小姐"));
-    BillPickers::partner() = [](QWidget *) { return QStringLiteral("G001)广州锦绣服饰厂"); };
-    w.selectPartner();
-    w.cbbInStock()->setCurrentIndex(0);
+    BillFixtures::fillTradeHeader(w);
     w.FillSpToGrid_SN(QStringLiteral("A23010101"));
     w.btnSaveClick();
     QCOMPARE(p.lastText(), QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
@@ -124,7 +104,7 @@ void TstRightsAtWork::billWindowConfirmStaysRefused()
 
 void TstRightsAtWork::billListCommandsRefused()
 {
-    const QString code = savedReceipt();
+    const QString code = BillFixtures::storeReceipt();
     loginClerkWithout({{QStringLiteral("mmCKJH"), QStringLiteral("btnSh")},
                        {QStringLiteral("mmCKJH"), QStringLiteral("btnDel")},
                        {QStringLiteral("mmCKJH"), QStringLiteral("btnExcel")}});

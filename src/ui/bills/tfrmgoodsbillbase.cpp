@@ -758,6 +758,12 @@ void TfrmGoodsBillBase::FillSpToGrid_SN(const QString &raw)
         m_grid->scrollToItem(added);
 }
 
+void TfrmGoodsBillBase::goToFirstLine()
+{
+    m_grid->setFocus();
+    m_grid->setCurrentCell(0, ColSpCode);
+}
+
 bool TfrmGoodsBillBase::scanning() const
 {
     return m_btnScan && m_btnScan->isChecked();

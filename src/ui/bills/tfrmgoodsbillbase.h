@@ -97,6 +97,9 @@ protected:
     // Tab goes through `header` (in reading order), the goods button, the scan box, the grid
     // and the buttons; read-only fields take no stop.
     void chainTabOrder(const QList<QWidget *> &header);
+    // The header's last field hands over to the grid: its first line's style cell, which takes
+    // no typing (goods come from the picker or a scan; Enter there opens the picker).
+    void goToFirstLine();
     // Whether barcodes come from the scanner (the scan box is shown).
     bool scanning() const;
 

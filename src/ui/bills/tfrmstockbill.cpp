@@ -495,8 +495,7 @@ bool TfrmStockBill::enterOn(QObject *watched)
         return true;
     }
     if (watched == m_edtRemark) {
-        m_grid->setFocus();
-        m_grid->setCurrentCell(0, ColSpCode);
+        goToFirstLine();
         return true;
     }
     return false;

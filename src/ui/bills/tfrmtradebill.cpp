@@ -346,10 +346,7 @@ bool TfrmTradeBill::enterOn(QObject *watched)
         return true;
     }
     if (watched == m_edtRemark) {
-        // The style cell takes no typing (goods come from the picker or a scan): Enter there
-        // opens the picker.
-        m_grid->setFocus();
-        m_grid->setCurrentCell(0, ColSpCode);
+        goToFirstLine();
         return true;
     }
     return false;
