@@ -77,6 +77,7 @@ private slots:
     void enterAndTabOrder();
     void warehouseAddedOnTheSpot();
     void gridMenuPrints();
+    void noteCellTakesItsColumnSize();
     void recordDialogEnterMovesOn();
     void goodsDialogEnterMovesOn();
 
@@ -299,6 +300,20 @@ void TstBillKeyboard::gridMenuPrints()
         texts << a->text();
     QCOMPARE(texts, (QStringList{"增加信息", "打印单据", "删除选中行", "复制表格信息", "",
                                  "增加表格行", "清除表格数据"}));
+}
+
+void TstBillKeyboard::noteCellTakesItsColumnSize()
+{
+    ScriptedPrompter p;
+    TfrmCKJHBill w;
+    w.AddRecord();
+    activate(w);
+    QTableWidget *g = w.strGrid();
+    g->setCurrentCell(0, C::ColNote);
+    g->editItem(g->item(0, C::ColNote));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->maxLength(), 255);
 }
 
 void TstBillKeyboard::recordDialogEnterMovesOn()

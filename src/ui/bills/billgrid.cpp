@@ -50,7 +50,7 @@ constexpr GridColumn Trade[] = {
      .validated = true,
      .recomputes = true},
     {.title = "金额", .width = 80, .kind = K::Money, .required = true, .enterStep = true},
-    {.title = "备注", .width = 120, .editable = true},
+    {.title = "备注", .width = 120, .editable = true, .field = "SpNote"},
 };
 
 constexpr GridColumn Stock[] = {
@@ -71,7 +71,7 @@ constexpr GridColumn Stock[] = {
      .validated = true,
      .recomputes = true},
     {.title = "金额", .width = 80, .kind = K::Money, .required = true},
-    {.title = "备注", .width = 140, .editable = true},
+    {.title = "备注", .width = 140, .editable = true, .field = "SpNote"},
 };
 
 // A stocktake: the counted quantity is the one cell the operator must type, so Enter stops
@@ -97,7 +97,7 @@ constexpr GridColumn Count[] = {
      .kind = K::SignedQuantity,
      .required = true,
      .enterStep = true},
-    {.title = "备注", .width = 140, .editable = true},
+    {.title = "备注", .width = 140, .editable = true, .field = "SpNote"},
 };
 
 #undef MIRELO_GOODS_COLUMNS

@@ -26,6 +26,7 @@ struct GridColumn
     bool validated = false;  // must hold a number when the bill is saved
     bool recomputes = false; // a change recomputes the line and the total
     bool enterStep = false;  // Enter stops here on its way along the line
+    const char *field = nullptr; // the line column a typed text cell is stored in (its size)
 };
 
 namespace BillGrid {

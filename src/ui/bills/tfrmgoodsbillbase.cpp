@@ -3,6 +3,7 @@
 #include "core/app/appstate.h"
 #include "core/bills/billconfirm.h"
 #include "core/data/database.h"
+#include "core/data/schema.h"
 #include "core/data/tdm.h"
 #include "ui/bills/billpickers.h"
 #include "ui/common/datafill.h"
@@ -49,6 +50,24 @@ public:
 
 private:
     bool m_negative;
+};
+
+// A text cell takes no more than its line column holds.
+class TextDelegate : public QStyledItemDelegate
+{
+public:
+    TextDelegate(int maxLength, QObject *parent) : QStyledItemDelegate(parent), m_max(maxLength) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setMaxLength(m_max);
+        return w;
+    }
+
+private:
+    int m_max;
 };
 
 } // namespace
@@ -176,10 +195,14 @@ void TfrmGoodsBillBase::makeGrid()
     for (int c = 0; c < columnCount(); ++c) {
         const GridColumn &column = gridColumn(c);
         m_grid->setColumnWidth(c, column.width);
-        // Number cells take digits and a point; a signed one a leading minus too.
+        // Number cells take digits and a point; a signed one a leading minus too. Text cells
+        // take what their line column holds.
         if (column.editable && column.kind != CellKind::Text)
             m_grid->setItemDelegateForColumn(
                 c, numberDelegate(column.kind == CellKind::SignedQuantity, m_grid));
+        else if (column.editable && column.field)
+            if (const int size = Schema::textSize(info().lines, column.field); size > 0)
+                m_grid->setItemDelegateForColumn(c, new TextDelegate(size, m_grid));
     }
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);
