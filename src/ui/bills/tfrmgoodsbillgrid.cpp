@@ -1,0 +1,335 @@
+#include "tfrmgoodsbillbase.h"
+
+// The line grid of the goods-bill windows: building it from the column table, its cells, the
+// lines it holds, barcode entry, the popup menu's line commands and the Enter walk.
+#include "core/bills/billlines.h"
+#include "core/data/database.h"
+#include "core/data/schema.h"
+#include "core/data/tdm.h"
+#include "ui/common/prompter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+namespace {
+
+class NumberDelegate : public QStyledItemDelegate
+{
+public:
+    NumberDelegate(bool negative, QObject *parent)
+        : QStyledItemDelegate(parent), m_negative(negative)
+    {
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(m_negative ? QStringLiteral("-?[0-9]*\\.?[0-9]{0,4}")
+                                              : QStringLiteral("[0-9]*\\.?[0-9]{0,4}")),
+                e));
+        return w;
+    }
+
+private:
+    bool m_negative;
+};
+
+// A text cell takes no more than its line column holds.
+class TextDelegate : public QStyledItemDelegate
+{
+public:
+    TextDelegate(int maxLength, QObject *parent) : QStyledItemDelegate(parent), m_max(maxLength) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setMaxLength(m_max);
+        return w;
+    }
+
+private:
+    int m_max;
+};
+
+} // namespace
+
+QStyledItemDelegate *TfrmGoodsBillBase::numberDelegate(bool negative, QObject *parent)
+{
+    return new NumberDelegate(negative, parent);
+}
+
+void TfrmGoodsBillBase::makeGrid()
+{
+    m_grid = new QTableWidget(DefaultRows, columnCount(), this);
+    m_grid->setObjectName(QStringLiteral("strGrid"));
+    QStringList titles;
+    for (const GridColumn &c : m_columns)
+        titles << u(c.title ? c.title : texts().priceTitle);
+    m_grid->setHorizontalHeaderLabels(titles);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(25);
+    m_grid->setAlternatingRowColors(true);
+    QPalette pal = m_grid->palette();
+    pal.setColor(QPalette::AlternateBase, QColor(249, 249, 249));
+    m_grid->setPalette(pal);
+    for (int c = 0; c < columnCount(); ++c) {
+        const GridColumn &column = gridColumn(c);
+        m_grid->setColumnWidth(c, column.width);
+        // Number cells take digits and a point; a signed one a leading minus too. Text cells
+        // take what their line column holds.
+        if (column.editable && column.kind != CellKind::Text)
+            m_grid->setItemDelegateForColumn(
+                c, numberDelegate(column.kind == CellKind::SignedQuantity, m_grid));
+        else if (column.editable && column.field)
+            if (const int size = Schema::textSize(info().lines, column.field); size > 0)
+                m_grid->setItemDelegateForColumn(c, new TextDelegate(size, m_grid));
+    }
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+    clearLines();
+    setBody(m_grid);
+}
+
+void TfrmGoodsBillBase::makeRow(int row, bool aligned)
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        auto *item = new QTableWidgetItem;
+        if (!gridColumn(c).editable)
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        if (aligned && gridColumn(c).kind != CellKind::Text)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_grid->setItem(row, c, item);
+    }
+}
+
+void TfrmGoodsBillBase::clearLines()
+{
+    const QSignalBlocker block(m_grid);
+    m_grid->setRowCount(DefaultRows);
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        makeRow(r);
+        m_grid->item(r, ColNo)->setText(QString::number(r + 1));
+    }
+}
+
+QString TfrmGoodsBillBase::cell(int row, int column) const
+{
+    const QTableWidgetItem *i = m_grid->item(row, column);
+    return i ? i->text().trimmed() : QString();
+}
+
+void TfrmGoodsBillBase::setCell(int row, int column, const QString &text)
+{
+    if (QTableWidgetItem *i = m_grid->item(row, column))
+        i->setText(text);
+}
+
+bool TfrmGoodsBillBase::lineInUse(int row) const
+{
+    return !cell(row, ColSpCode).isEmpty();
+}
+
+bool TfrmGoodsBillBase::lineComplete(int row) const
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        if (gridColumn(c).required && cell(row, c).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void TfrmGoodsBillBase::putLineStart(int row, const BillStore::Line &l)
+{
+    setCell(row, ColNo, QString::number(l.sh));
+    setCell(row, ColSpCode, l.spCode);
+    setCell(row, ColSpName, l.spName);
+    setCell(row, ColColor, l.color);
+    setCell(row, ColSize, l.size);
+    setCell(row, ColKg, l.kg);
+    setCell(row, ColDw, l.dw);
+}
+
+void TfrmGoodsBillBase::numberRowsAfter(int row, const QList<BillStore::Line> &lines)
+{
+    // The rows after the loaded lines are numbered on from the last line number.
+    const int last = lines.isEmpty() ? 0 : lines.last().sh;
+    for (int i = row; i < m_grid->rowCount(); ++i)
+        setCell(i, ColNo, QString::number(last + i - row + 1));
+}
+
+BillStore::Line TfrmGoodsBillBase::lineStart(int r) const
+{
+    BillStore::Line l;
+    l.sh = cell(r, ColNo).toInt();
+    l.spCode = cell(r, ColSpCode);
+    l.spName = cell(r, ColSpName);
+    l.color = cell(r, ColColor);
+    l.size = cell(r, ColSize);
+    l.kg = cell(r, ColKg);
+    l.dw = cell(r, ColDw);
+    return l;
+}
+
+void TfrmGoodsBillBase::FillSpToGrid_SN(const QString &raw)
+{
+    const QString sn = raw.trimmed();
+    if (sn.isEmpty() || !takesBarcodes())
+        return;
+    std::optional<BillLines::GoodsHit> hit;
+    try {
+        hit = BillLines::byBarcode(dm().ADOCon(), sn);
+    } catch (const DbError &e) {
+        ShowError(e.text());
+        return;
+    }
+    if (!hit) {
+        if (scanning()) {
+            m_lblSnError->setText(
+                QStringLiteral("系统找不到该商品条码，请重新扫描。［%1］").arg(sn));
+            m_lblSnError->show();
+            QApplication::beep();
+        } else {
+            ShowWarning(QStringLiteral("系统找不到该商品条码，请重新扫描。"));
+        }
+        m_edtSn->selectAll();
+        m_edtSn->setFocus();
+        return;
+    }
+    if (m_lblSnError)
+        m_lblSnError->hide();
+    // The same variant again: one more of it.
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        if (cell(r, ColSpCode) == hit->spCode && cell(r, ColColor) == hit->color &&
+            cell(r, ColSize) == hit->size) {
+            setCell(r, ColQty, (parsed(cell(r, ColQty)) + Money::fromInt(1)).shortString());
+            recompute();
+            m_grid->scrollToItem(m_grid->item(r, ColSpCode));
+            return;
+        }
+    }
+    int target = 0;
+    while (target < m_grid->rowCount() && lineInUse(target))
+        ++target;
+    putBarcodeHit(target, *hit);
+    recompute();
+    if (QTableWidgetItem *added = m_grid->item(target, ColSpCode))
+        m_grid->scrollToItem(added);
+}
+
+void TfrmGoodsBillBase::goToFirstLine()
+{
+    m_grid->setFocus();
+    m_grid->setCurrentCell(0, ColSpCode);
+}
+
+void TfrmGoodsBillBase::mmAddRowClick()
+{
+    const int rows = m_grid->rowCount();
+    const int lastNo = rows > 0 ? cell(rows - 1, ColNo).toInt() : 0;
+    const QSignalBlocker block(m_grid);
+    m_grid->insertRow(rows);
+    makeRow(rows);
+    setCell(rows, ColNo, QString::number(lastNo + 1));
+}
+
+void TfrmGoodsBillBase::mmCleanClick()
+{
+    if (!AskYesNo(QStringLiteral("确定要清除表格中的数据吗？")))
+        return;
+    clearLines();
+    recompute();
+}
+
+void TfrmGoodsBillBase::mmDelClick()
+{
+    if (m_opt == TOpType::otView)
+        return;
+    if (!AskYesNo(QStringLiteral("是否真的要删除选中的信息行？删除后不能恢复。")))
+        return;
+    const int row = m_grid->currentRow();
+    if (row < 0)
+        return;
+    // The line leaves the grid now and the stored bill with its next save, so closing the
+    // window without saving loses nothing the operator did not mean to lose.
+    m_grid->removeRow(row);
+    recompute();
+}
+
+void TfrmGoodsBillBase::N2Click()
+{
+    QStringList lines;
+    QString titles;
+    for (int c = ColSpCode; c < columnCount(); ++c)
+        titles += m_grid->horizontalHeaderItem(c)->text().trimmed() + QLatin1Char('\t');
+    lines << titles;
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        if (!lineInUse(r))
+            continue;
+        QString line;
+        for (int c = ColSpCode; c < columnCount(); ++c)
+            line += cell(r, c) + QLatin1Char('\t');
+        lines << line;
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+void TfrmGoodsBillBase::cellChosen(int row, int column)
+{
+    m_cbbPick->hide();
+    if (m_opt == TOpType::otView || row < 0)
+        return;
+    if (column != ColColor && column != ColSize)
+        return;
+    QStringList names;
+    try {
+        names = column == ColColor ? dm().colorNames() : dm().sizeNames();
+    } catch (const DbError &e) {
+        ShowError(e.text());
+        return;
+    }
+    m_cbbPick->clear();
+    m_cbbPick->addItem(QString());
+    m_cbbPick->addItems(names);
+    m_cbbPick->setProperty("row", row);
+    m_cbbPick->setProperty("column", column);
+    m_cbbPick->setGeometry(m_grid->visualItemRect(m_grid->item(row, column)).adjusted(0, 0, 3, 3));
+    m_cbbPick->show();
+}
+
+void TfrmGoodsBillBase::moveOnFrom(int row, int column)
+{
+    QList<int> order;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (gridColumn(c).enterStep)
+            order << c;
+    }
+    const int n = int(order.size());
+    int i = 0;
+    while (i < n && order[i] != column)
+        ++i;
+    if (i >= n - 1) {
+        // The last step (or a column off the walk): the next row, or saving on the last one.
+        if (row + 1 >= m_grid->rowCount()) {
+            btnSaveClick();
+            return;
+        }
+        m_grid->setCurrentCell(row + 1, ColSpCode);
+        return;
+    }
+    if (order[i] == ColSpCode && cell(row, ColSpCode).isEmpty())
+        selectGoods();
+    m_grid->setCurrentCell(row, order[i + 1]);
+    QTableWidgetItem *next = m_grid->item(row, order[i + 1]);
+    if (next && (next->flags() & Qt::ItemIsEditable))
+        m_grid->editItem(next);
+}
