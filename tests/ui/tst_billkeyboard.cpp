@@ -77,6 +77,7 @@ private slots:
     void enterAndTabOrder();
     void warehouseAddedOnTheSpot();
     void gridMenuPrints();
+    void openFailureSaysSo();
     void noteCellTakesItsColumnSize();
     void recordDialogEnterMovesOn();
     void goodsDialogEnterMovesOn();
@@ -300,6 +301,20 @@ void TstBillKeyboard::gridMenuPrints()
         texts << a->text();
     QCOMPARE(texts, (QStringList{"增加信息", "打印单据", "删除选中行", "复制表格信息", "",
                                  "增加表格行", "清除表格数据"}));
+}
+
+void TstBillKeyboard::openFailureSaysSo()
+{
+    const QString code = BillFixtures::storeReceipt();
+    // The lines cannot be read: the window says it could not open, and stays closed.
+    Db::exec(dm().ADOCon(), QStringLiteral("DROP TABLE CKJH_2"));
+    ScriptedPrompter p;
+    TfrmCKJHBill w;
+    w.EditRecord(code);
+    QCOMPARE(p.shown.size(), 1);
+    QVERIFY2(p.lastText().startsWith(QStringLiteral("打开窗体失败。")), qPrintable(p.lastText()));
+    QCOMPARE(p.shown.first().title, QStringLiteral("错误提示"));
+    QVERIFY(!w.isVisible());
 }
 
 void TstBillKeyboard::noteCellTakesItsColumnSize()
