@@ -6,6 +6,7 @@
 #include "core/data/accountsets.h"
 #include "core/data/billcodes.h"
 #include "core/data/schema.h"
+#include "core/masterdata/warehouses.h"
 #include "core/util/applog.h"
 #include "core/util/money.h"
 
@@ -165,8 +166,7 @@ QString Tdm::GetCKInfo(int ckId) const
         QSqlQuery q = Db::exec(
             ADOCon(), QStringLiteral("SELECT ID, CKName FROM ZlCKInfo WHERE ID = ?"), {ckId});
         if (q.next())
-            return QString::number(q.value(0).toInt()) + QLatin1Char(')')
-                   + q.value(1).toString().trimmed();
+            return Warehouses::entry(q.value(0).toInt(), q.value(1).toString());
     } catch (const DbError &e) {
         // A lookup only decorates a field: a failure shows nothing, the log keeps it.
         qCWarning(lcApp).noquote() << "looking up warehouse" << ckId << "failed:" << e.text();

@@ -31,12 +31,17 @@ QVariantList editedValues(const Warehouse &w)
 
 } // namespace
 
+QString entry(int id, const QString &name)
+{
+    return QString::number(id) + QLatin1Char(')') + name.trimmed();
+}
+
 QStringList entries(const QSqlDatabase &db)
 {
     QStringList out;
     QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"));
     while (q.next())
-        out << q.value(0).toString() + QLatin1Char(')') + q.value(1).toString().trimmed();
+        out << entry(q.value(0).toInt(), q.value(1).toString());
     return out;
 }
 

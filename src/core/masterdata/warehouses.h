@@ -22,8 +22,9 @@ struct Warehouse
 };
 
 ListQuery listQuery();
-// Every warehouse as the drop-down lists show it, "id)name", in the order of entry. Throws
-// DbError.
+// A warehouse as the drop-down lists and fields show it: "id)name".
+QString entry(int id, const QString &name);
+// Every warehouse that way, in the order of entry. Throws DbError.
 QStringList entries(const QSqlDatabase &db);
 
 // Throw DbError.

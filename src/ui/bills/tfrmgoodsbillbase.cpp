@@ -254,6 +254,15 @@ bool TfrmGoodsBillBase::goodsPickable()
     return true;
 }
 
+void TfrmGoodsBillBase::fillLists()
+{
+    if (readLists() != 0 || m_opt == TOpType::otView)
+        return;
+    ShowInfo(QStringLiteral("您还没有添加过货品仓库记录，现在就添加吧！"));
+    AddStock();
+    readLists();
+}
+
 QString TfrmGoodsBillBase::caption(TOpType opt) const
 {
     switch (opt) {

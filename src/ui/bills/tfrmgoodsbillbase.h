@@ -144,7 +144,12 @@ protected:
     virtual bool checkLines() { return true; }
     virtual BillStore::Header headerFromInputs() const = 0;
     virtual QList<BillStore::Line> linesFromGrid() const = 0;
-    virtual void fillLists() = 0;
+    // Reads the window's drop-down lists (warehouses, types) again, keeping their choices:
+    // the number of warehouses read, or -1 when the read failed (and was reported).
+    virtual int readLists() = 0;
+    // readLists(), and when no warehouse exists yet the offer to add the first one, which is
+    // then there to choose at once.
+    void fillLists();
     virtual bool load(const QString &code) = 0;
     virtual void lockForView() {}
     virtual void pickedIntoCell() {}

@@ -208,7 +208,7 @@ void TfrmStockBill::pickedIntoCell()
         refreshSystemQuantities();
 }
 
-void TfrmStockBill::fillLists()
+int TfrmStockBill::readLists()
 {
     const QString stock = m_cbbStock->currentText();
     const QString out = m_cbbOutCK ? m_cbbOutCK->currentText() : QString();
@@ -220,7 +220,7 @@ void TfrmStockBill::fillLists()
     } catch (const DbError &e) {
         // The lists keep what they held; the operator learns why they did not refresh.
         ShowError(QStringLiteral("读取仓库和出入库类型失败：") + e.text());
-        return;
+        return -1;
     }
     const bool wasLoading = m_loading;
     m_loading = true;
@@ -239,14 +239,7 @@ void TfrmStockBill::fillLists()
         showText(m_cbbType, current);
     }
     m_loading = wasLoading;
-    if (warehouses.isEmpty() && m_opt != TOpType::otView && !m_addingStock) {
-        ShowInfo(QStringLiteral("您还没有添加过货品仓库记录，现在就添加吧！"));
-        m_addingStock = true;
-        AddStock();
-        // The warehouse just added is there to choose at once.
-        fillLists();
-        m_addingStock = false;
-    }
+    return int(warehouses.size());
 }
 
 bool TfrmStockBill::NewBill()

@@ -35,7 +35,7 @@ protected:
     bool checkLines() override;
     BillStore::Header headerFromInputs() const override;
     QList<BillStore::Line> linesFromGrid() const override;
-    void fillLists() override;
+    int readLists() override;
     bool load(const QString &code) override;
     void pickedIntoCell() override;
     QWidget *afterEmployee() const override;
@@ -48,7 +48,6 @@ private:
     void refreshSystemQuantities();
 
     bool m_loading = false;
-    bool m_addingStock = false; // the empty-list prompt is on screen
     QLineEdit *m_edtNote = nullptr;
     QLineEdit *m_edtRemark;
     QComboBox *m_cbbOutCK = nullptr;

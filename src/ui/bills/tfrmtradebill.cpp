@@ -113,7 +113,7 @@ void TfrmTradeBill::recompute()
     m_edtMoney->setText(total.toString(moneyDecimals));
 }
 
-void TfrmTradeBill::fillWarehouses()
+int TfrmTradeBill::readLists()
 {
     const QString current = m_cbbStock->currentText();
     QStringList warehouses;
@@ -121,22 +121,12 @@ void TfrmTradeBill::fillWarehouses()
         warehouses = Warehouses::entries(dm().ADOCon());
     } catch (const DbError &e) {
         ShowError(QStringLiteral("读取仓库列表失败：") + e.text());
-        return;
+        return -1;
     }
     m_cbbStock->clear();
     m_cbbStock->addItems(warehouses);
     m_cbbStock->setCurrentIndex(m_cbbStock->findText(current));
-}
-
-void TfrmTradeBill::fillLists()
-{
-    fillWarehouses();
-    if (m_cbbStock->count() == 0 && m_opt != TOpType::otView) {
-        ShowInfo(QStringLiteral("您还没有添加过货品仓库记录，现在就添加吧！"));
-        AddStock();
-        // The warehouse just added is there to choose at once.
-        fillWarehouses();
-    }
+    return int(warehouses.size());
 }
 
 bool TfrmTradeBill::NewBill()

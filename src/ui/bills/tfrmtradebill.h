@@ -28,14 +28,13 @@ protected:
     bool checkHeader() override;
     BillStore::Header headerFromInputs() const override;
     QList<BillStore::Line> linesFromGrid() const override;
-    void fillLists() override;
+    int readLists() override;
     bool load(const QString &code) override;
     void lockForView() override;
     void putBarcodeHit(int row, const BillLines::GoodsHit &hit) override;
     bool enterOn(QObject *watched) override;
 
 private:
-    void fillWarehouses();
     void putGoods(int row, const QString &code, const QString &name, const QString &color,
                   const QString &size, const QString &kg, const QString &dw, const QString &qty,
                   const QString &price);
