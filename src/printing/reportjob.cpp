@@ -35,11 +35,11 @@ bool ReportJob::loadBill(const QSqlDatabase &db, TBillType type, const QString &
     const PrintKindInfo &k = PrintKinds::info(type);
     Q_ASSERT(k.headerStatement && k.lineStatement);
     const QString code = billCode.trimmed();
-    QSqlQuery header = Db::exec(db, QString::fromUtf8(k.headerStatement), {code});
+    auto header = Db::exec(db, QString::fromUtf8(k.headerStatement), {code});
     auto headerTable = ReportTable::fromQuery(header);
     if (headerTable->rowCount() == 0)
         return false;
-    QSqlQuery lines = Db::exec(db, QString::fromUtf8(k.lineStatement), {code});
+    auto lines = Db::exec(db, QString::fromUtf8(k.lineStatement), {code});
     setBill(type, headerTable, ReportTable::fromQuery(lines));
     m_title += QLatin1Char(' ') + code;
     return true;

@@ -2,6 +2,8 @@
 
 #include "report/reportformat.h"
 
+#include "core/data/database.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -83,7 +85,7 @@ ReportTable::ReportTable(const QList<ListColumn> &columns)
         addColumn({c.field, c.title, c.kind, c.width, c.summed, c.visible()});
 }
 
-std::shared_ptr<ReportTable> ReportTable::fromQuery(QSqlQuery &query)
+std::shared_ptr<ReportTable> ReportTable::fromQuery(Db::Query &query)
 {
     auto table = std::make_shared<ReportTable>();
     const QSqlRecord record = query.record();

@@ -10,7 +10,9 @@
 #include <QVariant>
 #include <memory>
 
-class QSqlQuery;
+namespace Db {
+class Query;
+}
 
 // What a report prints: named data sets bound by the program ("主表", "从表", "空表") and
 // variables in categories. A data set is a small interface, so a bill's lines, an in-memory
@@ -63,7 +65,7 @@ public:
     explicit ReportTable(const QList<ListColumn> &columns);
     // Every row of an executed query, columns named as the query names them (the aliases of
     // the bill line statements). Reads the query to its end.
-    static std::shared_ptr<ReportTable> fromQuery(QSqlQuery &query);
+    static std::shared_ptr<ReportTable> fromQuery(Db::Query &query);
 
     void addColumn(const Column &column);
     void addRow(const QVariantList &values);

@@ -34,7 +34,7 @@ bool addOperator(const QSqlDatabase &db)
 
 QStringList storedRow(const QSqlDatabase &db, const QString &code)
 {
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT UserPassWord, UserWenTi, UserDaan"
+    auto q = Db::exec(db, QStringLiteral("SELECT UserPassWord, UserWenTi, UserDaan"
                                               " FROM ZlUserInfo WHERE UserCode = ?"),
                            {code});
     if (!q.next())

@@ -33,7 +33,7 @@ Goods::Style style(const QString &code)
 QStringList variantRows(const QSqlDatabase &db, const QString &code)
 {
     QStringList out;
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT SH, SpColor, SpSize, SpSn FROM ZlSpInfo_2"
+    auto q = Db::exec(db, QStringLiteral("SELECT SH, SpColor, SpSize, SpSn FROM ZlSpInfo_2"
                                               " WHERE SpCode = ? ORDER BY SH"),
                            {code});
     while (q.next())

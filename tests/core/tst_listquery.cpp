@@ -277,7 +277,7 @@ void TstListQuery::createTables(const QSqlDatabase &db, Engine e)
 QList<int> TstListQuery::idsOf(const QSqlDatabase &db, const ListQuery &q)
 {
     QList<int> ids;
-    QSqlQuery r = Db::exec(db, q.allRowsSql(), q.condition().values);
+    auto r = Db::exec(db, q.allRowsSql(), q.condition().values);
     while (r.next())
         ids << r.value(0).toInt();
     return ids;
@@ -369,7 +369,7 @@ void TstListQuery::search()
     ListQuery q(QStringLiteral("SELECT Name, ID FROM Goods"), {QStringLiteral("ID")});
     q.setCondition(c);
     QStringList found;
-    QSqlQuery r = Db::exec(db(e), q.allRowsSql(), q.condition().values);
+    auto r = Db::exec(db(e), q.allRowsSql(), q.condition().values);
     while (r.next())
         found << r.value(0).toString();
     QCOMPARE(found, expected);

@@ -34,7 +34,7 @@ struct Shop
         ListQuery q = Pickers::listQuery(list);
         q.setCondition(c);
         QStringList out;
-        QSqlQuery rows = Db::exec(db(), q.allRowsSql(), q.condition().values);
+        auto rows = Db::exec(db(), q.allRowsSql(), q.condition().values);
         while (rows.next())
             out << rows.value(q.key().first()).toString();
         return out;
@@ -342,7 +342,7 @@ void TstPickers::openBills()
 
     auto list = [&](Pickers::BillSide side, const QString &partner) -> QStringList {
         const ListQuery q = Pickers::openBillsQuery(side, partner);
-        QSqlQuery rows = Db::exec(db, q.allRowsSql(), q.condition().values);
+        auto rows = Db::exec(db, q.allRowsSql(), q.condition().values);
         QStringList out;
         while (rows.next()) {
             out << QStringLiteral("%1 %2 %3/%4/%5 %6 %7 %8")

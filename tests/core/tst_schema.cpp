@@ -220,7 +220,7 @@ void TstSchema::templateRows()
                             {QString::fromLatin1(menu)}),
                  menu);
     QStringList controls;
-    QSqlQuery q = Db::exec(s.db(), QStringLiteral("SELECT c.ModuleEnName FROM ZlFunModule c"
+    auto q = Db::exec(s.db(), QStringLiteral("SELECT c.ModuleEnName FROM ZlFunModule c"
                                                   " JOIN ZlFunModule m ON c.UpKey = m.MainKey"
                                                   " WHERE m.ModuleEnName = 'mmCKJH'"
                                                   " ORDER BY c.MainKey"));

@@ -1,4 +1,5 @@
 #include "core/app/appstate.h"
+#include "core/data/database.h"
 #include "report/reportengine.h"
 #include "report/reportexpression.h"
 #include "report/reportformat.h"
@@ -531,7 +532,8 @@ void TestLayout::tableFromQuery()
                            "WHERE BillCode=:sCode ORDER BY SH")));
         q.bindValue(QStringLiteral(":sCode"), QStringLiteral("JH1"));
         QVERIFY(q.exec());
-        const auto lines = ReportTable::fromQuery(q);
+        Db::Query rows(q);
+        const auto lines = ReportTable::fromQuery(rows);
         QCOMPARE(lines->columnCount(), 3);
         QCOMPARE(lines->columnName(0), QStringLiteral("款号款式"));
         QCOMPARE(lines->rowCount(), 2);

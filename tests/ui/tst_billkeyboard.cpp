@@ -185,7 +185,7 @@ void TstBillKeyboard::closingAnswers()
 void TstBillKeyboard::scannerBurstWithUnknownBarcode()
 {
     QStringList codes;
-    QSqlQuery q = Db::exec(dm().ADOCon(), QStringLiteral("SELECT SpSn FROM ZlSpInfo_2 WHERE SpSn <> ''"
+    auto q = Db::exec(dm().ADOCon(), QStringLiteral("SELECT SpSn FROM ZlSpInfo_2 WHERE SpSn <> ''"
                                                          " ORDER BY SpSn"));
     while (q.next() && codes.size() < 20)
         codes << q.value(0).toString().trimmed();

@@ -242,7 +242,7 @@ void TstMasterLists::sizeDialogChangesCodeOnlyAndViews()
         d.btnSave()->click();
         QCOMPARE(p.texts(), QStringList{QStringLiteral("保存成功，即将关闭该窗口。")});
     }
-    QSqlQuery q = Db::exec(dm().ADOCon(),
+    auto q = Db::exec(dm().ADOCon(),
                            QStringLiteral("SELECT SizeCode, SizeName FROM ZlSize WHERE iID = ?"), {id});
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("22"));

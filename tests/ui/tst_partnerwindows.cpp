@@ -390,7 +390,7 @@ void TstPartnerWindows::partnerSaveChangeView()
         QCOMPARE(edit(&d, "edtBank")->maxLength(), 255);
     }
     const QVariantList key{s("K'9")};
-    QSqlQuery q = Db::exec(dm().ADOCon(),
+    auto q = Db::exec(dm().ADOCon(),
                            QStringLiteral("SELECT CusName, ClassID, CusState, CusMan, CusNote,"
                                           " CusPrice FROM ZlCustom WHERE CusCode = ?"),
                            key);
@@ -573,7 +573,7 @@ void TstPartnerWindows::employeeChecks()
                             QStringLiteral("SELECT 1 FROM ZlEmployee WHERE EmpCode = 'Y100'")));
         return;
     }
-    QSqlQuery q =
+    auto q =
         Db::exec(dm().ADOCon(), QStringLiteral("SELECT EmpName, EmpSex, EmpState, ClassID,"
                                                " EmpInDate, OperMan FROM ZlEmployee"
                                                " WHERE EmpCode = 'Y100'"));

@@ -15,7 +15,7 @@ struct Stored
 
 std::optional<Stored> stored(const QSqlDatabase &db, const QString &code)
 {
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT UserPassWord, UserWenTi, UserDaan"
+    auto q = Db::exec(db, QStringLiteral("SELECT UserPassWord, UserWenTi, UserDaan"
                                               " FROM ZlUserInfo WHERE UserCode = ?"),
                            {code.trimmed()});
     if (!q.next())
@@ -62,7 +62,7 @@ bool recoveryMatches(const QSqlDatabase &db, const QString &code, const QString 
 
 bool setPassword(const QSqlDatabase &db, const QString &code, const QString &newPassword)
 {
-    const QSqlQuery q = Db::exec(db, QStringLiteral("UPDATE ZlUserInfo SET UserPassWord = ?"
+    const auto q = Db::exec(db, QStringLiteral("UPDATE ZlUserInfo SET UserPassWord = ?"
                                                     " WHERE UserCode = ?"),
                                  {PasswordHash::hash(newPassword), code.trimmed()});
     return q.numRowsAffected() > 0;

@@ -8,7 +8,7 @@ namespace LoginService {
 
 Operator byCode(const QSqlDatabase &db, const QString &code)
 {
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo"
+    auto q = Db::exec(db, QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo"
                                               " WHERE UserCode = ?"),
                            {code.trimmed()});
     if (!q.next())
@@ -18,7 +18,7 @@ Operator byCode(const QSqlDatabase &db, const QString &code)
 
 Operator byName(const QSqlDatabase &db, const QString &name)
 {
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo"
+    auto q = Db::exec(db, QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo"
                                               " WHERE UserName = ?"),
                            {name.trimmed()});
     if (!q.next())
@@ -29,7 +29,7 @@ Operator byName(const QSqlDatabase &db, const QString &name)
 QStringList names(const QSqlDatabase &db)
 {
     QStringList out;
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT UserName FROM ZlUserInfo"));
+    auto q = Db::exec(db, QStringLiteral("SELECT UserName FROM ZlUserInfo"));
     while (q.next())
         out << q.value(0).toString();
     return out;
@@ -43,7 +43,7 @@ Result check(const QSqlDatabase &db, const QString &code, const QString &name,
         return Result::EmptyCode;
     if (name.trimmed().isEmpty())
         return Result::EmptyName;
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT UseState, UserPassWord FROM ZlUserInfo"
+    auto q = Db::exec(db, QStringLiteral("SELECT UseState, UserPassWord FROM ZlUserInfo"
                                               " WHERE UserCode = ? LIMIT 1"),
                            {c});
     // The log names the operator and the reason, never what was typed as the password.

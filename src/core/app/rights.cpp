@@ -17,7 +17,7 @@ RightRows readRows(const QSqlDatabase &db, const QString &sql, const QVariantLis
 {
     RightRows out;
     try {
-        QSqlQuery q = Db::exec(db, sql, values);
+        auto q = Db::exec(db, sql, values);
         while (q.next()) {
             const QString name = q.value(0).toString().trimmed();
             out.rows.insert(lowerCaseNames ? name.toLower() : name, q.value(1).toInt() == 1);

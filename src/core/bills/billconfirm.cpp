@@ -28,7 +28,7 @@ Result change(const QSqlDatabase &db, BillKind kind, const QString &rawCode,
         // failure: the flip then finds the state as the winner left it.
         const bool flipped = Db::retriedTransaction(db, [&] {
             // Only one workstation can flip the state: the other finds no row to change.
-            QSqlQuery flip = Db::exec(db,
+            auto flip = Db::exec(db,
                                       QStringLiteral("UPDATE %1 SET IsSH = ?, SHMan = ? WHERE BillCode = ?"
                                                      " AND IsSH = ?")
                                           .arg(t(k.header)),

@@ -8,7 +8,7 @@ std::optional<GoodsHit> byBarcode(const QSqlDatabase &db, const QString &sn)
 {
     if (sn.trimmed().isEmpty())
         return std::nullopt;
-    QSqlQuery q = Db::exec(db,
+    auto q = Db::exec(db,
                            QStringLiteral("SELECT a.SpCode, b.SpName, a.SpColor, a.SpSize, b.SpKg,"
                                           " b.SpDw, b.SpPrice, b.SpOutPrice, b.SpPosPrice"
                                           " FROM ZlSpInfo_2 a JOIN ZlSpInfo b ON a.SpCode = b.SpCode"

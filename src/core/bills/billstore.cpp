@@ -154,7 +154,7 @@ void saveChange(const QSqlDatabase &db, BillKind kind, const Header &h, const QL
     const QString code = h.code.trimmed();
     Transaction tr(db);
     // Only an unconfirmed bill changes: a confirmed one has posted its lines.
-    QSqlQuery q = Db::exec(db,
+    auto q = Db::exec(db,
                            QStringLiteral("UPDATE %1 SET %2 WHERE BillCode = ? AND IsSH = FALSE")
                                .arg(t(k.header), sets.join(QStringLiteral(", "))),
                            values << code);
@@ -170,7 +170,7 @@ bool remove(const QSqlDatabase &db, BillKind kind, const QString &rawCode)
     const BillKindInfo &k = BillKinds::info(kind);
     const QString code = rawCode.trimmed();
     Transaction tr(db);
-    QSqlQuery q = Db::exec(db,
+    auto q = Db::exec(db,
                            QStringLiteral("DELETE FROM %1 WHERE BillCode = ? AND IsSH = FALSE").arg(t(k.header)),
                            {code});
     if (q.numRowsAffected() != 1)
@@ -184,7 +184,7 @@ std::optional<Bill> load(const QSqlDatabase &db, BillKind kind, const QString &r
 {
     const BillKindInfo &k = BillKinds::info(kind);
     const QString code = rawCode.trimmed();
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT * FROM %1 WHERE BillCode = ?").arg(t(k.header)),
+    auto q = Db::exec(db, QStringLiteral("SELECT * FROM %1 WHERE BillCode = ?").arg(t(k.header)),
                            {code});
     if (!q.next())
         return std::nullopt;
@@ -219,7 +219,7 @@ std::optional<Bill> load(const QSqlDatabase &db, BillKind kind, const QString &r
         h.fpCode = v("FpCode").toString();
     }
     b.confirmed = v("IsSH").toBool();
-    QSqlQuery l = Db::exec(db, QStringLiteral("SELECT * FROM %1 WHERE BillCode = ? ORDER BY Sh").arg(t(k.lines)),
+    auto l = Db::exec(db, QStringLiteral("SELECT * FROM %1 WHERE BillCode = ? ORDER BY Sh").arg(t(k.lines)),
                            {code});
     while (l.next()) {
         auto lv = [&l](const char *c) { return l.value(QString::fromLatin1(c)); };

@@ -173,7 +173,7 @@ QList<StyleVariant> styleVariants(const QSqlDatabase &db, const QString &styleCo
     QList<StyleVariant> out;
     if (styleCode.trimmed().isEmpty())
         return out;
-    QSqlQuery q =
+    auto q =
         Db::exec(db,
                  QStringLiteral("SELECT v.SpColor, v.SpSize, v.MyCode, v.SpSn, v.SpHi, v.SpLow,"
                                 " (SELECT MIN(c.iID) FROM ZlSpColor c WHERE c.SpColor = v.SpColor),"

@@ -25,7 +25,7 @@ StockMap compute(const QSqlDatabase &db)
         const QString l = QString::fromLatin1(k.lines);
         const QString amount = k.lineKind == LineKind::Count ? QStringLiteral("0") : QStringLiteral("b.SpMoney");
         const QString stocks = k.transfer ? QStringLiteral("a.InCK, a.OutCK") : QStringLiteral("a.CKid, 0");
-        QSqlQuery q = Db::exec(db,
+        auto q = Db::exec(db,
                                QStringLiteral("SELECT %3, b.SpCode, b.SpColor, b.SpSize, b.SpQty, %4"
                                               " FROM %1 a JOIN %2 b ON b.BillCode = a.BillCode"
                                               " WHERE a.IsSH = TRUE")
@@ -49,7 +49,7 @@ StockMap compute(const QSqlDatabase &db)
 StockMap stored(const QSqlDatabase &db)
 {
     StockMap m;
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT StockID, SpCode, SpColor, SpSize, SpCount,"
+    auto q = Db::exec(db, QStringLiteral("SELECT StockID, SpCode, SpColor, SpSize, SpCount,"
                                               " SpCosQty, SpMoney FROM StockInfo"));
     while (q.next())
         m.insert({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()},

@@ -117,7 +117,7 @@ QSqlDatabase AccountSets::mgmt() const
 QList<AccountSets::Row> AccountSets::list() const
 {
     QList<Row> rows;
-    QSqlQuery q = Db::exec(mgmt(), QStringLiteral("SELECT DBName, DBData, DBNote FROM MultiDBTable"
+    auto q = Db::exec(mgmt(), QStringLiteral("SELECT DBName, DBData, DBNote FROM MultiDBTable"
                                                   " ORDER BY DBData, DBName"));
     while (q.next())
         rows.append(Row{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
@@ -286,7 +286,7 @@ AccountSets::CreateResult AccountSets::create(const QString &rawName, const QStr
 
 bool AccountSets::checkPassword(const QString &name, const QString &password) const
 {
-    QSqlQuery q = Db::exec(mgmt(), QStringLiteral("SELECT DBPwd FROM MultiDBTable WHERE DBName = ?"),
+    auto q = Db::exec(mgmt(), QStringLiteral("SELECT DBPwd FROM MultiDBTable WHERE DBName = ?"),
                            {name.trimmed()});
     while (q.next()) {
         if (PasswordHash::verify(q.value(0).toString(), password))

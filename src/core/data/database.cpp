@@ -80,6 +80,156 @@ void configureSqlite(QSqlDatabase &db)
     exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
 }
 
+// Whether rows are read as they come rather than all at once. On SQLite they are. On PostgreSQL
+// the driver's row-by-row mode allows one open result per connection: a statement run while
+// another's rows are being read throws the unread rows away, so a loop that looks something
+// up for each row would stop after the first. There every result arrives whole.
+bool streamsRows(const QSqlDatabase &db)
+{
+    return engineOf(db) == Engine::SQLite;
+}
+
+// Statements a connection runs again and again (queries and row changes) are prepared once and
+// kept; everything else (DDL, PRAGMA, VACUUM, LOCK, BEGIN) runs as it comes.
+enum class StatementKind
+{
+    Repeatable,
+    SchemaChange,
+    Other,
+};
+
+StatementKind kindOf(const QString &sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && (sql.at(i).isSpace() || sql.at(i) == QLatin1Char('(')))
+        ++i;
+    qsizetype end = i;
+    while (end < sql.size() && sql.at(end).isLetter())
+        ++end;
+    const QStringView word = QStringView(sql).mid(i, end - i);
+    for (const char *w : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"})
+        if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
+            return StatementKind::Repeatable;
+    for (const char *w : {"CREATE", "ALTER", "DROP"})
+        if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
+            return StatementKind::SchemaChange;
+    return StatementKind::Other;
+}
+
+struct PreparedStatement
+{
+    QSqlQuery query;
+    bool borrowed = false;
+};
+
+// A prepared statement lent to one Query (and its copies). When the last copy goes, the
+// statement is reset (an unfinished SELECT would otherwise hold its snapshot) and is free again.
+struct Lease
+{
+    explicit Lease(std::shared_ptr<PreparedStatement> s) : statement(std::move(s))
+    {
+        statement->borrowed = true;
+    }
+    ~Lease()
+    {
+        statement->query.finish();
+        statement->borrowed = false;
+    }
+    Lease(const Lease &) = delete;
+    Lease &operator=(const Lease &) = delete;
+    std::shared_ptr<PreparedStatement> statement;
+};
+
+// The prepared statements of this thread's connections (a Qt connection lives in one thread),
+// by connection name and statement text.
+class Statements
+{
+public:
+    static std::shared_ptr<Lease> borrow(const QSqlDatabase &db, const QString &sql)
+    {
+        Connection &c = connection(db);
+        std::vector<std::shared_ptr<PreparedStatement>> &copies = c.bySql[sql];
+        for (const std::shared_ptr<PreparedStatement> &s : copies)
+            if (!s->borrowed)
+                return std::make_shared<Lease>(s);
+        auto s = std::make_shared<PreparedStatement>();
+        s->query = QSqlQuery(db);
+        s->query.setForwardOnly(streamsRows(db));
+        ++preparedCount;
+        if (!s->query.prepare(sql))
+            throw errorOf(s->query.lastError(), statementText(sql));
+        if (c.count >= MaxPerConnection)
+            dropIdle(c); // may drop `copies` too: not used below
+        c.bySql[sql].push_back(s);
+        ++c.count;
+        return std::make_shared<Lease>(s);
+    }
+
+    static void forget(const QString &connectionName) { cache.remove(connectionName); }
+
+    static inline thread_local quint64 preparedCount = 0;
+
+private:
+    // Texts built with varying parts (list filters) would otherwise pile up.
+    static constexpr int MaxPerConnection = 256;
+
+    struct Connection
+    {
+        const QSqlDriver *driver = nullptr;
+        QHash<QString, std::vector<std::shared_ptr<PreparedStatement>>> bySql;
+        int count = 0;
+    };
+
+    static Connection &connection(const QSqlDatabase &db)
+    {
+        Connection &c = cache[db.connectionName()];
+        // The name was closed and opened again elsewhere: the old statements belong to a
+        // driver that is gone.
+        if (c.driver != db.driver()) {
+            c = Connection();
+            c.driver = db.driver();
+        }
+        return c;
+    }
+
+    static void dropIdle(Connection &c)
+    {
+        c.count = 0;
+        for (auto it = c.bySql.begin(); it != c.bySql.end();) {
+            auto &copies = it.value();
+            std::erase_if(copies, [](const auto &s) { return !s->borrowed; });
+            c.count += int(copies.size());
+            it = copies.empty() ? c.bySql.erase(it) : std::next(it);
+        }
+    }
+
+    static inline thread_local QHash<QString, Connection> cache;
+};
+
+// A statement that is not kept: prepared (when it has values) or run as it is.
+Query runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+              StatementKind kind)
+{
+    if (kind == StatementKind::SchemaChange)
+        Statements::forget(db.connectionName());
+    QSqlQuery q(db);
+    q.setForwardOnly(streamsRows(db));
+    if (values.isEmpty()) {
+        // PostgreSQL cannot prepare DDL and other utility statements.
+        if (!q.exec(sql))
+            throw errorOf(q.lastError(), statementText(sql));
+        return Query(q, nullptr);
+    }
+    ++Statements::preparedCount;
+    if (!q.prepare(sql))
+        throw errorOf(q.lastError(), statementText(sql));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw errorOf(q.lastError(), statementText(sql));
+    return Query(q, nullptr);
+}
+
 } // namespace
 
 QSqlDatabase open(const QString &name, const ConnectionSpec &spec)
@@ -158,6 +308,7 @@ void close(const QString &name)
 {
     if (!QSqlDatabase::contains(name))
         return;
+    Statements::forget(name);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         db.close();
@@ -170,34 +321,34 @@ Engine engineOf(const QSqlDatabase &db)
     return db.driverName() == QLatin1String("QPSQL") ? Engine::PostgreSQL : Engine::SQLite;
 }
 
-QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+Query exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (values.isEmpty()) {
-        // Run as it is: PostgreSQL cannot prepare DDL and other utility statements.
-        if (!q.exec(sql))
-            throw errorOf(q.lastError(), statementText(sql));
-        return q;
-    }
-    if (!q.prepare(sql))
-        throw errorOf(q.lastError(), statementText(sql));
-    for (const QVariant &v : values)
-        q.addBindValue(v);
+    const StatementKind kind = kindOf(sql);
+    if (kind != StatementKind::Repeatable)
+        return runOnce(db, sql, values, kind);
+    const std::shared_ptr<Lease> lease = Statements::borrow(db, sql);
+    QSqlQuery &q = lease->statement->query;
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
     if (!q.exec())
         throw errorOf(q.lastError(), statementText(sql));
-    return q;
+    return Query(q, lease);
+}
+
+quint64 preparedStatementCount()
+{
+    return Statements::preparedCount;
 }
 
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = exec(db, sql, values);
+    Query q = exec(db, sql, values);
     return q.next() ? q.value(0) : QVariant();
 }
 
 bool exists(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = exec(db, sql, values);
+    Query q = exec(db, sql, values);
     return q.next();
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <memory>
+
 #include <stdexcept>
 #include <type_traits>
 
@@ -53,6 +55,42 @@ struct ConnectionSpec
 
 namespace Db {
 
+// The result of a statement run through `Db::exec`. Statements are prepared once per connection
+// and kept: a Query borrows the prepared statement until it (and every copy) is gone, then the
+// statement is reset and waits for the next run of the same text. A statement still borrowed
+// when the same text runs again (a loop inside a loop) gets a second prepared copy. Hold a Query
+// only as long as its rows are read: an unfinished SELECT keeps its snapshot open on SQLite.
+class Query : private QSqlQuery
+{
+public:
+    using QSqlQuery::at;
+    using QSqlQuery::first;
+    using QSqlQuery::isActive;
+    using QSqlQuery::isNull;
+    using QSqlQuery::isSelect;
+    using QSqlQuery::isValid;
+    using QSqlQuery::last;
+    using QSqlQuery::lastError;
+    using QSqlQuery::lastInsertId;
+    using QSqlQuery::next;
+    using QSqlQuery::numRowsAffected;
+    using QSqlQuery::record;
+    using QSqlQuery::seek;
+    using QSqlQuery::size;
+    using QSqlQuery::value;
+
+    // A statement run outside the cache (`lease` empty), or a kept one lent by `exec`.
+    explicit Query(const QSqlQuery &q, std::shared_ptr<void> lease = {})
+        : QSqlQuery(q), m_lease(std::move(lease))
+    {
+    }
+
+private:
+    // Declared after the base: released first, so the statement is reset while this copy of
+    // it still exists and the next borrower finds it idle.
+    std::shared_ptr<void> m_lease;
+};
+
 // Opens (or reopens) the named connection. Refuses a SQLite file that does not exist or is not
 // a SQLite database. Throws DbError with the provider's text.
 QSqlDatabase open(const QString &connectionName, const ConnectionSpec &spec);
@@ -62,12 +100,19 @@ void close(const QString &connectionName);
 
 Engine engineOf(const QSqlDatabase &db);
 
-// Prepares, binds positional values ("?") and runs. Throws DbError.
-QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+// Binds positional values ("?") and runs. SELECT, INSERT, UPDATE, DELETE and WITH statements
+// are prepared once per connection (see Query); so keep statement texts constant and bind every
+// value. Other statements (DDL, PRAGMA, VACUUM, LOCK) run as they are; DDL forgets the
+// connection's prepared statements, whose plans it may change. Throws DbError.
+Query exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 bool exists(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 bool tableExists(const QSqlDatabase &db, const QString &table);
+
+// How many statements this thread has prepared so far (every engine). A repeated operation that
+// adds to it prepares on its hot path; tests hold the data layer to that.
+quint64 preparedStatementCount();
 
 // Runs every statement in one transaction.
 void execScript(const QSqlDatabase &db, const QStringList &statements);

@@ -87,7 +87,7 @@ void Tdm::ConnToMSSQL2000()
 void Tdm::InitVar()
 {
     AppState &s = appState();
-    QSqlQuery q = Db::exec(ADOCon(), QStringLiteral("SELECT CompanyName, CompanyAddr, CompanyPhone,"
+    auto q = Db::exec(ADOCon(), QStringLiteral("SELECT CompanyName, CompanyAddr, CompanyPhone,"
                                                     " CompanyFax, CompanyMan, CompanyEmail"
                                                     " FROM ZlCompany"));
     if (q.next()) {
@@ -163,7 +163,7 @@ bool Tdm::CheckSize() const
 QString Tdm::GetCKInfo(int ckId) const
 {
     try {
-        QSqlQuery q = Db::exec(
+        auto q = Db::exec(
             ADOCon(), QStringLiteral("SELECT ID, CKName FROM ZlCKInfo WHERE ID = ?"), {ckId});
         if (q.next())
             return Warehouses::entry(q.value(0).toInt(), q.value(1).toString());
@@ -199,7 +199,7 @@ bool Tdm::IfShowStockWarning()
     m_warningRows.clear();
     // Each stock row is compared with the limits of its own variant only; matching on the style
     // alone would apply one colour's limits to the stock of every other colour.
-    QSqlQuery q = Db::exec(
+    auto q = Db::exec(
         ADOCon(),
         QStringLiteral("SELECT a.SpCode, a.SpColor, a.SpSize, a.SpSn, a.SpLow, a.SpHi,"
                        " b.StockID, b.SpCount"
@@ -230,7 +230,7 @@ namespace {
 QStringList firstColumn(const QSqlDatabase &db, const QString &sql)
 {
     QStringList out;
-    QSqlQuery q = Db::exec(db, sql);
+    auto q = Db::exec(db, sql);
     while (q.next())
         out << q.value(0).toString();
     return out;

@@ -53,7 +53,7 @@ void PagedListModel::refresh()
                 summed << c.field;
         }
         if (!summed.isEmpty()) {
-            QSqlQuery q = Db::exec(m_db, m_query.sumSql(summed), values);
+            auto q = Db::exec(m_db, m_query.sumSql(summed), values);
             if (q.next()) {
                 for (int i = 0; i < summed.size(); ++i)
                     m_totals.insert(summed[i].toLower(), Money::fromVariant(q.value(i)));
@@ -88,7 +88,7 @@ const PagedListModel::Page &PagedListModel::page(int pageNo) const
         values << count << m_rowCount - first - count;
     else
         values << PageSize << first;
-    QSqlQuery q = Db::exec(m_db, m_query.pageSql(reversed), values);
+    auto q = Db::exec(m_db, m_query.pageSql(reversed), values);
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
         p.fieldIndex.insert(rec.fieldName(i).toLower(), i);
@@ -132,7 +132,7 @@ bool PagedListModel::forEachRowWhile(
 {
     if (!m_open)
         return true;
-    QSqlQuery q = Db::exec(m_db, m_query.allRowsSql(), m_query.condition().values);
+    auto q = Db::exec(m_db, m_query.allRowsSql(), m_query.condition().values);
     const QSqlRecord rec = q.record();
     QList<int> indexes;
     for (const ListColumn &c : m_columns)

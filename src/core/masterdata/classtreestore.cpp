@@ -38,7 +38,7 @@ QList<ClassRow> load(const QSqlDatabase &db, const QString &table)
 {
     const QString t = checked(ClassTables, table);
     QList<ClassRow> rows;
-    QSqlQuery q = Db::exec(
+    auto q = Db::exec(
         db, QStringLiteral("SELECT MainID, ParentID, ClassName FROM %1 ORDER BY ParentID, MainID")
                 .arg(t));
     while (q.next())
@@ -49,7 +49,7 @@ QList<ClassRow> load(const QSqlDatabase &db, const QString &table)
 int add(const QSqlDatabase &db, const QString &table, int parentId, const QString &name)
 {
     const QString t = checked(ClassTables, table);
-    QSqlQuery q = Db::exec(
+    auto q = Db::exec(
         db, QStringLiteral("INSERT INTO %1 (ParentID, ClassName) VALUES (?, ?) RETURNING MainID")
                 .arg(t),
         {parentId, name});

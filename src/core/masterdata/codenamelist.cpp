@@ -30,7 +30,7 @@ bool nameExists(const QSqlDatabase &db, const Kind &kind, const QString &name)
 
 Entry load(const QSqlDatabase &db, const Kind &kind, int id)
 {
-    QSqlQuery q = Db::exec(
+    auto q = Db::exec(
         db, QStringLiteral("SELECT iID, %2, %3 FROM %1 WHERE iID = ?").arg(t(kind), c(kind), n(kind)),
         {id});
     if (!q.next())
@@ -40,7 +40,7 @@ Entry load(const QSqlDatabase &db, const Kind &kind, int id)
 
 int insert(const QSqlDatabase &db, const Kind &kind, const QString &code, const QString &name)
 {
-    QSqlQuery q = Db::exec(
+    auto q = Db::exec(
         db,
         QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?) RETURNING iID").arg(t(kind), c(kind), n(kind)),
         {code.trimmed(), name.trimmed()});

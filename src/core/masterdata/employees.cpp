@@ -43,7 +43,7 @@ bool exists(const QSqlDatabase &db, const QString &code)
 
 std::optional<Employee> load(const QSqlDatabase &db, const QString &code)
 {
-    QSqlQuery q = Db::exec(db,
+    auto q = Db::exec(db,
                            QStringLiteral("SELECT EmpCode, EmpName, EmpSex, EmpPhone, EmpAddr,"
                                           " EmpInDate, EmpState, EmpNote, ClassID"
                                           " FROM ZlEmployee WHERE EmpCode = ?"),
@@ -79,7 +79,7 @@ void insert(const QSqlDatabase &db, const Employee &e, const QString &operatorNa
 bool update(const QSqlDatabase &db, const Employee &e, const QString &operatorName,
             const QDateTime &now)
 {
-    QSqlQuery q = Db::exec(
+    auto q = Db::exec(
         db,
         QStringLiteral("UPDATE ZlEmployee SET EmpName = ?, EmpSex = ?, EmpPhone = ?, EmpAddr = ?,"
                        " EmpInDate = ?, EmpState = ?, EmpNote = ?, ClassID = ?, LastModDate = ?,"
@@ -91,7 +91,7 @@ bool update(const QSqlDatabase &db, const Employee &e, const QString &operatorNa
 
 bool setState(const QSqlDatabase &db, const QString &code, const QString &state)
 {
-    QSqlQuery q =
+    auto q =
         Db::exec(db, QStringLiteral("UPDATE ZlEmployee SET EmpState = ? WHERE EmpCode = ?"),
                  {state.trimmed(), code.trimmed()});
     return q.numRowsAffected() > 0;

@@ -52,7 +52,7 @@ ListQuery variantsQuery()
 
 std::optional<Style> load(const QSqlDatabase &db, const QString &code)
 {
-    QSqlQuery q = Db::exec(db,
+    auto q = Db::exec(db,
                            QStringLiteral("SELECT SpCode, SpName, ClassID, SpState, SpSnKj, SpKg,"
                                           " SpDw, JZ, SpPinPai, SpPrice, SpOutPrice, SpPosPrice,"
                                           " SpNote, SpSN FROM ZlSpInfo WHERE SpCode = ?"),
@@ -82,7 +82,7 @@ QList<Variant> loadVariants(const QSqlDatabase &db, const QString &code)
     QList<Variant> out;
     // The codes are looked up so that re-picking a colour or size of a loaded row builds a
     // complete goods code.
-    QSqlQuery q = Db::exec(
+    auto q = Db::exec(
         db,
         QStringLiteral("SELECT v.SH, v.SpColor, v.SpSize, v.MyCode, v.SpSn, v.SpHi, v.SpLow,"
                        " (SELECT MIN(c.ColorCode) FROM ZlSpColor c WHERE c.SpColor = v.SpColor),"
@@ -180,7 +180,7 @@ void saveChange(const QSqlDatabase &db, const Style &s, QList<Variant> &variants
     // Loaded rows stay bound to the variant they came from; new rows take numbers the style
     // does not use yet.
     QSet<int> used;
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT SH FROM ZlSpInfo_2 WHERE SpCode = ?"), {code});
+    auto q = Db::exec(db, QStringLiteral("SELECT SH FROM ZlSpInfo_2 WHERE SpCode = ?"), {code});
     while (q.next())
         used.insert(q.value(0).toInt());
     int next = 1;
@@ -253,7 +253,7 @@ namespace {
 QList<QPair<QString, QString>> pairs(const QSqlDatabase &db, const QString &sql)
 {
     QList<QPair<QString, QString>> out;
-    QSqlQuery q = Db::exec(db, sql);
+    auto q = Db::exec(db, sql);
     while (q.next())
         out.append({q.value(0).toString(), q.value(1).toString()});
     return out;

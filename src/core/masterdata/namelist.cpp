@@ -20,7 +20,7 @@ ListQuery listQuery(const Kind &kind)
 QStringList names(const QSqlDatabase &db, const Kind &kind)
 {
     QStringList out;
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT %2 FROM %1 ORDER BY iID").arg(t(kind), c(kind)));
+    auto q = Db::exec(db, QStringLiteral("SELECT %2 FROM %1 ORDER BY iID").arg(t(kind), c(kind)));
     while (q.next())
         out << q.value(0).toString().trimmed();
     return out;
@@ -28,7 +28,7 @@ QStringList names(const QSqlDatabase &db, const Kind &kind)
 
 int insert(const QSqlDatabase &db, const Kind &kind, const QString &name)
 {
-    QSqlQuery q = Db::exec(
+    auto q = Db::exec(
         db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?) RETURNING iID").arg(t(kind), c(kind)),
         {name.trimmed()});
     return q.next() ? q.value(0).toInt() : 0;

@@ -40,7 +40,7 @@ bool exists(const QSqlDatabase &db, const QString &code)
 
 std::optional<Partner> load(const QSqlDatabase &db, const QString &code)
 {
-    QSqlQuery q = Db::exec(db,
+    auto q = Db::exec(db,
                            QStringLiteral("SELECT CusCode, CusName, ClassID, CusState, CusMan,"
                                           " CusPhone, CusFax, CusAddr, CusEmail, CusUrl, CusBank,"
                                           " CusAccNo, CusTaxNo, CusNote, CusPrice, YsMoney,"
@@ -88,7 +88,7 @@ void insert(const QSqlDatabase &db, const Partner &p, const QString &operatorNam
 bool update(const QSqlDatabase &db, const Partner &p, const QString &operatorName,
             const QDateTime &now)
 {
-    QSqlQuery q = Db::exec(
+    auto q = Db::exec(
         db,
         QStringLiteral("UPDATE ZlCustom SET CusName = ?, ClassID = ?, CusState = ?, CusMan = ?,"
                        " CusPhone = ?, CusFax = ?, CusAddr = ?, CusEmail = ?, CusUrl = ?,"
@@ -101,7 +101,7 @@ bool update(const QSqlDatabase &db, const Partner &p, const QString &operatorNam
 
 bool setState(const QSqlDatabase &db, const QString &code, const QString &state)
 {
-    QSqlQuery q = Db::exec(db, QStringLiteral("UPDATE ZlCustom SET CusState = ? WHERE CusCode = ?"),
+    auto q = Db::exec(db, QStringLiteral("UPDATE ZlCustom SET CusState = ? WHERE CusCode = ?"),
                            {state.trimmed(), code.trimmed()});
     return q.numRowsAffected() > 0;
 }

@@ -39,7 +39,7 @@ QString entry(int id, const QString &name)
 QStringList entries(const QSqlDatabase &db)
 {
     QStringList out;
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"));
+    auto q = Db::exec(db, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"));
     while (q.next())
         out << entry(q.value(0).toInt(), q.value(1).toString());
     return out;
@@ -59,7 +59,7 @@ bool nameExists(const QSqlDatabase &db, const QString &name, int exceptId)
 
 std::optional<Warehouse> load(const QSqlDatabase &db, int id)
 {
-    QSqlQuery q = Db::exec(db,
+    auto q = Db::exec(db,
                            QStringLiteral("SELECT ID, CKName, CKMan, CKLinkMan, CKPhone, CKAddr,"
                                           " CKNote FROM ZlCKInfo WHERE ID = ?"),
                            {id});
@@ -81,7 +81,7 @@ int insert(const QSqlDatabase &db, const Warehouse &w, const QString &operatorNa
            const QDateTime &now)
 {
     const QVariant time = Db::dateTime(db, now);
-    QSqlQuery q = Db::exec(
+    auto q = Db::exec(
         db,
         QStringLiteral("INSERT INTO ZlCKInfo (CKName, CKMan, CKLinkMan, CKPhone, CKAddr, CKNote,"
                        " InputDate, LastDate, OperMan) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
@@ -93,7 +93,7 @@ int insert(const QSqlDatabase &db, const Warehouse &w, const QString &operatorNa
 bool update(const QSqlDatabase &db, const Warehouse &w, const QString &operatorName,
             const QDateTime &now)
 {
-    QSqlQuery q = Db::exec(
+    auto q = Db::exec(
         db,
         QStringLiteral("UPDATE ZlCKInfo SET CKName = ?, CKMan = ?, CKLinkMan = ?,"
                        " CKPhone = ?, CKAddr = ?, CKNote = ?, LastDate = ?,"

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QSqlQuery;
 class QTreeWidget;
 class QTreeWidgetItem;
 
