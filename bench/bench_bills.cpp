@@ -1,52 +1,33 @@
 // Goods bills on a generated shop (50,000 styles x 12 variants, 2,000,000 bill lines by
-// default): confirming a 200-line purchase receipt, a barcode scan in the bill window, and the
-// purchase-receipt list for a month and for a whole year; beside each, the same work done by
-// hand-written SQL (the floor).
+// default): confirming a 200-line purchase receipt, a barcode scan in a shown bill window (on an
+// empty bill and on one of 1,000 lines), and the purchase-receipt list for a month and for a
+// whole year; beside each, the same work hand-written and prepared once (the floor).
 // Run: bench_bills [styles lines]   (SQLite; PostgreSQL when MIRELO_TEST_PG is set)
+#include "benchsupport.h"
 #include "core/app/appstate.h"
 #include "core/bills/billconfirm.h"
-#include "core/bills/billlines.h"
 #include "core/bills/billstore.h"
-#include "core/data/accountsets.h"
 #include "core/data/accounttemplate.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
+#include "core/data/dialect.h"
 #include "core/lists/period.h"
 #include "shopgenerator.h"
 #include "ui/bills/tfrmbilllist.h"
 #include "ui/bills/tfrmtradebill.h"
-#include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableWidget>
-#include <QTemporaryDir>
-#include <QUuid>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-SysSettings::ServerConfig pgServer()
-{
-    SysSettings::ServerConfig c;
-    for (const QString &p : qEnvironmentVariable("MIRELO_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString k = p.section(QLatin1Char('='), 0, 0), v = p.section(QLatin1Char('='), 1);
-        if (k == QLatin1String("host")) c.serverIP = v;
-        else if (k == QLatin1String("port")) c.serverPort = v;
-        else if (k == QLatin1String("user")) c.loginNetName = v;
-        else if (k == QLatin1String("password")) c.password = v;
-    }
-    return c;
-}
 
 BillStore::Header receiptHeader()
 {
@@ -78,6 +59,23 @@ QList<BillStore::Line> receiptLines(int n, int seed)
     return lines;
 }
 
+// A generated variant's barcode: style G000123, colour 01, size 02.
+QString barcode(int style)
+{
+    return QStringLiteral("G%1%2").arg(style, 6, 10, QLatin1Char('0')).arg(QStringLiteral("0102"));
+}
+
+// Enter in the barcode box of a shown window until the grid has painted the line.
+double scanMs(TfrmCKJHBill &w, const QString &sn)
+{
+    w.edtSn()->setText(sn);
+    QElapsedTimer t;
+    t.start();
+    QTest::keyClick(w.edtSn(), Qt::Key_Return);
+    w.strGrid()->viewport()->repaint();
+    return t.nsecsElapsed() / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -88,120 +86,138 @@ int main(int argc, char *argv[])
         size.styles = std::max(1000, atoi(argv[1]));
         size.lines = std::max(1000, atoi(argv[2]));
     }
-    const bool pg = qEnvironmentVariableIsSet("MIRELO_TEST_PG");
-    QTemporaryDir dir;
-    const QString pgName = QStringLiteral("mirelo_bills_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    QSqlDatabase db;
-    if (pg) {
-        {
-            QSqlDatabase admin = Db::open(QStringLiteral("admin"), AccountSets::serverSpec(pgServer(), QStringLiteral("postgres")));
-            Db::exec(admin, QStringLiteral("CREATE DATABASE %1").arg(pgName));
-        }
-        Db::close(QStringLiteral("admin"));
-        db = Db::open(Tdm::ConnectionName, AccountSets::serverSpec(pgServer(), pgName));
-    } else {
-        db = Db::createSqlite(Tdm::ConnectionName, dir.filePath(QStringLiteral("shop.db")));
-    }
+    Bench::Database bench(QStringLiteral("mirelo_bills_"));
+    const QSqlDatabase db = bench.db();
     AccountTemplate::build(db);
     AccountTemplate::addDemoShop(db);
     QElapsedTimer t;
     t.start();
     ShopGenerator::generate(db, size);
     std::printf("%s shop: %d styles x %d variants, %d bill lines, generated in %.1f s\n",
-                pg ? "PostgreSQL" : "SQLite", size.styles, size.variantsPerStyle, size.lines,
+                bench.engineName(), size.styles, size.variantsPerStyle, size.lines,
                 t.elapsed() / 1000.0);
     Db::exec(db, QStringLiteral("ANALYZE"));
     appState().CurUserName = QStringLiteral("admin");
-    appState().AppPath = dir.path() + QLatin1Char('/'); // layouts the lists save go there
+    appState().AppPath = bench.folder() + QLatin1Char('/'); // layouts the lists save go there
     SilentPrompter silent;
+    Bench::Table table(QStringLiteral("Goods bills (%1)").arg(QLatin1String(bench.engineName())));
+    const Engine e = Db::engineOf(db);
 
-    // 1. Confirming a 200-line purchase receipt, and the floor: the same upserts by hand.
-    QList<double> confirmMs, floorMs;
-    for (int run = 0; run < 9; ++run) {
-        const QString code = BillStore::saveNew(db, BillKind::CKJH, receiptHeader(), receiptLines(200, run),
-                                                QStringLiteral("admin"));
-        t.restart();
-        BillConfirm::confirm(db, BillKind::CKJH, code, QStringLiteral("admin"));
-        confirmMs << t.nsecsElapsed() / 1e6;
-        const QList<BillStore::Line> lines = receiptLines(200, run + 100);
-        t.restart();
-        {
-            Transaction tr(db);
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney)"
-                                     " VALUES (1, ?, ?, ?, ?, ?, ?) ON CONFLICT (StockID, SpCode, SpColor, SpSize)"
-                                     " DO UPDATE SET SpCount = StockInfo.SpCount + excluded.SpCount,"
-                                     " SpCosQty = StockInfo.SpCosQty + excluded.SpCosQty, SpMoney = StockInfo.SpMoney + excluded.SpMoney"));
-            for (const BillStore::Line &l : lines) {
-                q.addBindValue(l.spCode);
-                q.addBindValue(l.color);
-                q.addBindValue(l.size);
-                q.addBindValue(Db::money(db, l.qty));
-                q.addBindValue(Db::money(db, l.qty));
-                q.addBindValue(Db::money(db, l.money));
-                q.exec();
+    // 1. Confirming a 200-line purchase receipt. The floor: the same state change and stock
+    // upsert hand-written, prepared once, set-based.
+    {
+        QSqlQuery flip(db), upsert(db);
+        flip.prepare(QStringLiteral("UPDATE CKJH SET IsSH = TRUE, SHMan = ? WHERE BillCode = ?"
+                                    " AND IsSH = FALSE"));
+        upsert.prepare(
+            QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount,"
+                           " SpCosQty, SpMoney) SELECT a.CKid, b.SpCode, b.SpColor, b.SpSize, %1, %1, %2"
+                           " FROM CKJH a JOIN CKJH_2 b ON b.BillCode = a.BillCode WHERE a.BillCode = ?"
+                           " GROUP BY a.CKid, b.SpCode, b.SpColor, b.SpSize"
+                           " ORDER BY a.CKid, b.SpCode, b.SpColor, b.SpSize"
+                           " ON CONFLICT (StockID, SpCode, SpColor, SpSize) DO UPDATE SET"
+                           " SpCount = %3, SpCosQty = %4, SpMoney = %5")
+                .arg(Dialect::roundMoney(e, QStringLiteral("SUM(b.SpQty)")),
+                     Dialect::roundMoney(e, QStringLiteral("SUM(b.SpMoney)")),
+                     Dialect::roundMoney(e, QStringLiteral("StockInfo.SpCount + excluded.SpCount")),
+                     Dialect::roundMoney(e, QStringLiteral("StockInfo.SpCosQty + excluded.SpCosQty")),
+                     Dialect::roundMoney(e, QStringLiteral("StockInfo.SpMoney + excluded.SpMoney"))));
+        QList<double> program, floor;
+        for (int run = 0; run < 11; ++run) {
+            const QString code = BillStore::saveNew(db, BillKind::CKJH, receiptHeader(),
+                                                    receiptLines(200, run), QStringLiteral("admin"));
+            t.restart();
+            BillConfirm::confirm(db, BillKind::CKJH, code, QStringLiteral("admin"));
+            program << t.nsecsElapsed() / 1e6;
+            const QString other = BillStore::saveNew(db, BillKind::CKJH, receiptHeader(),
+                                                     receiptLines(200, run + 100), QStringLiteral("admin"));
+            t.restart();
+            {
+                Transaction tr(db);
+                flip.addBindValue(QStringLiteral("admin"));
+                flip.addBindValue(other);
+                flip.exec();
+                upsert.addBindValue(other);
+                if (!upsert.exec())
+                    std::fprintf(stderr, "floor: %s\n", qPrintable(upsert.lastError().text()));
+                tr.commit();
             }
-            tr.commit();
+            floor << t.nsecsElapsed() / 1e6;
         }
-        floorMs << t.nsecsElapsed() / 1e6;
+        table.add(QStringLiteral("confirm a 200-line purchase receipt"), program, floor,
+                  {2, bench.isPostgres() ? 50.0 : 0});
     }
 
-    // 2. A barcode scan in the bill window, and the floor: the lookup query alone.
+    // 2. A barcode scan in a shown bill window, Enter to the line painted; on an empty bill and
+    // on one of 1,000 lines. The floor: the indexed lookup hand-written and prepared once.
     TfrmTradeBill::runModal() = false;
-    QList<double> scanMs, lookupMs;
     {
+        QSqlQuery lookup(db);
+        lookup.prepare(QStringLiteral("SELECT a.SpCode, b.SpName, a.SpColor, a.SpSize, b.SpPrice"
+                                      " FROM ZlSpInfo_2 a JOIN ZlSpInfo b ON a.SpCode = b.SpCode"
+                                      " WHERE a.SpSn = ?"));
         TfrmCKJHBill w;
         w.AddRecord();
+        w.resize(1000, 650);
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            std::fprintf(stderr, "the bill window was never shown\n");
+        QList<double> first, later, floor;
+        for (int i = 0; i < 21; ++i)
+            first << scanMs(w, barcode((i * 4099) % size.styles));
+        for (int i = 21; i < 1000; ++i)
+            scanMs(w, barcode((i * 4099) % size.styles));
+        for (int i = 1000; i < 1021; ++i)
+            later << scanMs(w, barcode((i * 4099) % size.styles));
         for (int i = 0; i < 21; ++i) {
-            const QString sn = QStringLiteral("G%1%2").arg((i * 4099) % size.styles, 6, 10, QLatin1Char('0')).arg(QStringLiteral("0102"));
             t.restart();
-            w.FillSpToGrid_SN(sn);
-            w.strGrid()->repaint();
-            scanMs << t.nsecsElapsed() / 1e6;
-            t.restart();
-            BillLines::byBarcode(db, sn);
-            lookupMs << t.nsecsElapsed() / 1e6;
+            lookup.addBindValue(barcode((i * 7919) % size.styles));
+            lookup.exec();
+            lookup.next();
+            (void)lookup.value(0);
+            floor << t.nsecsElapsed() / 1e6;
         }
+        table.add(QStringLiteral("barcode scan to the line painted, new bill"), first, floor, {3, 0});
+        table.add(QStringLiteral("barcode scan to the line painted, 1,000 lines"), later, floor, {3, 0});
+        w.close();
     }
 
     // 3. The purchase-receipt list: this month, and the whole year.
-    QList<double> monthMs, yearMs, monthFloor;
-    for (int run = 0; run < 5; ++run) {
-        TfrmCKJH list;
-        list.resize(1100, 650);
-        t.restart();
-        list.show();
-        list.repaint();
-        QApplication::processEvents();
-        monthMs << t.nsecsElapsed() / 1e6;
-        t.restart();
-        list.chooseYear(QStringLiteral("今年"));
-        list.chooseMonth(QStringLiteral("全年"));
-        list.repaint();
-        QApplication::processEvents();
-        yearMs << t.nsecsElapsed() / 1e6;
-        const Period m = Periods::currentMonth(QDate::currentDate());
-        t.restart();
-        Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM CKJH WHERE dDate >= ? AND dDate < ?"),
-                   {Db::date(db, m.begin), Db::date(db, m.end.addDays(1))});
-        Db::exec(db, QStringLiteral("SELECT * FROM CKJH WHERE dDate >= ? AND dDate < ? ORDER BY BillCode LIMIT 200"),
-                 {Db::date(db, m.begin), Db::date(db, m.end.addDays(1))});
-        monthFloor << t.nsecsElapsed() / 1e6;
-        list.close();
-    }
-    std::printf("%-44s %8s %10s\n", "", "program", "plain SQL");
-    std::printf("%-44s %8.1f %10.1f ms\n", "confirm a 200-line purchase receipt", median(confirmMs), median(floorMs));
-    std::printf("%-44s %8.2f %10.2f ms\n", "barcode scan to the line on screen", median(scanMs), median(lookupMs));
-    std::printf("%-44s %8.1f %10.1f ms\n", "purchase-receipt list, this month", median(monthMs), median(monthFloor));
-    std::printf("%-44s %8.1f %10s ms\n", "purchase-receipt list, whole year", median(yearMs), "-");
-    db = QSqlDatabase();
-    Db::close(Tdm::ConnectionName);
-    if (pg) {
-        {
-            QSqlDatabase admin = Db::open(QStringLiteral("admin"), AccountSets::serverSpec(pgServer(), QStringLiteral("postgres")));
-            Db::exec(admin, QStringLiteral("DROP DATABASE %1").arg(pgName));
+    {
+        QSqlQuery count(db), page(db);
+        count.prepare(QStringLiteral("SELECT COUNT(*) FROM CKJH WHERE dDate >= ? AND dDate < ?"));
+        page.prepare(QStringLiteral("SELECT * FROM CKJH WHERE dDate >= ? AND dDate < ?"
+                                    " ORDER BY BillCode LIMIT 200"));
+        QList<double> month, year, monthFloor;
+        for (int run = 0; run < 5; ++run) {
+            TfrmCKJH list;
+            list.resize(1100, 650);
+            t.restart();
+            list.show();
+            list.repaint();
+            QApplication::processEvents();
+            month << t.nsecsElapsed() / 1e6;
+            t.restart();
+            list.chooseYear(QStringLiteral("今年"));
+            list.chooseMonth(QStringLiteral("全年"));
+            list.repaint();
+            QApplication::processEvents();
+            year << t.nsecsElapsed() / 1e6;
+            const Period m = Periods::currentMonth(QDate::currentDate());
+            t.restart();
+            for (QSqlQuery *q : {&count, &page}) {
+                q->addBindValue(Db::date(db, m.begin));
+                q->addBindValue(Db::date(db, m.end.addDays(1)));
+                q->exec();
+                while (q->next()) {
+                }
+            }
+            monthFloor << t.nsecsElapsed() / 1e6;
+            list.close();
         }
-        Db::close(QStringLiteral("admin"));
+        table.add(QStringLiteral("purchase-receipt list, this month"), month, monthFloor, {});
+        table.add(QStringLiteral("purchase-receipt list, whole year"), year, {}, {0, 250});
     }
+    table.print();
     return 0;
 }

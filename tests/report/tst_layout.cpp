@@ -532,7 +532,7 @@ void TestLayout::tableFromQuery()
                            "WHERE BillCode=:sCode ORDER BY SH")));
         q.bindValue(QStringLiteral(":sCode"), QStringLiteral("JH1"));
         QVERIFY(q.exec());
-        Db::Query rows(q);
+        Db::Query rows(std::move(q));
         const auto lines = ReportTable::fromQuery(rows);
         QCOMPARE(lines->columnCount(), 3);
         QCOMPARE(lines->columnName(0), QStringLiteral("款号款式"));

@@ -218,7 +218,7 @@ Query runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &va
         // PostgreSQL cannot prepare DDL and other utility statements.
         if (!q.exec(sql))
             throw errorOf(q.lastError(), statementText(sql));
-        return Query(q, nullptr);
+        return Query(std::move(q));
     }
     ++Statements::preparedCount;
     if (!q.prepare(sql))
@@ -227,7 +227,7 @@ Query runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &va
         q.bindValue(i, values.at(i));
     if (!q.exec())
         throw errorOf(q.lastError(), statementText(sql));
-    return Query(q, nullptr);
+    return Query(std::move(q));
 }
 
 } // namespace
@@ -332,7 +332,7 @@ Query exec(const QSqlDatabase &db, const QString &sql, const QVariantList &value
         q.bindValue(i, values.at(i));
     if (!q.exec())
         throw errorOf(q.lastError(), statementText(sql));
-    return Query(q, lease);
+    return Query(lease, &q);
 }
 
 quint64 preparedStatementCount()

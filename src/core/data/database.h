@@ -3,7 +3,9 @@
 #include "dialect.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 
@@ -60,35 +62,34 @@ namespace Db {
 // statement is reset and waits for the next run of the same text. A statement still borrowed
 // when the same text runs again (a loop inside a loop) gets a second prepared copy. Hold a Query
 // only as long as its rows are read: an unfinished SELECT keeps its snapshot open on SQLite.
-class Query : private QSqlQuery
+class Query
 {
 public:
-    using QSqlQuery::at;
-    using QSqlQuery::first;
-    using QSqlQuery::isActive;
-    using QSqlQuery::isNull;
-    using QSqlQuery::isSelect;
-    using QSqlQuery::isValid;
-    using QSqlQuery::last;
-    using QSqlQuery::lastError;
-    using QSqlQuery::lastInsertId;
-    using QSqlQuery::next;
-    using QSqlQuery::numRowsAffected;
-    using QSqlQuery::record;
-    using QSqlQuery::seek;
-    using QSqlQuery::size;
-    using QSqlQuery::value;
+    // A statement run outside the cache. (`exec` makes the kept ones.)
+    explicit Query(QSqlQuery &&q) : m_q(std::make_shared<QSqlQuery>(std::move(q))) {}
+    // A kept statement lent to this Query and its copies: `lent` points into what `owner` holds,
+    // which gives the statement back when the last copy is gone.
+    Query(std::shared_ptr<void> owner, QSqlQuery *lent) : m_q(std::move(owner), lent) {}
 
-    // A statement run outside the cache (`lease` empty), or a kept one lent by `exec`.
-    explicit Query(const QSqlQuery &q, std::shared_ptr<void> lease = {})
-        : QSqlQuery(q), m_lease(std::move(lease))
-    {
-    }
+    bool next() { return m_q->next(); }
+    bool first() { return m_q->first(); }
+    bool last() { return m_q->last(); }
+    bool seek(int row, bool relative = false) { return m_q->seek(row, relative); }
+    int at() const { return m_q->at(); }
+    int size() const { return m_q->size(); }
+    bool isActive() const { return m_q->isActive(); }
+    bool isValid() const { return m_q->isValid(); }
+    bool isSelect() const { return m_q->isSelect(); }
+    bool isNull(int field) const { return m_q->isNull(field); }
+    QVariant value(int field) const { return m_q->value(field); }
+    QVariant value(const QString &name) const { return m_q->value(name); }
+    QSqlRecord record() const { return m_q->record(); }
+    int numRowsAffected() const { return m_q->numRowsAffected(); }
+    QVariant lastInsertId() const { return m_q->lastInsertId(); }
+    QSqlError lastError() const { return m_q->lastError(); }
 
 private:
-    // Declared after the base: released first, so the statement is reset while this copy of
-    // it still exists and the next borrower finds it idle.
-    std::shared_ptr<void> m_lease;
+    std::shared_ptr<QSqlQuery> m_q;
 };
 
 // Opens (or reopens) the named connection. Refuses a SQLite file that does not exist or is not

@@ -1,0 +1,117 @@
+#include "benchsupport.h"
+
+#include "core/data/accountsets.h"
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace Bench {
+namespace {
+
+SysSettings::ServerConfig pgServer()
+{
+    SysSettings::ServerConfig c;
+    const QStringList parts =
+        qEnvironmentVariable("MIRELO_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &p : parts) {
+        const QString k = p.section(QLatin1Char('='), 0, 0), v = p.section(QLatin1Char('='), 1);
+        if (k == QLatin1String("host"))
+            c.serverIP = v;
+        else if (k == QLatin1String("port"))
+            c.serverPort = v;
+        else if (k == QLatin1String("user"))
+            c.loginNetName = v;
+        else if (k == QLatin1String("password"))
+            c.password = v;
+    }
+    return c;
+}
+
+void onServer(const QString &sql)
+{
+    {
+        const QSqlDatabase admin = Db::open(
+            QStringLiteral("bench-admin"),
+            AccountSets::serverSpec(pgServer(), QStringLiteral("postgres")));
+        Db::exec(admin, sql);
+    }
+    Db::close(QStringLiteral("bench-admin"));
+}
+
+} // namespace
+
+double median(QList<double> samples)
+{
+    if (samples.isEmpty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+Database::Database(const QString &prefix) : m_pg(qEnvironmentVariableIsSet("MIRELO_TEST_PG"))
+{
+    if (m_pg) {
+        m_pgName = prefix + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        onServer(QStringLiteral("CREATE DATABASE %1").arg(m_pgName));
+        Db::open(Tdm::ConnectionName, AccountSets::serverSpec(pgServer(), m_pgName));
+    } else {
+        Db::createSqlite(Tdm::ConnectionName, m_dir.filePath(QStringLiteral("shop.db")));
+    }
+}
+
+Database::~Database()
+{
+    Db::close(Tdm::ConnectionName);
+    if (m_pg)
+        onServer(QStringLiteral("DROP DATABASE %1").arg(m_pgName));
+}
+
+QSqlDatabase Database::db() const
+{
+    return QSqlDatabase::database(Tdm::ConnectionName);
+}
+
+void Table::add(const QString &operation, const QList<double> &samples,
+                const QList<double> &floorSamples, Goal goal)
+{
+    Row r{operation, int(samples.size()), median(samples),
+          floorSamples.isEmpty() ? -1 : median(floorSamples), goal, true};
+    if (goal.ratio > 0 && r.floor > 0 && r.median > goal.ratio * r.floor)
+        r.met = false;
+    if (goal.ms > 0 && r.median > goal.ms)
+        r.met = false;
+    m_rows.push_back(r);
+}
+
+void Table::print() const
+{
+    std::printf("\n%s\n", qPrintable(m_title));
+    std::printf("%-46s %4s %10s %10s %7s  %-18s %s\n", "operation", "n", "median ms", "floor ms",
+                "ratio", "goal", "met");
+    for (const Row &r : m_rows) {
+        QString goal;
+        if (r.goal.ratio > 0)
+            goal = QStringLiteral("<= %1x floor").arg(r.goal.ratio);
+        if (r.goal.ms > 0)
+            goal += (goal.isEmpty() ? QString() : QStringLiteral(", "))
+                    + QStringLiteral("<= %1 ms").arg(r.goal.ms);
+        const QString floor = r.floor < 0 ? QStringLiteral("-") : QString::number(r.floor, 'f', 3);
+        const QString ratio =
+            r.floor <= 0 ? QStringLiteral("-") : QString::number(r.median / r.floor, 'f', 2);
+        std::printf("%-46s %4d %10.3f %10s %7s  %-18s %s\n", qPrintable(r.operation), r.n,
+                    r.median, qPrintable(floor), qPrintable(ratio),
+                    qPrintable(goal.isEmpty() ? QStringLiteral("-") : goal),
+                    goal.isEmpty() ? "-" : (r.met ? "yes" : "NO"));
+    }
+}
+
+bool Table::allMet() const
+{
+    return std::all_of(m_rows.begin(), m_rows.end(), [](const Row &r) { return r.met; });
+}
+
+} // namespace Bench
