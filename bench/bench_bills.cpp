@@ -76,6 +76,47 @@ double scanMs(TfrmCKJHBill &w, const QString &sn)
     return t.nsecsElapsed() / 1e6;
 }
 
+// The floor of a scan: the indexed lookup prepared once, its line written into a bare grid of
+// the same size as the bill's, scrolled to and painted.
+class PlainScan
+{
+public:
+    PlainScan(const QSqlDatabase &db, const QTableWidget &like) : m_lookup(db)
+    {
+        m_lookup.prepare(QStringLiteral("SELECT a.SpCode, b.SpName, a.SpColor, a.SpSize, b.SpPrice"
+                                        " FROM ZlSpInfo_2 a JOIN ZlSpInfo b ON a.SpCode = b.SpCode"
+                                        " WHERE a.SpSn = ? AND a.SpSn <> ''"));
+        m_grid.setColumnCount(like.columnCount());
+        for (int c = 0; c < like.columnCount(); ++c)
+            m_grid.setColumnWidth(c, like.columnWidth(c));
+        m_grid.resize(like.size());
+        m_grid.show();
+        if (!QTest::qWaitForWindowExposed(&m_grid))
+            std::fprintf(stderr, "the plain grid was never shown\n");
+    }
+    double scan(const QString &sn)
+    {
+        QElapsedTimer t;
+        t.start();
+        m_lookup.addBindValue(sn);
+        m_lookup.exec();
+        if (m_lookup.next()) {
+            const int row = m_grid.rowCount();
+            m_grid.insertRow(row);
+            for (int c = 0; c < 5; ++c)
+                m_grid.setItem(row, c, new QTableWidgetItem(m_lookup.value(c).toString()));
+            m_grid.setItem(row, 5, new QTableWidgetItem(QStringLiteral("1")));
+            m_grid.scrollToItem(m_grid.item(row, 0));
+        }
+        m_grid.viewport()->repaint();
+        return t.nsecsElapsed() / 1e6;
+    }
+
+private:
+    QSqlQuery m_lookup;
+    QTableWidget m_grid;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -125,12 +166,12 @@ int main(int argc, char *argv[])
         QList<double> program, floor;
         for (int run = 0; run < 11; ++run) {
             const QString code = BillStore::saveNew(db, BillKind::CKJH, receiptHeader(),
-                                                    receiptLines(200, run), QStringLiteral("admin"));
+                                                    receiptLines(200, 2 * run), QStringLiteral("admin"));
             t.restart();
             BillConfirm::confirm(db, BillKind::CKJH, code, QStringLiteral("admin"));
             program << t.nsecsElapsed() / 1e6;
             const QString other = BillStore::saveNew(db, BillKind::CKJH, receiptHeader(),
-                                                     receiptLines(200, run + 100), QStringLiteral("admin"));
+                                                     receiptLines(200, 2 * run + 1), QStringLiteral("admin"));
             t.restart();
             {
                 Transaction tr(db);
@@ -149,36 +190,32 @@ int main(int argc, char *argv[])
     }
 
     // 2. A barcode scan in a shown bill window, Enter to the line painted; on an empty bill and
-    // on one of 1,000 lines. The floor: the indexed lookup hand-written and prepared once.
+    // on one of 1,000 lines. The floor: the same lookup and line, hand-written (PlainScan).
     TfrmTradeBill::runModal() = false;
     {
-        QSqlQuery lookup(db);
-        lookup.prepare(QStringLiteral("SELECT a.SpCode, b.SpName, a.SpColor, a.SpSize, b.SpPrice"
-                                      " FROM ZlSpInfo_2 a JOIN ZlSpInfo b ON a.SpCode = b.SpCode"
-                                      " WHERE a.SpSn = ?"));
         TfrmCKJHBill w;
         w.AddRecord();
         w.resize(1000, 650);
         w.show();
         if (!QTest::qWaitForWindowExposed(&w))
             std::fprintf(stderr, "the bill window was never shown\n");
-        QList<double> first, later, floor;
-        for (int i = 0; i < 21; ++i)
-            first << scanMs(w, barcode((i * 4099) % size.styles));
-        for (int i = 21; i < 1000; ++i)
-            scanMs(w, barcode((i * 4099) % size.styles));
-        for (int i = 1000; i < 1021; ++i)
-            later << scanMs(w, barcode((i * 4099) % size.styles));
-        for (int i = 0; i < 21; ++i) {
-            t.restart();
-            lookup.addBindValue(barcode((i * 7919) % size.styles));
-            lookup.exec();
-            lookup.next();
-            (void)lookup.value(0);
-            floor << t.nsecsElapsed() / 1e6;
+        PlainScan plain(db, *w.strGrid());
+        QList<double> first, later, firstFloor, laterFloor;
+        for (int i = 0; i < 1021; ++i) {
+            const QString sn = barcode((i * 4099) % size.styles);
+            const double ms = scanMs(w, sn), floorMs = plain.scan(sn);
+            if (i < 21) {
+                first << ms;
+                firstFloor << floorMs;
+            } else if (i >= 1000) {
+                later << ms;
+                laterFloor << floorMs;
+            }
         }
-        table.add(QStringLiteral("barcode scan to the line painted, new bill"), first, floor, {3, 0});
-        table.add(QStringLiteral("barcode scan to the line painted, 1,000 lines"), later, floor, {3, 0});
+        table.add(QStringLiteral("barcode scan to the line painted, new bill"), first, firstFloor,
+                  {3, 0});
+        table.add(QStringLiteral("barcode scan to the line painted, 1,000 lines"), later,
+                  laterFloor, {3, 0});
         w.close();
     }
 

@@ -190,8 +190,11 @@ void TfrmGoodsBillBase::makeMenuAndConnections()
     connect(m_btnSelectEmp, &QPushButton::clicked, this, &TfrmGoodsBillBase::selectEmployee);
     connect(m_btnSelectSP, &QPushButton::clicked, this, [this] { selectGoods(); });
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *i) {
-        if (gridColumn(i->column()).recomputes)
-            recompute();
+        const int c = i->column();
+        if (c == ColSpCode || c == ColColor || c == ColSize)
+            forgetLinePositions();
+        if (gridColumn(c).recomputes)
+            recomputeRow(i->row());
     });
     connect(m_grid, &QTableWidget::cellClicked, this, &TfrmGoodsBillBase::cellChosen);
     connect(m_grid, &QTableWidget::currentCellChanged, this,

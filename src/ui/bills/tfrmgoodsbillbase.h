@@ -7,6 +7,9 @@
 #include "ui/bills/billtexts.h"
 #include "ui/forms/base/tfrmbaseinput.h"
 
+#include <QHash>
+#include <QPersistentModelIndex>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -49,7 +52,14 @@ public:
     void mmDelClick();
     void N2Click(); // copies the grid to the clipboard
 
-    virtual void recompute() = 0;
+    // Every line's derived cells and the bill total (after lines were loaded, picked, cleared
+    // or removed).
+    void recompute();
+    // One changed line: its cells, and the total by what the line's part of it changed.
+    void recomputeRow(int row);
+    // A line's derived cells; returns what the line adds to the bill total (zero when it is not
+    // complete or the bill has no total).
+    virtual Money recomputeLine(int row) = 0;
 
     // Whether the window holds edits that are not stored (header fields or lines).
     bool hasUnsavedChanges() const;
@@ -178,4 +188,15 @@ protected:
     QTableWidget *m_grid = nullptr;
     QMenu *m_pMenu = nullptr;
     QString m_cleanSnapshot;
+
+private:
+    // The line that holds a variant, found without reading every row: a scan costs the same on
+    // a bill of 5 lines and of 1,000. Rebuilt from the grid after edits of a line's key cells.
+    int rowOfVariant(const QString &code, const QString &color, const QString &size);
+    void forgetLinePositions();
+    void showTotal();
+    QHash<QString, QPersistentModelIndex> m_lineOfVariant;
+    bool m_variantsKnown = false;
+    int m_freeFrom = 0; // no free row before this one
+    Money m_total;
 };

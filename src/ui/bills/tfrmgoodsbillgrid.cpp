@@ -2,6 +2,7 @@
 
 // The line grid of the goods-bill windows: building it from the column table, its cells, the
 // lines it holds, barcode entry, the popup menu's line commands and the Enter walk.
+#include "core/app/appstate.h"
 #include "core/bills/billlines.h"
 #include "core/data/database.h"
 #include "core/data/schema.h"
@@ -114,6 +115,7 @@ void TfrmGoodsBillBase::makeRow(int row, bool aligned)
 
 void TfrmGoodsBillBase::clearLines()
 {
+    forgetLinePositions();
     const QSignalBlocker block(m_grid);
     m_grid->setRowCount(DefaultRows);
     for (int r = 0; r < m_grid->rowCount(); ++r) {
@@ -208,22 +210,84 @@ void TfrmGoodsBillBase::FillSpToGrid_SN(const QString &raw)
     if (m_lblSnError)
         m_lblSnError->hide();
     // The same variant again: one more of it.
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (cell(r, ColSpCode) == hit->spCode && cell(r, ColColor) == hit->color &&
-            cell(r, ColSize) == hit->size) {
-            setCell(r, ColQty, (parsed(cell(r, ColQty)) + Money::fromInt(1)).shortString());
-            recompute();
-            m_grid->scrollToItem(m_grid->item(r, ColSpCode));
-            return;
-        }
+    int row = rowOfVariant(hit->spCode, hit->color, hit->size);
+    if (row >= 0) {
+        const QSignalBlocker block(m_grid);
+        setCell(row, ColQty, (parsed(cell(row, ColQty)) + Money::fromInt(1)).shortString());
+    } else {
+        row = m_freeFrom;
+        while (row < m_grid->rowCount() && lineInUse(row))
+            ++row;
+        putBarcodeHit(row, *hit);
+        m_freeFrom = row + 1;
+        m_lineOfVariant.insert(hit->spCode + QChar(0x1f) + hit->color + QChar(0x1f) + hit->size,
+                               m_grid->model()->index(row, ColSpCode));
     }
-    int target = 0;
-    while (target < m_grid->rowCount() && lineInUse(target))
-        ++target;
-    putBarcodeHit(target, *hit);
-    recompute();
-    if (QTableWidgetItem *added = m_grid->item(target, ColSpCode))
-        m_grid->scrollToItem(added);
+    recomputeRow(row);
+    m_grid->scrollToItem(m_grid->item(row, ColSpCode));
+}
+
+int TfrmGoodsBillBase::rowOfVariant(const QString &code, const QString &color, const QString &size)
+{
+    const QString key = code + QChar(0x1f) + color + QChar(0x1f) + size;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_variantsKnown) {
+            m_lineOfVariant.clear();
+            for (int r = 0; r < m_grid->rowCount(); ++r)
+                if (lineInUse(r))
+                    m_lineOfVariant.insert(cell(r, ColSpCode) + QChar(0x1f) + cell(r, ColColor)
+                                               + QChar(0x1f) + cell(r, ColSize),
+                                           m_grid->model()->index(r, ColSpCode));
+            m_variantsKnown = true;
+        }
+        const auto it = m_lineOfVariant.constFind(key);
+        if (it == m_lineOfVariant.cend())
+            return -1;
+        const int r = it->row();
+        if (it->isValid() && cell(r, ColSpCode) == code && cell(r, ColColor) == color
+            && cell(r, ColSize) == size)
+            return r;
+        m_variantsKnown = false; // the line moved or changed in a way we missed: read again
+    }
+    return -1;
+}
+
+void TfrmGoodsBillBase::forgetLinePositions()
+{
+    m_variantsKnown = false;
+    m_freeFrom = 0;
+}
+
+void TfrmGoodsBillBase::recompute()
+{
+    forgetLinePositions();
+    const QSignalBlocker block(m_grid);
+    m_total = Money();
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        const Money part = lineInUse(r) ? recomputeLine(r) : Money();
+        if (QTableWidgetItem *i = m_grid->item(r, ColNo))
+            i->setData(Qt::UserRole, qint64(part.units()));
+        m_total += part;
+    }
+    showTotal();
+}
+
+void TfrmGoodsBillBase::recomputeRow(int row)
+{
+    QTableWidgetItem *no = m_grid->item(row, ColNo);
+    if (!no)
+        return;
+    const QSignalBlocker block(m_grid);
+    const Money part = lineInUse(row) ? recomputeLine(row) : Money();
+    m_total += part - Money::fromUnits(no->data(Qt::UserRole).toLongLong());
+    no->setData(Qt::UserRole, qint64(part.units()));
+    showTotal();
+}
+
+void TfrmGoodsBillBase::showTotal()
+{
+    if (m_edtMoney)
+        m_edtMoney->setText(m_total.toString(std::min(formatDecimals(appState().MoneyFormat), 4)));
 }
 
 void TfrmGoodsBillBase::goToFirstLine()

@@ -156,27 +156,20 @@ bool TfrmStockBill::counting() const
     return BillKinds::info(m_kind).lineKind == LineKind::Count;
 }
 
-void TfrmStockBill::recompute()
+Money TfrmStockBill::recomputeLine(int r)
 {
-    const QSignalBlocker block(m_grid);
+    if (cell(r, ColSpName).isEmpty() || cell(r, ColQty).isEmpty() || cell(r, ColPrice).isEmpty())
+        return {};
     const AppState &s = appState();
-    Money total;
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (!lineInUse(r) || cell(r, ColSpName).isEmpty() || cell(r, ColQty).isEmpty()
-            || cell(r, ColPrice).isEmpty())
-            continue;
-        const Money a = parsed(cell(r, ColQty));
-        const Money b = parsed(cell(r, ColPrice));
-        if (counting()) {
-            setCell(r, ColDiff, (a - b).toString(decimals(s.CountFormat)));
-        } else {
-            const Money money = a.times(b).rounded(decimals(s.PriceFormat));
-            setCell(r, ColMoney, money.toString(decimals(s.PriceFormat)));
-            total += money;
-        }
+    const Money a = parsed(cell(r, ColQty));
+    const Money b = parsed(cell(r, ColPrice));
+    if (counting()) {
+        setCell(r, ColDiff, (a - b).toString(decimals(s.CountFormat)));
+        return {};
     }
-    if (m_edtMoney)
-        m_edtMoney->setText(total.toString(decimals(s.MoneyFormat)));
+    const Money money = a.times(b).rounded(decimals(s.PriceFormat));
+    setCell(r, ColMoney, money.toString(decimals(s.PriceFormat)));
+    return money;
 }
 
 Money TfrmStockBill::systemQuantity(const QString &code, const QString &color, const QString &size) const

@@ -23,7 +23,7 @@ public:
     void selectGoods() override;
 
     // Amounts and the bill total, or the stocktake differences.
-    void recompute() override;
+    Money recomputeLine(int row) override;
 
     QLineEdit *edtNote() const { return m_edtNote; }     // nullptr on a transfer
     QLineEdit *edtRemark() const { return m_edtRemark; }

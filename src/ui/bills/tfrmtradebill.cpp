@@ -92,25 +92,19 @@ TfrmTradeBill::TfrmTradeBill(BillKind kind, QWidget *parent) : TfrmGoodsBillBase
     resize(1000, 640);
 }
 
-void TfrmTradeBill::recompute()
+Money TfrmTradeBill::recomputeLine(int r)
 {
-    const QSignalBlocker block(m_grid);
+    if (cell(r, ColQty).isEmpty() || cell(r, ColPrice).isEmpty() || cell(r, ColJK).isEmpty())
+        return {};
     const AppState &s = appState();
     const int priceDecimals = std::min(formatDecimals(s.PriceFormat), 4);
     const int moneyDecimals = std::min(formatDecimals(s.MoneyFormat), 4);
-    Money total;
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (!lineInUse(r) || cell(r, ColQty).isEmpty() || cell(r, ColPrice).isEmpty()
-            || cell(r, ColJK).isEmpty())
-            continue;
-        const BillLines::TradeAmounts a = BillLines::tradeAmounts(
-            parsed(cell(r, ColQty)), parsed(cell(r, ColPrice)), parsed(cell(r, ColJK)),
-            priceDecimals, moneyDecimals);
-        setCell(r, ColJKPrice, a.jkPrice.toString(priceDecimals));
-        setCell(r, ColMoney, a.money.toString(moneyDecimals));
-        total += a.money;
-    }
-    m_edtMoney->setText(total.toString(moneyDecimals));
+    const BillLines::TradeAmounts a = BillLines::tradeAmounts(
+        parsed(cell(r, ColQty)), parsed(cell(r, ColPrice)), parsed(cell(r, ColJK)), priceDecimals,
+        moneyDecimals);
+    setCell(r, ColJKPrice, a.jkPrice.toString(priceDecimals));
+    setCell(r, ColMoney, a.money.toString(moneyDecimals));
+    return a.money;
 }
 
 int TfrmTradeBill::readLists()

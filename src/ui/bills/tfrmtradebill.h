@@ -20,7 +20,7 @@ public:
     void selectPartner();
 
     // Recomputes the discounted prices, amounts and the bill total.
-    void recompute() override;
+    Money recomputeLine(int row) override;
 
     QLineEdit *edtCustomName() const { return m_edtCustom; }
 
