@@ -74,6 +74,7 @@ private slots:
     void closingAsksOnlyWhenChanged();
     void closingAnswers();
     void scannerBurstWithUnknownBarcode();
+    void scansAfterEditsFindTheirLine();
     void enterAndTabOrder();
     void warehouseAddedOnTheSpot();
     void gridMenuPrints();
@@ -227,6 +228,52 @@ void TstBillKeyboard::scannerBurstWithUnknownBarcode()
     w.findChild<QCheckBox *>(QStringLiteral("btnScan"))->setChecked(false);
     w.FillSpToGrid_SN(QStringLiteral("6900000000000"));
     QCOMPARE(p.lastText(), QStringLiteral("系统找不到该商品条码，请重新扫描。"));
+}
+
+// A scan finds its line without reading the grid, so the grid's own edits (a line removed, a
+// style typed over, a quantity changed) must leave it finding the right line and the total
+// equal to the lines.
+void TstBillKeyboard::scansAfterEditsFindTheirLine()
+{
+    QStringList codes;
+    auto q = Db::exec(dm().ADOCon(), QStringLiteral("SELECT SpSn FROM ZlSpInfo_2 WHERE SpSn <> ''"
+                                                    " ORDER BY SpSn"));
+    while (q.next() && codes.size() < 3)
+        codes << q.value(0).toString().trimmed();
+    QCOMPARE(codes.size(), 3);
+    ScriptedPrompter p;
+    TfrmCKJHBill w;
+    w.AddRecord();
+    for (const QString &code : codes)
+        w.FillSpToGrid_SN(code);
+    QTableWidget *g = w.strGrid();
+    const QString second = w.cell(1, C::ColSpCode);
+    // The first line removed: the second variant is now on row 0.
+    g->setCurrentCell(0, C::ColSpCode);
+    p.answers = {true};
+    w.mmDelClick();
+    w.FillSpToGrid_SN(codes[1]);
+    QCOMPARE(w.cell(0, C::ColSpCode), second);
+    QCOMPARE(w.cell(0, C::ColQty), QStringLiteral("2"));
+    // The third variant's line typed over with another style: its next scan is a new line.
+    g->item(1, C::ColSpCode)->setText(QStringLiteral("ZZ-OTHER"));
+    w.FillSpToGrid_SN(codes[2]);
+    QCOMPARE(w.cell(1, C::ColQty), QStringLiteral("1"));
+    QCOMPARE(w.cell(2, C::ColQty), QStringLiteral("1"));
+    // A quantity typed in: the line and the total follow.
+    g->item(0, C::ColQty)->setText(QStringLiteral("5"));
+    w.FillSpToGrid_SN(codes[1]);
+    QCOMPARE(w.cell(0, C::ColQty), QStringLiteral("6"));
+    Money lines;
+    for (int r = 0; r < g->rowCount(); ++r) {
+        Money m;
+        if (Money::parseStrict(w.cell(r, C::ColMoney), &m))
+            lines += m;
+    }
+    QVERIFY(!lines.isZero());
+    Money total;
+    QVERIFY(Money::parseStrict(w.edtMoney()->text(), &total));
+    QCOMPARE(total, lines);
 }
 
 void TstBillKeyboard::enterAndTabOrder()
