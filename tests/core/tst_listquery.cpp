@@ -175,6 +175,7 @@ private slots:
     void forEachRowInOrder_data();
     void forEachRowInOrder();
     void refreshAfterChange();
+    void footerExactAtAnySize();
     void brokenStatement_data();
     void brokenStatement();
     void brokenSortReportsOnFetch();
@@ -663,6 +664,34 @@ void TstListQuery::forEachRowInOrder()
     QCOMPARE(whole, rows.isEmpty());
     QCOMPARE(seen, rows.mid(0, half));
     QVERIFY(m.forEachRowWhile([](const QVariantList &) { return true; }));
+}
+
+// A footer total is exact however many rows it adds up. Summed as floating point (SQLite keeps
+// money as REAL), a large amount followed by many small ones drifts: 1e11 + 100 x 0.0003 comes
+// out as ...0.0305.
+void TstListQuery::footerExactAtAnySize()
+{
+    QFETCH_GLOBAL(int, engine);
+    const Engine e = Engine(engine);
+    const QSqlDatabase d = db(e);
+    Transaction t(d); // rolled back: the other tests see the original rows
+    Db::exec(d, QStringLiteral("DELETE FROM Bills"));
+    const QString insert = QStringLiteral("INSERT INTO Bills (ID, Code, Grp, Qty, Amount, BillDate)"
+                                          " VALUES (?, ?, ?, ?, ?, ?)");
+    const QVariant when = Dialect::dateTime(e, QDateTime(QDate(2025, 5, 5), QTime(5, 5, 5)));
+    Money expected;
+    for (int id = 1; id <= 101; ++id) {
+        const Money amount = id == 1 ? Money::fromInt(100000000000) : Money::fromUnits(3);
+        expected += amount;
+        Db::exec(d, insert,
+                 {id, QStringLiteral("X%1").arg(id), 0, 1, Dialect::money(e, amount), when});
+    }
+    PagedListModel m;
+    openBills(m, e);
+    m.refresh();
+    QCOMPARE(m.rowCount(), 101);
+    QCOMPARE(m.total(QStringLiteral("Amount")).toString(4), expected.toString(4));
+    QCOMPARE(m.total(QStringLiteral("Qty")), Money::fromInt(101));
 }
 
 void TstListQuery::refreshAfterChange()

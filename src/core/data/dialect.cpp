@@ -98,4 +98,11 @@ QString roundMoney(Engine engine, const QString &expr)
     return QStringLiteral("ROUND(%1, 4)").arg(expr);
 }
 
+QString sumInUnits(Engine engine, const QString &expr)
+{
+    if (engine == Engine::PostgreSQL)
+        return QStringLiteral("CAST(ROUND(SUM(%1) * 10000) AS BIGINT)").arg(expr);
+    return QStringLiteral("SUM(CAST(ROUND((%1) * 10000) AS INTEGER))").arg(expr);
+}
+
 } // namespace Dialect

@@ -31,5 +31,9 @@ QDateTime toDateTime(const QVariant &v);
 // `expr` rounded to four decimals for storing (SQLite keeps REAL money exact that way;
 // NUMERIC(19,4) needs nothing).
 QString roundMoney(Engine engine, const QString &expr);
+// SUM(expr) of a money or quantity column as a whole number of ten-thousandths (read it with
+// Money::fromUnits). Exact at any number of rows: SQLite adds REAL values as doubles, which
+// drift once the total is large and the rows many; their integer units add exactly.
+QString sumInUnits(Engine engine, const QString &expr);
 
 } // namespace Dialect

@@ -1,5 +1,7 @@
 #include "listquery.h"
 
+#include "core/data/dialect.h"
+
 void ListQuery::setSort(const QString &column, bool descending)
 {
     m_sortColumn = column;
@@ -46,11 +48,11 @@ QString ListQuery::countSql() const
     return sql;
 }
 
-QString ListQuery::sumSql(const QStringList &columns) const
+QString ListQuery::sumSql(const QStringList &columns, Engine engine) const
 {
     QStringList sums;
     for (const QString &c : columns)
-        sums << QStringLiteral("SUM(%1)").arg(c);
+        sums << Dialect::sumInUnits(engine, c);
     QString sql = QStringLiteral("SELECT %1 FROM (%2) q").arg(sums.join(QStringLiteral(", ")), m_base);
     if (!m_condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + m_condition.sql;

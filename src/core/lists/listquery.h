@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/dialect.h"
 #include "core/lists/condition.h"
 
 #include <QString>
@@ -30,7 +31,8 @@ public:
     // pages near the end are found from the end, which sorts far fewer rows.
     QString pageSql(bool reversed = false) const;
     QString countSql() const;
-    QString sumSql(const QStringList &columns) const;
+    // The totals of `columns` in ten-thousandths (Dialect::sumInUnits).
+    QString sumSql(const QStringList &columns, Engine engine) const;
     QString allRowsSql() const;
 
 private:

@@ -53,10 +53,10 @@ void PagedListModel::refresh()
                 summed << c.field;
         }
         if (!summed.isEmpty()) {
-            auto q = Db::exec(m_db, m_query.sumSql(summed), values);
+            auto q = Db::exec(m_db, m_query.sumSql(summed, Db::engineOf(m_db)), values);
             if (q.next()) {
                 for (int i = 0; i < summed.size(); ++i)
-                    m_totals.insert(summed[i].toLower(), Money::fromVariant(q.value(i)));
+                    m_totals.insert(summed[i].toLower(), Money::fromUnits(q.value(i).toLongLong()));
             }
         }
         m_open = true;
