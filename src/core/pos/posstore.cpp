@@ -35,7 +35,10 @@ const QString UpdateHeld = QStringLiteral(
 
 const QString InsertLine = QStringLiteral(
     "INSERT INTO SXPOS_2 (BillCode, SpCode, SpSn, SpName, SpKg, SpColor, SpSize, SpDw, SpQty,"
-    " SpPrice, JK, JKPrice, SpMoney) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    " SpPrice, JK, JKPrice, SpMoney, SpNote) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// What a returned item of an exchange is marked with, on the line and the receipt.
+const QString ReturnMark = QStringLiteral("退");
 
 const QString DeleteLines = QStringLiteral("DELETE FROM SXPOS_2 WHERE BillCode = ?");
 
@@ -106,7 +109,7 @@ void insertLines(const QSqlDatabase &db, const QString &code, const QList<PosLin
                  {code, l.spCode.trimmed(), l.sn.trimmed(), l.spName.trimmed(), l.kg.trimmed(),
                   l.color.trimmed(), l.size.trimmed(), l.dw.trimmed(), Db::money(db, l.qty),
                   Db::money(db, l.price), Db::money(db, l.jk), Db::money(db, l.jkPrice),
-                  Db::money(db, l.money)});
+                  Db::money(db, l.money), l.isReturn() ? ReturnMark : QString()});
     }
 }
 

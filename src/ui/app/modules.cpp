@@ -30,6 +30,7 @@
 #include "ui/masterdata/tfrmzlcustom.h"
 #include "ui/masterdata/tfrmzlemployee.h"
 #include "ui/masterdata/tfrmzlsp.h"
+#include "ui/pos/tfrmpos.h"
 #include "ui/printing/tfrmreport.h"
 #include "ui/printing/tfrmreportdesigner.h"
 
@@ -68,6 +69,18 @@ BillWindows::Opener billWindow(BillKind kind)
         else
             w.ViewRecord(code);
     };
+}
+
+// The front-desk list opens the cashier: a new sale, or a held bill to change and check out.
+void cashierWindow(QWidget *parent, TOpType mode, const QString &code)
+{
+    TfrmPos w(parent);
+    if (mode == TOpType::otAdd) {
+        w.AddRecord();
+    } else if (w.EditRecord(code)) {
+        w.setWindowState(w.windowState() | Qt::WindowMaximized);
+        w.exec();
+    }
 }
 
 // The maintenance of a small name list (brands, units, ...).
@@ -143,6 +156,11 @@ const QHash<QString, Action> &table()
         {QStringLiteral("mmInOutType"), nameList(4)},
         {QStringLiteral("mmJZ"), nameList(5)},
         {QStringLiteral("mmDW"), nameList(6)},
+        {QStringLiteral("mmPos"),
+         [](TfrmMain &m) {
+             TfrmPos w(&m);
+             w.AddRecord();
+         }},
     };
     return actions;
 }
@@ -189,8 +207,11 @@ void installEditors()
     };
     // The bill lists open their bill windows: a trade bill's or a stock bill's, by the kind's row.
     for (const BillKindInfo &k : BillKinds::all()) {
-        BillWindows::setOpener(k.kind, k.trade ? billWindow<TfrmTradeBill>(k.kind)
-                                               : billWindow<TfrmStockBill>(k.kind));
+        if (k.tillSale)
+            BillWindows::setOpener(k.kind, cashierWindow);
+        else
+            BillWindows::setOpener(k.kind, k.trade ? billWindow<TfrmTradeBill>(k.kind)
+                                                   : billWindow<TfrmStockBill>(k.kind));
     }
     // The goods dialog picks its class and its small-list names with the picking dialogs.
     TfrmEditSp::classPicker() = [](QWidget *parent, const QString &table) {
