@@ -7,11 +7,13 @@
 #include "core/data/database.h"
 #include "core/pos/drawer.h"
 #include "core/pos/poslookup.h"
+#include "core/pos/posreports.h"
 #include "core/pos/possettings.h"
 #include "core/pos/posstore.h"
 #include "testdb.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -122,6 +124,7 @@ private slots:
     void lookup_data();
     void lookup();
     void shortPaymentKeepsDueAndTaken();
+    void reportsEqualIndependentSums();
 };
 
 // Engine-free checks, run once.
@@ -139,6 +142,8 @@ private slots:
     void ports();
     void likePattern();
     void settingsDefaults();
+    void monthPresets_data();
+    void monthPresets();
 };
 
 void TstPos::checkoutStoresUnderOneCode()
@@ -523,6 +528,69 @@ void TstPos::shortPaymentKeepsDueAndTaken()
     QCOMPARE(b->taken, m("50"));
 }
 
+void TstPos::reportsEqualIndependentSums()
+{
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("pos"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    const int ck = shop(db);
+    const PosGoods goodsList[] = {goods(db, "6900000000011"), goods(db, "6900000000028"),
+                                  goods(db, "6900000000042")};
+    // Sales over December and January of the next year, and one December of a year before,
+    // some held (not counted), some with returned items.
+    const QDate days[] = {QDate(2023, 12, 30), QDate(2024, 12, 1), QDate(2024, 12, 31),
+                          QDate(2024, 12, 31), QDate(2025, 1, 1), QDate(2025, 1, 15)};
+    QMap<QString, std::pair<Money, Money>> byDay, byMonth;
+    QRandomGenerator rng(7);
+    int n = 0;
+    for (const QDate &day : days) {
+        for (int k = 0; k < 3; ++k, ++n) {
+            PosSale sale;
+            const int lines = 1 + int(rng.bounded(3));
+            for (int i = 0; i < lines; ++i) {
+                const int row = sale.add(goodsList[i]);
+                sale.setQty(row, Money::fromInt(int(rng.bounded(5)) - 1 == 0 ? -1 : 1 + int(rng.bounded(4))));
+            }
+            const bool paid = n % 4 != 3;
+            PosStore::Header h = header(ck);
+            h.date = day;
+            PosStore::saveNew(db, h, sale.lines(), sale.totalMoney(), paid, QStringLiteral("a"), day);
+            if (!paid)
+                continue;
+            for (const auto &key : {day.toString(QStringLiteral("yyyy-MM-dd")), day.toString(QStringLiteral("yyyy-MM"))}) {
+                auto &t = key.size() == 10 ? byDay[key] : byMonth[key];
+                t.first += sale.totalQty();
+                t.second += sale.totalMoney();
+            }
+        }
+    }
+    auto rows = [&](const PosReports::Report &r) {
+        QMap<QString, std::pair<Money, Money>> out;
+        auto q = Db::exec(db, r.query.allRowsSql(), r.query.condition().values);
+        while (q.next())
+            out[q.value(0).toString()] = {Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2))};
+        return out;
+    };
+    const Engine e = Engine(engine);
+    QCOMPARE(rows(PosReports::daily(e, QDate(2023, 1, 1), QDate(2025, 12, 31))), byDay);
+    QCOMPARE(rows(PosReports::monthly(e, QDate(2023, 1, 1), QDate(2025, 12, 31))), byMonth);
+    // December to January: two months of two years, the older December apart.
+    const auto turn = rows(PosReports::monthly(e, QDate(2024, 12, 1), QDate(2025, 1, 31)));
+    QCOMPARE(turn.keys(), QStringList({"2024-12", "2025-01"}));
+    QCOMPARE(turn.value(QStringLiteral("2024-12")), byMonth.value(QStringLiteral("2024-12")));
+    // The last day of a range counts whole.
+    const auto lastDay = rows(PosReports::daily(e, QDate(2024, 12, 31), QDate(2024, 12, 31)));
+    QCOMPARE(lastDay.keys(), QStringList({"2024-12-31"}));
+    // The detail lists every stored line of the chosen state.
+    const PosReports::Report all = PosReports::detail(e, QDate(2023, 1, 1), QDate(2025, 12, 31), PosReports::State::All);
+    const PosReports::Report held = PosReports::detail(e, QDate(2023, 1, 1), QDate(2025, 12, 31), PosReports::State::Held);
+    QCOMPARE(count(db, all.query.countSql(), all.query.condition().values),
+             count(db, QStringLiteral("SELECT COUNT(*) FROM SXPOS_2")));
+    QCOMPARE(count(db, held.query.countSql(), held.query.condition().values),
+             count(db, QStringLiteral("SELECT COUNT(*) FROM SXPOS_2 b JOIN SXPOS a ON a.BillCode = b.BillCode"
+                                      " WHERE a.IsSH = FALSE")));
+}
+
 void TstPosPure::saleLines()
 {
     PosSale sale;
@@ -674,6 +742,42 @@ void TstPosPure::settingsDefaults()
     QVERIFY(changed.save(dir.path()));
     QCOMPARE(PosSettings::load(dir.path()).printDirect, true);
     QCOMPARE(PosSettings::load(dir.path()).stock, QStringLiteral("2)门店"));
+}
+
+void TstPosPure::monthPresets_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    const QDate march(2025, 3, 14);
+    QTest::newRow("本月") << march << march << "本月" << QDate(2025, 3, 1) << QDate(2025, 3, 31);
+    QTest::newRow("上月 after January") << march << QDate(2025, 1, 31) << "上月" << QDate(2024, 12, 1) << QDate(2024, 12, 31);
+    QTest::newRow("下月 after December") << march << QDate(2024, 12, 31) << "下月" << QDate(2025, 1, 1) << QDate(2025, 1, 31);
+    QTest::newRow("上月 in March") << march << QDate(2025, 3, 31) << "上月" << QDate(2025, 2, 1) << QDate(2025, 2, 28);
+    QTest::newRow("近2月 in January") << QDate(2025, 1, 5) << march << "近2月" << QDate(2024, 12, 1) << QDate(2025, 1, 31);
+    QTest::newRow("近6月 in March") << march << march << "近6月" << QDate(2024, 10, 1) << QDate(2025, 3, 31);
+    QTest::newRow("今年") << march << march << "今年" << QDate(2025, 1, 1) << QDate(2025, 12, 31);
+    QTest::newRow("上半年") << march << march << "上半年" << QDate(2025, 1, 1) << QDate(2025, 6, 30);
+    QTest::newRow("下半年") << march << march << "下半年" << QDate(2025, 7, 1) << QDate(2025, 12, 31);
+}
+
+void TstPosPure::monthPresets()
+{
+    QFETCH(QDate, today);
+    QFETCH(QDate, end);
+    QFETCH(QString, choice);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    const PosReports::Range r = PosReports::preset(choice, today, {end.addDays(-3), end});
+    QCOMPARE(r.from, from);
+    QCOMPARE(r.to, to);
+    // "上月" then "下月" comes back to the month the end date showed.
+    if (choice == QStringLiteral("上月")) {
+        const PosReports::Range back = PosReports::preset(QStringLiteral("下月"), today, r);
+        QCOMPARE(back.to, QDate(end.year(), end.month(), 1).addMonths(1).addDays(-1));
+    }
 }
 
 int main(int argc, char **argv)

@@ -6,11 +6,16 @@
 #include "core/app/appstate.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
+#include "core/pos/poslookup.h"
 #include "core/pos/possettings.h"
 #include "core/pos/posstore.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
+#include "core/bills/stockposting.h"
+#include "ui/bills/tfrmbilllist.h"
+#include "ui/common/datagrid.h"
 #include "ui/pos/posdialogs.h"
+#include "ui/pos/tfrmposreports.h"
 #include "ui/pos/tfrmpos.h"
 #include "ui/pos/tfrmpossysset.h"
 #include "ui/printing/tfrmreport.h"
@@ -21,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -114,6 +121,8 @@ private slots:
     void exchangeAndRefusedNumbers();
     void shortPaymentAsks();
     void drawerTestSaysSent();
+    void billListConfirmsCancelsDeletes();
+    void reportsShowPaidSales();
 
 private:
     std::unique_ptr<DemoShop> m_home;
@@ -328,6 +337,84 @@ void TstPosWindow::drawerTestSaysSent()
     d.btnYesClick();
     QCOMPARE(p.lastText(), QStringLiteral("保存成功。"));
     QCOMPARE(PosSettings::load(appState().AppPath).port, QStringLiteral("COM3"));
+}
+
+void TstPosWindow::billListConfirmsCancelsDeletes()
+{
+    const QSqlDatabase db = dm().ADOCon();
+    const QStringList codes = barcodes(1);
+    PosSale sale;
+    sale.add(PosLookup::find(db, codes.first()).goods.first());
+    sale.setQty(0, Money::fromInt(2));
+    PosStore::Header h;
+    h.date = QDate::currentDate();
+    h.man = QStringLiteral("收银员");
+    h.ckId = PosSettings::load(appState().AppPath).stockId();
+    const QString code = PosStore::saveNew(db, h, sale.lines(), Money(), false, QStringLiteral("admin"));
+    const PosLine &l = sale.lines().first();
+    const Money before = StockPosting::onHand(db, h.ckId, l.spCode, l.color, l.size);
+    ScriptedPrompter p;
+    TfrmPOSSX w;
+    w.show();
+    QCOMPARE(w.windowTitle(), QStringLiteral("前台单据管理"));
+    QCOMPARE(w.button(QStringLiteral("btnSh"))->text(), QStringLiteral("结帐"));
+    QCOMPARE(w.button(QStringLiteral("btnNoSh"))->text(), QStringLiteral("反结帐"));
+    QVERIFY(!w.buttonVisible(QStringLiteral("btnView")));
+    w.grid()->setCurrentRow(0);
+    w.ConfirRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("单据结帐成功。"));
+    QCOMPARE(StockPosting::onHand(db, h.ckId, l.spCode, l.color, l.size), before - Money::fromInt(2));
+    QCOMPARE(PosStore::load(db, code)->taken, sale.totalMoney());
+    w.grid()->setCurrentRow(0);
+    w.ConfirRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("单据已经处于结帐状态，不需执行此操作。"));
+    w.grid()->setCurrentRow(0);
+    w.DelRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("单据已结帐不能删除，请反结帐后再删除。"));
+    w.grid()->setCurrentRow(0);
+    w.CancelRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("单据反结帐成功。"));
+    QCOMPARE(StockPosting::onHand(db, h.ckId, l.spCode, l.color, l.size), before);
+    QCOMPARE(PosStore::load(db, code)->taken, Money());
+    w.grid()->setCurrentRow(0);
+    p.answers << true;
+    w.DelRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("已成功删除本张单据信息。"));
+    QVERIFY(!PosStore::load(db, code));
+    QCOMPARE(Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SXPOS_2 WHERE BillCode = ?"), {code}).toInt(), 0);
+}
+
+void TstPosWindow::reportsShowPaidSales()
+{
+    const QSqlDatabase db = dm().ADOCon();
+    const QStringList codes = barcodes(2);
+    PosStore::Header h;
+    h.date = QDate::currentDate();
+    h.man = QStringLiteral("收银员");
+    h.ckId = PosSettings::load(appState().AppPath).stockId();
+    Money paidTotal;
+    for (int i = 0; i < 3; ++i) {
+        PosSale sale;
+        for (const QString &c : codes)
+            sale.add(PosLookup::find(db, c).goods.first());
+        const bool paid = i < 2;
+        PosStore::saveNew(db, h, sale.lines(), sale.totalMoney(), paid, QStringLiteral("admin"));
+        if (paid)
+            paidTotal += sale.totalMoney();
+    }
+    ScriptedPrompter p;
+    TfrmPosDay day;
+    QCOMPARE(day.grid()->model()->rowCount(), 1);
+    QCOMPARE(Money::fromVariant(day.grid()->model()->index(0, 2).data(Qt::EditRole)), paidTotal);
+    TfrmPosMonth month;
+    QCOMPARE(month.grid()->model()->rowCount(), 1);
+    QCOMPARE(month.grid()->model()->index(0, 0).data().toString(),
+             QDate::currentDate().toString(QStringLiteral("yyyy-MM")));
+    TfrmPosSXCHDetail detail;
+    QCOMPARE(detail.grid()->model()->rowCount(), 4);
+    detail.rbAll->click();
+    QCOMPARE(detail.grid()->model()->rowCount(), 6);
+    QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TstPosWindow)

@@ -31,6 +31,7 @@
 #include "ui/masterdata/tfrmzlemployee.h"
 #include "ui/masterdata/tfrmzlsp.h"
 #include "ui/pos/tfrmpos.h"
+#include "ui/pos/tfrmposreports.h"
 #include "ui/printing/tfrmreport.h"
 #include "ui/printing/tfrmreportdesigner.h"
 
@@ -74,6 +75,9 @@ BillWindows::Opener billWindow(BillKind kind)
 // The front-desk list opens the cashier: a new sale, or a held bill to change and check out.
 void cashierWindow(QWidget *parent, TOpType mode, const QString &code)
 {
+    // The cashier has no read-only mode: the list hides its view button.
+    if (mode == TOpType::otView)
+        return;
     TfrmPos w(parent);
     if (mode == TOpType::otAdd) {
         w.AddRecord();
@@ -156,6 +160,10 @@ const QHash<QString, Action> &table()
         {QStringLiteral("mmInOutType"), nameList(4)},
         {QStringLiteral("mmJZ"), nameList(5)},
         {QStringLiteral("mmDW"), nameList(6)},
+        {QStringLiteral("mmPosBill"), page<TfrmPOSSX>("mmPosBill")},
+        {QStringLiteral("mmPosDetail"), page<TfrmPosSXCHDetail>("mmPosDetail")},
+        {QStringLiteral("mmPosDay"), page<TfrmPosDay>("mmPosDay")},
+        {QStringLiteral("mmPosMonth"), page<TfrmPosMonth>("mmPosMonth")},
         {QStringLiteral("mmPos"),
          [](TfrmMain &m) {
              TfrmPos w(&m);
