@@ -374,6 +374,10 @@ void TstPos::exchangeTicket()
     QCOMPARE(onHand(db, ck, "A100", "红", "M"), m("-1"));
     QCOMPARE(onHand(db, ck, "B200", "黑", "30"), m("1"));
     checkStockEqualsRebuild(db);
+    // The returned line is marked for the list and the receipt.
+    QCOMPARE(Db::scalar(db, QStringLiteral("SELECT SpNote FROM SXPOS_2 WHERE BillCode = ? AND SpCode = 'B200'"), {code})
+                 .toString(),
+             QStringLiteral("退"));
     // Cancelling it from the list reverses both lines by the same signs.
     QCOMPARE(int(BillConfirm::cancel(db, BillKind::POS, code, QStringLiteral("x")).status), int(BillConfirm::Status::Ok));
     QCOMPARE(onHand(db, ck, "A100", "红", "M"), Money());

@@ -605,11 +605,15 @@ void TfrmPos::changeQty()
         return;
     }
     TfrmPosModQty d(m_sale.lines().at(row), this);
-    if (d.exec() == QDialog::Accepted && d.GetQty() != m_sale.lines().at(row).qty) {
-        m_sale.setQty(row, d.GetQty());
-        refreshGrid(row);
-    }
+    if (d.exec() == QDialog::Accepted && d.GetQty() != m_sale.lines().at(row).qty)
+        setLineQty(row, d.GetQty());
     edtSN->setFocus();
+}
+
+void TfrmPos::setLineQty(int row, const Money &qty)
+{
+    m_sale.setQty(row, qty);
+    refreshGrid(row);
 }
 
 void TfrmPos::changePrice()

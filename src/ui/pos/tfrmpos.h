@@ -50,6 +50,8 @@ public:
     void openDrawer();       // F11
     void openSettings();     // F12
     void deleteLine();       // Delete
+    // What the quantity dialog's answer does to a line (a negative one takes an item back).
+    void setLineQty(int row, const Money &qty);
 
     const PosSale &sale() const { return m_sale; }
     FOperState state() const { return Fopt; }
