@@ -217,6 +217,12 @@ int main(int argc, char *argv[])
             pay.edtSkMoney->setText(QStringLiteral("1000"));
             pay.edtzlMoney->setText((Money::fromInt(1000) - w.sale().totalMoney()).toString(2));
             save(&pay, out + QStringLiteral("/pos-payment.png"));
+            // A typed style number: its colours by sizes with the warehouse's stock.
+            const PosLookup::Result style = PosLookup::find(db, QStringLiteral("A2301"));
+            if (style.goods.size() > 1) {
+                TfrmPosStyleGrid grid(PosLookup::styleGrid(db, style.goods, 1), &w);
+                save(&grid, out + QStringLiteral("/pos-style-grid.png"));
+            }
         }
         {
             PosSale sale;

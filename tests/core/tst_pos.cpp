@@ -125,6 +125,7 @@ private slots:
     void lookup();
     void shortPaymentKeepsDueAndTaken();
     void reportsEqualIndependentSums();
+    void styleGridHoldsTheWarehouseStock();
 };
 
 // Engine-free checks, run once.
@@ -593,6 +594,26 @@ void TstPos::reportsEqualIndependentSums()
     QCOMPARE(count(db, held.query.countSql(), held.query.condition().values),
              count(db, QStringLiteral("SELECT COUNT(*) FROM SXPOS_2 b JOIN SXPOS a ON a.BillCode = b.BillCode"
                                       " WHERE a.IsSH = FALSE")));
+}
+
+void TstPos::styleGridHoldsTheWarehouseStock()
+{
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("pos"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    const int ck = shop(db);
+    StockPosting::post(db, ck, QStringLiteral("A100"), QStringLiteral("红"), QStringLiteral("L"), m("7"), Money(), Money());
+    StockPosting::post(db, ck + 1, QStringLiteral("A100"), QStringLiteral("红"), QStringLiteral("M"), m("9"), Money(), Money());
+    const PosLookup::Result r = PosLookup::find(db, QStringLiteral("A100"));
+    const PosLookup::StyleGrid g = PosLookup::styleGrid(db, r.goods, ck);
+    // Colours and sizes as the style lists them; a cell without a variant stays empty.
+    QCOMPARE(g.colors, QStringList({"红", "蓝"}));
+    QCOMPARE(g.sizes, QStringList({"M", "L"}));
+    QCOMPARE(g.variants.size(), 3);
+    QVERIFY(!g.variants.contains(PosLookup::StyleGrid::key(QStringLiteral("蓝"), QStringLiteral("L"))));
+    QCOMPARE(g.onHand.value(PosLookup::StyleGrid::key(QStringLiteral("红"), QStringLiteral("L"))), m("7"));
+    // Another warehouse's stock is not this till's.
+    QCOMPARE(g.onHand.value(PosLookup::StyleGrid::key(QStringLiteral("红"), QStringLiteral("M"))), Money());
 }
 
 void TstPosPure::saleLines()

@@ -122,6 +122,7 @@ private slots:
     void shortPaymentAsks();
     void drawerTestSaysSent();
     void billListConfirmsCancelsDeletes();
+    void styleNumberShowsTheGrid();
     void reportsShowPaidSales();
 
 private:
@@ -382,6 +383,34 @@ void TstPosWindow::billListConfirmsCancelsDeletes()
     QCOMPARE(p.lastText(), QStringLiteral("已成功删除本张单据信息。"));
     QVERIFY(!PosStore::load(db, code));
     QCOMPARE(Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SXPOS_2 WHERE BillCode = ?"), {code}).toInt(), 0);
+}
+
+void TstPosWindow::styleNumberShowsTheGrid()
+{
+    const QSqlDatabase db = dm().ADOCon();
+    const QString style = Db::scalar(db, QStringLiteral("SELECT SpCode FROM ZlSpInfo_2 GROUP BY SpCode"
+                                                        " HAVING COUNT(*) > 3 ORDER BY SpCode")).toString();
+    QVERIFY(!style.isEmpty());
+    ScriptedPrompter p;
+    TfrmPos w;
+    activate(w);
+    // The style number, Enter, one Right, Enter: the variant of the first colour, second size.
+    QString expected;
+    onNextDialog([&expected](QDialog *d) {
+        auto *g = qobject_cast<TfrmPosStyleGrid *>(d);
+        QVERIFY(g);
+        press(g->grid(), Qt::Key_Right);
+        expected = g->grid()->verticalHeaderItem(g->grid()->currentRow())->text() + QLatin1Char('/')
+                   + g->grid()->horizontalHeaderItem(g->grid()->currentColumn())->text();
+        press(g->grid(), Qt::Key_Return);
+    });
+    QTest::keyClicks(w.edtSN, style);
+    press(w.edtSN, Qt::Key_Return);
+    QCOMPARE(w.sale().lines().size(), 1);
+    const PosLine &l = w.sale().lines().first();
+    QCOMPARE(l.spCode, style);
+    QCOMPARE(l.color + QLatin1Char('/') + l.size, expected);
+    QVERIFY(p.shown.isEmpty());
 }
 
 void TstPosWindow::reportsShowPaidSales()

@@ -11,7 +11,7 @@ QString t(const char *name) { return QString::fromLatin1(name); }
 // "UPDATE <header> SET IsSH = ?[, <confirmer> = ?][, <takings> = ...] WHERE BillCode = ? AND
 // IsSH = ?". A bill that records its takings (a front-desk sale) takes its whole amount when
 // confirmed here and nothing when the confirmation is cancelled.
-QString flipStatement(const BillKindInfo &k, bool confirming)
+QString buildFlipStatement(const BillKindInfo &k, bool confirming)
 {
     QString sets = QStringLiteral("IsSH = ?");
     if (k.confirmerColumn)
@@ -21,6 +21,18 @@ QString flipStatement(const BillKindInfo &k, bool confirming)
                                                 confirming ? QStringLiteral("COALESCE(BillMoney, 0)")
                                                            : QStringLiteral("0"));
     return QStringLiteral("UPDATE %1 SET %2 WHERE BillCode = ? AND IsSH = ?").arg(t(k.header), sets);
+}
+
+// Built once per kind and direction: the statement texts stay the same for the whole run.
+const QString &flipStatement(const BillKindInfo &k, bool confirming)
+{
+    static const QList<QString> texts = [] {
+        QList<QString> all;
+        for (const BillKindInfo &kind : BillKinds::all())
+            all << buildFlipStatement(kind, false) << buildFlipStatement(kind, true);
+        return all;
+    }();
+    return texts.at(int(k.kind) * 2 + (confirming ? 1 : 0));
 }
 
 Result change(const QSqlDatabase &db, BillKind kind, const QString &rawCode,

@@ -11,6 +11,11 @@ const QString Columns = QStringLiteral(
 
 const QString ByBarcode = Columns + QStringLiteral(" WHERE b.SpSn = ? AND b.SpSn <> '' LIMIT 2");
 const QString ByStyle = Columns + QStringLiteral(" WHERE b.SpCode = ? ORDER BY b.SpColor, b.SpSize");
+const QString StyleStock = QStringLiteral(
+    "SELECT SpColor, SpSize, SpCount FROM StockInfo WHERE StockID = ? AND SpCode = ?");
+const QString VariantOrder = QStringLiteral(
+    "SELECT SpColor, SpSize FROM ZlSpInfo_2 WHERE SpCode = ? ORDER BY SH");
+
 const QString ByContains = Columns + QStringLiteral(
     " WHERE b.SpSn LIKE ? ESCAPE '!' OR a.SpCode LIKE ? ESCAPE '!' OR a.SpName LIKE ? ESCAPE '!'"
     " ORDER BY a.SpCode, b.SpColor, b.SpSize LIMIT ?");
@@ -37,6 +42,29 @@ QList<PosGoods> read(const QSqlDatabase &db, const QString &sql, const QVariantL
 }
 
 } // namespace
+
+StyleGrid styleGrid(const QSqlDatabase &db, const QList<PosGoods> &goods, int stockId)
+{
+    StyleGrid g;
+    if (goods.isEmpty())
+        return g;
+    for (const PosGoods &v : goods)
+        g.variants.insert(StyleGrid::key(v.color, v.size), v);
+    // Colours and sizes in the order the style's variants were entered (S, M, L, not L, M, S).
+    auto order = Db::exec(db, VariantOrder, {goods.first().spCode});
+    while (order.next()) {
+        const QString c = order.value(0).toString().trimmed(), z = order.value(1).toString().trimmed();
+        if (!g.colors.contains(c))
+            g.colors << c;
+        if (!g.sizes.contains(z))
+            g.sizes << z;
+    }
+    auto stock = Db::exec(db, StyleStock, {stockId, goods.first().spCode});
+    while (stock.next())
+        g.onHand.insert(StyleGrid::key(stock.value(0).toString().trimmed(), stock.value(1).toString().trimmed()),
+                        Money::fromVariant(stock.value(2)));
+    return g;
+}
 
 QString containsPattern(const QString &text)
 {

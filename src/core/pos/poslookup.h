@@ -2,7 +2,9 @@
 
 #include "core/pos/possale.h"
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -28,6 +30,17 @@ struct Result
 
 // At most `limit` goods of a contains-search come back (a name search can match thousands).
 Result find(const QSqlDatabase &db, const QString &text, int limit = 500);
+
+// The variants of one style as a colour x size grid, with what the warehouse holds of each.
+struct StyleGrid
+{
+    QStringList colors, sizes; // in the order the style lists its variants
+    QHash<QString, PosGoods> variants; // key: color + '\n' + size
+    QHash<QString, Money> onHand;      // same key; 0 when the warehouse has no row
+    static QString key(const QString &color, const QString &size) { return color + QLatin1Char('\n') + size; }
+};
+// The grid of the style of `goods` (all of them one style, as a style-number match gives).
+StyleGrid styleGrid(const QSqlDatabase &db, const QList<PosGoods> &goods, int stockId);
 
 // `text` as a LIKE pattern that matches it anywhere, with %, _ and the escape character
 // escaped ("ESCAPE '!'").

@@ -138,6 +138,72 @@ void TfrmPosSelectSp::choose()
     accept();
 }
 
+// ---- style grid ------------------------------------------------------------------------------
+
+TfrmPosStyleGrid::TfrmPosStyleGrid(const PosLookup::StyleGrid &grid, QWidget *parent)
+    : QDialog(parent), m_grid(grid)
+{
+    setObjectName(QStringLiteral("frmPosStyleGrid"));
+    const PosGoods &any = grid.variants.cbegin().value();
+    setWindowTitle(QStringLiteral("选择颜色尺码 - %1 %2").arg(any.spCode, any.spName));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("格中数字为本仓库存。方向键选择，回车确定，Esc 取消。"), this));
+    m_table = new QTableWidget(int(grid.colors.size()), int(grid.sizes.size()), this);
+    m_table->setHorizontalHeaderLabels(grid.sizes);
+    m_table->setVerticalHeaderLabels(grid.colors);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    QFont big = font();
+    big.setPointSize(big.pointSize() + 4);
+    m_table->setFont(big);
+    int firstRow = -1, firstCol = -1;
+    for (int r = 0; r < grid.colors.size(); ++r) {
+        for (int c = 0; c < grid.sizes.size(); ++c) {
+            const QString key = PosLookup::StyleGrid::key(grid.colors.at(r), grid.sizes.at(c));
+            auto *item = new QTableWidgetItem;
+            item->setTextAlignment(Qt::AlignCenter);
+            if (grid.variants.contains(key)) {
+                item->setText(grid.onHand.value(key).shortString());
+                if (firstRow < 0) {
+                    firstRow = r;
+                    firstCol = c;
+                }
+            } else {
+                item->setFlags(Qt::NoItemFlags); // no such variant
+            }
+            m_table->setItem(r, c, item);
+        }
+    }
+    if (firstRow >= 0)
+        m_table->setCurrentCell(firstRow, firstCol);
+    m_table->installEventFilter(this);
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this] { choose(); });
+    layout->addWidget(m_table);
+    resize(120 + 90 * int(grid.sizes.size()), 140 + 36 * int(grid.colors.size()));
+}
+
+bool TfrmPosStyleGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table && isEnter(event)) {
+        choose();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmPosStyleGrid::choose()
+{
+    const int r = m_table->currentRow(), c = m_table->currentColumn();
+    if (r < 0 || c < 0)
+        return;
+    const QString key = PosLookup::StyleGrid::key(m_grid.colors.at(r), m_grid.sizes.at(c));
+    if (!m_grid.variants.contains(key))
+        return;
+    m_chosen = m_grid.variants.value(key);
+    IsSelect = true;
+    accept();
+}
+
 // ---- quantity --------------------------------------------------------------------------------
 
 TfrmPosModQty::TfrmPosModQty(const PosLine &line, QWidget *parent) : QDialog(parent), m_qty(line.qty)

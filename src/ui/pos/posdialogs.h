@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pos/poslookup.h"
 #include "core/pos/possale.h"
 #include "core/pos/posstore.h"
 
@@ -29,6 +30,27 @@ private:
     void choose();
     QTableWidget *m_grid;
     int m_chosen = -1;
+};
+
+// "选择颜色尺码": a typed style number shows its colours (rows) by sizes (columns), each cell
+// with what the till's warehouse holds. The arrow keys move one cell per press; Enter takes it.
+class TfrmPosStyleGrid : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmPosStyleGrid(const PosLookup::StyleGrid &grid, QWidget *parent = nullptr);
+    bool IsSelect = false;
+    const PosGoods &chosen() const { return m_chosen; }
+    QTableWidget *grid() const { return m_table; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void choose();
+    PosLookup::StyleGrid m_grid;
+    QTableWidget *m_table;
+    PosGoods m_chosen;
 };
 
 // "修改数量". A negative quantity takes an item back (an exchange).

@@ -376,7 +376,25 @@ void TfrmPos::scan()
         return;
     }
     PosGoods goods = found.goods.first();
-    if (found.goods.size() > 1) {
+    if (found.match == PosLookup::Match::Style && found.goods.size() > 1) {
+        // A style number: its colours by sizes with the warehouse's stock, one cell per key.
+        PosLookup::StyleGrid grid;
+        try {
+            grid = PosLookup::styleGrid(dm().ADOCon(), found.goods, codeOf(edtStock->text()).toInt());
+        } catch (const DbError &e) {
+            scanNote(QStringLiteral("错误：") + e.text());
+            edtSN->selectAll();
+            return;
+        }
+        TfrmPosStyleGrid pick(grid, this);
+        pick.exec();
+        if (!pick.IsSelect) {
+            edtSN->selectAll();
+            edtSN->setFocus();
+            return;
+        }
+        goods = pick.chosen();
+    } else if (found.goods.size() > 1) {
         TfrmPosSelectSp pick(found.goods, this);
         pick.exec();
         if (!pick.IsSelect) {
