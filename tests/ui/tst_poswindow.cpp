@@ -123,6 +123,7 @@ private slots:
     void drawerTestSaysSent();
     void billListConfirmsCancelsDeletes();
     void styleNumberShowsTheGrid();
+    void zeroPriceAsks();
     void reportsShowPaidSales();
 
 private:
@@ -411,6 +412,26 @@ void TstPosWindow::styleNumberShowsTheGrid()
     QCOMPARE(l.spCode, style);
     QCOMPARE(l.color + QLatin1Char('/') + l.size, expected);
     QVERIFY(p.shown.isEmpty());
+}
+
+void TstPosWindow::zeroPriceAsks()
+{
+    const QString code = barcodes(1).first();
+    Db::exec(dm().ADOCon(), QStringLiteral("UPDATE ZlSpInfo SET SpPosPrice = 0 WHERE SpCode ="
+                                           " (SELECT SpCode FROM ZlSpInfo_2 WHERE SpSn = ?)"), {code});
+    ScriptedPrompter p;
+    TfrmPos w;
+    activate(w);
+    p.answers << false;
+    QTest::keyClicks(w.edtSN, code);
+    press(w.edtSN, Qt::Key_Return);
+    QCOMPARE(p.shown.size(), 1);
+    QVERIFY(p.lastText().contains(QStringLiteral("零售价为0")));
+    QVERIFY(w.sale().isEmpty());
+    p.answers << true;
+    press(w.edtSN, Qt::Key_Return);
+    QCOMPARE(w.sale().lines().size(), 1);
+    QCOMPARE(w.sale().totalMoney(), Money());
 }
 
 void TstPosWindow::reportsShowPaidSales()

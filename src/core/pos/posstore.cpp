@@ -95,10 +95,7 @@ Totals totalsOf(const QList<PosLine> &lines)
     Totals t;
     t.qty = sale.totalQty();
     t.due = sale.totalMoney();
-    Money gross;
-    for (const PosLine &l : lines)
-        gross += l.qty.times(l.price);
-    t.discount = gross - t.due;
+    t.discount = sale.discountGranted();
     return t;
 }
 
