@@ -19,6 +19,14 @@
 #include "ui/masterdata/tfrmzlcustom.h"
 #include "ui/masterdata/tfrmzlemployee.h"
 #include "ui/reports/tfrmshowstockwarning.h"
+#include "core/app/apppaths.h"
+#include "core/pos/poslookup.h"
+#include "core/pos/possettings.h"
+#include "core/pos/posstore.h"
+#include "printing/reportjob.h"
+#include "ui/pos/posdialogs.h"
+#include "ui/pos/tfrmpos.h"
+#include "ui/pos/tfrmposreports.h"
 #include "core/data/database.h"
 
 #include "ui/common/prompter.h"
@@ -27,6 +35,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -174,6 +185,107 @@ int main(int argc, char *argv[])
         TfrmCKJH w;
         w.resize(1100, 600);
         save(&w, out + QStringLiteral("/purchase-receipt-list.png"));
+    }
+    // The front desk: the cashier with a sale, a held bill recalled, the payment dialog, an
+    // exchange, the front-desk list and the daily report, and a printed 80 mm receipt.
+    {
+        const QSqlDatabase db = dm().ADOCon();
+        const QString stock = QStringLiteral("1)") + Db::scalar(db, QStringLiteral("SELECT CKName FROM ZlCKInfo WHERE ID = 1")).toString();
+        PosSettings s;
+        s.stock = stock;
+        s.print = false;
+        s.save(appState().AppPath);
+        AppPaths::installShippedFiles(appState().AppPath);
+        QStringList codes;
+        auto q = Db::exec(db, QStringLiteral("SELECT SpSn FROM ZlSpInfo_2 WHERE SpSn <> '' ORDER BY SpSn"));
+        while (q.next() && codes.size() < 6)
+            codes << q.value(0).toString().trimmed();
+        auto scanAll = [](TfrmPos &w, const QStringList &list) {
+            for (const QString &c : list) {
+                w.edtSN->setText(c);
+                w.scan();
+            }
+        };
+        {
+            TfrmPos w;
+            w.resize(1280, 760);
+            scanAll(w, codes.mid(0, 4));
+            w.edtSN->setText(codes.at(0));
+            w.scan();
+            save(&w, out + QStringLiteral("/pos-cashier.png"));
+            TfrmGetMoney pay(w.sale().totalMoney(), 2, &w);
+            pay.edtSkMoney->setText(QStringLiteral("1000"));
+            pay.edtzlMoney->setText((Money::fromInt(1000) - w.sale().totalMoney()).toString(2));
+            save(&pay, out + QStringLiteral("/pos-payment.png"));
+            // A typed style number: its colours by sizes with the warehouse's stock.
+            const PosLookup::Result style = PosLookup::find(db, QStringLiteral("A2301"));
+            if (style.goods.size() > 1) {
+                TfrmPosStyleGrid grid(PosLookup::styleGrid(db, style.goods, 1), &w);
+                save(&grid, out + QStringLiteral("/pos-style-grid.png"));
+            }
+        }
+        {
+            PosSale sale;
+            for (const QString &c : codes.mid(2, 3))
+                sale.add(PosLookup::find(db, c).goods.first());
+            PosStore::Header h;
+            h.date = QDate::currentDate();
+            h.man = QStringLiteral("系统管理员");
+            h.ckId = 1;
+            h.ckName = stock.section(QLatin1Char(')'), 1);
+            const QString held = PosStore::saveNew(db, h, sale.lines(), Money(), false, QStringLiteral("系统管理员"));
+            TfrmPos w;
+            w.resize(1280, 760);
+            w.EditRecord(held);
+            save(&w, out + QStringLiteral("/pos-recalled.png"));
+        }
+        QString exchangeCode;
+        {
+            TfrmPos w;
+            w.resize(1280, 760);
+            scanAll(w, codes.mid(0, 2));
+            // The customer brings one item back: F5 with a negative quantity.
+            w.edtSN->setText(codes.at(5));
+            w.scan();
+            w.setLineQty(2, Money::fromInt(-1));
+            save(&w, out + QStringLiteral("/pos-exchange.png"));
+            PosStore::Header h;
+            h.date = QDate::currentDate();
+            h.man = QStringLiteral("系统管理员");
+            h.ckId = 1;
+            h.ckName = stock.section(QLatin1Char(')'), 1);
+            // Paid with 50 more than due: the bill keeps what was due as the money taken.
+            const Money due = w.sale().totalMoney();
+            exchangeCode = PosStore::saveNew(db, h, w.sale().lines(),
+                                             PosPayment::settle(due, due + Money::fromInt(50)).taken, true,
+                                             QStringLiteral("系统管理员"));
+        }
+        {
+            TfrmPOSSX w;
+            w.resize(1100, 600);
+            save(&w, out + QStringLiteral("/pos-bill-list.png"));
+            TfrmPosDay day;
+            day.resize(900, 500);
+            save(&day, out + QStringLiteral("/pos-daily-report.png"));
+        }
+        // The receipt of the exchange as printed on 80 mm roll paper: the PDF page as an image.
+        {
+            ReportJob job;
+            job.loadBill(db, TBillType::btPos, exchangeCode);
+            QString err;
+            const QString pdf = out + QStringLiteral("/pos-receipt-80mm.pdf");
+            if (job.writePdf(pdf, &err)) {
+                const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+                if (!tool.isEmpty()) {
+                    QProcess::execute(tool, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
+                                             QStringLiteral("-singlefile"), pdf,
+                                             out + QStringLiteral("/pos-receipt-80mm")});
+                    std::printf("%s\n", qPrintable(out + QStringLiteral("/pos-receipt-80mm.png")));
+                }
+            } else {
+                std::printf("receipt: %s\n", qPrintable(err));
+            }
+        }
     }
     dm().close();
     return 0;

@@ -101,8 +101,9 @@ void TstMainWindow::captionAndStatusBar()
     // Every menu item of the table is there; items without a window yet say so.
     for (const char *name : {"mmSysSet", "mmCKJH", "mmSpSaleLR", "N26", "mmOut", "N65"})
         QVERIFY2(m.menuAction(QString::fromLatin1(name)), name);
-    QVERIFY(!m.menuAction(QStringLiteral("mmPos"))->isEnabled());
-    QCOMPARE(m.menuAction(QStringLiteral("mmPos"))->toolTip(), QStringLiteral("功能建设中"));
+    QVERIFY(!m.menuAction(QStringLiteral("mmSpSaleLR"))->isEnabled());
+    QCOMPARE(m.menuAction(QStringLiteral("mmSpSaleLR"))->toolTip(), QStringLiteral("功能建设中"));
+    QVERIFY(m.menuAction(QStringLiteral("mmPos"))->isEnabled());
     QVERIFY(m.menuAction(QStringLiteral("mmNetConn"))->isEnabled());
 }
 

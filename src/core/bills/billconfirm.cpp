@@ -8,6 +8,33 @@ namespace {
 
 QString t(const char *name) { return QString::fromLatin1(name); }
 
+// "UPDATE <header> SET IsSH = ?[, <confirmer> = ?][, <takings> = ...] WHERE BillCode = ? AND
+// IsSH = ?". A bill that records its takings (a front-desk sale) takes its whole amount when
+// confirmed here and nothing when the confirmation is cancelled.
+QString buildFlipStatement(const BillKindInfo &k, bool confirming)
+{
+    QString sets = QStringLiteral("IsSH = ?");
+    if (k.confirmerColumn)
+        sets += QStringLiteral(", %1 = ?").arg(t(k.confirmerColumn));
+    if (k.takingsColumn)
+        sets += QStringLiteral(", %1 = %2").arg(t(k.takingsColumn),
+                                                confirming ? QStringLiteral("COALESCE(BillMoney, 0)")
+                                                           : QStringLiteral("0"));
+    return QStringLiteral("UPDATE %1 SET %2 WHERE BillCode = ? AND IsSH = ?").arg(t(k.header), sets);
+}
+
+// Built once per kind and direction: the statement texts stay the same for the whole run.
+const QString &flipStatement(const BillKindInfo &k, bool confirming)
+{
+    static const QList<QString> texts = [] {
+        QList<QString> all;
+        for (const BillKindInfo &kind : BillKinds::all())
+            all << buildFlipStatement(kind, false) << buildFlipStatement(kind, true);
+        return all;
+    }();
+    return texts.at(int(k.kind) * 2 + (confirming ? 1 : 0));
+}
+
 Result change(const QSqlDatabase &db, BillKind kind, const QString &rawCode,
               const QString &operatorName, bool confirming)
 {
@@ -28,11 +55,9 @@ Result change(const QSqlDatabase &db, BillKind kind, const QString &rawCode,
         // failure: the flip then finds the state as the winner left it.
         const bool flipped = Db::retriedTransaction(db, [&] {
             // Only one workstation can flip the state: the other finds no row to change.
-            auto flip = Db::exec(db,
-                                      QStringLiteral("UPDATE %1 SET IsSH = ?, SHMan = ? WHERE BillCode = ?"
-                                                     " AND IsSH = ?")
-                                          .arg(t(k.header)),
-                                      {confirming, operatorName, code, !confirming});
+            auto flip = Db::exec(db, flipStatement(k, confirming),
+                                 k.confirmerColumn ? QVariantList{confirming, operatorName, code, !confirming}
+                                                   : QVariantList{confirming, code, !confirming});
             if (flip.numRowsAffected() != 1)
                 return false;
             StockPosting::postBill(db, k, code, confirming ? 1 : -1);

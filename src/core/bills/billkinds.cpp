@@ -136,6 +136,26 @@ constexpr BillKindInfo Kinds[] = {
      .pickerPrice = P::None,
      .takesBarcodes = false,
      .printKind = T::btKCPD},
+    // A front-desk sale: stock leaves at checkout (or when confirmed from its list); returned
+    // items of an exchange are lines of negative quantity and come back by the same sign.
+    {.kind = BillKind::POS,
+     .name = "销售小票",
+     .moduleKey = "mmPosBill",
+     .header = "SXPOS",
+     .lines = "SXPOS_2",
+     .prefix = "POS",
+     .manColumn = "SXMan",
+     .noteColumn = "SxNote",
+     .lineKind = LineKind::Till,
+     .hasBillMoney = true,
+     .signs = {-1, 0, 0},
+     .confirmerColumn = nullptr,
+     .takingsColumn = "GetedMoney",
+     .linePrice = P::Retail,
+     .pickerPrice = P::Retail,
+     .partners = PartnerSide::Customer,
+     .printKind = T::btPos,
+     .tillSale = true},
 };
 
 constexpr bool inOrder()

@@ -17,14 +17,16 @@ enum class BillKind
     SPRK,
     SPCK,
     CKDB,
-    KCPD
+    KCPD,
+    POS
 };
 
 enum class LineKind
 {
     Trade, // SpQty, SpPrice, JK, JKPrice, SpMoney
     Stock, // SpQty, SpPrice, SpMoney
-    Count  // SpPDQty, SpSysQty, SpQty (the difference)
+    Count, // SpPDQty, SpSysQty, SpQty (the difference)
+    Till   // front-desk lines: SpSn, SpQty, SpPrice, JK, JKPrice, SpMoney, keyed by variant
 };
 
 // Which preset price of a goods style a line takes, and which reference price the goods
@@ -78,6 +80,10 @@ struct BillKindInfo
     PostingSigns signs;
     PostingSigns outSigns;
     const char *paymentTable = nullptr; // lines that settle the bill (JHFK_2, SXSK_2)
+    const char *confirmerColumn = "SHMan"; // who confirmed it; nullptr when the bill keeps none
+    // Money taken on the bill (front desk: GetedMoney): set to BillMoney when the bill is
+    // confirmed from its list and to 0 when the confirmation is cancelled.
+    const char *takingsColumn = nullptr;
 
     // Goods, prices and partners.
     PriceSide linePrice = PriceSide::Purchase; // the price a picked or scanned line takes
@@ -87,6 +93,9 @@ struct BillKindInfo
 
     // Printing.
     TBillType printKind;
+
+    // Entered at the cashier window, not in a goods-bill window.
+    bool tillSale = false;
 };
 
 namespace BillKinds {

@@ -171,6 +171,9 @@ constexpr Column ZlInitMoney[] = {
     txt("UnitCode", 50), txt("TheUnit", 50), txt("InNote", 50), money("BillMoney"),
     money("GetedMoney"), boolean("IsSH"), txt("OperMan", 50), dt("InputDate"),
     dt("LastDate"), txt("SHMan", 50)};
+// The last sequence number handed out per code prefix and day: codes drawn here are never
+// handed out twice, even after the bill that had one was deleted.
+constexpr Column BillCodeSeq[] = {txt("Prefix", 10), txt("CodeDay", 8), integer("LastNo")};
 
 constexpr Table Tables[] = {
     {"ZlSpInfo", ZlSpInfo},        {"ZlSpInfo_2", ZlSpInfo_2},
@@ -198,6 +201,7 @@ constexpr Table Tables[] = {
     {"ZCDJ", ZCDJ},                {"ZCDJ_2", FeeLine},
     {"SXPOS", SXPOS},              {"SXPOS_2", SXPOS_2},
     {"ZlInitMoney", ZlInitMoney},
+    {"BillCodeSeq", BillCodeSeq},
 };
 
 constexpr Index Indexes[] = {
@@ -243,6 +247,7 @@ constexpr Index Indexes[] = {
     {"ux_sxpos_billcode", "SXPOS", "BillCode", true, nullptr},
     {"ux_sxpos2_line", "SXPOS_2", "BillCode,SpCode,SpColor,SpSize", true, nullptr},
     {"ux_zlinitmoney_billcode", "ZlInitMoney", "BillCode", true, nullptr},
+    {"ux_billcodeseq_key", "BillCodeSeq", "Prefix,CodeDay", true, nullptr},
 };
 
 constexpr Column MultiDBColumns[] = {txt("DBName", 50), txt("DBData", 50), txt("DBPwd", 255),

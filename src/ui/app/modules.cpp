@@ -30,6 +30,8 @@
 #include "ui/masterdata/tfrmzlcustom.h"
 #include "ui/masterdata/tfrmzlemployee.h"
 #include "ui/masterdata/tfrmzlsp.h"
+#include "ui/pos/tfrmpos.h"
+#include "ui/pos/tfrmposreports.h"
 #include "ui/printing/tfrmreport.h"
 #include "ui/printing/tfrmreportdesigner.h"
 
@@ -68,6 +70,21 @@ BillWindows::Opener billWindow(BillKind kind)
         else
             w.ViewRecord(code);
     };
+}
+
+// The front-desk list opens the cashier: a new sale, or a held bill to change and check out.
+void cashierWindow(QWidget *parent, TOpType mode, const QString &code)
+{
+    // The cashier has no read-only mode: the list hides its view button.
+    if (mode == TOpType::otView)
+        return;
+    TfrmPos w(parent);
+    if (mode == TOpType::otAdd) {
+        w.AddRecord();
+    } else if (w.EditRecord(code)) {
+        w.setWindowState(w.windowState() | Qt::WindowMaximized);
+        w.exec();
+    }
 }
 
 // The maintenance of a small name list (brands, units, ...).
@@ -143,6 +160,15 @@ const QHash<QString, Action> &table()
         {QStringLiteral("mmInOutType"), nameList(4)},
         {QStringLiteral("mmJZ"), nameList(5)},
         {QStringLiteral("mmDW"), nameList(6)},
+        {QStringLiteral("mmPosBill"), page<TfrmPOSSX>("mmPosBill")},
+        {QStringLiteral("mmPosDetail"), page<TfrmPosSXCHDetail>("mmPosDetail")},
+        {QStringLiteral("mmPosDay"), page<TfrmPosDay>("mmPosDay")},
+        {QStringLiteral("mmPosMonth"), page<TfrmPosMonth>("mmPosMonth")},
+        {QStringLiteral("mmPos"),
+         [](TfrmMain &m) {
+             TfrmPos w(&m);
+             w.AddRecord();
+         }},
     };
     return actions;
 }
@@ -189,8 +215,11 @@ void installEditors()
     };
     // The bill lists open their bill windows: a trade bill's or a stock bill's, by the kind's row.
     for (const BillKindInfo &k : BillKinds::all()) {
-        BillWindows::setOpener(k.kind, k.trade ? billWindow<TfrmTradeBill>(k.kind)
-                                               : billWindow<TfrmStockBill>(k.kind));
+        if (k.tillSale)
+            BillWindows::setOpener(k.kind, cashierWindow);
+        else
+            BillWindows::setOpener(k.kind, k.trade ? billWindow<TfrmTradeBill>(k.kind)
+                                                   : billWindow<TfrmStockBill>(k.kind));
     }
     // The goods dialog picks its class and its small-list names with the picking dialogs.
     TfrmEditSp::classPicker() = [](QWidget *parent, const QString &table) {

@@ -60,6 +60,12 @@ struct BillListTexts
     const char *settledRefusal; // cancel refused: payments or receipts settle the bill
     const char *cancelFailed;
     const char *cancelDone;
+    // The front desk says "结帐" where the goods bills say "审核", and has no view.
+    const char *confirmDone = "单据审核成功。";
+    const char *confirmFailed = "单据审核失败。";
+    const char *confirmCaption = nullptr; // the confirm button's caption when not "审核"
+    const char *cancelCaption = nullptr;
+    bool hidesView = false;
 };
 
 // The window texts of one goods-bill kind: one row per kind.

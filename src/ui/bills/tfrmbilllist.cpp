@@ -57,6 +57,14 @@ TfrmBillList::TfrmBillList(BillKind kind, QWidget *parent)
     setList(ListQuery(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(BillKinds::info(kind).header)),
                       {QStringLiteral("BillCode")}),
             columns);
+    if (l.confirmCaption)
+        if (QToolButton *b = button(QStringLiteral("btnSh")))
+            b->setText(u(l.confirmCaption));
+    if (l.cancelCaption)
+        if (QToolButton *b = button(QStringLiteral("btnNoSh")))
+            b->setText(u(l.cancelCaption));
+    if (l.hidesView)
+        setButtonVisible(QStringLiteral("btnView"), false);
 }
 
 QList<TFieldObj> TfrmBillList::FillComboBoxField()
@@ -178,7 +186,7 @@ void TfrmBillList::ConfirRecord()
     switch (r.status) {
     case S::Ok:
         RefreshRecord();
-        ShowInfo(QStringLiteral("单据审核成功。"));
+        ShowInfo(u(k.confirmDone));
         return;
     case S::NotFound:
         ShowInfo(u(k.noRecordConfirm));
@@ -190,7 +198,7 @@ void TfrmBillList::ConfirRecord()
         ShowInfo(QStringLiteral("系统正在忙...请稍后再试。"));
         break;
     case S::Failed:
-        ShowError(QStringLiteral("单据审核失败。") + r.error);
+        ShowError(u(k.confirmFailed) + r.error);
         break;
     case S::AlreadyUnconfirmed:
     case S::Settled:

@@ -84,3 +84,9 @@ class TfrmKCPD : public TfrmBillList
 public:
     explicit TfrmKCPD(QWidget *parent = nullptr) : TfrmBillList(BillKind::KCPD, parent) {}
 };
+// The front-desk bills: "结帐" and "反结帐" post and restore stock as the goods bills do.
+class TfrmPOSSX : public TfrmBillList
+{
+public:
+    explicit TfrmPOSSX(QWidget *parent = nullptr) : TfrmBillList(BillKind::POS, parent) {}
+};

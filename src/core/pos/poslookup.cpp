@@ -1,0 +1,100 @@
+#include "poslookup.h"
+
+#include "core/data/database.h"
+
+namespace PosLookup {
+namespace {
+
+const QString Columns = QStringLiteral(
+    "SELECT a.SpCode, a.SpName, a.SpKg, a.SpDw, a.SpPosPrice, a.SpPinPai, a.SpState, b.SpColor,"
+    " b.SpSize, b.SpSn FROM ZlSpInfo a JOIN ZlSpInfo_2 b ON a.SpCode = b.SpCode");
+
+const QString ByBarcode = Columns + QStringLiteral(" WHERE b.SpSn = ? AND b.SpSn <> '' LIMIT 2");
+const QString ByStyle = Columns + QStringLiteral(" WHERE b.SpCode = ? ORDER BY b.SpColor, b.SpSize");
+const QString StyleStock = QStringLiteral(
+    "SELECT SpColor, SpSize, SpCount FROM StockInfo WHERE StockID = ? AND SpCode = ?");
+const QString VariantOrder = QStringLiteral(
+    "SELECT SpColor, SpSize FROM ZlSpInfo_2 WHERE SpCode = ? ORDER BY SH");
+
+const QString ByContains = Columns + QStringLiteral(
+    " WHERE b.SpSn LIKE ? ESCAPE '!' OR a.SpCode LIKE ? ESCAPE '!' OR a.SpName LIKE ? ESCAPE '!'"
+    " ORDER BY a.SpCode, b.SpColor, b.SpSize LIMIT ?");
+
+QList<PosGoods> read(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QList<PosGoods> out;
+    auto q = Db::exec(db, sql, values);
+    while (q.next()) {
+        PosGoods g;
+        g.spCode = q.value(0).toString().trimmed();
+        g.spName = q.value(1).toString().trimmed();
+        g.kg = q.value(2).toString().trimmed();
+        g.dw = q.value(3).toString().trimmed();
+        g.posPrice = Money::fromVariant(q.value(4));
+        g.pinPai = q.value(5).toString().trimmed();
+        g.state = q.value(6).toString().trimmed();
+        g.color = q.value(7).toString().trimmed();
+        g.size = q.value(8).toString().trimmed();
+        g.sn = q.value(9).toString().trimmed();
+        out << g;
+    }
+    return out;
+}
+
+} // namespace
+
+StyleGrid styleGrid(const QSqlDatabase &db, const QList<PosGoods> &goods, int stockId)
+{
+    StyleGrid g;
+    if (goods.isEmpty())
+        return g;
+    for (const PosGoods &v : goods)
+        g.variants.insert(StyleGrid::key(v.color, v.size), v);
+    // Colours and sizes in the order the style's variants were entered (S, M, L, not L, M, S).
+    auto order = Db::exec(db, VariantOrder, {goods.first().spCode});
+    while (order.next()) {
+        const QString c = order.value(0).toString().trimmed(), z = order.value(1).toString().trimmed();
+        if (!g.colors.contains(c))
+            g.colors << c;
+        if (!g.sizes.contains(z))
+            g.sizes << z;
+    }
+    auto stock = Db::exec(db, StyleStock, {stockId, goods.first().spCode});
+    while (stock.next())
+        g.onHand.insert(StyleGrid::key(stock.value(0).toString().trimmed(), stock.value(1).toString().trimmed()),
+                        Money::fromVariant(stock.value(2)));
+    return g;
+}
+
+QString containsPattern(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('!'))
+            escaped += QLatin1Char('!');
+        escaped += c;
+    }
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+Result find(const QSqlDatabase &db, const QString &text, int limit)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    // Barcodes are unique (a partial unique index), so a hit is the one variant.
+    QList<PosGoods> g = read(db, ByBarcode, {t});
+    if (!g.isEmpty())
+        return {Match::Barcode, g};
+    g = read(db, ByStyle, {t});
+    if (!g.isEmpty())
+        return {Match::Style, g};
+    const QString pattern = containsPattern(t);
+    g = read(db, ByContains, {pattern, pattern, pattern, limit});
+    if (!g.isEmpty())
+        return {Match::Contains, g};
+    return {};
+}
+
+} // namespace PosLookup

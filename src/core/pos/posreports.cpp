@@ -1,0 +1,125 @@
+#include "posreports.h"
+
+namespace PosReports {
+namespace {
+
+using K = ColumnKind;
+
+ListColumn col(const char *field, const char *title, K kind = K::Text, int width = 90,
+               bool summed = false)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(title), kind, width, summed};
+}
+
+// The grouped reports filter the bills before grouping, so their date range is a pair of "?"
+// in the base. ListQuery puts the base before its condition in every statement it makes
+// (rows, count, sums), so the range's two values lead the condition's values.
+Condition rangeFirst(Engine e, const QDate &from, const QDate &to)
+{
+    return {QStringLiteral("1 = 1"), {Dialect::date(e, from), Dialect::date(e, to.addDays(1))}};
+}
+
+QString grouped(Engine e, int keyLength, const char *alias)
+{
+    // The business date as text, cut to the day or the month: the same on both engines.
+    const QString key = QStringLiteral("SUBSTR(CAST(a.dDate AS TEXT), 1, %1)").arg(keyLength);
+    return QStringLiteral("SELECT %1 AS %2, %3 AS SpQty, %4 AS SpMoney"
+                          " FROM SXPOS a JOIN SXPOS_2 b ON b.BillCode = a.BillCode"
+                          " WHERE a.IsSH = TRUE AND a.dDate >= ? AND a.dDate < ?"
+                          " GROUP BY %1")
+        .arg(key, QLatin1String(alias), Dialect::roundMoney(e, QStringLiteral("SUM(b.SpQty)")),
+             Dialect::roundMoney(e, QStringLiteral("SUM(b.SpMoney)")));
+}
+
+QDate monthStart(const QDate &d)
+{
+    return QDate(d.year(), d.month(), 1);
+}
+
+QDate monthEnd(const QDate &d)
+{
+    return monthStart(d).addMonths(1).addDays(-1);
+}
+
+} // namespace
+
+Report detail(Engine engine, const QDate &from, const QDate &to, State state)
+{
+    static const QString base = QStringLiteral(
+        "SELECT a.BillCode, a.dDate, a.UnitCode, a.TheUnit, a.SXMan, a.IsSH, b.SpCode, b.SpName,"
+        " b.SpKg, b.SpColor, b.SpSize, b.SpSn, b.SpDw, b.SpQty, b.SpPrice, b.JK, b.JKPrice,"
+        " b.SpMoney, b.SpNote FROM SXPOS a INNER JOIN SXPOS_2 b ON a.BillCode = b.BillCode");
+    Report r;
+    r.query = ListQuery(base, {QStringLiteral("BillCode"), QStringLiteral("SpCode"),
+                               QStringLiteral("SpColor"), QStringLiteral("SpSize")});
+    Condition c = Condition::dateRange(engine, QStringLiteral("dDate"), from, to);
+    if (state != State::All)
+        c = c && Condition::equals(QStringLiteral("IsSH"), state == State::Paid);
+    r.query.setCondition(c);
+    r.columns = {col("BillCode", "单据编号", K::Text, 140), col("dDate", "业务日期", K::Date),
+                 col("UnitCode", "顾客编码"), col("TheUnit", "顾客名称", K::Text, 120),
+                 col("SXMan", "收银员", K::Text, 70), col("IsSH", "结帐状态", K::Flag, 60),
+                 col("SpCode", "商品编码"), col("SpName", "商品名称", K::Text, 120),
+                 col("SpKg", "规格型号"), col("SpColor", "颜色", K::Text, 60),
+                 col("SpSize", "尺码", K::Text, 60), col("SpSn", "条形码", K::Text, 120),
+                 col("SpDw", "单位", K::Text, 50), col("SpQty", "数量", K::Count, 70, true),
+                 col("SpPrice", "单价", K::Price, 70), col("JK", "折扣", K::Price, 60),
+                 col("JKPrice", "折后价", K::Price, 70), col("SpMoney", "金额", K::Money, 90, true),
+                 col("SpNote", "备注", K::Text, 50)};
+    return r;
+}
+
+Report daily(Engine engine, const QDate &from, const QDate &to)
+{
+    Report r;
+    r.query = ListQuery(grouped(engine, 10, "dDate"), {QStringLiteral("dDate")});
+    r.query.setCondition(rangeFirst(engine, from, to));
+    r.columns = {col("dDate", "日期", K::Text, 100), col("SpQty", "销售数量", K::Count, 100, true),
+                 col("SpMoney", "销售金额", K::Money, 120, true)};
+    return r;
+}
+
+Report monthly(Engine engine, const QDate &from, const QDate &to)
+{
+    Report r;
+    r.query = ListQuery(grouped(engine, 7, "YearMonth"), {QStringLiteral("YearMonth")});
+    r.query.setCondition(rangeFirst(engine, from, to));
+    r.columns = {col("YearMonth", "月份", K::Text, 100), col("SpQty", "销售数量", K::Count, 100, true),
+                 col("SpMoney", "销售金额", K::Money, 120, true)};
+    return r;
+}
+
+QStringList presetNames()
+{
+    return {QStringLiteral("本月"), QStringLiteral("上月"), QStringLiteral("下月"),
+            QStringLiteral("近2月"), QStringLiteral("近6月"), QStringLiteral("今年"),
+            QStringLiteral("上半年"), QStringLiteral("下半年")};
+}
+
+Range preset(const QString &choice, const QDate &today, const Range &current)
+{
+    const int y = today.year();
+    if (choice == QStringLiteral("本月"))
+        return {monthStart(today), monthEnd(today)};
+    if (choice == QStringLiteral("上月")) {
+        const QDate m = monthStart(current.to).addMonths(-1);
+        return {m, monthEnd(m)};
+    }
+    if (choice == QStringLiteral("下月")) {
+        const QDate m = monthStart(current.to).addMonths(1);
+        return {m, monthEnd(m)};
+    }
+    if (choice == QStringLiteral("近2月"))
+        return {monthStart(today).addMonths(-1), monthEnd(today)};
+    if (choice == QStringLiteral("近6月"))
+        return {monthStart(today).addMonths(-5), monthEnd(today)};
+    if (choice == QStringLiteral("今年"))
+        return {QDate(y, 1, 1), QDate(y, 12, 31)};
+    if (choice == QStringLiteral("上半年"))
+        return {QDate(y, 1, 1), QDate(y, 6, 30)};
+    if (choice == QStringLiteral("下半年"))
+        return {QDate(y, 7, 1), QDate(y, 12, 31)};
+    return current;
+}
+
+} // namespace PosReports

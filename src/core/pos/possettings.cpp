@@ -1,0 +1,72 @@
+#include "possettings.h"
+
+#include "core/app/inifile.h"
+
+#include <QDir>
+
+namespace {
+const QString Section = QStringLiteral("POS");
+}
+
+int PosSettings::stockId() const
+{
+    const qsizetype cut = stock.indexOf(QLatin1Char(')'));
+    return cut < 0 ? 0 : stock.left(cut).trimmed().toInt();
+}
+
+QString PosSettings::stockName() const
+{
+    const qsizetype cut = stock.indexOf(QLatin1Char(')'));
+    return cut < 0 ? QString() : stock.mid(cut + 1).trimmed();
+}
+
+PosSettings PosSettings::dialogDefaults()
+{
+    PosSettings s;
+    s.title = QStringLiteral("Mirelo软件前台POS收银系统");
+    s.printDirect = true;
+    return s;
+}
+
+QString PosSettings::fileName(const QString &appPath)
+{
+    return QDir(appPath).filePath(QStringLiteral("POS.INI"));
+}
+
+PosSettings PosSettings::load(const QString &appPath)
+{
+    return load(appPath, PosSettings());
+}
+
+PosSettings PosSettings::load(const QString &appPath, const PosSettings &d)
+{
+    IniFile ini(fileName(appPath));
+    ini.load();
+    PosSettings s;
+    s.title = ini.value(Section, QStringLiteral("Title"), d.title);
+    s.bgColor = ini.intValue(Section, QStringLiteral("bgColor"), d.bgColor);
+    s.fontColor = ini.intValue(Section, QStringLiteral("FontColor"), d.fontColor);
+    s.print = ini.intValue(Section, QStringLiteral("IfPrint"), d.print ? 1 : 0) != 0;
+    s.printDirect = ini.intValue(Section, QStringLiteral("IfPrview"), d.printDirect ? 1 : 0) != 0;
+    s.port = ini.value(Section, QStringLiteral("PORT"), d.port);
+    s.baud = ini.value(Section, QStringLiteral("BAND"), d.baud);
+    s.command = ini.value(Section, QStringLiteral("COMMAND"), d.command);
+    s.stock = ini.value(Section, QStringLiteral("STOCK"), d.stock);
+    return s;
+}
+
+bool PosSettings::save(const QString &appPath, QString *error) const
+{
+    IniFile ini(fileName(appPath));
+    ini.load();
+    ini.setValue(Section, QStringLiteral("Title"), title.trimmed());
+    ini.setValue(Section, QStringLiteral("bgColor"), bgColor);
+    ini.setValue(Section, QStringLiteral("FontColor"), fontColor);
+    ini.setValue(Section, QStringLiteral("IfPrint"), print ? 1 : 0);
+    ini.setValue(Section, QStringLiteral("IfPrview"), printDirect ? 1 : 0);
+    ini.setValue(Section, QStringLiteral("PORT"), port);
+    ini.setValue(Section, QStringLiteral("BAND"), baud);
+    ini.setValue(Section, QStringLiteral("COMMAND"), command);
+    ini.setValue(Section, QStringLiteral("STOCK"), stock);
+    return ini.save(error);
+}

@@ -1,0 +1,237 @@
+#include "posstore.h"
+
+#include "core/bills/billkinds.h"
+#include "core/bills/billstore.h"
+#include "core/bills/stockposting.h"
+#include "core/data/database.h"
+#include "core/data/schema.h"
+
+#include <QDateTime>
+
+namespace PosStore {
+
+const char *const WalkInCode = "PosCus";
+const char *const WalkInName = "POS前台销售";
+
+namespace {
+
+const BillKindInfo &kind()
+{
+    return BillKinds::info(BillKind::POS);
+}
+
+const QString SaleNote = QStringLiteral("前台POS销售");
+
+const QString InsertHeader = QStringLiteral(
+    "INSERT INTO SXPOS (BillCode, dDate, SXMan, GetedMoney, SxNote, IsOver, IsSH, IsPrint,"
+    " OperMan, InputDate, LastDate, CKid, CKName, BillMoney, BillYsMoney, BillQty, BillYhMoney,"
+    " UnitCode, TheUnit) VALUES (?, ?, ?, ?, ?, FALSE, ?, FALSE, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// Only a held bill changes: a paid one has posted its lines.
+const QString UpdateHeld = QStringLiteral(
+    "UPDATE SXPOS SET dDate = ?, SXMan = ?, GetedMoney = ?, SxNote = ?, IsSH = ?, OperMan = ?,"
+    " LastDate = ?, CKid = ?, CKName = ?, BillMoney = ?, BillYsMoney = ?, BillQty = ?,"
+    " BillYhMoney = ?, UnitCode = ?, TheUnit = ? WHERE BillCode = ? AND IsSH = FALSE");
+
+const QString InsertLine = QStringLiteral(
+    "INSERT INTO SXPOS_2 (BillCode, SpCode, SpSn, SpName, SpKg, SpColor, SpSize, SpDw, SpQty,"
+    " SpPrice, JK, JKPrice, SpMoney, SpNote) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// What a returned item of an exchange is marked with, on the line and the receipt.
+const QString ReturnMark = QStringLiteral("退");
+
+const QString DeleteLines = QStringLiteral("DELETE FROM SXPOS_2 WHERE BillCode = ?");
+
+// The next number of (prefix, day), taken in the caller's transaction: the row stays locked
+// until it ends, so two tills get two numbers, and a rolled-back sale gives its number back.
+// The first number of a day continues after the day's codes already stored.
+const QString NextNumber = QStringLiteral(
+    "INSERT INTO BillCodeSeq (Prefix, CodeDay, LastNo) VALUES (?, ?, ?)"
+    " ON CONFLICT (Prefix, CodeDay) DO UPDATE SET LastNo = CASE WHEN excluded.LastNo >"
+    " BillCodeSeq.LastNo THEN excluded.LastNo ELSE BillCodeSeq.LastNo + 1 END RETURNING LastNo");
+
+const QString HighestCode = QStringLiteral(
+    "SELECT BillCode FROM SXPOS WHERE BillCode >= ? AND SUBSTR(BillCode, 1, ?) = ?"
+    " ORDER BY LENGTH(BillCode) DESC, BillCode DESC LIMIT 1");
+
+// Account sets made before the sequence table existed get it on first use.
+void ensureSequenceTable(const QSqlDatabase &db)
+{
+    if (Db::tableExists(db, QStringLiteral("BillCodeSeq")))
+        return;
+    QStringList ddl;
+    for (const QString &s : Schema::accountSetDdl(Db::engineOf(db))) {
+        if (s.contains(QLatin1String(" BillCodeSeq ")))
+            ddl << s;
+    }
+    Db::execScript(db, ddl);
+}
+
+QString drawCode(const QSqlDatabase &db, const QDate &day)
+{
+    const QString prefix = QString::fromLatin1(kind().prefix) + day.toString(QStringLiteral("yyyyMMdd"))
+                           + QLatin1Char('-');
+    qlonglong stored = 0;
+    const QVariant last = Db::scalar(db, HighestCode, {prefix, int(prefix.size()), prefix});
+    if (!last.isNull())
+        stored = last.toString().trimmed().mid(prefix.size()).toLongLong();
+    auto q = Db::exec(db, NextNumber,
+                      {QString::fromLatin1(kind().prefix), day.toString(QStringLiteral("yyyyMMdd")),
+                       stored + 1});
+    if (!q.next())
+        throw DbError(QStringLiteral("no bill number was handed out"));
+    return prefix + QStringLiteral("%1").arg(q.value(0).toLongLong(), 5, 10, QLatin1Char('0'));
+}
+
+struct Totals
+{
+    Money qty, due, discount;
+};
+
+Totals totalsOf(const QList<PosLine> &lines)
+{
+    PosSale sale;
+    sale.setLines(lines);
+    Totals t;
+    t.qty = sale.totalQty();
+    t.due = sale.totalMoney();
+    t.discount = sale.discountGranted();
+    return t;
+}
+
+void insertLines(const QSqlDatabase &db, const QString &code, const QList<PosLine> &lines)
+{
+    for (const PosLine &l : lines) {
+        Db::exec(db, InsertLine,
+                 {code, l.spCode.trimmed(), l.sn.trimmed(), l.spName.trimmed(), l.kg.trimmed(),
+                  l.color.trimmed(), l.size.trimmed(), l.dw.trimmed(), Db::money(db, l.qty),
+                  Db::money(db, l.price), Db::money(db, l.jk), Db::money(db, l.jkPrice),
+                  Db::money(db, l.money), l.isReturn() ? ReturnMark : QString()});
+    }
+}
+
+} // namespace
+
+QString saveNew(const QSqlDatabase &db, Header h, const QList<PosLine> &lines, const Money &taken,
+                bool paid, const QString &operatorName, const QDate &codeDay)
+{
+    ensureSequenceTable(db);
+    const Totals t = totalsOf(lines);
+    return Db::retriedTransaction(
+        db,
+        [&] {
+            const QString code = drawCode(db, codeDay);
+            const QVariant now = Db::dateTime(db, QDateTime::currentDateTime());
+            Db::exec(db, InsertHeader,
+                     {code, Db::date(db, h.date), h.man.trimmed(), Db::money(db, paid ? taken : Money()),
+                      SaleNote, paid, operatorName, now, now, h.ckId, h.ckName.trimmed(),
+                      Db::money(db, t.due), Db::money(db, t.due), Db::money(db, t.qty),
+                      Db::money(db, t.discount), h.unitCode.trimmed(), h.unitName.trimmed()});
+            insertLines(db, code, lines);
+            if (paid)
+                StockPosting::postBill(db, kind(), code, 1);
+            return code;
+        },
+        Transaction::Lock::Immediate);
+}
+
+bool saveHeld(const QSqlDatabase &db, const Header &h, const QList<PosLine> &lines,
+              const Money &taken, bool paid, const QString &operatorName)
+{
+    const Totals t = totalsOf(lines);
+    const QString code = h.code.trimmed();
+    return Db::retriedTransaction(
+        db,
+        [&] {
+            auto q = Db::exec(db, UpdateHeld,
+                              {Db::date(db, h.date), h.man.trimmed(),
+                               Db::money(db, paid ? taken : Money()), SaleNote, paid, operatorName,
+                               Db::dateTime(db, QDateTime::currentDateTime()), h.ckId,
+                               h.ckName.trimmed(), Db::money(db, t.due), Db::money(db, t.due),
+                               Db::money(db, t.qty), Db::money(db, t.discount),
+                               h.unitCode.trimmed(), h.unitName.trimmed(), code});
+            // Another till (or the list) checked it out first, or it was deleted.
+            if (q.numRowsAffected() != 1)
+                return false;
+            Db::exec(db, DeleteLines, {code});
+            insertLines(db, code, lines);
+            if (paid)
+                StockPosting::postBill(db, kind(), code, 1);
+            return true;
+        },
+        Transaction::Lock::Immediate);
+}
+
+std::optional<Bill> load(const QSqlDatabase &db, const QString &rawCode)
+{
+    static const QString header = QStringLiteral(
+        "SELECT BillCode, dDate, SXMan, UnitCode, TheUnit, CKid, CKName, IsSH, BillYsMoney,"
+        " GetedMoney FROM SXPOS WHERE BillCode = ?");
+    static const QString lineSql = QStringLiteral(
+        "SELECT SpCode, SpName, SpKg, SpColor, SpSize, SpSn, SpDw, SpQty, SpPrice, JK, JKPrice,"
+        " SpMoney FROM SXPOS_2 WHERE BillCode = ? ORDER BY SpCode, SpColor, SpSize");
+    const QString code = rawCode.trimmed();
+    auto q = Db::exec(db, header, {code});
+    if (!q.next())
+        return std::nullopt;
+    Bill b;
+    b.header.code = q.value(0).toString().trimmed();
+    b.header.date = Dialect::toDate(q.value(1));
+    b.header.man = q.value(2).toString().trimmed();
+    b.header.unitCode = q.value(3).toString().trimmed();
+    b.header.unitName = q.value(4).toString().trimmed();
+    b.header.ckId = q.value(5).toInt();
+    b.header.ckName = q.value(6).toString().trimmed();
+    b.paid = q.value(7).toBool();
+    b.due = Money::fromVariant(q.value(8));
+    b.taken = Money::fromVariant(q.value(9));
+    auto l = Db::exec(db, lineSql, {code});
+    while (l.next()) {
+        PosLine line;
+        line.spCode = l.value(0).toString().trimmed();
+        line.spName = l.value(1).toString().trimmed();
+        line.kg = l.value(2).toString().trimmed();
+        line.color = l.value(3).toString().trimmed();
+        line.size = l.value(4).toString().trimmed();
+        line.sn = l.value(5).toString().trimmed();
+        line.dw = l.value(6).toString().trimmed();
+        line.qty = Money::fromVariant(l.value(7));
+        line.price = Money::fromVariant(l.value(8));
+        line.jk = Money::fromVariant(l.value(9));
+        line.jkPrice = Money::fromVariant(l.value(10));
+        line.money = Money::fromVariant(l.value(11));
+        b.lines << line;
+    }
+    return b;
+}
+
+QList<HeldBill> held(const QSqlDatabase &db)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT BillCode, dDate, UnitCode, TheUnit FROM SXPOS WHERE IsSH = FALSE ORDER BY BillCode");
+    QList<HeldBill> out;
+    auto q = Db::exec(db, sql);
+    while (q.next())
+        out << HeldBill{q.value(0).toString().trimmed(), Dialect::toDate(q.value(1)),
+                        q.value(2).toString().trimmed(), q.value(3).toString().trimmed()};
+    return out;
+}
+
+bool remove(const QSqlDatabase &db, const QString &code)
+{
+    return BillStore::remove(db, BillKind::POS, code);
+}
+
+Money customerRate(const QSqlDatabase &db, const QString &cusCode)
+{
+    static const QString sql = QStringLiteral("SELECT CusPrice FROM ZlCustom WHERE CusCode = ?");
+    return PosSale::rateFromCusPrice(Db::scalar(db, sql, {cusCode.trimmed()}));
+}
+
+bool warehouseExists(const QSqlDatabase &db, int id)
+{
+    static const QString sql = QStringLiteral("SELECT 1 FROM ZlCKInfo WHERE ID = ?");
+    return Db::exists(db, sql, {id});
+}
+
+} // namespace PosStore

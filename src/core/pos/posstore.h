@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/pos/possale.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+// Front-desk bills as stored (SXPOS, SXPOS_2): a sale is saved held (unconfirmed, no stock
+// effect) or paid (confirmed, its lines posted to stock by the bill model's posting), always
+// in one transaction with its lines and its stock.
+namespace PosStore {
+
+extern const char *const WalkInCode; // "PosCus"
+extern const char *const WalkInName; // "POS前台销售"
+
+struct Header
+{
+    QString code; // the stored bill's code (for a change); a new bill draws its own
+    QDate date;
+    QString man; // cashier
+    QString unitCode = QString::fromUtf8(WalkInCode);
+    QString unitName = QString::fromUtf8(WalkInName);
+    int ckId = 0;
+    QString ckName;
+};
+
+struct Bill
+{
+    Header header;
+    QList<PosLine> lines;
+    bool paid = false;    // IsSH
+    Money due;            // BillYsMoney
+    Money taken;          // GetedMoney
+};
+
+struct HeldBill
+{
+    QString code;
+    QDate date;
+    QString unitCode, unitName;
+};
+
+// Stores the sale as a new bill under a code drawn inside the same transaction and returns
+// that code. `paid`: confirmed, with `taken` as the money taken, and posted to stock. A code is
+// never handed out twice, even after its bill was deleted. Throws DbError; nothing is stored
+// then.
+QString saveNew(const QSqlDatabase &db, Header header, const QList<PosLine> &lines,
+                const Money &taken, bool paid, const QString &operatorName,
+                const QDate &codeDay = QDate::currentDate());
+
+// Stores the sale over the recalled bill `header.code`, replacing its lines (a line removed
+// on screen goes now, with the rest of the save). Only a bill that is still held changes: false
+// when another till or the list has checked it out (or it was deleted), and nothing is
+// written. Throws DbError.
+bool saveHeld(const QSqlDatabase &db, const Header &header, const QList<PosLine> &lines,
+              const Money &taken, bool paid, const QString &operatorName);
+
+std::optional<Bill> load(const QSqlDatabase &db, const QString &code);
+QList<HeldBill> held(const QSqlDatabase &db);
+// Deletes a held bill with its lines in one transaction; false when it is paid or gone.
+bool remove(const QSqlDatabase &db, const QString &code);
+
+// The discount rate of a customer: CusPrice, and 1 when there is none or it is 0.
+Money customerRate(const QSqlDatabase &db, const QString &cusCode);
+// Whether the warehouse exists.
+bool warehouseExists(const QSqlDatabase &db, int id);
+
+} // namespace PosStore

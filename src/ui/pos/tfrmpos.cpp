@@ -1,0 +1,744 @@
+#include "tfrmpos.h"
+
+#include "core/app/appstate.h"
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "core/pos/poslookup.h"
+#include "ui/bills/tfrmselectcustom.h"
+#include "ui/bills/tfrmselectemp.h"
+#include "ui/common/prompter.h"
+#include "ui/pos/drawerport.h"
+#include "ui/pos/posdialogs.h"
+#include "ui/pos/tfrmpossysset.h"
+#include "ui/printing/tfrmreport.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString WalkIn = QString::fromUtf8(PosStore::WalkInName);
+
+QColor fromRgbInt(int rgb)
+{
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+QLineEdit *headerEdit(QWidget *parent, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    return e;
+}
+
+// The text before the first ")" of a coded entry.
+QString codeOf(const QString &entry)
+{
+    const qsizetype cut = entry.indexOf(QLatin1Char(')'));
+    return (cut < 0 ? entry : entry.left(cut)).trimmed();
+}
+
+QString nameOf(const QString &entry)
+{
+    const qsizetype cut = entry.indexOf(QLatin1Char(')'));
+    return (cut < 0 ? QString() : entry.mid(cut + 1)).trimmed();
+}
+
+struct KeyButton
+{
+    int key;
+    const char *caption;
+    const char *name;
+    void (TfrmPos::*action)();
+};
+
+constexpr KeyButton Buttons[] = {
+    {Qt::Key_F1, "挂起单据    F1", "btnNoSh", &TfrmPos::holdBill},
+    {Qt::Key_F2, "取得单据    F2", "btnGet", &TfrmPos::recallBill},
+    {Qt::Key_F3, "换收银员    F3", "btnMan", &TfrmPos::changeCashier},
+    {Qt::Key_F4, "更换顾客    F4", "btnCustom", &TfrmPos::chooseCustomer},
+    {Qt::Key_F5, "更改数量    F5", "btnModQty", &TfrmPos::changeQty},
+    {Qt::Key_F6, "更改价格    F6", "btnModPrice", &TfrmPos::changePrice},
+    {Qt::Key_F7, "全部清空    F7", "btnClean", &TfrmPos::clearLines},
+    {Qt::Key_F8, "重打小票    F8", "btnRPrint", &TfrmPos::reprint},
+    {Qt::Key_F9, "设计小票    F9", "btnSmall", &TfrmPos::designReceipt},
+    {Qt::Key_F10, "结帐  F10", "btnGO", &TfrmPos::checkout},
+    {Qt::Key_F11, "弹出钱箱   F11", "btnBox", &TfrmPos::openDrawer},
+    {Qt::Key_F12, "系统设置   F12", "btnSysSet", &TfrmPos::openSettings},
+    {Qt::Key_Delete, "删 除 行Delete", "btnDel", &TfrmPos::deleteLine},
+};
+
+const QStringList GridTitles = {
+    QStringLiteral("款号款式"), QStringLiteral("商品名称"), QStringLiteral("商品规格"),
+    QStringLiteral("商品颜色"), QStringLiteral("商品尺码"), QStringLiteral("条形码"),
+    QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"),
+    QStringLiteral("折扣"), QStringLiteral("折后价"), QStringLiteral("金额")};
+
+} // namespace
+
+TfrmPos::TfrmPos(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmPos"));
+    setWindowTitle(QStringLiteral("前台收银"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    const AppState &app = appState();
+    m_priceDecimals = formatDecimals(app.PriceFormat);
+    m_moneyDecimals = formatDecimals(app.MoneyFormat);
+    m_countDecimals = formatDecimals(app.CountFormat);
+    m_sale = PosSale(m_priceDecimals, m_moneyDecimals);
+
+    auto *root = new QVBoxLayout(this);
+    lblTitle = new QLabel(this);
+    lblTitle->setObjectName(QStringLiteral("pnlTop"));
+    lblTitle->setAlignment(Qt::AlignCenter);
+    QFont titleFont = font();
+    titleFont.setPointSize(titleFont.pointSize() + 10);
+    titleFont.setBold(true);
+    lblTitle->setFont(titleFont);
+    root->addWidget(lblTitle);
+
+    auto *head = new QGridLayout;
+    edtCode = headerEdit(this, QStringLiteral("edtCode"));
+    edtCode->setPlaceholderText(QStringLiteral("结帐时生成"));
+    edtMan = headerEdit(this, QStringLiteral("edtMan"));
+    edtCustom = headerEdit(this, QStringLiteral("edtCustom"));
+    dDate = headerEdit(this, QStringLiteral("dDate"));
+    edtStock = headerEdit(this, QStringLiteral("edtStock"));
+    edtYsMoney = headerEdit(this, QStringLiteral("edtYsMoney"));
+    QFont big = font();
+    big.setPointSize(big.pointSize() + 12);
+    big.setBold(true);
+    edtYsMoney->setFont(big);
+    edtYsMoney->setStyleSheet(QStringLiteral("color: #c00000;"));
+    head->addWidget(new QLabel(QStringLiteral("单号："), this), 0, 0);
+    head->addWidget(edtCode, 0, 1);
+    head->addWidget(new QLabel(QStringLiteral("收银员："), this), 0, 2);
+    head->addWidget(edtMan, 0, 3);
+    head->addWidget(new QLabel(QStringLiteral("顾客："), this), 0, 4);
+    head->addWidget(edtCustom, 0, 5);
+    head->addWidget(new QLabel(QStringLiteral("日期："), this), 1, 0);
+    head->addWidget(dDate, 1, 1);
+    head->addWidget(new QLabel(QStringLiteral("仓库："), this), 1, 2);
+    head->addWidget(edtStock, 1, 3);
+    auto *totalLabel = new QLabel(QStringLiteral("总计  "), this);
+    totalLabel->setFont(big);
+    head->addWidget(totalLabel, 1, 4);
+    head->addWidget(edtYsMoney, 1, 5);
+    root->addLayout(head);
+
+    auto *middle = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    DBGRID = new QTableWidget(this);
+    DBGRID->setObjectName(QStringLiteral("DBGRID"));
+    DBGRID->setColumnCount(int(GridTitles.size()));
+    DBGRID->setHorizontalHeaderLabels(GridTitles);
+    DBGRID->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGRID->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGRID->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGRID->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DBGRID->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    DBGRID->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    DBGRID->setAlternatingRowColors(true);
+    DBGRID->setFocusPolicy(Qt::ClickFocus);
+    left->addWidget(DBGRID, 1);
+    lblFooter = new QLabel(this);
+    lblFooter->setObjectName(QStringLiteral("lblFooter"));
+    left->addWidget(lblFooter);
+    auto *scanRow = new QHBoxLayout;
+    scanRow->addWidget(new QLabel(QStringLiteral("扫描条形码或输入编码(款号/款式)、商品名称"), this));
+    edtSN = new QLineEdit(this);
+    edtSN->setObjectName(QStringLiteral("edtSN"));
+    QFont scanFont = font();
+    scanFont.setPointSize(scanFont.pointSize() + 6);
+    edtSN->setFont(scanFont);
+    scanRow->addWidget(edtSN, 1);
+    scanRow->addWidget(new QLabel(QStringLiteral("用键盘手工输入后，请按回车 "), this));
+    left->addLayout(scanRow);
+    lblScanNote = new QLabel(this);
+    lblScanNote->setObjectName(QStringLiteral("lblScanNote"));
+    lblScanNote->setStyleSheet(QStringLiteral("color: #d00000; font-weight: bold;"));
+    left->addWidget(lblScanNote);
+    middle->addLayout(left, 1);
+
+    auto *right = new QVBoxLayout;
+    for (const KeyButton &b : Buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(b.caption), this);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setMinimumHeight(34);
+        const auto action = b.action;
+        connect(button, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
+        right->addWidget(button);
+    }
+    right->addStretch();
+    middle->addLayout(right);
+    root->addLayout(middle, 1);
+
+    auto *status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    status->addWidget(new QLabel(QStringLiteral("系统日期 ")
+                                     + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), status));
+    status->addWidget(new QLabel(QStringLiteral("操作员 ") + appState().CurUserName, status));
+    lblClock = new QLabel(status);
+    lblClock->setObjectName(QStringLiteral("lblClock"));
+    status->addPermanentWidget(lblClock);
+    root->addWidget(status);
+    m_clock = new QTimer(this);
+    const auto tick = [this] {
+        lblClock->setText(QStringLiteral("现在时间 ")
+                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    };
+    connect(m_clock, &QTimer::timeout, this, tick);
+    m_clock->start(1000);
+    tick();
+
+    edtSN->installEventFilter(this);
+    DBGRID->installEventFilter(this);
+    InitMyVar();
+    InitGrid();
+    NewBill();
+}
+
+TfrmPos::~TfrmPos() = default;
+
+void TfrmPos::InitMyVar()
+{
+    m_settings = PosSettings::load(appState().AppPath);
+}
+
+void TfrmPos::InitGrid()
+{
+    const QColor bg = fromRgbInt(m_settings.bgColor);
+    // A black background (the file's default) would hide the grid's text: keep the system's.
+    if (m_settings.bgColor != 0) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, bg);
+        setPalette(p);
+        setAutoFillBackground(true);
+    }
+    lblTitle->setText(m_settings.title);
+    lblTitle->setStyleSheet(QStringLiteral("color: %1;").arg(fromRgbInt(m_settings.fontColor).name()));
+    edtMan->setText(appState().CurUserName);
+    edtCustom->setText(WalkIn);
+    edtStock->clear();
+    try {
+        const int id = m_settings.stockId();
+        if (id > 0 && PosStore::warehouseExists(dm().ADOCon(), id))
+            edtStock->setText(m_settings.stock);
+    } catch (const DbError &e) {
+        scanNote(QStringLiteral("读取仓库失败：") + e.text());
+    }
+}
+
+void TfrmPos::AddRecord()
+{
+    Fopt = FOperState::otAdd;
+    NewBill();
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+}
+
+void TfrmPos::NewBill()
+{
+    m_editCode.clear();
+    edtCode->clear();
+    m_sale = PosSale(m_priceDecimals, m_moneyDecimals);
+    edtCustom->setText(WalkIn);
+    Fopt = FOperState::otAdd;
+    dDate->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    edtSN->clear();
+    refreshGrid();
+    edtSN->setFocus();
+}
+
+bool TfrmPos::EditRecord(const QString &ABillCode)
+{
+    std::optional<PosStore::Bill> b;
+    try {
+        b = PosStore::load(dm().ADOCon(), ABillCode);
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("错误：") + e.text());
+        return false;
+    }
+    if (!b)
+        return false;
+    Fopt = FOperState::otEdit;
+    m_editCode = b->header.code;
+    edtCode->setText(m_editCode);
+    edtMan->setText(b->header.man);
+    dDate->setText(b->header.date.toString(QStringLiteral("yyyy-MM-dd")));
+    edtStock->setText(QStringLiteral("%1)%2").arg(b->header.ckId).arg(b->header.ckName));
+    m_sale = PosSale(m_priceDecimals, m_moneyDecimals);
+    if (b->header.unitName == WalkIn) {
+        edtCustom->setText(WalkIn);
+    } else {
+        edtCustom->setText(b->header.unitCode + QLatin1Char(')') + b->header.unitName);
+        try {
+            m_sale.setCustomerRate(PosStore::customerRate(dm().ADOCon(), b->header.unitCode));
+        } catch (const DbError &) {
+        }
+    }
+    m_sale.setLines(b->lines);
+    refreshGrid(0);
+    return true;
+}
+
+void TfrmPos::refreshGrid(int current)
+{
+    const QList<PosLine> &lines = m_sale.lines();
+    DBGRID->setRowCount(int(lines.size()));
+    Money priceSum, jkPriceSum;
+    for (int r = 0; r < lines.size(); ++r) {
+        const PosLine &l = lines.at(r);
+        const QStringList cells{l.spCode, l.spName, l.kg, l.color, l.size, l.sn, l.dw,
+                                l.qty.toString(m_countDecimals), l.price.toString(m_priceDecimals),
+                                l.jk.shortString(), l.jkPrice.toString(m_priceDecimals),
+                                l.money.toString(m_moneyDecimals)};
+        for (int c = 0; c < cells.size(); ++c) {
+            QTableWidgetItem *item = DBGRID->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                DBGRID->setItem(r, c, item);
+            }
+            item->setText(cells.at(c));
+            item->setForeground(l.isReturn() ? QColor(0xc0, 0, 0) : QColor(Qt::black));
+            if (c >= 7)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        // A returned item of an exchange is marked "退" where the line number stands.
+        auto *mark = new QTableWidgetItem(l.isReturn() ? QStringLiteral("退") : QString::number(r + 1));
+        DBGRID->setVerticalHeaderItem(r, mark);
+        priceSum += l.price;
+        jkPriceSum += l.jkPrice;
+    }
+    if (current >= 0 && current < lines.size())
+        DBGRID->selectRow(current);
+    const Money total = m_sale.totalMoney();
+    edtYsMoney->setText(total.toString(m_moneyDecimals));
+    lblFooter->setText(QStringLiteral("合计    数量 %1    单价 %2    折后价 %3    金额 %4")
+                           .arg(m_sale.totalQty().toString(m_countDecimals),
+                                priceSum.toString(m_priceDecimals), jkPriceSum.toString(m_priceDecimals),
+                                total.toString(m_moneyDecimals)));
+}
+
+int TfrmPos::currentRow() const
+{
+    const int r = DBGRID->currentRow();
+    return r >= 0 && r < m_sale.lines().size() ? r : -1;
+}
+
+void TfrmPos::scanNote(const QString &text)
+{
+    lblScanNote->setText(text);
+}
+
+void TfrmPos::scan()
+{
+    if (edtStock->text().trimmed().isEmpty()) {
+        scanNote(QStringLiteral("销售仓库为空，请在本界面右边的【系统设置 F12】中设置好默认的销售仓库后再重新进入前台系统销售。"));
+        QApplication::beep();
+        edtSN->selectAll();
+        return;
+    }
+    const QString text = edtSN->text();
+    if (text.trimmed().isEmpty()) {
+        edtSN->selectAll();
+        return;
+    }
+    PosLookup::Result found;
+    try {
+        found = PosLookup::find(dm().ADOCon(), text);
+    } catch (const DbError &e) {
+        scanNote(QStringLiteral("错误：") + e.text());
+        QApplication::beep();
+        edtSN->selectAll();
+        return;
+    }
+    if (found.goods.isEmpty()) {
+        // No box: the text stays selected, so the next scan types over it.
+        scanNote(QStringLiteral("找不到该商品信息，请重新扫描或输入。（%1）").arg(text.trimmed()));
+        QApplication::beep();
+        edtSN->selectAll();
+        return;
+    }
+    PosGoods goods = found.goods.first();
+    if (found.match == PosLookup::Match::Style && found.goods.size() > 1) {
+        // A style number: its colours by sizes with the warehouse's stock, one cell per key.
+        PosLookup::StyleGrid grid;
+        try {
+            grid = PosLookup::styleGrid(dm().ADOCon(), found.goods, codeOf(edtStock->text()).toInt());
+        } catch (const DbError &e) {
+            scanNote(QStringLiteral("错误：") + e.text());
+            edtSN->selectAll();
+            return;
+        }
+        TfrmPosStyleGrid pick(grid, this);
+        pick.exec();
+        if (!pick.IsSelect) {
+            edtSN->selectAll();
+            edtSN->setFocus();
+            return;
+        }
+        goods = pick.chosen();
+    } else if (found.goods.size() > 1) {
+        TfrmPosSelectSp pick(found.goods, this);
+        pick.exec();
+        if (!pick.IsSelect) {
+            edtSN->selectAll();
+            edtSN->setFocus();
+            return;
+        }
+        goods = found.goods.at(pick.chosen());
+    }
+    if (goods.posPrice.isZero() && m_sale.rowOf(goods.spCode, goods.color, goods.size) < 0
+        && !AskYesNo(QStringLiteral("商品%1的零售价为0，确定按0元销售吗？").arg(goods.spCode))) {
+        edtSN->selectAll();
+        edtSN->setFocus();
+        return;
+    }
+    const int row = m_sale.add(goods);
+    scanNote(QString());
+    refreshGrid(row);
+    edtSN->clear();
+    edtSN->setFocus();
+}
+
+bool TfrmPos::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == edtSN || watched == DBGRID) && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        for (const KeyButton &b : Buttons) {
+            // Delete in a scan box that holds text edits the text.
+            if (key->key() == b.key && !(b.key == Qt::Key_Delete && watched == edtSN && !edtSN->text().isEmpty())) {
+                (this->*b.action)();
+                return true;
+            }
+        }
+        const int rows = int(m_sale.lines().size());
+        const int row = currentRow();
+        int target = -2;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (watched == edtSN) {
+                scan();
+                return true;
+            }
+            break;
+        case Qt::Key_Down:
+            target = std::min(rows - 1, row + 1);
+            break;
+        case Qt::Key_Up:
+            target = std::max(0, row - 1);
+            break;
+        case Qt::Key_Home:
+            if (watched == DBGRID || edtSN->text().isEmpty())
+                target = 0;
+            break;
+        case Qt::Key_End:
+            if (watched == DBGRID || edtSN->text().isEmpty())
+                target = rows - 1;
+            break;
+        default:
+            break;
+        }
+        if (target != -2) {
+            if (rows > 0)
+                DBGRID->selectRow(std::max(0, target));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+PosStore::Header TfrmPos::header() const
+{
+    PosStore::Header h;
+    h.code = m_editCode;
+    h.date = QDate::fromString(dDate->text(), QStringLiteral("yyyy-MM-dd"));
+    h.man = edtMan->text().trimmed();
+    const QString custom = edtCustom->text().trimmed();
+    if (custom != WalkIn) {
+        h.unitCode = codeOf(custom);
+        h.unitName = nameOf(custom);
+    }
+    h.ckId = codeOf(edtStock->text()).toInt();
+    h.ckName = nameOf(edtStock->text());
+    return h;
+}
+
+bool TfrmPos::CanSave()
+{
+    const char *refusal = nullptr;
+    if (Fopt == FOperState::otEdit && m_editCode.isEmpty())
+        refusal = "单号不能为空。";
+    else if (edtMan->text().trimmed().isEmpty())
+        refusal = "收银员不能为空。";
+    else if (edtCustom->text().trimmed().isEmpty())
+        refusal = "顾客不能为空。";
+    else if (edtStock->text().trimmed().isEmpty())
+        refusal = "销售仓库不能为空,请设置默认仓库。";
+    else if (m_sale.isEmpty())
+        refusal = "没有商品在销售，请扫描待销售的商品。";
+    if (refusal) {
+        ShowWarning(QString::fromUtf8(refusal));
+        edtSN->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TfrmPos::store(const Money &taken, bool paid)
+{
+    const QSqlDatabase db = dm().ADOCon();
+    try {
+        if (Fopt == FOperState::otAdd) {
+            const QString code = PosStore::saveNew(db, header(), m_sale.lines(), taken, paid,
+                                                   appState().CurUserName);
+            if (paid)
+                m_lastCompleted = code;
+            return true;
+        }
+        if (!PosStore::saveHeld(db, header(), m_sale.lines(), taken, paid, appState().CurUserName)) {
+            ShowWarning(QStringLiteral("提示：单据%1已经结帐或已被删除（可能在其它收银台），本次没有保存。")
+                            .arg(m_editCode));
+            return false;
+        }
+        if (paid)
+            m_lastCompleted = m_editCode;
+        return true;
+    } catch (const DbError &e) {
+        ShowWarning(QStringLiteral("提示：") + e.text());
+        return false;
+    }
+}
+
+void TfrmPos::checkout()
+{
+    if (!CanSave())
+        return;
+    const Money due = m_sale.totalMoney();
+    TfrmGetMoney pay(due, m_moneyDecimals, this);
+    pay.exec();
+    if (!pay.GetSelect()) {
+        edtSN->setFocus();
+        return;
+    }
+    if (pay.GetMoney().isZero() && !due.isZero()) {
+        ShowWarning(QStringLiteral("本次结帐金额为0, 请您如实收取本单的金额。"));
+        edtSN->setFocus();
+        return;
+    }
+    if (!store(pay.GetMoney(), true)) {
+        ShowWarning(QStringLiteral("结帐失败。"));
+        edtSN->selectAll();
+        edtSN->setFocus();
+        return;
+    }
+    const QString printed = m_lastCompleted;
+    NewBill();
+    if (m_settings.print)
+        TfrmReport::PrintPosBill(this, printed, false, !m_settings.printDirect);
+    edtSN->setFocus();
+}
+
+void TfrmPos::holdBill()
+{
+    if (!CanSave())
+        return;
+    if (!AskYesNo(QStringLiteral("确定要挂起该单据吗？")))
+        return;
+    if (!store(Money(), false)) {
+        ShowWarning(QStringLiteral("挂单失败。"));
+        return;
+    }
+    NewBill();
+}
+
+void TfrmPos::recallBill()
+{
+    QList<PosStore::HeldBill> bills;
+    try {
+        bills = PosStore::held(dm().ADOCon());
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("错误：") + e.text());
+        return;
+    }
+    if (bills.isEmpty()) {
+        ShowInfo(QStringLiteral("没有挂起的单据。"));
+        return;
+    }
+    TfrmGetPosBill pick(bills, this);
+    pick.exec();
+    if (pick.IsSelect)
+        EditRecord(pick.sCode);
+    edtSN->setFocus();
+}
+
+void TfrmPos::changeCashier()
+{
+    const QString man = TfrmSelectEmp::pick(this);
+    if (!man.trimmed().isEmpty())
+        edtMan->setText(man.trimmed());
+    edtSN->setFocus();
+}
+
+void TfrmPos::chooseCustomer()
+{
+    if (!m_sale.isEmpty()) {
+        ShowWarning(QStringLiteral("当前顾客已经在销售，请结帐后再更换其它顾客。"));
+        return;
+    }
+    const QString picked = TfrmSelectCustom::pick(this);
+    if (!picked.trimmed().isEmpty()) {
+        edtCustom->setText(picked.trimmed());
+        try {
+            m_sale.setCustomerRate(PosStore::customerRate(dm().ADOCon(), codeOf(picked)));
+        } catch (const DbError &e) {
+            ShowError(QStringLiteral("错误：") + e.text());
+        }
+    }
+    edtSN->setFocus();
+}
+
+void TfrmPos::changeQty()
+{
+    const int row = currentRow();
+    if (row < 0) {
+        ShowWarning(QStringLiteral("当前没有商品在销售。"));
+        return;
+    }
+    TfrmPosModQty d(m_sale.lines().at(row), this);
+    if (d.exec() == QDialog::Accepted && d.GetQty() != m_sale.lines().at(row).qty)
+        setLineQty(row, d.GetQty());
+    edtSN->setFocus();
+}
+
+void TfrmPos::setLineQty(int row, const Money &qty)
+{
+    m_sale.setQty(row, qty);
+    refreshGrid(row);
+}
+
+void TfrmPos::changePrice()
+{
+    const int row = currentRow();
+    if (row < 0) {
+        ShowWarning(QStringLiteral("当前没有商品在销售。"));
+        return;
+    }
+    TfrmPosModPrice d(m_sale.lines().at(row), m_priceDecimals, this);
+    if (d.exec() == QDialog::Accepted) {
+        m_sale.setPrice(row, d.GetNewPrice(), d.GetJK(), d.GetJKPrice());
+        refreshGrid(row);
+    }
+    edtSN->setFocus();
+}
+
+void TfrmPos::deleteLine()
+{
+    const int row = currentRow();
+    if (row < 0) {
+        ShowWarning(QStringLiteral("当前没有货品在销售。"));
+        return;
+    }
+    // A recalled bill's stored line goes with its next save, with everything else.
+    if (AskYesNo(QStringLiteral("确定要删除当前选中的行记录吗？"))) {
+        m_sale.removeAt(row);
+        refreshGrid(std::min(row, int(m_sale.lines().size()) - 1));
+    }
+    edtSN->setFocus();
+}
+
+void TfrmPos::clearLines()
+{
+    if (Fopt == FOperState::otEdit) {
+        ShowWarning(QStringLiteral("提示：修改状态下不能清空全部销售的货品。"));
+        return;
+    }
+    if (AskYesNo(QStringLiteral("是否真的要清空全部货品记录。"))) {
+        m_sale.clear();
+        refreshGrid();
+    }
+    edtSN->setFocus();
+}
+
+QString TfrmPos::receiptCode() const
+{
+    return Fopt == FOperState::otEdit ? m_editCode : m_lastCompleted;
+}
+
+void TfrmPos::reprint()
+{
+    const QString code = receiptCode();
+    if (code.isEmpty()) {
+        ShowWarning(QStringLiteral("单据编号为空，不能打印。"));
+        return;
+    }
+    TfrmReport::PrintPosBill(this, code, false, !m_settings.printDirect);
+    edtSN->setFocus();
+}
+
+void TfrmPos::designReceipt()
+{
+    TfrmReport::PrintPosBill(this, receiptCode(), true, false);
+    edtSN->setFocus();
+}
+
+void TfrmPos::openDrawer()
+{
+    const QString port = m_settings.port.trimmed();
+    // A port that is neither a parallel nor a serial one means no drawer.
+    if (!port.contains(QLatin1String("LPT"), Qt::CaseInsensitive)
+        && !port.contains(QLatin1String("COM"), Qt::CaseInsensitive) && !port.startsWith(QLatin1String("/dev/")))
+        return;
+    QString error;
+    if (!DrawerPort::send(port, m_settings.baud, m_settings.command, &error))
+        ShowWarning(QStringLiteral("打开钱箱失败。") + error);
+    edtSN->setFocus();
+}
+
+void TfrmPos::openSettings()
+{
+    TfrmPosSysSet d(this);
+    d.exec();
+    edtSN->setFocus();
+}
+
+bool TfrmPos::askClose()
+{
+    return AskYesNo(QStringLiteral("确定退出Mirelo服装进销存前台系统吗？"));
+}
+
+void TfrmPos::reject()
+{
+    if (m_closing || askClose()) {
+        m_closing = true;
+        QDialog::reject();
+    }
+}
+
+void TfrmPos::closeEvent(QCloseEvent *event)
+{
+    if (m_closing || askClose()) {
+        m_closing = true;
+        event->accept();
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+}

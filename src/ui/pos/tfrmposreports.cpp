@@ -1,0 +1,122 @@
+#include "tfrmposreports.h"
+
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "core/lists/period.h"
+#include "ui/common/busywindow.h"
+#include "ui/common/datagrid.h"
+#include "ui/common/prompter.h"
+#include "ui/printing/tfrmreport.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+TfrmPosReport::TfrmPosReport(const QString &moduleKey, const QString &className, const QString &caption, TBillType printKind,
+                             const QString &errorPrefix, QWidget *parent)
+    : TfrmBaseQueryLeftManager(moduleKey, parent), m_printKind(printKind),
+      m_errorPrefix(errorPrefix)
+{
+    setObjectName(className);
+    setWindowTitle(caption);
+    if (QToolButton *b = button(QStringLiteral("btnRefresh")))
+        b->setText(QStringLiteral("    刷新    "));
+    setButtonVisible(QStringLiteral("btnView"), false);
+}
+
+void TfrmPosReport::addLeftRow(QWidget *w)
+{
+    auto *pages = findChild<QTabWidget *>(QStringLiteral("pgLeft"));
+    if (auto *form = qobject_cast<QFormLayout *>(pages->widget(0)->layout()))
+        form->addRow(w);
+}
+
+void TfrmPosReport::start()
+{
+    const Period month = Periods::currentMonth(QDate::currentDate());
+    setPeriod(month.begin, month.end);
+    RefreshRecord();
+}
+
+void TfrmPosReport::RefreshRecord()
+{
+    BusyWindow busy;
+    const PosReports::Report r = report();
+    setList(r.query, r.columns);
+    try {
+        grid()->refresh();
+    } catch (const DbError &e) {
+        ShowError(m_errorPrefix + e.text());
+    }
+}
+
+void TfrmPosReport::PrintRecord()
+{
+    if (!haveRows(QStringLiteral("打印")))
+        return;
+    TfrmReport report(this);
+    try {
+        report.ShowReport(m_printKind, grid());
+    } catch (const DbError &e) {
+        ShowError(m_errorPrefix + e.text());
+    }
+}
+
+TfrmPosSXCHDetail::TfrmPosSXCHDetail(QWidget *parent)
+    : TfrmPosReport(QStringLiteral("mmPosDetail"), QStringLiteral("frmPosSXCHDetail"), QStringLiteral("前台销售明细报表"),
+                    TBillType::btPosDetail, QStringLiteral("生成销售出货明细报表出错："), parent)
+{
+    rbPaid = new QRadioButton(QStringLiteral("统计已结帐单据"), this);
+    rbHeld = new QRadioButton(QStringLiteral("统计未结帐单据"), this);
+    rbAll = new QRadioButton(QStringLiteral("统计全部单据"), this);
+    rbPaid->setChecked(true);
+    for (QRadioButton *b : {rbPaid, rbHeld, rbAll}) {
+        addLeftRow(b);
+        connect(b, &QRadioButton::clicked, this, [this] { RefreshRecord(); });
+    }
+    start();
+}
+
+PosReports::Report TfrmPosSXCHDetail::report() const
+{
+    const PosReports::State s = rbHeld->isChecked() ? PosReports::State::Held
+                                : rbAll->isChecked() ? PosReports::State::All
+                                                     : PosReports::State::Paid;
+    return PosReports::detail(Db::engineOf(dm().ADOCon()), beginDate(), endDate(), s);
+}
+
+TfrmPosDay::TfrmPosDay(QWidget *parent)
+    : TfrmPosReport(QStringLiteral("mmPosDay"), QStringLiteral("frmPosDay"), QStringLiteral("前台销售日报表"), TBillType::btPosDay,
+                    QStringLiteral("生成日销售报表错误："), parent)
+{
+    start();
+}
+
+PosReports::Report TfrmPosDay::report() const
+{
+    return PosReports::daily(Db::engineOf(dm().ADOCon()), beginDate(), endDate());
+}
+
+TfrmPosMonth::TfrmPosMonth(QWidget *parent)
+    : TfrmPosReport(QStringLiteral("mmPosMonth"), QStringLiteral("frmPosMonth"), QStringLiteral("前台销售月报表"), TBillType::btPosMonth,
+                    QStringLiteral("生成月销售报表错误,请重试："), parent)
+{
+    cbbMonth = new QComboBox(this);
+    cbbMonth->setObjectName(QStringLiteral("cbbMonth"));
+    cbbMonth->addItems(PosReports::presetNames());
+    addLeftRow(cbbMonth);
+    // The choice only sets the range; "生成报表" runs the report.
+    connect(cbbMonth, &QComboBox::activated, this, [this] {
+        const PosReports::Range r =
+            PosReports::preset(cbbMonth->currentText(), QDate::currentDate(), {beginDate(), endDate()});
+        setPeriod(r.from, r.to);
+    });
+    start();
+}
+
+PosReports::Report TfrmPosMonth::report() const
+{
+    return PosReports::monthly(Db::engineOf(dm().ADOCon()), beginDate(), endDate());
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/pos/posreports.h"
+#include "core/printing/tbilltype.h"
+#include "ui/forms/base/tfrmbasequerymanager.h"
+
+class QComboBox;
+class QRadioButton;
+
+// The front-desk reports: a date range, "生成报表" and "    刷新    " run the report's query;
+// printing prints what the grid shows under the report's print kind.
+class TfrmPosReport : public TfrmBaseQueryLeftManager
+{
+    Q_OBJECT
+public:
+    void RefreshRecord() override;
+    void PrintRecord() override;
+
+protected:
+    TfrmPosReport(const QString &moduleKey, const QString &className, const QString &caption, TBillType printKind,
+                  const QString &errorPrefix, QWidget *parent);
+    virtual PosReports::Report report() const = 0;
+    void addLeftRow(QWidget *w);
+    void start(); // the current month, first refresh
+
+private:
+    TBillType m_printKind;
+    QString m_errorPrefix;
+};
+
+// "前台销售明细报表"
+class TfrmPosSXCHDetail : public TfrmPosReport
+{
+    Q_OBJECT
+public:
+    explicit TfrmPosSXCHDetail(QWidget *parent = nullptr);
+    QRadioButton *rbPaid, *rbHeld, *rbAll;
+
+protected:
+    PosReports::Report report() const override;
+};
+
+// "前台销售日报表"
+class TfrmPosDay : public TfrmPosReport
+{
+    Q_OBJECT
+public:
+    explicit TfrmPosDay(QWidget *parent = nullptr);
+
+protected:
+    PosReports::Report report() const override;
+};
+
+// "前台销售月报表"
+class TfrmPosMonth : public TfrmPosReport
+{
+    Q_OBJECT
+public:
+    explicit TfrmPosMonth(QWidget *parent = nullptr);
+    QComboBox *cbbMonth;
+
+protected:
+    PosReports::Report report() const override;
+};

@@ -1,0 +1,222 @@
+#include "tfrmpossysset.h"
+
+#include "core/app/appstate.h"
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "ui/common/prompter.h"
+#include "ui/pos/drawerport.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The colours offered, as their RGB integers (0x00BBGGRR, the way the settings file keeps them).
+struct NamedColor
+{
+    const char *name;
+    int rgb;
+};
+constexpr NamedColor Colors[] = {
+    {"黑色", 0x000000}, {"栗色", 0x000080}, {"绿色", 0x008000}, {"橄榄色", 0x008080},
+    {"深蓝", 0x800000}, {"紫色", 0x800080}, {"蓝绿", 0x808000}, {"灰色", 0x808080},
+    {"银色", 0xC0C0C0}, {"红色", 0x0000FF}, {"亮绿", 0x00FF00}, {"黄色", 0x00FFFF},
+    {"蓝色", 0xFF0000}, {"紫红", 0xFF00FF}, {"青色", 0xFFFF00}, {"白色", 0xFFFFFF},
+    {"米色", 0xF0FBFF}, {"浅灰", 0xF0F0F0},
+};
+
+QComboBox *colorBox(QWidget *parent, const QString &name)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(name);
+    for (const NamedColor &n : Colors) {
+        const QColor qc(n.rgb & 0xFF, (n.rgb >> 8) & 0xFF, (n.rgb >> 16) & 0xFF);
+        QPixmap swatch(16, 16);
+        swatch.fill(qc);
+        c->addItem(QIcon(swatch), QString::fromUtf8(n.name), n.rgb);
+    }
+    return c;
+}
+
+void selectColor(QComboBox *c, int rgb)
+{
+    int i = c->findData(rgb);
+    if (i < 0) {
+        c->addItem(QStringLiteral("自定义 %1").arg(rgb), rgb);
+        i = c->count() - 1;
+    }
+    c->setCurrentIndex(i);
+}
+
+QComboBox *choiceBox(QWidget *parent, const QString &name, const QStringList &items, bool editable)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->addItems(items);
+    c->setEditable(editable);
+    return c;
+}
+
+void selectText(QComboBox *c, const QString &text)
+{
+    const int i = c->findText(text);
+    if (i >= 0) {
+        c->setCurrentIndex(i);
+    } else if (c->isEditable()) {
+        c->setEditText(text);
+    } else if (!text.isEmpty()) {
+        c->addItem(text);
+        c->setCurrentIndex(c->count() - 1);
+    } else {
+        c->setCurrentIndex(-1);
+    }
+}
+
+} // namespace
+
+TfrmPosSysSet::TfrmPosSysSet(QWidget *parent) : QDialog(parent), FstrAppPath(appState().AppPath)
+{
+    setObjectName(QStringLiteral("frmPosSysSet"));
+    setWindowTitle(QStringLiteral("前台参数设置"));
+    auto *layout = new QVBoxLayout(this);
+    auto *tabs = new QTabWidget(this);
+    auto *page = new QWidget(tabs);
+    auto *form = new QFormLayout(page);
+    edtTitle = new QLineEdit(page);
+    edtTitle->setObjectName(QStringLiteral("edtTitle"));
+    cbbBGColor = colorBox(page, QStringLiteral("cbbBGColor"));
+    cbbFontColor = colorBox(page, QStringLiteral("cbbFontColor"));
+    btnPrint = new QCheckBox(QStringLiteral("打印小票"), page);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    btnPrview = new QCheckBox(QStringLiteral("不预览直接打印"), page);
+    btnPrview->setObjectName(QStringLiteral("btnPrview"));
+    QStringList ports;
+    for (int i = 1; i <= 4; ++i)
+        ports << QStringLiteral("LPT%1").arg(i);
+    for (int i = 1; i <= 6; ++i)
+        ports << QStringLiteral("COM%1").arg(i);
+    // Other COM ports and device paths (/dev/usb/lp0) can be typed; they are checked on use.
+    cbbPort = choiceBox(page, QStringLiteral("cbbPort"), ports, true);
+    cbbBand = choiceBox(page, QStringLiteral("cbbBand"),
+                        {QStringLiteral("1800"), QStringLiteral("4800"), QStringLiteral("9600"),
+                         QStringLiteral("19200")}, false);
+    cbbCmd = choiceBox(page, QStringLiteral("cbbCmd"),
+                       {QStringLiteral("chr(27)+'p'+chr(7)"),
+                        QStringLiteral("Chr(27)+'p'+Chr(0)+Chr(17)+Chr(8)"),
+                        QStringLiteral("Chr(27)+'p'+Chr(0)+Chr(5)+Chr(255)"),
+                        QStringLiteral("Chr(27)+'p'+Chr(0)+Chr(50)+Chr(200)"),
+                        QStringLiteral("Chr(27)+'p'+Chr(0)+Chr(60)+Chr(255)"),
+                        QStringLiteral("Chr(27)+'p'+Chr(0)+Chr(60)+Chr(240)"),
+                        QStringLiteral("Chr(27)+'p'+Chr(0)+Chr(100)+Chr(150)")}, true);
+    cbbStock = choiceBox(page, QStringLiteral("cbbStock"), {}, false);
+    form->addRow(QStringLiteral("前台显示标题"), edtTitle);
+    form->addRow(QStringLiteral("背景颜色"), cbbBGColor);
+    form->addRow(QStringLiteral("字体颜色"), cbbFontColor);
+    form->addRow(QString(), btnPrint);
+    form->addRow(QString(), btnPrview);
+    form->addRow(QStringLiteral("连接端口 "), cbbPort);
+    form->addRow(QStringLiteral("波特率 "), cbbBand);
+    form->addRow(QStringLiteral("钱箱指令"), cbbCmd);
+    form->addRow(QStringLiteral("默认出货仓 "), cbbStock);
+    tabs->addTab(page, QStringLiteral("常规设置"));
+    layout->addWidget(tabs);
+    auto *box = new QDialogButtonBox(this);
+    QPushButton *test = box->addButton(QStringLiteral("测试钱箱"), QDialogButtonBox::ActionRole);
+    test->setObjectName(QStringLiteral("BitBtn1"));
+    QPushButton *yes = box->addButton(QStringLiteral("保存(&S)"), QDialogButtonBox::AcceptRole);
+    yes->setObjectName(QStringLiteral("btnYes"));
+    QPushButton *no = box->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole);
+    no->setObjectName(QStringLiteral("btnNo"));
+    for (QPushButton *b : {test, yes, no})
+        b->setAutoDefault(false);
+    connect(test, &QPushButton::clicked, this, &TfrmPosSysSet::testDrawer);
+    connect(yes, &QPushButton::clicked, this, &TfrmPosSysSet::btnYesClick);
+    connect(no, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(box);
+    fillStocks();
+    load();
+}
+
+void TfrmPosSysSet::fillStocks()
+{
+    cbbStock->clear();
+    try {
+        auto q = Db::exec(dm().ADOCon(), QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"));
+        while (q.next())
+            cbbStock->addItem(QStringLiteral("%1)%2").arg(q.value(0).toInt()).arg(q.value(1).toString().trimmed()));
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("读取仓库失败：") + e.text());
+    }
+}
+
+void TfrmPosSysSet::load()
+{
+    const PosSettings s = PosSettings::load(FstrAppPath, PosSettings::dialogDefaults());
+    edtTitle->setText(s.title.trimmed());
+    selectColor(cbbBGColor, s.bgColor);
+    selectColor(cbbFontColor, s.fontColor);
+    btnPrint->setChecked(s.print);
+    btnPrview->setChecked(s.printDirect);
+    selectText(cbbPort, s.port);
+    selectText(cbbBand, s.baud);
+    selectText(cbbCmd, s.command);
+    selectText(cbbStock, s.stock);
+}
+
+PosSettings TfrmPosSysSet::current() const
+{
+    PosSettings s;
+    s.title = edtTitle->text().trimmed();
+    s.bgColor = cbbBGColor->currentData().toInt();
+    s.fontColor = cbbFontColor->currentData().toInt();
+    s.print = btnPrint->isChecked();
+    s.printDirect = btnPrview->isChecked();
+    s.port = cbbPort->currentText().trimmed();
+    s.baud = cbbBand->currentText().trimmed();
+    s.command = cbbCmd->currentText().trimmed();
+    s.stock = cbbStock->currentText();
+    return s;
+}
+
+void TfrmPosSysSet::btnYesClick()
+{
+    QString error;
+    if (!current().save(FstrAppPath, &error)) {
+        ShowError(QStringLiteral("保存失败：") + error);
+        return;
+    }
+    ShowInfo(QStringLiteral("保存成功。"));
+}
+
+void TfrmPosSysSet::testDrawer()
+{
+    const PosSettings s = current();
+    if (s.port.isEmpty()) {
+        ShowWarning(QStringLiteral("请选择端口。"));
+        cbbPort->setFocus();
+        return;
+    }
+    if (s.port.contains(QLatin1String("COM"), Qt::CaseInsensitive) && s.baud.isEmpty()) {
+        ShowWarning(QStringLiteral("请选择波特率。"));
+        cbbBand->setFocus();
+        return;
+    }
+    if (s.command.isEmpty()) {
+        ShowWarning(QStringLiteral("请选择开钱箱的命令。"));
+        cbbCmd->setFocus();
+        return;
+    }
+    QString error;
+    // "sent": the bytes left for the port; whether the drawer opened only the cashier sees.
+    if (DrawerPort::send(s.port, s.baud, s.command, &error))
+        ShowInfo(QStringLiteral("钱箱指令已发送，请检查钱箱是否打开。"));
+    else
+        ShowWarning(QStringLiteral("钱箱打开失败。") + error);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/pos/possettings.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+// "前台参数设置": POS.INI of this workstation. Saved settings apply from the cashier window's
+// next opening; the drawer test uses the boxes as they stand.
+class TfrmPosSysSet : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmPosSysSet(QWidget *parent = nullptr);
+
+    void btnYesClick();
+    void testDrawer(); // "测试钱箱"
+    PosSettings current() const;
+
+    QString FstrAppPath; // the folder POS.INI lives in
+    QLineEdit *edtTitle;
+    QComboBox *cbbBGColor, *cbbFontColor, *cbbPort, *cbbBand, *cbbCmd, *cbbStock;
+    QCheckBox *btnPrint, *btnPrview;
+
+private:
+    void load();
+    void fillStocks();
+};

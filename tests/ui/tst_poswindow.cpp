@@ -1,0 +1,471 @@
+// The cashier as a cashier uses it, keyboard only: a scanner burst loses no scan and an unknown
+// code swallows nothing; a walk-in sale is scans + F10 + Enter and its receipt is the stored
+// bill; hold and recall; an exchange; refused numbers keep the dialog open; a short payment
+// asks; the drawer test says the command was sent.
+#include "core/app/apppaths.h"
+#include "core/app/appstate.h"
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "core/pos/poslookup.h"
+#include "core/pos/possettings.h"
+#include "core/pos/posstore.h"
+#include "scriptedprompter.h"
+#include "testdb.h"
+#include "core/bills/stockposting.h"
+#include "ui/bills/tfrmbilllist.h"
+#include "ui/common/datagrid.h"
+#include "ui/pos/posdialogs.h"
+#include "ui/pos/tfrmposreports.h"
+#include "ui/pos/tfrmpos.h"
+#include "ui/pos/tfrmpossysset.h"
+#include "ui/printing/tfrmreport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+void activate(QWidget &w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+// Runs `step` on the next modal dialog once it is shown (the dialogs run their own loops).
+void onNextDialog(std::function<void(QDialog *)> step)
+{
+    QTimer::singleShot(0, [step] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d) {
+            onNextDialog(step);
+            return;
+        }
+        step(d);
+    });
+}
+
+void press(QWidget *w, int key)
+{
+    QTest::keyClick(w, Qt::Key(key));
+}
+
+QStringList barcodes(int n)
+{
+    QStringList codes;
+    auto q = Db::exec(dm().ADOCon(), QStringLiteral("SELECT SpSn FROM ZlSpInfo_2 WHERE SpSn <> '' ORDER BY SpSn"));
+    while (q.next() && codes.size() < n)
+        codes << q.value(0).toString().trimmed();
+    return codes;
+}
+
+void postKeys(QWidget *target, const QString &text)
+{
+    for (const QChar c : text) {
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(c)));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c)));
+    }
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+}
+
+int paidBills()
+{
+    return Db::scalar(dm().ADOCon(), QStringLiteral("SELECT COUNT(*) FROM SXPOS WHERE IsSH = TRUE")).toInt();
+}
+
+} // namespace
+
+class TstPosWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<DemoShop>();
+        QVERIFY(m_home->ok());
+        AppPaths::installShippedFiles(appState().AppPath);
+        const auto q = Db::scalar(dm().ADOCon(), QStringLiteral("SELECT MIN(ID) FROM ZlCKInfo"));
+        const QString name = Db::scalar(dm().ADOCon(), QStringLiteral("SELECT CKName FROM ZlCKInfo WHERE ID = ?"), {q}).toString();
+        PosSettings s;
+        s.stock = QStringLiteral("%1)%2").arg(q.toInt()).arg(name);
+        s.print = true;
+        QVERIFY(s.save(appState().AppPath));
+        m_printed.clear();
+        TfrmReport::outputHook() = [this](const PreparedReport &, TfrmReport::Output, QString *) {
+            m_printed << QStringLiteral("printed");
+            return true;
+        };
+    }
+    void cleanup()
+    {
+        TfrmReport::outputHook() = nullptr;
+        m_home.reset();
+    }
+
+    void scannerBurstLosesNothing();
+    void walkInSale();
+    void holdAndRecall();
+    void exchangeAndRefusedNumbers();
+    void shortPaymentAsks();
+    void drawerTestSaysSent();
+    void billListConfirmsCancelsDeletes();
+    void styleNumberShowsTheGrid();
+    void zeroPriceAsks();
+    void reportsShowPaidSales();
+
+private:
+    std::unique_ptr<DemoShop> m_home;
+    QStringList m_printed;
+};
+
+void TstPosWindow::scannerBurstLosesNothing()
+{
+    const QStringList codes = barcodes(20);
+    QCOMPARE(codes.size(), 20);
+    ScriptedPrompter p;
+    TfrmPos w;
+    activate(w);
+    // An unknown code first, then 20 scans queued faster than the window takes them.
+    postKeys(w.edtSN, QStringLiteral("6999999999999"));
+    QTest::qWait(30);
+    for (const QString &code : codes) {
+        postKeys(w.edtSN, code);
+    }
+    QTRY_COMPARE(w.sale().totalQty(), Money::fromInt(20));
+    QCOMPARE(w.sale().lines().size(), 20);
+    QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
+    QVERIFY(w.lblScanNote->text().isEmpty());
+    // An unknown scan alone: the red note, the text selected so the next scan replaces it.
+    QTest::keyClicks(w.edtSN, QStringLiteral("6999999999999"));
+    press(w.edtSN, Qt::Key_Return);
+    QVERIFY(w.lblScanNote->text().contains(QStringLiteral("6999999999999")));
+    QCOMPARE(w.edtSN->selectedText(), QStringLiteral("6999999999999"));
+    QTest::keyClicks(w.edtSN, codes.first());
+    press(w.edtSN, Qt::Key_Return);
+    QCOMPARE(w.sale().totalQty(), Money::fromInt(21));
+    QCOMPARE(w.sale().lines().first().qty, Money::fromInt(2));
+    QVERIFY(p.shown.isEmpty());
+}
+
+void TstPosWindow::walkInSale()
+{
+    const QStringList codes = barcodes(2);
+    ScriptedPrompter p;
+    TfrmPos w;
+    activate(w);
+    for (const QString &c : codes) {
+        QTest::keyClicks(w.edtSN, c);
+        press(w.edtSN, Qt::Key_Return);
+    }
+    const Money total = w.sale().totalMoney();
+    QVERIFY(total > Money());
+    QCOMPARE(w.edtYsMoney->text(), total.toString(2));
+    // F10, Enter: paid at the amount due.
+    onNextDialog([](QDialog *d) { press(d->findChild<QLineEdit *>(QStringLiteral("edtSkMoney")), Qt::Key_Return); });
+    press(w.edtSN, Qt::Key_F10);
+    QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
+    QCOMPARE(paidBills(), 1);
+    const QString code = w.lastCompleted();
+    QVERIFY(!code.isEmpty());
+    const std::optional<PosStore::Bill> b = PosStore::load(dm().ADOCon(), code);
+    QCOMPARE(b->due, total);
+    QCOMPARE(b->taken, total);
+    QCOMPARE(b->lines.size(), 2);
+    // The receipt printed; the window is ready for the next customer.
+    QCOMPARE(m_printed.size(), 1);
+    QVERIFY(w.sale().isEmpty());
+    QCOMPARE(w.edtYsMoney->text(), QStringLiteral("0.00"));
+    // F8 reprints the sale just completed.
+    press(w.edtSN, Qt::Key_F8);
+    QCOMPARE(m_printed.size(), 2);
+    QVERIFY(p.shown.isEmpty());
+}
+
+void TstPosWindow::holdAndRecall()
+{
+    const QStringList codes = barcodes(2);
+    ScriptedPrompter p;
+    TfrmPos w;
+    activate(w);
+    QTest::keyClicks(w.edtSN, codes.at(0));
+    press(w.edtSN, Qt::Key_Return);
+    QTest::keyClicks(w.edtSN, codes.at(1));
+    press(w.edtSN, Qt::Key_Return);
+    p.answers << true;
+    press(w.edtSN, Qt::Key_F1);
+    QVERIFY(w.sale().isEmpty());
+    QCOMPARE(PosStore::held(dm().ADOCon()).size(), 1);
+    // F2, Enter on the held bill: it is back, in change mode.
+    onNextDialog([](QDialog *d) { press(d->findChild<QTableWidget *>(), Qt::Key_Return); });
+    press(w.edtSN, Qt::Key_F2);
+    QCOMPARE(w.state(), TfrmPos::FOperState::otEdit);
+    QCOMPARE(w.sale().lines().size(), 2);
+    // Delete a line (asked), check out: the removed line goes with the save.
+    w.DBGRID->selectRow(1);
+    p.answers << true;
+    press(w.DBGRID, Qt::Key_Delete);
+    QCOMPARE(w.sale().lines().size(), 1);
+    const QString code = w.edtCode->text();
+    onNextDialog([](QDialog *d) { press(d->findChild<QLineEdit *>(QStringLiteral("edtSkMoney")), Qt::Key_Return); });
+    press(w.edtSN, Qt::Key_F10);
+    const std::optional<PosStore::Bill> b = PosStore::load(dm().ADOCon(), code);
+    QVERIFY(b->paid);
+    QCOMPARE(b->lines.size(), 1);
+    QCOMPARE(PosStore::held(dm().ADOCon()).size(), 0);
+    QCOMPARE(w.lastCompleted(), code);
+}
+
+void TstPosWindow::exchangeAndRefusedNumbers()
+{
+    const QStringList codes = barcodes(2);
+    ScriptedPrompter p;
+    TfrmPos w;
+    activate(w);
+    for (const QString &c : codes) {
+        QTest::keyClicks(w.edtSN, c);
+        press(w.edtSN, Qt::Key_Return);
+    }
+    w.DBGRID->selectRow(1);
+    // "-" alone is not a number: refused, the dialog stays; then -1 takes the item back.
+    bool stayedOpen = false;
+    onNextDialog([&stayedOpen](QDialog *d) {
+        auto *qty = d->findChild<QLineEdit *>(QStringLiteral("edtNewQty"));
+        qty->selectAll();
+        QTest::keyClicks(qty, QStringLiteral("-"));
+        press(qty, Qt::Key_Return);
+        stayedOpen = d->isVisible()
+                     && d->findChild<QLabel *>(QStringLiteral("lblNote"))->text() == QStringLiteral("请输入数字。");
+        qty->selectAll();
+        QTest::keyClicks(qty, QStringLiteral("-1"));
+        press(qty, Qt::Key_Return);
+    });
+    press(w.edtSN, Qt::Key_F5);
+    QVERIFY(stayedOpen);
+    QCOMPARE(w.sale().lines().at(1).qty, Money::fromInt(-1));
+    QCOMPARE(w.DBGRID->verticalHeaderItem(1)->text(), QStringLiteral("退"));
+    const Money net = w.sale().lines().at(0).money - w.sale().lines().at(1).money.times(Money::fromInt(-1));
+    QCOMPARE(w.sale().totalMoney(), net);
+    // The price dialog refuses a lone point the same way.
+    bool priceStayed = false;
+    onNextDialog([&priceStayed](QDialog *d) {
+        auto *price = d->findChild<QLineEdit *>(QStringLiteral("edtNewPrice"));
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("."));
+        press(price, Qt::Key_Return);
+        priceStayed = d->isVisible();
+        press(price, Qt::Key_Escape);
+    });
+    press(w.edtSN, Qt::Key_F6);
+    QVERIFY(priceStayed);
+    // Paying out when the return is worth more: the payment dialog says "应退".
+    w.DBGRID->selectRow(0);
+    bool saysRefund = false;
+    onNextDialog([](QDialog *d) {
+        auto *qty = d->findChild<QLineEdit *>(QStringLiteral("edtNewQty"));
+        qty->selectAll();
+        QTest::keyClicks(qty, QStringLiteral("-5"));
+        press(qty, Qt::Key_Return);
+    });
+    press(w.edtSN, Qt::Key_F5);
+    QVERIFY(w.sale().totalMoney() < Money());
+    onNextDialog([&saysRefund](QDialog *d) {
+        auto *money = qobject_cast<TfrmGetMoney *>(d);
+        saysRefund = money && money->lblDue->text() == QStringLiteral("应退金额 ￥");
+        press(d->findChild<QLineEdit *>(QStringLiteral("edtSkMoney")), Qt::Key_Return);
+    });
+    press(w.edtSN, Qt::Key_F10);
+    QVERIFY(saysRefund);
+    const std::optional<PosStore::Bill> b = PosStore::load(dm().ADOCon(), w.lastCompleted());
+    QVERIFY(b->taken < Money());
+    QCOMPARE(b->taken, b->due);
+}
+
+void TstPosWindow::shortPaymentAsks()
+{
+    const QStringList codes = barcodes(1);
+    ScriptedPrompter p;
+    TfrmPos w;
+    activate(w);
+    QTest::keyClicks(w.edtSN, codes.first());
+    press(w.edtSN, Qt::Key_Return);
+    const Money due = w.sale().totalMoney();
+    const Money less = due - Money::fromInt(1);
+    // First "no": the dialog stays; then "yes": stored with the shortfall.
+    p.answers << false << true;
+    onNextDialog([less](QDialog *d) {
+        auto *sk = d->findChild<QLineEdit *>(QStringLiteral("edtSkMoney"));
+        sk->selectAll();
+        QTest::keyClicks(sk, less.toString(2));
+        press(sk, Qt::Key_Return);
+        press(sk, Qt::Key_Return);
+    });
+    press(w.edtSN, Qt::Key_F10);
+    QCOMPARE(p.shown.size(), 2);
+    QVERIFY(p.shown.first().text.contains(QStringLiteral("少收")));
+    const std::optional<PosStore::Bill> b = PosStore::load(dm().ADOCon(), w.lastCompleted());
+    QCOMPARE(b->due, due);
+    QCOMPARE(b->taken, less);
+}
+
+void TstPosWindow::drawerTestSaysSent()
+{
+    ScriptedPrompter p;
+    TfrmPosSysSet d;
+    d.cbbPort->setEditText(QStringLiteral("/dev/null"));
+    d.cbbCmd->setCurrentIndex(4);
+    d.testDrawer();
+    QCOMPARE(p.lastText(), QStringLiteral("钱箱指令已发送，请检查钱箱是否打开。"));
+    d.cbbPort->setEditText(QStringLiteral("/tmp/not-a-device"));
+    d.testDrawer();
+    QVERIFY(p.lastText().startsWith(QStringLiteral("钱箱打开失败。")));
+    d.cbbPort->setEditText(QString());
+    d.testDrawer();
+    QCOMPARE(p.lastText(), QStringLiteral("请选择端口。"));
+    // Saved, the settings are what the cashier reads next time.
+    d.cbbPort->setEditText(QStringLiteral("COM3"));
+    d.btnYesClick();
+    QCOMPARE(p.lastText(), QStringLiteral("保存成功。"));
+    QCOMPARE(PosSettings::load(appState().AppPath).port, QStringLiteral("COM3"));
+}
+
+void TstPosWindow::billListConfirmsCancelsDeletes()
+{
+    const QSqlDatabase db = dm().ADOCon();
+    const QStringList codes = barcodes(1);
+    PosSale sale;
+    sale.add(PosLookup::find(db, codes.first()).goods.first());
+    sale.setQty(0, Money::fromInt(2));
+    PosStore::Header h;
+    h.date = QDate::currentDate();
+    h.man = QStringLiteral("收银员");
+    h.ckId = PosSettings::load(appState().AppPath).stockId();
+    const QString code = PosStore::saveNew(db, h, sale.lines(), Money(), false, QStringLiteral("admin"));
+    const PosLine &l = sale.lines().first();
+    const Money before = StockPosting::onHand(db, h.ckId, l.spCode, l.color, l.size);
+    ScriptedPrompter p;
+    TfrmPOSSX w;
+    w.show();
+    QCOMPARE(w.windowTitle(), QStringLiteral("前台单据管理"));
+    QCOMPARE(w.button(QStringLiteral("btnSh"))->text(), QStringLiteral("结帐"));
+    QCOMPARE(w.button(QStringLiteral("btnNoSh"))->text(), QStringLiteral("反结帐"));
+    QVERIFY(!w.buttonVisible(QStringLiteral("btnView")));
+    w.grid()->setCurrentRow(0);
+    w.ConfirRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("单据结帐成功。"));
+    QCOMPARE(StockPosting::onHand(db, h.ckId, l.spCode, l.color, l.size), before - Money::fromInt(2));
+    QCOMPARE(PosStore::load(db, code)->taken, sale.totalMoney());
+    w.grid()->setCurrentRow(0);
+    w.ConfirRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("单据已经处于结帐状态，不需执行此操作。"));
+    w.grid()->setCurrentRow(0);
+    w.DelRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("单据已结帐不能删除，请反结帐后再删除。"));
+    w.grid()->setCurrentRow(0);
+    w.CancelRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("单据反结帐成功。"));
+    QCOMPARE(StockPosting::onHand(db, h.ckId, l.spCode, l.color, l.size), before);
+    QCOMPARE(PosStore::load(db, code)->taken, Money());
+    w.grid()->setCurrentRow(0);
+    p.answers << true;
+    w.DelRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("已成功删除本张单据信息。"));
+    QVERIFY(!PosStore::load(db, code));
+    QCOMPARE(Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SXPOS_2 WHERE BillCode = ?"), {code}).toInt(), 0);
+}
+
+void TstPosWindow::styleNumberShowsTheGrid()
+{
+    const QSqlDatabase db = dm().ADOCon();
+    const QString style = Db::scalar(db, QStringLiteral("SELECT SpCode FROM ZlSpInfo_2 GROUP BY SpCode"
+                                                        " HAVING COUNT(*) > 3 ORDER BY SpCode")).toString();
+    QVERIFY(!style.isEmpty());
+    ScriptedPrompter p;
+    TfrmPos w;
+    activate(w);
+    // The style number, Enter, one Right, Enter: the variant of the first colour, second size.
+    QString expected;
+    onNextDialog([&expected](QDialog *d) {
+        auto *g = qobject_cast<TfrmPosStyleGrid *>(d);
+        QVERIFY(g);
+        press(g->grid(), Qt::Key_Right);
+        expected = g->grid()->verticalHeaderItem(g->grid()->currentRow())->text() + QLatin1Char('/')
+                   + g->grid()->horizontalHeaderItem(g->grid()->currentColumn())->text();
+        press(g->grid(), Qt::Key_Return);
+    });
+    QTest::keyClicks(w.edtSN, style);
+    press(w.edtSN, Qt::Key_Return);
+    QCOMPARE(w.sale().lines().size(), 1);
+    const PosLine &l = w.sale().lines().first();
+    QCOMPARE(l.spCode, style);
+    QCOMPARE(l.color + QLatin1Char('/') + l.size, expected);
+    QVERIFY(p.shown.isEmpty());
+}
+
+void TstPosWindow::zeroPriceAsks()
+{
+    const QString code = barcodes(1).first();
+    Db::exec(dm().ADOCon(), QStringLiteral("UPDATE ZlSpInfo SET SpPosPrice = 0 WHERE SpCode ="
+                                           " (SELECT SpCode FROM ZlSpInfo_2 WHERE SpSn = ?)"), {code});
+    ScriptedPrompter p;
+    TfrmPos w;
+    activate(w);
+    p.answers << false;
+    QTest::keyClicks(w.edtSN, code);
+    press(w.edtSN, Qt::Key_Return);
+    QCOMPARE(p.shown.size(), 1);
+    QVERIFY(p.lastText().contains(QStringLiteral("零售价为0")));
+    QVERIFY(w.sale().isEmpty());
+    p.answers << true;
+    press(w.edtSN, Qt::Key_Return);
+    QCOMPARE(w.sale().lines().size(), 1);
+    QCOMPARE(w.sale().totalMoney(), Money());
+}
+
+void TstPosWindow::reportsShowPaidSales()
+{
+    const QSqlDatabase db = dm().ADOCon();
+    const QStringList codes = barcodes(2);
+    PosStore::Header h;
+    h.date = QDate::currentDate();
+    h.man = QStringLiteral("收银员");
+    h.ckId = PosSettings::load(appState().AppPath).stockId();
+    Money paidTotal;
+    for (int i = 0; i < 3; ++i) {
+        PosSale sale;
+        for (const QString &c : codes)
+            sale.add(PosLookup::find(db, c).goods.first());
+        const bool paid = i < 2;
+        PosStore::saveNew(db, h, sale.lines(), sale.totalMoney(), paid, QStringLiteral("admin"));
+        if (paid)
+            paidTotal += sale.totalMoney();
+    }
+    ScriptedPrompter p;
+    TfrmPosDay day;
+    QCOMPARE(day.grid()->model()->rowCount(), 1);
+    QCOMPARE(Money::fromVariant(day.grid()->model()->index(0, 2).data(Qt::EditRole)), paidTotal);
+    TfrmPosMonth month;
+    QCOMPARE(month.grid()->model()->rowCount(), 1);
+    QCOMPARE(month.grid()->model()->index(0, 0).data().toString(),
+             QDate::currentDate().toString(QStringLiteral("yyyy-MM")));
+    TfrmPosSXCHDetail detail;
+    QCOMPARE(detail.grid()->model()->rowCount(), 4);
+    detail.rbAll->click();
+    QCOMPARE(detail.grid()->model()->rowCount(), 6);
+    QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
+}
+
+QTEST_MAIN(TstPosWindow)
+#include "tst_poswindow.moc"
