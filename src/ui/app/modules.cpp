@@ -188,7 +188,7 @@ void installEditors()
         TfrmReportDesigner::design(templatePath, report ? &data : nullptr, parent);
     };
     // The bill lists open their bill windows: a trade bill's or a stock bill's, by the kind's row.
-    for (const BillKindInfo &k : BillKinds::all()) {
+    for (const BillKindInfo &k : BillKinds::goods()) {
         BillWindows::setOpener(k.kind, k.trade ? billWindow<TfrmTradeBill>(k.kind)
                                                : billWindow<TfrmStockBill>(k.kind));
     }
