@@ -245,7 +245,7 @@ constexpr Index Indexes[] = {
     {"ux_sxpos2_line", "SXPOS_2", "BillCode,SpCode,SpColor,SpSize", true, nullptr},
     {"ux_zlinitmoney_billcode", "ZlInitMoney", "BillCode", true, nullptr},
     // One opening balance per partner and side; fee items are told apart by their names.
-    {"ux_zlinitmoney_partner", "ZlInitMoney", "UnitCode,BillType", true, nullptr},
+    {"ux_zlinitmoney_partner", "ZlInitMoney", "UnitCode,BillType", true, "UnitCode <> ''"},
     {"ux_zlfeeclass_feename", "ZlFeeClass", "FeeName", true, nullptr},
 };
 
