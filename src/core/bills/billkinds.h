@@ -28,7 +28,10 @@ enum class LineKind
 {
     Trade, // SpQty, SpPrice, JK, JKPrice, SpMoney
     Stock, // SpQty, SpPrice, SpMoney
-    Count  // SpPDQty, SpSysQty, SpQty (the difference)
+    Count,  // SpPDQty, SpSysQty, SpQty (the difference)
+    Payment, // BusBillCode, BillType, ThisGet, GetNote: what is owed to a supplier
+    Receipt, // the same: what a customer owes
+    Fee      // FeeName, FeeMoney, FeeNote
 };
 
 // Which preset price of a goods style a line takes, and which reference price the goods
@@ -119,7 +122,7 @@ struct BillKindInfo
     const char *amountColumn = nullptr; // a line's amount: ThisGet or FeeMoney
     const char *lineNoColumn = "Sh";    // the line number's column as the table spells it
     int bankSign = 0;                   // how a confirmation moves the account: +1 in, -1 out
-    std::span<const SettledBill> settles; // what the lines may settle, in the picker's order
+    std::span<const SettledBill> settles = {}; // what the lines may settle
     int openingType = 0;                // ZlInitMoney.BillType of the partner's opening balance
 
     bool movesStock() const { return family == BillFamily::Goods; }

@@ -178,7 +178,7 @@ void TfrmBillList::ConfirRecord()
     switch (r.status) {
     case S::Ok:
         RefreshRecord();
-        ShowInfo(QStringLiteral("单据审核成功。"));
+        ShowInfo(u(k.confirmDone));
         return;
     case S::NotFound:
         ShowInfo(u(k.noRecordConfirm));

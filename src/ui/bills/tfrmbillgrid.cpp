@@ -1,7 +1,7 @@
-#include "tfrmgoodsbillbase.h"
+#include "tfrmbillbase.h"
 
-// The line grid of the goods-bill windows: building it from the column table, its cells, the
-// lines it holds, barcode entry, the popup menu's line commands and the Enter walk.
+// The line grid of the bill windows: building it from the column table, its cells, the lines
+// it holds, the popup menu's line commands and the Enter walk.
 #include "core/bills/billlines.h"
 #include "core/data/database.h"
 #include "core/data/schema.h"
@@ -62,13 +62,12 @@ private:
 };
 
 } // namespace
-
-QStyledItemDelegate *TfrmGoodsBillBase::numberDelegate(bool negative, QObject *parent)
+QStyledItemDelegate *TfrmBillBase::numberDelegate(bool negative, QObject *parent)
 {
     return new NumberDelegate(negative, parent);
 }
 
-void TfrmGoodsBillBase::makeGrid()
+void TfrmBillBase::makeGrid()
 {
     m_grid = new QTableWidget(DefaultRows, columnCount(), this);
     m_grid->setObjectName(QStringLiteral("strGrid"));
@@ -89,7 +88,8 @@ void TfrmGoodsBillBase::makeGrid()
         // take what their line column holds.
         if (column.editable && column.kind != CellKind::Text)
             m_grid->setItemDelegateForColumn(
-                c, numberDelegate(column.kind == CellKind::SignedQuantity, m_grid));
+                c, numberDelegate(column.kind == CellKind::SignedQuantity || column.kind == CellKind::SignedMoney,
+                                   m_grid));
         else if (column.editable && column.field)
             if (const int size = Schema::textSize(info().lines, column.field); size > 0)
                 m_grid->setItemDelegateForColumn(c, new TextDelegate(size, m_grid));
@@ -100,7 +100,7 @@ void TfrmGoodsBillBase::makeGrid()
     setBody(m_grid);
 }
 
-void TfrmGoodsBillBase::makeRow(int row, bool aligned)
+void TfrmBillBase::makeRow(int row, bool aligned)
 {
     for (int c = 0; c < columnCount(); ++c) {
         auto *item = new QTableWidgetItem;
@@ -112,34 +112,34 @@ void TfrmGoodsBillBase::makeRow(int row, bool aligned)
     }
 }
 
-void TfrmGoodsBillBase::clearLines()
+void TfrmBillBase::clearLines()
 {
     const QSignalBlocker block(m_grid);
     m_grid->setRowCount(DefaultRows);
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         makeRow(r);
-        m_grid->item(r, ColNo)->setText(QString::number(r + 1));
+        m_grid->item(r, LineNoColumn)->setText(QString::number(r + 1));
     }
 }
 
-QString TfrmGoodsBillBase::cell(int row, int column) const
+QString TfrmBillBase::cell(int row, int column) const
 {
     const QTableWidgetItem *i = m_grid->item(row, column);
     return i ? i->text().trimmed() : QString();
 }
 
-void TfrmGoodsBillBase::setCell(int row, int column, const QString &text)
+void TfrmBillBase::setCell(int row, int column, const QString &text)
 {
     if (QTableWidgetItem *i = m_grid->item(row, column))
         i->setText(text);
 }
 
-bool TfrmGoodsBillBase::lineInUse(int row) const
+bool TfrmBillBase::lineInUse(int row) const
 {
-    return !cell(row, ColSpCode).isEmpty();
+    return !cell(row, KeyColumn).isEmpty();
 }
 
-bool TfrmGoodsBillBase::lineComplete(int row) const
+bool TfrmBillBase::lineComplete(int row) const
 {
     for (int c = 0; c < columnCount(); ++c) {
         if (gridColumn(c).required && cell(row, c).isEmpty())
@@ -148,101 +148,34 @@ bool TfrmGoodsBillBase::lineComplete(int row) const
     return true;
 }
 
-void TfrmGoodsBillBase::putLineStart(int row, const BillStore::Line &l)
+QStringList TfrmBillBase::cellChoices(int) const
 {
-    setCell(row, ColNo, QString::number(l.sh));
-    setCell(row, ColSpCode, l.spCode);
-    setCell(row, ColSpName, l.spName);
-    setCell(row, ColColor, l.color);
-    setCell(row, ColSize, l.size);
-    setCell(row, ColKg, l.kg);
-    setCell(row, ColDw, l.dw);
+    return {};
 }
 
-void TfrmGoodsBillBase::numberRowsAfter(int row, const QList<BillStore::Line> &lines)
+void TfrmBillBase::numberRowsFrom(int row, int lastNo)
 {
-    // The rows after the loaded lines are numbered on from the last line number.
-    const int last = lines.isEmpty() ? 0 : lines.last().sh;
     for (int i = row; i < m_grid->rowCount(); ++i)
-        setCell(i, ColNo, QString::number(last + i - row + 1));
+        setCell(i, LineNoColumn, QString::number(lastNo + i - row + 1));
 }
 
-BillStore::Line TfrmGoodsBillBase::lineStart(int r) const
-{
-    BillStore::Line l;
-    l.sh = cell(r, ColNo).toInt();
-    l.spCode = cell(r, ColSpCode);
-    l.spName = cell(r, ColSpName);
-    l.color = cell(r, ColColor);
-    l.size = cell(r, ColSize);
-    l.kg = cell(r, ColKg);
-    l.dw = cell(r, ColDw);
-    return l;
-}
-
-void TfrmGoodsBillBase::FillSpToGrid_SN(const QString &raw)
-{
-    const QString sn = raw.trimmed();
-    if (sn.isEmpty() || !takesBarcodes())
-        return;
-    std::optional<BillLines::GoodsHit> hit;
-    try {
-        hit = BillLines::byBarcode(dm().ADOCon(), sn);
-    } catch (const DbError &e) {
-        ShowError(e.text());
-        return;
-    }
-    if (!hit) {
-        if (scanning()) {
-            m_lblSnError->setText(
-                QStringLiteral("系统找不到该商品条码，请重新扫描。［%1］").arg(sn));
-            m_lblSnError->show();
-            QApplication::beep();
-        } else {
-            ShowWarning(QStringLiteral("系统找不到该商品条码，请重新扫描。"));
-        }
-        m_edtSn->selectAll();
-        m_edtSn->setFocus();
-        return;
-    }
-    if (m_lblSnError)
-        m_lblSnError->hide();
-    // The same variant again: one more of it.
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (cell(r, ColSpCode) == hit->spCode && cell(r, ColColor) == hit->color &&
-            cell(r, ColSize) == hit->size) {
-            setCell(r, ColQty, (parsed(cell(r, ColQty)) + Money::fromInt(1)).shortString());
-            recompute();
-            m_grid->scrollToItem(m_grid->item(r, ColSpCode));
-            return;
-        }
-    }
-    int target = 0;
-    while (target < m_grid->rowCount() && lineInUse(target))
-        ++target;
-    putBarcodeHit(target, *hit);
-    recompute();
-    if (QTableWidgetItem *added = m_grid->item(target, ColSpCode))
-        m_grid->scrollToItem(added);
-}
-
-void TfrmGoodsBillBase::goToFirstLine()
+void TfrmBillBase::goToFirstLine()
 {
     m_grid->setFocus();
-    m_grid->setCurrentCell(0, ColSpCode);
+    m_grid->setCurrentCell(0, KeyColumn);
 }
 
-void TfrmGoodsBillBase::mmAddRowClick()
+void TfrmBillBase::mmAddRowClick()
 {
     const int rows = m_grid->rowCount();
-    const int lastNo = rows > 0 ? cell(rows - 1, ColNo).toInt() : 0;
+    const int lastNo = rows > 0 ? cell(rows - 1, LineNoColumn).toInt() : 0;
     const QSignalBlocker block(m_grid);
     m_grid->insertRow(rows);
     makeRow(rows);
-    setCell(rows, ColNo, QString::number(lastNo + 1));
+    setCell(rows, LineNoColumn, QString::number(lastNo + 1));
 }
 
-void TfrmGoodsBillBase::mmCleanClick()
+void TfrmBillBase::mmCleanClick()
 {
     if (!AskYesNo(QStringLiteral("确定要清除表格中的数据吗？")))
         return;
@@ -250,7 +183,7 @@ void TfrmGoodsBillBase::mmCleanClick()
     recompute();
 }
 
-void TfrmGoodsBillBase::mmDelClick()
+void TfrmBillBase::mmDelClick()
 {
     if (m_opt == TOpType::otView)
         return;
@@ -265,38 +198,38 @@ void TfrmGoodsBillBase::mmDelClick()
     recompute();
 }
 
-void TfrmGoodsBillBase::N2Click()
+void TfrmBillBase::N2Click()
 {
     QStringList lines;
     QString titles;
-    for (int c = ColSpCode; c < columnCount(); ++c)
+    for (int c = KeyColumn; c < columnCount(); ++c)
         titles += m_grid->horizontalHeaderItem(c)->text().trimmed() + QLatin1Char('\t');
     lines << titles;
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         if (!lineInUse(r))
             continue;
         QString line;
-        for (int c = ColSpCode; c < columnCount(); ++c)
+        for (int c = KeyColumn; c < columnCount(); ++c)
             line += cell(r, c) + QLatin1Char('\t');
         lines << line;
     }
     QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
 }
 
-void TfrmGoodsBillBase::cellChosen(int row, int column)
+void TfrmBillBase::cellChosen(int row, int column)
 {
     m_cbbPick->hide();
     if (m_opt == TOpType::otView || row < 0)
         return;
-    if (column != ColColor && column != ColSize)
-        return;
     QStringList names;
     try {
-        names = column == ColColor ? dm().colorNames() : dm().sizeNames();
+        names = cellChoices(column);
     } catch (const DbError &e) {
         ShowError(e.text());
         return;
     }
+    if (names.isEmpty())
+        return;
     m_cbbPick->clear();
     m_cbbPick->addItem(QString());
     m_cbbPick->addItems(names);
@@ -306,7 +239,7 @@ void TfrmGoodsBillBase::cellChosen(int row, int column)
     m_cbbPick->show();
 }
 
-void TfrmGoodsBillBase::moveOnFrom(int row, int column)
+void TfrmBillBase::moveOnFrom(int row, int column)
 {
     QList<int> order;
     for (int c = 0; c < columnCount(); ++c) {
@@ -323,11 +256,11 @@ void TfrmGoodsBillBase::moveOnFrom(int row, int column)
             btnSaveClick();
             return;
         }
-        m_grid->setCurrentCell(row + 1, ColSpCode);
+        m_grid->setCurrentCell(row + 1, KeyColumn);
         return;
     }
-    if (order[i] == ColSpCode && cell(row, ColSpCode).isEmpty())
-        selectGoods();
+    if (order[i] == KeyColumn && cell(row, KeyColumn).isEmpty())
+        pickLine();
     m_grid->setCurrentCell(row, order[i + 1]);
     QTableWidgetItem *next = m_grid->item(row, order[i + 1]);
     if (next && (next->flags() & Qt::ItemIsEditable))
