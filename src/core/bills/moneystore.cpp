@@ -237,4 +237,25 @@ std::optional<Bill> load(const QSqlDatabase &db, BillKind kind, const QString &r
     return b;
 }
 
+std::optional<SettledFigures> settledFigures(const QSqlDatabase &db, BillKind kind,
+                                             const QString &rawCode)
+{
+    static const QString sql = QStringLiteral("SELECT BillMoney, GetedMoney FROM %1 WHERE BillCode = ?");
+    static const QString openingSql = QStringLiteral("SELECT BillMoney, GetedMoney FROM ZlInitMoney WHERE BillCode = ? AND BillType = ?");
+    const BillKindInfo &k = BillKinds::info(kind);
+    const QString code = rawCode.trimmed();
+    for (const SettledBill &s : k.settles) {
+        if (!code.left(2).toUpper().startsWith(QLatin1String(s.codePrefix)))
+            continue;
+        auto q = s.opening ? Db::exec(db, openingSql, {code, k.openingType})
+                           : Db::exec(db, sql.arg(t(s.table)), {code});
+        if (!q.next())
+            return std::nullopt;
+        const Money owed = Money::fromVariant(q.value(0)), settled = Money::fromVariant(q.value(1));
+        auto sign = [&s](Money m) { return Money::fromUnits(m.units() * s.sign); };
+        return SettledFigures{QString::fromUtf8(s.typeName), sign(owed), sign(settled), sign(owed - settled)};
+    }
+    return std::nullopt;
+}
+
 } // namespace MoneyStore

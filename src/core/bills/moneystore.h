@@ -61,4 +61,16 @@ void saveChange(const QSqlDatabase &db, BillKind kind, const Header &header,
 bool remove(const QSqlDatabase &db, BillKind kind, const QString &code);
 std::optional<Bill> load(const QSqlDatabase &db, BillKind kind, const QString &code);
 
+// A bill a payment or receipt may settle, as its window shows it: its kind's text and what
+// it owes, has settled and has open now (negated for a return, which lowers what is owed).
+struct SettledFigures
+{
+    QString type;
+    Money owed, settled, open;
+};
+// Found by the first letters of the code ("JH", "TH", "YF" for a payment); nothing when no
+// such bill exists.
+std::optional<SettledFigures> settledFigures(const QSqlDatabase &db, BillKind kind,
+                                             const QString &busBillCode);
+
 } // namespace MoneyStore
