@@ -11,12 +11,17 @@
 #include "ui/common/prompter.h"
 #include "ui/bills/billpickers.h"
 #include "ui/bills/tfrmbilllist.h"
+#include "ui/bills/tfrmmoneybill.h"
 #include "ui/bills/tfrmmutilinput.h"
+#include "ui/bills/tfrmselectbill.h"
 #include "ui/bills/tfrmselectcustom.h"
 #include "ui/bills/tfrmselectemp.h"
 #include "ui/bills/tfrmstockbill.h"
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/common/datafill.h"
+#include "ui/finance/tfrminitmoney.h"
+#include "ui/finance/tfrmzlbank.h"
+#include "ui/finance/tfrmzlfeeclass.h"
 #include "ui/masterdata/tfrmbaseinfoclass.h"
 #include "ui/masterdata/tfrmclassselect.h"
 #include "ui/masterdata/tfrmeditckinfo.h"
@@ -143,6 +148,15 @@ const QHash<QString, Action> &table()
         {QStringLiteral("mmInOutType"), nameList(4)},
         {QStringLiteral("mmJZ"), nameList(5)},
         {QStringLiteral("mmDW"), nameList(6)},
+        {QStringLiteral("mmCKFK"), page<TfrmJHFK>("mmCKFK")},
+        {QStringLiteral("mmSXSK"), page<TfrmSXSK>("mmSXSK")},
+        {QStringLiteral("mmSRDJ"), page<TfrmSRDJ>("mmSRDJ")},
+        {QStringLiteral("mmZCDJ"), page<TfrmZCDJ>("mmZCDJ")},
+        {QStringLiteral("mmBank"), page<TfrmZlBank>("mmBank")},
+        {QStringLiteral("mmBankView"), page<TfrmViewBankMoney>("mmBankView")},
+        {QStringLiteral("mmFeeClass"), page<TfrmZlFeeClass>("mmFeeClass")},
+        {QStringLiteral("mmYsMoney"), page<TfrmYsMoney>("mmYsMoney")},
+        {QStringLiteral("mmYfMoney"), page<TfrmYfMoney>("mmYfMoney")},
     };
     return actions;
 }
@@ -180,6 +194,8 @@ void installEditors()
     BillPickers::goods() = &TfrmMutilInput::pick;
     BillPickers::partner() = &TfrmSelectCustom::pick;
     BillPickers::employee() = &TfrmSelectEmp::pick;
+    BillPickers::bill() = &TfrmSelectBill::pick;
+    BillPickers::fee() = &TfrmSelectFee::pick;
     MasterInput::employeePicker() = &TfrmSelectEmp::pick;
     // "设计报表" of the report window opens the designer with the print's data for its lists.
     TfrmReport::designerHook() = [](QWidget *parent, const QString &templatePath) {
@@ -192,6 +208,8 @@ void installEditors()
         BillWindows::setOpener(k.kind, k.trade ? billWindow<TfrmTradeBill>(k.kind)
                                                : billWindow<TfrmStockBill>(k.kind));
     }
+    for (const BillKindInfo &k : BillKinds::money())
+        BillWindows::setOpener(k.kind, billWindow<TfrmMoneyBill>(k.kind));
     // The goods dialog picks its class and its small-list names with the picking dialogs.
     TfrmEditSp::classPicker() = [](QWidget *parent, const QString &table) {
         TfrmClassSelect pick(parent);
@@ -216,6 +234,8 @@ QStringList missingWiring()
         {"BillPickers::goods", bool(BillPickers::goods())},
         {"BillPickers::partner", bool(BillPickers::partner())},
         {"BillPickers::employee", bool(BillPickers::employee())},
+        {"BillPickers::bill", bool(BillPickers::bill())},
+        {"BillPickers::fee", bool(BillPickers::fee())},
         {"MasterInput::employeePicker", bool(MasterInput::employeePicker())},
         {"MasterInput::classPicker", bool(MasterInput::classPicker())},
         {"TfrmReport::designerHook", bool(TfrmReport::designerHook())},
