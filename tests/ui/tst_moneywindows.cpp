@@ -17,6 +17,7 @@
 #include "ui/bills/tfrmmoneybill.h"
 #include "ui/common/datagrid.h"
 #include "ui/finance/tfrminitmoney.h"
+#include "ui/finance/tfrmmoneyreports.h"
 #include "ui/finance/tfrmzlbank.h"
 
 #include <QComboBox>
@@ -96,6 +97,7 @@ private slots:
     void missingBillSaysSo();
     void listConfirmAndCancel();
     void accountsAndOpenings();
+    void reports();
     void reachableFromTheMenu();
 
 private:
@@ -295,10 +297,43 @@ void TstMoneyWindows::accountsAndOpenings()
     QCOMPARE(p.lastText(), QStringLiteral("不能删除，原因：在销售收款单管理中已有本单据的收款记录"));
 }
 
+// The account movements list confirmed bills only, signed as they moved the account; the fee
+// line report lists saved and confirmed lines.
+void TstMoneyWindows::reports()
+{
+    ScriptedPrompter p;
+    const int bank = demoBank();
+    auto fee = [&](BillKind kind, const char *name, int amount, bool confirm) {
+        MoneyStore::Header h;
+        h.date = QDate::currentDate();
+        h.man = QStringLiteral("赵会计");
+        h.bankId = bank;
+        MoneyStore::Line l;
+        l.sh = 1;
+        l.ref = QString::fromUtf8(name);
+        l.amount = Money::fromInt(amount);
+        const QString code = MoneyStore::saveNew(dm().ADOCon(), kind, h, {l}, QStringLiteral("x"));
+        if (confirm)
+            BillConfirm::confirm(dm().ADOCon(), kind, code, QStringLiteral("x"));
+    };
+    fee(BillKind::SRDJ, "房租", 100, true);
+    fee(BillKind::ZCDJ, "运费", 30, true);
+    fee(BillKind::ZCDJ, "水电费", 7, false);
+    TfrmBankDetail moves;
+    QCOMPARE(moves.grid()->model()->rowCount(), 2);
+    QCOMPARE(moves.grid()->model()->total(QStringLiteral("Amount")), Money::fromInt(70));
+    moves.cbbBank()->setCurrentIndex(1); // the cash account: nothing moved it
+    moves.RefreshRecord();
+    QCOMPARE(moves.grid()->model()->rowCount(), 0);
+    TfrmZCDJDetail lines;
+    QCOMPARE(lines.grid()->model()->rowCount(), 2);
+    QCOMPARE(lines.grid()->model()->total(QStringLiteral("FeeMoney")), Money::fromInt(37));
+}
+
 void TstMoneyWindows::reachableFromTheMenu()
 {
     for (const char *item : {"mmCKFK", "mmSXSK", "mmSRDJ", "mmZCDJ", "mmBank", "mmBankView", "mmFeeClass",
-                             "mmYsMoney", "mmYfMoney"})
+                             "mmYsMoney", "mmYfMoney", "mmSRDJDetail", "mmZCDJDetail", "mmBankDetail"})
         QVERIFY2(Modules::find(QString::fromLatin1(item)), item);
     Modules::installEditors();
     QVERIFY2(Modules::missingWiring().isEmpty(), qPrintable(Modules::missingWiring().join(QLatin1Char(','))));

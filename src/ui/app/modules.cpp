@@ -20,6 +20,7 @@
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/common/datafill.h"
 #include "ui/finance/tfrminitmoney.h"
+#include "ui/finance/tfrmmoneyreports.h"
 #include "ui/finance/tfrmzlbank.h"
 #include "ui/finance/tfrmzlfeeclass.h"
 #include "ui/masterdata/tfrmbaseinfoclass.h"
@@ -157,6 +158,9 @@ const QHash<QString, Action> &table()
         {QStringLiteral("mmFeeClass"), page<TfrmZlFeeClass>("mmFeeClass")},
         {QStringLiteral("mmYsMoney"), page<TfrmYsMoney>("mmYsMoney")},
         {QStringLiteral("mmYfMoney"), page<TfrmYfMoney>("mmYfMoney")},
+        {QStringLiteral("mmSRDJDetail"), page<TfrmSRDJDetail>("mmSRDJDetail")},
+        {QStringLiteral("mmZCDJDetail"), page<TfrmZCDJDetail>("mmZCDJDetail")},
+        {QStringLiteral("mmBankDetail"), page<TfrmBankDetail>("mmBankDetail")},
     };
     return actions;
 }
