@@ -20,6 +20,7 @@
 #include "printing/reportjob.h"
 #include "ui/bills/tfrmmoneybill.h"
 #include "ui/finance/tfrminitmoney.h"
+#include "ui/finance/tfrmmoneyreports.h"
 #include "ui/finance/tfrmzlbank.h"
 #include "ui/finance/tfrmzlfeeclass.h"
 #include "ui/masterdata/tfrmbaseinfoclass.h"
@@ -158,6 +159,9 @@ void moneyWindows(const QString &out)
         save(&openings, out + QStringLiteral("/opening-receivables.png"));
         TfrmEditInitMoney openingDialog(1);
         save(&openingDialog, out + QStringLiteral("/opening-dialog.png"));
+        TfrmBankDetail movements;
+        movements.resize(1100, 420);
+        save(&movements, out + QStringLiteral("/bank-movements.png"));
     }
     // The confirmed receipt as printed, through the shipped template.
     AppPaths::installShippedFiles(appState().AppPath);
