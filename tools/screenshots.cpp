@@ -1,6 +1,7 @@
 // Renders windows of the program with the demonstration account set into PNG files, for the
 // screenshots in docs/screenshots. Run: mirelo_screenshots OUTPUT_FOLDER
 #include "core/app/appstate.h"
+#include "core/app/apppaths.h"
 #include "core/bills/billstore.h"
 #include "core/data/accountsets.h"
 #include "core/data/tdm.h"
@@ -13,6 +14,15 @@
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/common/datagrid.h"
 #include "ui/bills/tfrmmutilinput.h"
+#include "core/bills/billconfirm.h"
+#include "core/bills/moneystore.h"
+#include "core/finance/openingbalances.h"
+#include "printing/reportjob.h"
+#include "ui/bills/tfrmmoneybill.h"
+#include "ui/finance/tfrminitmoney.h"
+#include "ui/finance/tfrmmoneyreports.h"
+#include "ui/finance/tfrmzlbank.h"
+#include "ui/finance/tfrmzlfeeclass.h"
 #include "ui/masterdata/tfrmbaseinfoclass.h"
 #include "ui/masterdata/tfrmeditcustom.h"
 #include "ui/masterdata/tfrmzlckinfo.h"
@@ -50,6 +60,129 @@ void save(QWidget *w, const QString &file)
     QApplication::processEvents();
     w->grab().save(file);
     std::printf("%s\n", qPrintable(file));
+}
+
+// A confirmed sales bill of K001; its code.
+QString confirmedSale(const QDate &day, int qty, int price)
+{
+    BillStore::Header h;
+    h.date = day;
+    h.man = QStringLiteral("刘小军");
+    h.ckId = 1;
+    h.unitCode = QStringLiteral("K001");
+    h.unitName = QStringLiteral("宁波时尚服装批发部");
+    h.billMoney = Money::fromInt(qty * price);
+    BillStore::Line l;
+    l.sh = 1;
+    l.spCode = QStringLiteral("A2301");
+    l.spName = QStringLiteral("纯棉圆领T恤");
+    l.color = QStringLiteral("黑色");
+    l.size = QStringLiteral("M");
+    l.qty = Money::fromInt(qty);
+    l.price = Money::fromInt(price);
+    l.jk = Money::fromInt(1);
+    l.jkPrice = l.price;
+    l.money = h.billMoney;
+    const QString code = BillStore::saveNew(dm().ADOCon(), BillKind::SXCH, h, {l}, QStringLiteral("系统管理员"), day);
+    BillConfirm::confirm(dm().ADOCon(), BillKind::SXCH, code, QStringLiteral("系统管理员"));
+    return code;
+}
+
+// Receipts, expenses, accounts, fee items and opening balances, and a printed receipt as PDF
+// (turned into a PNG by the caller's pdftoppm).
+void moneyWindows(const QString &out)
+{
+    const QSqlDatabase db = dm().ADOCon();
+    const int bank = Db::scalar(db, QStringLiteral("SELECT iID FROM ZlBank WHERE BankCode <> '' ORDER BY iID")).toInt();
+    const QDate today = QDate::currentDate();
+    const QStringList sales{confirmedSale(today.addDays(-9), 20, 45), confirmedSale(today.addDays(-5), 12, 60),
+                            confirmedSale(today.addDays(-2), 30, 38)};
+    OpeningBalances::Opening o;
+    o.type = 1;
+    o.date = today.addMonths(-2);
+    o.man = QStringLiteral("赵会计");
+    o.unitCode = QStringLiteral("K001");
+    o.unitName = QStringLiteral("宁波时尚服装批发部");
+    o.billMoney = Money::fromInt(1500);
+    OpeningBalances::add(db, o, QStringLiteral("系统管理员"));
+    TfrmBillBase::runModal() = false;
+    QString receipt;
+    {
+        TfrmSXSKBill w;
+        w.AddRecord();
+        w.edtEmp()->setText(QStringLiteral("赵会计"));
+        BillPickers::partner() = [](QWidget *) { return QStringLiteral("K001)宁波时尚服装批发部"); };
+        w.selectPartner();
+        w.cbbBank()->showPopup();
+        w.cbbBank()->hidePopup();
+        w.cbbBank()->setCurrentIndex(w.cbbBank()->count() - 1);
+        w.edtRemark()->setText(QStringLiteral("月结货款"));
+        const QStringList picks = sales + QStringList{o.code};
+        for (int i = 0; i < picks.size(); ++i)
+            w.FillSpToGrid(picks[i], i);
+        w.setCell(1, 6, QStringLiteral("500"));
+        w.recompute();
+        w.resize(1100, 560);
+        save(&w, out + QStringLiteral("/receipt-bill.png"));
+        w.btnSaveClick();
+        receipt = w.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text();
+        w.btnShClick();
+    }
+    {
+        TfrmZCDJBill w;
+        w.AddRecord();
+        w.edtEmp()->setText(QStringLiteral("赵会计"));
+        w.cbbBank()->showPopup();
+        w.cbbBank()->hidePopup();
+        w.cbbBank()->setCurrentIndex(w.cbbBank()->count() - 1);
+        w.edtNote()->setText(QStringLiteral("本月门店费用"));
+        const char *fees[][2] = {{"房租", "6500"}, {"水电费", "833.3333"}, {"员工工资", "12000"}};
+        for (int i = 0; i < 3; ++i) {
+            w.FillSpToGrid(QString::fromUtf8(fees[i][0]), i);
+            w.setCell(i, 2, QString::fromLatin1(fees[i][1]));
+        }
+        w.recompute();
+        w.resize(1000, 520);
+        save(&w, out + QStringLiteral("/expense-bill.png"));
+        w.btnSaveClick();
+    }
+    {
+        TfrmSXSK list;
+        list.resize(1100, 500);
+        save(&list, out + QStringLiteral("/receipt-list.png"));
+        TfrmZCDJ expenses;
+        expenses.resize(1100, 500);
+        save(&expenses, out + QStringLiteral("/expense-list.png"));
+        TfrmZlBank banks;
+        banks.resize(1100, 400);
+        save(&banks, out + QStringLiteral("/bank-accounts.png"));
+        TfrmViewBankMoney balances;
+        balances.resize(1000, 400);
+        save(&balances, out + QStringLiteral("/bank-balances.png"));
+        TfrmEditBank bankDialog;
+        bankDialog.setModal(false);
+        save(&bankDialog, out + QStringLiteral("/bank-dialog.png"));
+        TfrmZlFeeClass fees;
+        fees.resize(700, 400);
+        save(&fees, out + QStringLiteral("/fee-items.png"));
+        TfrmYsMoney openings;
+        openings.resize(1100, 400);
+        save(&openings, out + QStringLiteral("/opening-receivables.png"));
+        TfrmEditInitMoney openingDialog(1);
+        save(&openingDialog, out + QStringLiteral("/opening-dialog.png"));
+        TfrmBankDetail movements;
+        movements.resize(1100, 420);
+        save(&movements, out + QStringLiteral("/bank-movements.png"));
+    }
+    // The confirmed receipt as printed, through the shipped template.
+    AppPaths::installShippedFiles(appState().AppPath);
+    ReportJob job;
+    QString error;
+    if (!job.loadBill(db, BillKinds::info(BillKind::SXSK).printKind, receipt) ||
+        !job.writePdf(out + QStringLiteral("/printed-receipt-bill.pdf"), &error))
+        std::printf("printing the receipt failed: %s\n", qPrintable(error));
+    else
+        std::printf("%s\n", qPrintable(out + QStringLiteral("/printed-receipt-bill.pdf")));
 }
 
 } // namespace
@@ -287,6 +420,7 @@ int main(int argc, char *argv[])
             }
         }
     }
+    moneyWindows(out);
     dm().close();
     return 0;
 }

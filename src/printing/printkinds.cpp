@@ -127,6 +127,8 @@ constexpr PrintKindInfo Kinds[] = {
     {T::btPosMonth, "btPosMonth", "前台月销售报表", "前台月销售报表", S::Report, "dsQryPosMonth", nullptr, nullptr},
     {T::btPosDetail, "btPosDetail", "前台销售明细报表", "前台销售明细报表", S::Report,
      "dsQryPOSSXCHDetail", nullptr, nullptr},
+    {T::btBankDetail, "btBankDetail", "银行帐户收支明细", "银行帐户收支明细", S::Report,
+     "dsQryBankDetail", nullptr, nullptr},
 };
 
 #undef MIRELO_STOCK_HEADER

@@ -34,7 +34,7 @@ struct PrintKindInfo
 
 namespace PrintKinds {
 
-constexpr int Count = 50;
+constexpr int Count = 51;
 // The sales bill's form: eleven numbered lines.
 constexpr int SalesBillRows = 11;
 

@@ -167,7 +167,7 @@ void TstReportWindow::recordOutput(bool ok, const QString &error)
 void TstReportWindow::printKinds()
 {
     const auto kinds = PrintKinds::all();
-    QCOMPARE(int(kinds.size()), 50);
+    QCOMPARE(int(kinds.size()), 51);
     QCOMPARE(int(TBillType::btCKJH), 0);
     QCOMPARE(int(TBillType::btCKDB), 37);
     QCOMPARE(int(TBillType::btPos), 40);

@@ -1,5 +1,6 @@
 #include "billconfirm.h"
 
+#include "core/bills/moneyposting.h"
 #include "core/bills/stockposting.h"
 #include "core/data/database.h"
 
@@ -60,7 +61,10 @@ Result change(const QSqlDatabase &db, BillKind kind, const QString &rawCode,
                                                    : QVariantList{confirming, code, !confirming});
             if (flip.numRowsAffected() != 1)
                 return false;
-            StockPosting::postBill(db, k, code, confirming ? 1 : -1);
+            if (k.movesStock())
+                StockPosting::postBill(db, k, code, confirming ? 1 : -1);
+            else
+                MoneyPosting::postBill(db, k, code, confirming ? 1 : -1);
             return true;
         });
         if (!flipped)

@@ -5,7 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// Confirming a goods bill posts its lines to stock; cancelling the confirmation takes them off
+// Confirming a bill posts it (a goods bill to stock, a money bill to its account and the bills
+// it settles); cancelling the confirmation takes that off
 // again. Each is one transaction, and the change of state is guarded in the database, so two
 // workstations can never post one bill twice.
 namespace BillConfirm {

@@ -6,6 +6,17 @@ namespace {
 using P = PriceSide;
 using T = TBillType;
 
+constexpr SettledBill Payables[] = {
+    {.typeName = "采购入库单", .table = "CKJH", .codePrefix = "JH", .sign = 1},
+    {.typeName = "采购退货单", .table = "CKTH", .codePrefix = "TH", .sign = -1},
+    {.typeName = "期初应付款", .table = "ZlInitMoney", .codePrefix = "YF", .sign = 1, .opening = true},
+};
+constexpr SettledBill Receivables[] = {
+    {.typeName = "销售出货单", .table = "SXCH", .codePrefix = "SX", .sign = 1},
+    {.typeName = "销售退货单", .table = "SXTH", .codePrefix = "ST", .sign = -1},
+    {.typeName = "期初应收款", .table = "ZlInitMoney", .codePrefix = "YS", .sign = 1, .opening = true},
+};
+
 constexpr BillKindInfo Kinds[] = {
     {.kind = BillKind::CKJH,
      .name = "采购入库单",
@@ -156,6 +167,85 @@ constexpr BillKindInfo Kinds[] = {
      .partners = PartnerSide::Customer,
      .printKind = T::btPos,
      .tillSale = true},
+    // Money bills: no goods, no warehouse; a confirmation moves the chosen account.
+    {.kind = BillKind::JHFK,
+     .name = "采购付款单",
+     .moduleKey = "mmCKFK",
+     .header = "JHFK",
+     .lines = "JHFK_2",
+     .prefix = "FK.",
+     .manColumn = "FKMan",
+     .noteColumn = "FKNote",
+     .lineKind = LineKind::Payment,
+     .signs = {0, 0, 0},
+     .linePrice = P::None,
+     .takesBarcodes = false,
+     .partners = PartnerSide::Supplier,
+     .printKind = T::btCKFK,
+     .family = BillFamily::Settlement,
+     .totalColumn = "GetedMoney",
+     .amountColumn = "ThisGet",
+     .lineNoColumn = "SH",
+     .bankSign = -1,
+     .settles = Payables,
+     .openingType = 2},
+    {.kind = BillKind::SXSK,
+     .name = "销售收款单",
+     .moduleKey = "mmSXSK",
+     .header = "SXSK",
+     .lines = "SXSK_2",
+     .prefix = "SK.",
+     .manColumn = "SKMan",
+     .noteColumn = "SKNote",
+     .lineKind = LineKind::Receipt,
+     .signs = {0, 0, 0},
+     .linePrice = P::None,
+     .takesBarcodes = false,
+     .partners = PartnerSide::Customer,
+     .printKind = T::btSXSK,
+     .family = BillFamily::Settlement,
+     .totalColumn = "GetedMoney",
+     .amountColumn = "ThisGet",
+     .lineNoColumn = "SH",
+     .bankSign = 1,
+     .settles = Receivables,
+     .openingType = 1},
+    {.kind = BillKind::SRDJ,
+     .name = "日常收入单",
+     .moduleKey = "mmSRDJ",
+     .header = "SRDJ",
+     .lines = "SRDJ_2",
+     .prefix = "SR.",
+     .manColumn = "SRMan",
+     .noteColumn = "SRNote",
+     .remarkColumn = "SRRemark",
+     .lineKind = LineKind::Fee,
+     .signs = {0, 0, 0},
+     .linePrice = P::None,
+     .takesBarcodes = false,
+     .printKind = T::btSRDJ,
+     .family = BillFamily::Fees,
+     .totalColumn = "BillMoney",
+     .amountColumn = "FeeMoney",
+     .bankSign = 1},
+    {.kind = BillKind::ZCDJ,
+     .name = "日常支出单",
+     .moduleKey = "mmZCDJ",
+     .header = "ZCDJ",
+     .lines = "ZCDJ_2",
+     .prefix = "ZC.",
+     .manColumn = "ZCMan",
+     .noteColumn = "ZCNote",
+     .remarkColumn = "ZCRemark",
+     .lineKind = LineKind::Fee,
+     .signs = {0, 0, 0},
+     .linePrice = P::None,
+     .takesBarcodes = false,
+     .printKind = T::btZCDJ,
+     .family = BillFamily::Fees,
+     .totalColumn = "BillMoney",
+     .amountColumn = "FeeMoney",
+     .bankSign = -1},
 };
 
 constexpr bool inOrder()
@@ -168,11 +258,33 @@ constexpr bool inOrder()
 }
 static_assert(inOrder(), "the table follows the order of BillKind");
 
+// The goods kinds come first, the money kinds after them.
+constexpr int GoodsKinds = int(BillKind::JHFK);
+constexpr bool grouped()
+{
+    for (int i = 0; i < int(std::size(Kinds)); ++i) {
+        if ((Kinds[i].family == BillFamily::Goods) != (i < GoodsKinds))
+            return false;
+    }
+    return true;
+}
+static_assert(grouped(), "goods kinds first, money kinds after them");
+
 } // namespace
 
 std::span<const BillKindInfo> all()
 {
     return Kinds;
+}
+
+std::span<const BillKindInfo> goods()
+{
+    return std::span<const BillKindInfo>(Kinds).first(GoodsKinds);
+}
+
+std::span<const BillKindInfo> money()
+{
+    return std::span<const BillKindInfo>(Kinds).subspan(GoodsKinds);
 }
 
 const BillKindInfo &info(BillKind kind)

@@ -4,10 +4,10 @@
 
 #include <span>
 
-// The goods-bill kinds: the eight bills that move goods. Everything the program knows about a
-// kind that is not window text is one row of the table below (what the windows say is one row
-// per kind in ui/bills/billtexts); code that handles bills reads the row instead of testing
-// the kind.
+// The bill kinds: the eight bills that move goods and the four that move money. Everything the
+// program knows about a kind that is not window text is one row of the table below (what the
+// windows say is one row per kind in ui/bills/billtexts); code that handles bills reads the row
+// instead of testing the kind.
 enum class BillKind
 {
     CKJH,
@@ -18,15 +18,22 @@ enum class BillKind
     SPCK,
     CKDB,
     KCPD,
-    POS
+    POS,  // front-desk sale
+    JHFK, // supplier payment
+    SXSK, // customer receipt
+    SRDJ, // income
+    ZCDJ  // expense
 };
 
 enum class LineKind
 {
-    Trade, // SpQty, SpPrice, JK, JKPrice, SpMoney
-    Stock, // SpQty, SpPrice, SpMoney
-    Count, // SpPDQty, SpSysQty, SpQty (the difference)
-    Till   // front-desk lines: SpSn, SpQty, SpPrice, JK, JKPrice, SpMoney, keyed by variant
+    Trade,   // SpQty, SpPrice, JK, JKPrice, SpMoney
+    Stock,   // SpQty, SpPrice, SpMoney
+    Count,   // SpPDQty, SpSysQty, SpQty (the difference)
+    Till,    // front-desk lines: SpSn, SpQty, SpPrice, JK, JKPrice, SpMoney, keyed by variant
+    Payment, // BusBillCode, BillType, ThisGet, GetNote: what is owed to a supplier
+    Receipt, // the same: what a customer owes
+    Fee      // FeeName, FeeMoney, FeeNote
 };
 
 // Which preset price of a goods style a line takes, and which reference price the goods
@@ -55,6 +62,27 @@ struct PostingSigns
     int count = 0;
     int cosQty = 0;
     int money = 0;
+};
+
+// What a confirmation posts: goods to stock rows, or money to an account (and, for payments
+// and receipts, the settled amounts of the bills their lines name).
+enum class BillFamily
+{
+    Goods,
+    Settlement, // lines name business bills: BusBillCode, BillType, ThisGet
+    Fees        // lines name fee items: FeeName, FeeMoney
+};
+
+// A kind of bill a payment or receipt line settles: a goods bill, or (kind absent) the
+// partner's opening balance. `sign` turns the line's amount into the change of the settled
+// bill's GetedMoney: a return is shown and entered negated, so it takes the amount negated.
+struct SettledBill
+{
+    const char *typeName; // BillType text of the line: "采购入库单", "期初应付款"
+    const char *table;    // CKJH, ..., ZlInitMoney
+    const char *codePrefix; // the first letters of its codes: "JH", "YF"
+    int sign = 1;
+    bool opening = false; // a ZlInitMoney row (BillType = the kind's openingType)
 };
 
 struct BillKindInfo
@@ -96,11 +124,24 @@ struct BillKindInfo
 
     // Entered at the cashier window, not in a goods-bill window.
     bool tillSale = false;
+    // Money bills.
+    BillFamily family = BillFamily::Goods;
+    const char *totalColumn = nullptr;  // the header's total: GetedMoney or BillMoney
+    const char *amountColumn = nullptr; // a line's amount: ThisGet or FeeMoney
+    const char *lineNoColumn = "Sh";    // the line number's column as the table spells it
+    int bankSign = 0;                   // how a confirmation moves the account: +1 in, -1 out
+    std::span<const SettledBill> settles = {}; // what the lines may settle
+    int openingType = 0;                // ZlInitMoney.BillType of the partner's opening balance
+
+    bool movesStock() const { return family == BillFamily::Goods; }
 };
 
 namespace BillKinds {
 
 std::span<const BillKindInfo> all();
+// The eight goods kinds and the four money kinds, each in the order of BillKind.
+std::span<const BillKindInfo> goods();
+std::span<const BillKindInfo> money();
 const BillKindInfo &info(BillKind kind);
 
 } // namespace BillKinds

@@ -64,6 +64,10 @@ void insertLines(const QSqlDatabase &db, const BillKindInfo &k, const QString &c
     case LineKind::Count:
         columns << QStringLiteral("SpPDQty") << QStringLiteral("SpSysQty");
         break;
+    case LineKind::Payment:
+    case LineKind::Receipt:
+    case LineKind::Fee:
+        throw DbError(QStringLiteral("%1不是商品单据。").arg(QString::fromUtf8(k.name)));
     }
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
@@ -87,6 +91,10 @@ void insertLines(const QSqlDatabase &db, const BillKindInfo &k, const QString &c
         case LineKind::Count:
             v << Db::money(db, l.pdQty) << Db::money(db, l.sysQty);
             break;
+        case LineKind::Payment:
+        case LineKind::Receipt:
+        case LineKind::Fee:
+            break; // refused above
         }
         Db::exec(db, sql, v);
     }

@@ -20,7 +20,7 @@ void add(StockMap &m, const Key &k, const PostingSigns &s, const Money &qty, con
 StockMap compute(const QSqlDatabase &db)
 {
     StockMap m;
-    for (const BillKindInfo &k : BillKinds::all()) {
+    for (const BillKindInfo &k : BillKinds::goods()) {
         const QString h = QString::fromLatin1(k.header);
         const QString l = QString::fromLatin1(k.lines);
         const QString amount = k.lineKind == LineKind::Count ? QStringLiteral("0") : QStringLiteral("b.SpMoney");
@@ -71,7 +71,7 @@ void rebuild(const QSqlDatabase &db)
             if (Db::engineOf(db) == Engine::PostgreSQL)
                 Db::exec(db, QStringLiteral("LOCK TABLE StockInfo IN EXCLUSIVE MODE"));
             Db::exec(db, QStringLiteral("DELETE FROM StockInfo"));
-            for (const BillKindInfo &k : BillKinds::all())
+            for (const BillKindInfo &k : BillKinds::goods())
                 StockPosting::postConfirmedBills(db, k);
         },
         Transaction::Lock::Immediate);

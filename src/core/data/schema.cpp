@@ -53,7 +53,8 @@ constexpr Column ZlCKInfo[] = {autoNo("ID"), txt("CKName", 50), txt("CKMan", 50)
 constexpr Column ZlBank[] = {autoNo("iID"), txt("BankName", 50), txt("BankCode", 50),
                              txt("BankAddr", 50), txt("BankMan", 50), money("BankMoney"),
                              money("BankInitMoney"), txt("BankNote", 255), txt("OperMan", 50),
-                             dt("InputDate"), dt("LastDate")};
+                             dt("InputDate"), dt("LastDate"),
+                             txt("BankState", 50)}; // "停用" hides the account from the pickers
 constexpr Column ZlFeeClass[] = {autoNo("ID"), txt("FeeName", 255), txt("OperMan", 255),
                                  dt("InputDate")};
 constexpr Column ZlCompany[] = {
@@ -248,6 +249,9 @@ constexpr Index Indexes[] = {
     {"ux_sxpos2_line", "SXPOS_2", "BillCode,SpCode,SpColor,SpSize", true, nullptr},
     {"ux_zlinitmoney_billcode", "ZlInitMoney", "BillCode", true, nullptr},
     {"ux_billcodeseq_key", "BillCodeSeq", "Prefix,CodeDay", true, nullptr},
+    // One opening balance per partner and side; fee items are told apart by their names.
+    {"ux_zlinitmoney_partner", "ZlInitMoney", "UnitCode,BillType", true, "UnitCode <> ''"},
+    {"ux_zlfeeclass_feename", "ZlFeeClass", "FeeName", true, nullptr},
 };
 
 constexpr Column MultiDBColumns[] = {txt("DBName", 50), txt("DBData", 50), txt("DBPwd", 255),

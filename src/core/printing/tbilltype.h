@@ -55,4 +55,5 @@ enum class TBillType
     btPosDay,
     btPosMonth,
     btPosDetail,
+    btBankDetail, // the account movements (银行帐户收支明细)
 };

@@ -11,12 +11,18 @@
 #include "ui/common/prompter.h"
 #include "ui/bills/billpickers.h"
 #include "ui/bills/tfrmbilllist.h"
+#include "ui/bills/tfrmmoneybill.h"
 #include "ui/bills/tfrmmutilinput.h"
+#include "ui/bills/tfrmselectbill.h"
 #include "ui/bills/tfrmselectcustom.h"
 #include "ui/bills/tfrmselectemp.h"
 #include "ui/bills/tfrmstockbill.h"
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/common/datafill.h"
+#include "ui/finance/tfrminitmoney.h"
+#include "ui/finance/tfrmmoneyreports.h"
+#include "ui/finance/tfrmzlbank.h"
+#include "ui/finance/tfrmzlfeeclass.h"
 #include "ui/masterdata/tfrmbaseinfoclass.h"
 #include "ui/masterdata/tfrmclassselect.h"
 #include "ui/masterdata/tfrmeditckinfo.h"
@@ -169,6 +175,18 @@ const QHash<QString, Action> &table()
              TfrmPos w(&m);
              w.AddRecord();
          }},
+        {QStringLiteral("mmCKFK"), page<TfrmJHFK>("mmCKFK")},
+        {QStringLiteral("mmSXSK"), page<TfrmSXSK>("mmSXSK")},
+        {QStringLiteral("mmSRDJ"), page<TfrmSRDJ>("mmSRDJ")},
+        {QStringLiteral("mmZCDJ"), page<TfrmZCDJ>("mmZCDJ")},
+        {QStringLiteral("mmBank"), page<TfrmZlBank>("mmBank")},
+        {QStringLiteral("mmBankView"), page<TfrmViewBankMoney>("mmBankView")},
+        {QStringLiteral("mmFeeClass"), page<TfrmZlFeeClass>("mmFeeClass")},
+        {QStringLiteral("mmYsMoney"), page<TfrmYsMoney>("mmYsMoney")},
+        {QStringLiteral("mmYfMoney"), page<TfrmYfMoney>("mmYfMoney")},
+        {QStringLiteral("mmSRDJDetail"), page<TfrmSRDJDetail>("mmSRDJDetail")},
+        {QStringLiteral("mmZCDJDetail"), page<TfrmZCDJDetail>("mmZCDJDetail")},
+        {QStringLiteral("mmBankDetail"), page<TfrmBankDetail>("mmBankDetail")},
     };
     return actions;
 }
@@ -206,6 +224,8 @@ void installEditors()
     BillPickers::goods() = &TfrmMutilInput::pick;
     BillPickers::partner() = &TfrmSelectCustom::pick;
     BillPickers::employee() = &TfrmSelectEmp::pick;
+    BillPickers::bill() = &TfrmSelectBill::pick;
+    BillPickers::fee() = &TfrmSelectFee::pick;
     MasterInput::employeePicker() = &TfrmSelectEmp::pick;
     // "设计报表" of the report window opens the designer with the print's data for its lists.
     TfrmReport::designerHook() = [](QWidget *parent, const QString &templatePath) {
@@ -214,13 +234,15 @@ void installEditors()
         TfrmReportDesigner::design(templatePath, report ? &data : nullptr, parent);
     };
     // The bill lists open their bill windows: a trade bill's or a stock bill's, by the kind's row.
-    for (const BillKindInfo &k : BillKinds::all()) {
+    for (const BillKindInfo &k : BillKinds::goods()) {
         if (k.tillSale)
             BillWindows::setOpener(k.kind, cashierWindow);
         else
             BillWindows::setOpener(k.kind, k.trade ? billWindow<TfrmTradeBill>(k.kind)
                                                    : billWindow<TfrmStockBill>(k.kind));
     }
+    for (const BillKindInfo &k : BillKinds::money())
+        BillWindows::setOpener(k.kind, billWindow<TfrmMoneyBill>(k.kind));
     // The goods dialog picks its class and its small-list names with the picking dialogs.
     TfrmEditSp::classPicker() = [](QWidget *parent, const QString &table) {
         TfrmClassSelect pick(parent);
@@ -245,6 +267,8 @@ QStringList missingWiring()
         {"BillPickers::goods", bool(BillPickers::goods())},
         {"BillPickers::partner", bool(BillPickers::partner())},
         {"BillPickers::employee", bool(BillPickers::employee())},
+        {"BillPickers::bill", bool(BillPickers::bill())},
+        {"BillPickers::fee", bool(BillPickers::fee())},
         {"MasterInput::employeePicker", bool(MasterInput::employeePicker())},
         {"MasterInput::classPicker", bool(MasterInput::classPicker())},
         {"TfrmReport::designerHook", bool(TfrmReport::designerHook())},

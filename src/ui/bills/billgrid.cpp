@@ -102,6 +102,40 @@ constexpr GridColumn Count[] = {
 
 #undef MIRELO_GOODS_COLUMNS
 
+// Payments and receipts: the settled bill and its figures come from the bill picker; only the
+// amount settled now and the remark are typed.
+// clang-format off
+#define MIRELO_SETTLE_COLUMNS(owed, settled, open, now)                                          \
+    {.title = "序号", .width = 40},                                                              \
+    {.title = "业务单号", .width = 150, .enterStep = true},                                       \
+    {.title = "单据类型", .width = 90, .required = true},                                         \
+    {.title = owed, .width = 90, .kind = K::Money, .required = true},                             \
+    {.title = settled, .width = 90, .kind = K::Money, .required = true},                          \
+    {.title = open, .width = 90, .kind = K::Money, .required = true},                             \
+    {.title = now, .width = 90, .kind = K::SignedMoney, .editable = true, .required = true,       \
+     .validated = true, .recomputes = true, .enterStep = true},                                  \
+    {.title = "备注", .width = 180, .editable = true, .enterStep = true, .field = "GetNote"}
+// clang-format on
+
+constexpr GridColumn Payment[] = {MIRELO_SETTLE_COLUMNS("应付金额", "已付金额", "未付金额", "付款金额")};
+constexpr GridColumn Receipt[] = {MIRELO_SETTLE_COLUMNS("应收金额", "已收金额", "未收金额", "收款金额")};
+#undef MIRELO_SETTLE_COLUMNS
+
+// Income and expense: the fee item comes from the fee picker; the amount's title is the bill's.
+constexpr GridColumn Fee[] = {
+    {.title = "序号", .width = 40},
+    {.title = "费用项目(名称)", .width = 180, .required = true, .enterStep = true},
+    {.title = nullptr,
+     .width = 100,
+     .kind = K::SignedMoney,
+     .editable = true,
+     .required = true,
+     .validated = true,
+     .recomputes = true,
+     .enterStep = true},
+    {.title = "备注", .width = 240, .editable = true, .enterStep = true, .field = "FeeNote"},
+};
+
 } // namespace
 
 std::span<const GridColumn> columns(LineKind kind)
@@ -111,6 +145,12 @@ std::span<const GridColumn> columns(LineKind kind)
         return Trade;
     case LineKind::Count:
         return Count;
+    case LineKind::Payment:
+        return Payment;
+    case LineKind::Receipt:
+        return Receipt;
+    case LineKind::Fee:
+        return Fee;
     case LineKind::Stock:
         break;
     }

@@ -4,8 +4,8 @@
 
 #include <span>
 
-// A goods bill's line grid as a table of columns: the window builds its grid, editors,
-// checks and Enter walk from it. One table per line kind (trade, stock, stocktake).
+// A bill's line grid as a table of columns: the window builds its grid, editors, checks and
+// Enter walk from it. One table per line kind (trade, stock, stocktake, payment, receipt, fee).
 enum class CellKind
 {
     Text,
@@ -13,7 +13,8 @@ enum class CellKind
     SignedQuantity,
     Price,
     Rate,
-    Money
+    Money,
+    SignedMoney // a settlement or fee amount: a return's is negative
 };
 
 struct GridColumn

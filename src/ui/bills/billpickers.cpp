@@ -20,4 +20,16 @@ std::function<QString(QWidget *)> &employee()
     return f;
 }
 
+std::function<QString(QWidget *, const QString &, const QString &)> &bill()
+{
+    static std::function<QString(QWidget *, const QString &, const QString &)> f;
+    return f;
+}
+
+std::function<QString(QWidget *)> &fee()
+{
+    static std::function<QString(QWidget *)> f;
+    return f;
+}
+
 } // namespace BillPickers

@@ -16,5 +16,8 @@ namespace BillPickers {
 std::function<std::optional<GoodsPick>(QWidget *, PriceSide priceSide)> &goods();
 std::function<QString(QWidget *)> &partner();  // "code)name" or empty
 std::function<QString(QWidget *)> &employee(); // the name or empty
+// An open bill of the partner ("IN" payables, "OUT" receivables): its code or empty.
+std::function<QString(QWidget *, const QString &type, const QString &partnerCode)> &bill();
+std::function<QString(QWidget *)> &fee(); // a fee item's name or empty
 
 } // namespace BillPickers

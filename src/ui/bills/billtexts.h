@@ -12,10 +12,12 @@ enum class ConfirmFailure
 {
     Hint,        // "提示：" + the database's text, a warning
     AuditFailed, // "审核失败。" + the text, an error box
-    Error        // "错误：" + the text, an error box
+    Error,       // "错误：" + the text, an error box
+    Plain,       // the text alone, an error box
+    ConfirmFailed // "单据审核失败。" + the text, an error box
 };
 
-// What the entry window of a goods bill says.
+// What the entry window of a bill says.
 struct BillEntryTexts
 {
     const char *newCaption, *editCaption, *viewCaption;
@@ -36,9 +38,15 @@ struct BillEntryTexts
     const char *notSaved;
     ConfirmFailure failure = ConfirmFailure::Hint;
     bool labelButton = false; // "打印条码(&N)": labels for the goods on the bill
+    // Money bills.
+    const char *bankLabel = nullptr;  // the account the money goes into or comes out of
+    const char *moneyLabel = nullptr; // the bill's total
+    const char *noBank = nullptr;
+    const char *zeroTotal = nullptr;  // refused: a total that is not above 0 (income, expense)
+    const char *notFound = nullptr;   // the bill to change or view cannot be read
 };
 
-// What the list window of a goods bill shows and says.
+// What the list window of a bill kind shows and says.
 struct BillListTexts
 {
     const char *className;
@@ -68,7 +76,7 @@ struct BillListTexts
     bool hidesView = false;
 };
 
-// The window texts of one goods-bill kind: one row per kind.
+// The window texts of one bill kind: one row per kind.
 struct BillTexts
 {
     BillKind kind;

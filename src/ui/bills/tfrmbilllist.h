@@ -43,7 +43,7 @@ private:
     BillKind m_kind;
 };
 
-// The eight lists under their own names.
+// The lists under their own names.
 class TfrmCKJH : public TfrmBillList
 {
 public:
@@ -89,4 +89,24 @@ class TfrmPOSSX : public TfrmBillList
 {
 public:
     explicit TfrmPOSSX(QWidget *parent = nullptr) : TfrmBillList(BillKind::POS, parent) {}
+};
+class TfrmJHFK : public TfrmBillList
+{
+public:
+    explicit TfrmJHFK(QWidget *parent = nullptr) : TfrmBillList(BillKind::JHFK, parent) {}
+};
+class TfrmSXSK : public TfrmBillList
+{
+public:
+    explicit TfrmSXSK(QWidget *parent = nullptr) : TfrmBillList(BillKind::SXSK, parent) {}
+};
+class TfrmSRDJ : public TfrmBillList
+{
+public:
+    explicit TfrmSRDJ(QWidget *parent = nullptr) : TfrmBillList(BillKind::SRDJ, parent) {}
+};
+class TfrmZCDJ : public TfrmBillList
+{
+public:
+    explicit TfrmZCDJ(QWidget *parent = nullptr) : TfrmBillList(BillKind::ZCDJ, parent) {}
 };

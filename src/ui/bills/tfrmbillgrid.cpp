@@ -1,7 +1,7 @@
-#include "tfrmgoodsbillbase.h"
+#include "tfrmbillbase.h"
 
-// The line grid of the goods-bill windows: building it from the column table, its cells, the
-// lines it holds, barcode entry, the popup menu's line commands and the Enter walk.
+// The line grid of the bill windows: building it from the column table, its cells, the lines
+// it holds, the popup menu's line commands and the Enter walk.
 #include "core/app/appstate.h"
 #include "core/bills/billlines.h"
 #include "core/data/database.h"
@@ -63,13 +63,12 @@ private:
 };
 
 } // namespace
-
-QStyledItemDelegate *TfrmGoodsBillBase::numberDelegate(bool negative, QObject *parent)
+QStyledItemDelegate *TfrmBillBase::numberDelegate(bool negative, QObject *parent)
 {
     return new NumberDelegate(negative, parent);
 }
 
-void TfrmGoodsBillBase::makeGrid()
+void TfrmBillBase::makeGrid()
 {
     m_grid = new QTableWidget(DefaultRows, columnCount(), this);
     m_grid->setObjectName(QStringLiteral("strGrid"));
@@ -90,7 +89,8 @@ void TfrmGoodsBillBase::makeGrid()
         // take what their line column holds.
         if (column.editable && column.kind != CellKind::Text)
             m_grid->setItemDelegateForColumn(
-                c, numberDelegate(column.kind == CellKind::SignedQuantity, m_grid));
+                c, numberDelegate(column.kind == CellKind::SignedQuantity || column.kind == CellKind::SignedMoney,
+                                   m_grid));
         else if (column.editable && column.field)
             if (const int size = Schema::textSize(info().lines, column.field); size > 0)
                 m_grid->setItemDelegateForColumn(c, new TextDelegate(size, m_grid));
@@ -101,7 +101,7 @@ void TfrmGoodsBillBase::makeGrid()
     setBody(m_grid);
 }
 
-void TfrmGoodsBillBase::makeRow(int row, bool aligned)
+void TfrmBillBase::makeRow(int row, bool aligned)
 {
     for (int c = 0; c < columnCount(); ++c) {
         auto *item = new QTableWidgetItem;
@@ -113,35 +113,35 @@ void TfrmGoodsBillBase::makeRow(int row, bool aligned)
     }
 }
 
-void TfrmGoodsBillBase::clearLines()
+void TfrmBillBase::clearLines()
 {
-    forgetLinePositions();
+    gridEdited(-1);
     const QSignalBlocker block(m_grid);
     m_grid->setRowCount(DefaultRows);
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         makeRow(r);
-        m_grid->item(r, ColNo)->setText(QString::number(r + 1));
+        m_grid->item(r, LineNoColumn)->setText(QString::number(r + 1));
     }
 }
 
-QString TfrmGoodsBillBase::cell(int row, int column) const
+QString TfrmBillBase::cell(int row, int column) const
 {
     const QTableWidgetItem *i = m_grid->item(row, column);
     return i ? i->text().trimmed() : QString();
 }
 
-void TfrmGoodsBillBase::setCell(int row, int column, const QString &text)
+void TfrmBillBase::setCell(int row, int column, const QString &text)
 {
     if (QTableWidgetItem *i = m_grid->item(row, column))
         i->setText(text);
 }
 
-bool TfrmGoodsBillBase::lineInUse(int row) const
+bool TfrmBillBase::lineInUse(int row) const
 {
-    return !cell(row, ColSpCode).isEmpty();
+    return !cell(row, KeyColumn).isEmpty();
 }
 
-bool TfrmGoodsBillBase::lineComplete(int row) const
+bool TfrmBillBase::lineComplete(int row) const
 {
     for (int c = 0; c < columnCount(); ++c) {
         if (gridColumn(c).required && cell(row, c).isEmpty())
@@ -150,163 +150,34 @@ bool TfrmGoodsBillBase::lineComplete(int row) const
     return true;
 }
 
-void TfrmGoodsBillBase::putLineStart(int row, const BillStore::Line &l)
+QStringList TfrmBillBase::cellChoices(int) const
 {
-    setCell(row, ColNo, QString::number(l.sh));
-    setCell(row, ColSpCode, l.spCode);
-    setCell(row, ColSpName, l.spName);
-    setCell(row, ColColor, l.color);
-    setCell(row, ColSize, l.size);
-    setCell(row, ColKg, l.kg);
-    setCell(row, ColDw, l.dw);
+    return {};
 }
 
-void TfrmGoodsBillBase::numberRowsAfter(int row, const QList<BillStore::Line> &lines)
+void TfrmBillBase::numberRowsFrom(int row, int lastNo)
 {
-    // The rows after the loaded lines are numbered on from the last line number.
-    const int last = lines.isEmpty() ? 0 : lines.last().sh;
     for (int i = row; i < m_grid->rowCount(); ++i)
-        setCell(i, ColNo, QString::number(last + i - row + 1));
+        setCell(i, LineNoColumn, QString::number(lastNo + i - row + 1));
 }
 
-BillStore::Line TfrmGoodsBillBase::lineStart(int r) const
-{
-    BillStore::Line l;
-    l.sh = cell(r, ColNo).toInt();
-    l.spCode = cell(r, ColSpCode);
-    l.spName = cell(r, ColSpName);
-    l.color = cell(r, ColColor);
-    l.size = cell(r, ColSize);
-    l.kg = cell(r, ColKg);
-    l.dw = cell(r, ColDw);
-    return l;
-}
-
-void TfrmGoodsBillBase::FillSpToGrid_SN(const QString &raw)
-{
-    const QString sn = raw.trimmed();
-    if (sn.isEmpty() || !takesBarcodes())
-        return;
-    std::optional<BillLines::GoodsHit> hit;
-    try {
-        hit = BillLines::byBarcode(dm().ADOCon(), sn);
-    } catch (const DbError &e) {
-        ShowError(e.text());
-        return;
-    }
-    if (!hit) {
-        if (scanning()) {
-            m_lblSnError->setText(
-                QStringLiteral("系统找不到该商品条码，请重新扫描。［%1］").arg(sn));
-            m_lblSnError->show();
-            QApplication::beep();
-        } else {
-            ShowWarning(QStringLiteral("系统找不到该商品条码，请重新扫描。"));
-        }
-        m_edtSn->selectAll();
-        m_edtSn->setFocus();
-        return;
-    }
-    if (m_lblSnError)
-        m_lblSnError->hide();
-    // The same variant again: one more of it.
-    int row = rowOfVariant(hit->spCode, hit->color, hit->size);
-    if (row >= 0) {
-        const QSignalBlocker block(m_grid);
-        setCell(row, ColQty, (parsed(cell(row, ColQty)) + Money::fromInt(1)).shortString());
-    } else {
-        row = m_freeFrom;
-        while (row < m_grid->rowCount() && lineInUse(row))
-            ++row;
-        putBarcodeHit(row, *hit);
-        m_freeFrom = row + 1;
-        m_lineOfVariant.insert(hit->spCode + QChar(0x1f) + hit->color + QChar(0x1f) + hit->size,
-                               m_grid->model()->index(row, ColSpCode));
-    }
-    recomputeRow(row);
-    m_grid->scrollToItem(m_grid->item(row, ColSpCode));
-}
-
-int TfrmGoodsBillBase::rowOfVariant(const QString &code, const QString &color, const QString &size)
-{
-    const QString key = code + QChar(0x1f) + color + QChar(0x1f) + size;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!m_variantsKnown) {
-            m_lineOfVariant.clear();
-            for (int r = 0; r < m_grid->rowCount(); ++r)
-                if (lineInUse(r))
-                    m_lineOfVariant.insert(cell(r, ColSpCode) + QChar(0x1f) + cell(r, ColColor)
-                                               + QChar(0x1f) + cell(r, ColSize),
-                                           m_grid->model()->index(r, ColSpCode));
-            m_variantsKnown = true;
-        }
-        const auto it = m_lineOfVariant.constFind(key);
-        if (it == m_lineOfVariant.cend())
-            return -1;
-        const int r = it->row();
-        if (it->isValid() && cell(r, ColSpCode) == code && cell(r, ColColor) == color
-            && cell(r, ColSize) == size)
-            return r;
-        m_variantsKnown = false; // the line moved or changed in a way we missed: read again
-    }
-    return -1;
-}
-
-void TfrmGoodsBillBase::forgetLinePositions()
-{
-    m_variantsKnown = false;
-    m_freeFrom = 0;
-}
-
-void TfrmGoodsBillBase::recompute()
-{
-    forgetLinePositions();
-    const QSignalBlocker block(m_grid);
-    m_total = Money();
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        const Money part = lineInUse(r) ? recomputeLine(r) : Money();
-        if (QTableWidgetItem *i = m_grid->item(r, ColNo))
-            i->setData(Qt::UserRole, qint64(part.units()));
-        m_total += part;
-    }
-    showTotal();
-}
-
-void TfrmGoodsBillBase::recomputeRow(int row)
-{
-    QTableWidgetItem *no = m_grid->item(row, ColNo);
-    if (!no)
-        return;
-    const QSignalBlocker block(m_grid);
-    const Money part = lineInUse(row) ? recomputeLine(row) : Money();
-    m_total += part - Money::fromUnits(no->data(Qt::UserRole).toLongLong());
-    no->setData(Qt::UserRole, qint64(part.units()));
-    showTotal();
-}
-
-void TfrmGoodsBillBase::showTotal()
-{
-    if (m_edtMoney)
-        m_edtMoney->setText(m_total.toString(std::min(formatDecimals(appState().MoneyFormat), 4)));
-}
-
-void TfrmGoodsBillBase::goToFirstLine()
+void TfrmBillBase::goToFirstLine()
 {
     m_grid->setFocus();
-    m_grid->setCurrentCell(0, ColSpCode);
+    m_grid->setCurrentCell(0, KeyColumn);
 }
 
-void TfrmGoodsBillBase::mmAddRowClick()
+void TfrmBillBase::mmAddRowClick()
 {
     const int rows = m_grid->rowCount();
-    const int lastNo = rows > 0 ? cell(rows - 1, ColNo).toInt() : 0;
+    const int lastNo = rows > 0 ? cell(rows - 1, LineNoColumn).toInt() : 0;
     const QSignalBlocker block(m_grid);
     m_grid->insertRow(rows);
     makeRow(rows);
-    setCell(rows, ColNo, QString::number(lastNo + 1));
+    setCell(rows, LineNoColumn, QString::number(lastNo + 1));
 }
 
-void TfrmGoodsBillBase::mmCleanClick()
+void TfrmBillBase::mmCleanClick()
 {
     if (!AskYesNo(QStringLiteral("确定要清除表格中的数据吗？")))
         return;
@@ -314,7 +185,7 @@ void TfrmGoodsBillBase::mmCleanClick()
     recompute();
 }
 
-void TfrmGoodsBillBase::mmDelClick()
+void TfrmBillBase::mmDelClick()
 {
     if (m_opt == TOpType::otView)
         return;
@@ -329,38 +200,38 @@ void TfrmGoodsBillBase::mmDelClick()
     recompute();
 }
 
-void TfrmGoodsBillBase::N2Click()
+void TfrmBillBase::N2Click()
 {
     QStringList lines;
     QString titles;
-    for (int c = ColSpCode; c < columnCount(); ++c)
+    for (int c = KeyColumn; c < columnCount(); ++c)
         titles += m_grid->horizontalHeaderItem(c)->text().trimmed() + QLatin1Char('\t');
     lines << titles;
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         if (!lineInUse(r))
             continue;
         QString line;
-        for (int c = ColSpCode; c < columnCount(); ++c)
+        for (int c = KeyColumn; c < columnCount(); ++c)
             line += cell(r, c) + QLatin1Char('\t');
         lines << line;
     }
     QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
 }
 
-void TfrmGoodsBillBase::cellChosen(int row, int column)
+void TfrmBillBase::cellChosen(int row, int column)
 {
     m_cbbPick->hide();
     if (m_opt == TOpType::otView || row < 0)
         return;
-    if (column != ColColor && column != ColSize)
-        return;
     QStringList names;
     try {
-        names = column == ColColor ? dm().colorNames() : dm().sizeNames();
+        names = cellChoices(column);
     } catch (const DbError &e) {
         ShowError(e.text());
         return;
     }
+    if (names.isEmpty())
+        return;
     m_cbbPick->clear();
     m_cbbPick->addItem(QString());
     m_cbbPick->addItems(names);
@@ -370,7 +241,7 @@ void TfrmGoodsBillBase::cellChosen(int row, int column)
     m_cbbPick->show();
 }
 
-void TfrmGoodsBillBase::moveOnFrom(int row, int column)
+void TfrmBillBase::moveOnFrom(int row, int column)
 {
     QList<int> order;
     for (int c = 0; c < columnCount(); ++c) {
@@ -387,13 +258,50 @@ void TfrmGoodsBillBase::moveOnFrom(int row, int column)
             btnSaveClick();
             return;
         }
-        m_grid->setCurrentCell(row + 1, ColSpCode);
+        m_grid->setCurrentCell(row + 1, KeyColumn);
         return;
     }
-    if (order[i] == ColSpCode && cell(row, ColSpCode).isEmpty())
-        selectGoods();
+    if (order[i] == KeyColumn && cell(row, KeyColumn).isEmpty())
+        pickLine();
     m_grid->setCurrentCell(row, order[i + 1]);
     QTableWidgetItem *next = m_grid->item(row, order[i + 1]);
     if (next && (next->flags() & Qt::ItemIsEditable))
         m_grid->editItem(next);
+}
+
+void TfrmBillBase::recompute()
+{
+    gridEdited(-1);
+    const QSignalBlocker block(m_grid);
+    m_total = Money();
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        const Money part = lineInUse(r) ? recomputeLine(r) : Money();
+        if (QTableWidgetItem *i = m_grid->item(r, LineNoColumn))
+            i->setData(Qt::UserRole, qint64(part.units()));
+        m_total += part;
+    }
+    showTotal();
+}
+
+void TfrmBillBase::recomputeRow(int row)
+{
+    QTableWidgetItem *no = m_grid->item(row, LineNoColumn);
+    if (!no)
+        return;
+    const QSignalBlocker block(m_grid);
+    const Money part = lineInUse(row) ? recomputeLine(row) : Money();
+    m_total += part - Money::fromUnits(no->data(Qt::UserRole).toLongLong());
+    no->setData(Qt::UserRole, qint64(part.units()));
+    showTotal();
+}
+
+QString TfrmBillBase::totalText(const Money &total) const
+{
+    return total.toString(std::min(formatDecimals(appState().MoneyFormat), 4));
+}
+
+void TfrmBillBase::showTotal()
+{
+    if (m_edtMoney)
+        m_edtMoney->setText(totalText(m_total));
 }

@@ -1,0 +1,206 @@
+// Money bills: confirming a receipt that settles 200 sales bills into one account, and beside
+// it the floor: the same statements written by hand, prepared once, run in the same process on
+// the same database. Goal: 100 ms a confirmation.
+// Run: bench_money   (SQLite; PostgreSQL when MIRELO_TEST_PG is set)
+#include "core/app/syssettings.h"
+#include "core/bills/billconfirm.h"
+#include "core/bills/moneystore.h"
+#include "core/data/accountsets.h"
+#include "core/data/accounttemplate.h"
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "core/finance/banks.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int Settled = 200;
+constexpr int Runs = 11;
+constexpr double GoalMs = 100;
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+SysSettings::ServerConfig pgServer()
+{
+    SysSettings::ServerConfig c;
+    for (const QString &p : qEnvironmentVariable("MIRELO_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString k = p.section(QLatin1Char('='), 0, 0), v = p.section(QLatin1Char('='), 1);
+        if (k == QLatin1String("host")) c.serverIP = v;
+        else if (k == QLatin1String("port")) c.serverPort = v;
+        else if (k == QLatin1String("user")) c.loginNetName = v;
+        else if (k == QLatin1String("password")) c.password = v;
+    }
+    return c;
+}
+
+// 200 confirmed sales bills of the customer, 100 each, open; their codes.
+QStringList openSales(const QSqlDatabase &db, int run)
+{
+    QStringList codes;
+    Transaction tr(db);
+    for (int i = 0; i < Settled; ++i) {
+        const QString code = QStringLiteral("SX.R%1-%2").arg(run, 3, 10, QLatin1Char('0')).arg(i, 5, 10, QLatin1Char('0'));
+        Db::exec(db, QStringLiteral("INSERT INTO SXCH (BillCode, UnitCode, TheUnit, BillMoney, NotGetMoney, IsSH)"
+                                    " VALUES (?, 'C1', 'C1', ?, ?, TRUE)"),
+                 {code, Db::money(db, Money::fromInt(100)), Db::money(db, Money::fromInt(100))});
+        codes << code;
+    }
+    tr.commit();
+    return codes;
+}
+
+QString receipt(const QSqlDatabase &db, int bank, const QStringList &bills)
+{
+    MoneyStore::Header h;
+    h.date = QDate::currentDate();
+    h.man = QStringLiteral("林小姐");
+    h.unitCode = QStringLiteral("C1");
+    h.unitName = QStringLiteral("C1");
+    h.bankId = bank;
+    QList<MoneyStore::Line> lines;
+    for (int i = 0; i < bills.size(); ++i) {
+        MoneyStore::Line l;
+        l.sh = i + 1;
+        l.ref = bills[i];
+        l.type = QStringLiteral("销售出货单");
+        l.amount = Money::fromUnits(333333); // 33.3333
+        lines << l;
+    }
+    return MoneyStore::saveNew(db, BillKind::SXSK, h, lines, QStringLiteral("admin"));
+}
+
+// The confirmation's statements by hand, each prepared once.
+struct Floor
+{
+    QSqlQuery flip, partner, lines, settle, bankId, amounts, bank;
+    explicit Floor(const QSqlDatabase &db)
+        : flip(db), partner(db), lines(db), settle(db), bankId(db), amounts(db), bank(db)
+    {
+        const bool pg = Db::engineOf(db) == Engine::PostgreSQL;
+        auto r = [pg](const char *e) { return pg ? QString::fromLatin1(e) : QStringLiteral("ROUND(%1, 4)").arg(QLatin1String(e)); };
+        flip.prepare(QStringLiteral("UPDATE SXSK SET IsSH = ?, SHMan = ? WHERE BillCode = ? AND IsSH = ?"));
+        partner.prepare(QStringLiteral("SELECT UnitCode FROM SXSK WHERE BillCode = ?"));
+        lines.prepare(QStringLiteral("SELECT BusBillCode, BillType, ThisGet FROM SXSK_2 WHERE BillCode = ?"));
+        settle.prepare(QStringLiteral("UPDATE SXCH SET GetedMoney = %1, NotGetMoney = %2 WHERE BillCode = ? AND UnitCode = ?"
+                                      " AND IsSH = TRUE AND %1 <= BillMoney")
+                           .arg(r("GetedMoney + ?"), r("NotGetMoney - ?")));
+        bankId.prepare(QStringLiteral("SELECT BankID FROM SXSK WHERE BillCode = ?"));
+        amounts.prepare(QStringLiteral("SELECT ThisGet FROM SXSK_2 WHERE BillCode = ?"));
+        bank.prepare(QStringLiteral("UPDATE ZlBank SET BankMoney = %1 WHERE iID = ?").arg(r("BankMoney + ?")));
+    }
+    void confirm(const QSqlDatabase &db, const QString &code)
+    {
+        Transaction tr(db);
+        flip.addBindValue(true);
+        flip.addBindValue(QStringLiteral("admin"));
+        flip.addBindValue(code);
+        flip.addBindValue(false);
+        flip.exec();
+        partner.addBindValue(code);
+        partner.exec();
+        partner.next();
+        const QString unit = partner.value(0).toString();
+        lines.addBindValue(code);
+        lines.exec();
+        QList<std::pair<QString, Money>> todo;
+        while (lines.next())
+            todo << std::pair(lines.value(0).toString(), Money::fromVariant(lines.value(2)));
+        std::sort(todo.begin(), todo.end());
+        for (const auto &[bill, amount] : todo) {
+            const QVariant v = Db::money(db, amount);
+            settle.addBindValue(v);
+            settle.addBindValue(v);
+            settle.addBindValue(bill);
+            settle.addBindValue(unit);
+            settle.addBindValue(v);
+            settle.exec();
+        }
+        bankId.addBindValue(code);
+        bankId.exec();
+        bankId.next();
+        const int id = bankId.value(0).toInt();
+        amounts.addBindValue(code);
+        amounts.exec();
+        Money total;
+        while (amounts.next())
+            total += Money::fromVariant(amounts.value(0));
+        bank.addBindValue(Db::money(db, total));
+        bank.addBindValue(id);
+        bank.exec();
+        tr.commit();
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const bool pg = qEnvironmentVariableIsSet("MIRELO_TEST_PG");
+    QTemporaryDir dir;
+    const QString pgName = QStringLiteral("mirelo_money_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QSqlDatabase db;
+    if (pg) {
+        {
+            QSqlDatabase admin = Db::open(QStringLiteral("admin"), AccountSets::serverSpec(pgServer(), QStringLiteral("postgres")));
+            Db::exec(admin, QStringLiteral("CREATE DATABASE %1").arg(pgName));
+        }
+        Db::close(QStringLiteral("admin"));
+        db = Db::open(Tdm::ConnectionName, AccountSets::serverSpec(pgServer(), pgName));
+    } else {
+        db = Db::createSqlite(Tdm::ConnectionName, dir.filePath(QStringLiteral("money.db")));
+    }
+    AccountTemplate::build(db);
+    Banks::Bank b;
+    b.name = QStringLiteral("工商银行");
+    const int bank = Banks::add(db, b, QStringLiteral("admin"));
+    Db::exec(db, QStringLiteral("ANALYZE"));
+
+    Floor floor(db);
+    QList<double> programMs, floorMs;
+    QElapsedTimer t;
+    for (int run = 0; run < Runs; ++run) {
+        const QString mine = receipt(db, bank, openSales(db, run * 2));
+        const QString byHand = receipt(db, bank, openSales(db, run * 2 + 1));
+        t.start();
+        const BillConfirm::Result r = BillConfirm::confirm(db, BillKind::SXSK, mine, QStringLiteral("admin"));
+        programMs << t.nsecsElapsed() / 1e6;
+        if (r.status != BillConfirm::Status::Ok) {
+            std::fprintf(stderr, "confirmation failed: %s\n", qPrintable(r.error));
+            return 1;
+        }
+        t.start();
+        floor.confirm(db, byHand);
+        floorMs << t.nsecsElapsed() / 1e6;
+    }
+    const Money expected = Money::fromUnits(333333LL * Settled * Runs * 2);
+    const Money moved = Money::fromVariant(Db::scalar(db, QStringLiteral("SELECT BankMoney FROM ZlBank WHERE iID = ?"), {bank}));
+    if (moved != expected) {
+        std::fprintf(stderr, "account moved %s, expected %s\n", qPrintable(moved.toString(4)), qPrintable(expected.toString(4)));
+        return 1;
+    }
+    const double med = median(programMs), fl = median(floorMs);
+    std::printf("%s, %d runs\n", pg ? "PostgreSQL" : "SQLite", Runs);
+    std::printf("%-40s %9s %9s %6s %8s %4s\n", "operation", "median", "floor", "ratio", "goal", "met");
+    std::printf("%-40s %6.1f ms %6.1f ms %6.2f %5.0f ms %4s\n", "confirm a receipt settling 200 bills", med, fl,
+                med / fl, GoalMs, med <= GoalMs ? "yes" : "no");
+    db = QSqlDatabase();
+    Db::close(Tdm::ConnectionName);
+    if (pg) {
+        QSqlDatabase admin = Db::open(QStringLiteral("admin"), AccountSets::serverSpec(pgServer(), QStringLiteral("postgres")));
+        Db::exec(admin, QStringLiteral("DROP DATABASE %1").arg(pgName));
+    }
+    return 0;
+}

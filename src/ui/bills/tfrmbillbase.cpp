@@ -1,0 +1,555 @@
+#include "tfrmbillbase.h"
+
+#include "core/app/appstate.h"
+#include "core/bills/billconfirm.h"
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "ui/bills/billpickers.h"
+#include "ui/common/datafill.h"
+#include "ui/common/fieldlimits.h"
+#include "ui/common/formhelpers.h"
+#include "ui/common/prompter.h"
+#include "ui/common/rights.h"
+#include "ui/printing/printbill.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+
+bool &TfrmBillBase::runModal()
+{
+    static bool modal = true;
+    return modal;
+}
+
+TfrmBillBase::~TfrmBillBase()
+{
+    if (m_grid)
+        m_grid->disconnect(this);
+}
+
+TfrmBillBase::TfrmBillBase(BillKind kind, QWidget *parent)
+    : TfrmBaseInput(parent), m_kind(kind), m_texts(BillTextTable::texts(kind)),
+      m_columns(BillGrid::columns(BillKinds::info(kind).lineKind))
+{
+    setObjectName(QStringLiteral("frm%1Bill").arg(QLatin1String(BillKinds::info(kind).header)));
+}
+
+Money TfrmBillBase::parsed(const QString &text)
+{
+    Money m;
+    return Money::parseStrict(text, &m) ? m : Money();
+}
+
+QLineEdit *TfrmBillBase::makeEdit(const char *name, int max)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(max);
+    return e;
+}
+
+QPushButton *TfrmBillBase::makePickButton(const char *name)
+{
+    auto *b = new QPushButton(QStringLiteral(">>"), this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFixedWidth(34);
+    b->setAutoDefault(false);
+    // Enter on the field opens the picker; the button is for the mouse and takes no tab stop.
+    b->setFocusPolicy(Qt::ClickFocus);
+    return b;
+}
+
+void TfrmBillBase::moveCodeIntoHeader()
+{
+    // The key edit of the base form moves into the header grid.
+    const QFormLayout::TakeRowResult taken = form()->takeRow(edtCode());
+    if (taken.labelItem) {
+        delete taken.labelItem->widget();
+        delete taken.labelItem;
+    }
+    delete taken.fieldItem;
+    // The code is drawn again when the bill is stored, so a typed code would never be kept.
+    edtCode()->setReadOnly(true);
+    edtCode()->setStyleSheet(QStringLiteral("background: #eeeeee"));
+}
+
+void TfrmBillBase::makeDateAndEmployee()
+{
+    m_dDate = new QDateEdit(QDate::currentDate(), this);
+    m_dDate->setObjectName(QStringLiteral("dDate"));
+    m_dDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_dDate->setCalendarPopup(true);
+    m_edtEmp = makeEdit("edtEmp");
+    m_edtEmp->setReadOnly(true);
+    m_btnSelectEmp = makePickButton("btnSelectEmp");
+}
+
+void TfrmBillBase::makeBillButtons()
+{
+    // The bill's own buttons beside the base's.
+    m_btnSh = new QPushButton(QStringLiteral("审核(&Y)"), this);
+    m_btnSh->setObjectName(QStringLiteral("btnSh"));
+    m_btnPrint = new QPushButton(QStringLiteral("打印(&P)"), this);
+    m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    connect(m_btnPrint, &QPushButton::clicked, this, &TfrmBillBase::printBill);
+    if (texts().labelButton) {
+        // Labels for the goods of the bill arrive with the label window.
+        auto *labels = new QPushButton(QStringLiteral("打印条码(&N)"), this);
+        labels->setObjectName(QStringLiteral("btnPrintBarCode"));
+        labels->setEnabled(false);
+        labels->setToolTip(QStringLiteral("功能建设中"));
+        labels->setAutoDefault(false);
+        buttonRow()->insertWidget(1, labels);
+    }
+    for (QPushButton *b : {m_btnSh, m_btnPrint}) {
+        b->setAutoDefault(false);
+        buttonRow()->insertWidget(buttonRow()->count() - 1, b);
+    }
+}
+
+void TfrmBillBase::makeMenuAndConnections()
+{
+    m_pMenu = new QMenu(this);
+    m_pMenu->setObjectName(QStringLiteral("pMenu"));
+    auto addAction = [this](const char *name, const QString &text, void (TfrmBillBase::*slotFn)()) {
+        QAction *a = m_pMenu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, slotFn] { (this->*slotFn)(); });
+        return a;
+    };
+    addAction("mmAddSp", QStringLiteral("增加信息"), &TfrmBillBase::pickLine);
+    addAction("mmPrint", QStringLiteral("打印单据"), &TfrmBillBase::printBill);
+    addAction("mmDel", QStringLiteral("删除选中行"), &TfrmBillBase::mmDelClick);
+    addAction("N2", QStringLiteral("复制表格信息"), &TfrmBillBase::N2Click);
+    m_pMenu->addSeparator();
+    addAction("mmAddRow", QStringLiteral("增加表格行"), &TfrmBillBase::mmAddRowClick);
+    addAction("mmClean", QStringLiteral("清除表格数据"), &TfrmBillBase::mmCleanClick);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { m_pMenu->exec(m_grid->viewport()->mapToGlobal(p)); });
+
+    m_cbbPick = new QComboBox(m_grid->viewport());
+    m_cbbPick->setObjectName(QStringLiteral("cbbPick"));
+    m_cbbPick->hide();
+    connect(m_cbbPick, &QComboBox::textActivated, this, [this](const QString &text) {
+        const int row = m_cbbPick->property("row").toInt();
+        const int column = m_cbbPick->property("column").toInt();
+        m_cbbPick->hide();
+        if (!text.trimmed().isEmpty())
+            setCell(row, column, text.trimmed());
+        pickedIntoCell();
+    });
+
+    btnAdd()->setEnabled(false);
+    connect(btnAdd(), &QPushButton::clicked, this, &TfrmBillBase::btnAddClick);
+    connect(btnSave(), &QPushButton::clicked, this, &TfrmBillBase::btnSaveClick);
+    connect(m_btnSh, &QPushButton::clicked, this, &TfrmBillBase::btnShClick);
+    connect(m_btnSelectEmp, &QPushButton::clicked, this, &TfrmBillBase::selectEmployee);
+    if (m_btnSelectSP)
+        connect(m_btnSelectSP, &QPushButton::clicked, this, [this] { pickLine(); });
+    connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *i) {
+        gridEdited(i->column());
+        if (gridColumn(i->column()).recomputes)
+            recomputeRow(i->row());
+    });
+    connect(m_grid, &QTableWidget::cellClicked, this, &TfrmBillBase::cellChosen);
+    connect(m_grid, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column) { cellChosen(row, column); });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
+        if (column == KeyColumn && m_opt != TOpType::otView)
+            pickLine();
+    });
+    m_edtEmp->installEventFilter(this);
+    m_grid->installEventFilter(this);
+}
+
+bool TfrmBillBase::drawBillCode()
+{
+    const BillKindInfo &k = BillKinds::info(m_kind);
+    try {
+        edtCode()->setText(dm().GetBillCode(QLatin1String(k.header), QStringLiteral("BillCode"),
+                                            QLatin1String(k.prefix))
+                               .trimmed());
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("新建单据失败。原因：生成单据出错。") + e.text());
+        return false;
+    }
+    return true;
+}
+
+QString TfrmBillBase::caption(TOpType opt) const
+{
+    switch (opt) {
+    case TOpType::otAdd:
+        return u(texts().newCaption);
+    case TOpType::otEdit:
+        return u(texts().editCaption);
+    case TOpType::otView:
+        break;
+    }
+    return u(texts().viewCaption);
+}
+
+void TfrmBillBase::reportConfirmError(const QString &error)
+{
+    switch (texts().failure) {
+    case ConfirmFailure::AuditFailed:
+        ShowError(QStringLiteral("审核失败。") + error);
+        break;
+    case ConfirmFailure::Error:
+        ShowError(QStringLiteral("错误：") + error);
+        break;
+    case ConfirmFailure::Hint:
+        ShowWarning(QStringLiteral("提示：") + error);
+        break;
+    case ConfirmFailure::Plain:
+        ShowError(error);
+        break;
+    case ConfirmFailure::ConfirmFailed:
+        ShowError(QStringLiteral("单据审核失败。") + error);
+        break;
+    }
+}
+
+QString TfrmBillBase::rightsModule() const
+{
+    return QString::fromLatin1(info().moduleKey);
+}
+
+bool TfrmBillBase::allowed(const char *control) const
+{
+    return RequireRight(rightsModule(), QString::fromLatin1(control));
+}
+
+void TfrmBillBase::applyRights()
+{
+    ModuleIfTrue(rightsModule(), this);
+}
+
+void TfrmBillBase::printBill()
+{
+    if (allowed("btnPrint"))
+        PrintBill(this, m_kind, edtCode()->text());
+}
+
+void TfrmBillBase::showModal()
+{
+    FormHelpers::centre(this);
+    applyRights();
+    if (runModal())
+        exec();
+    else
+        show();
+}
+
+QString TfrmBillBase::contentSnapshot() const
+{
+    QStringList parts;
+    for (const QLineEdit *e : findChildren<QLineEdit *>()) {
+        // The scan box is a tool, not part of the bill; the grid's editors are read below.
+        if (e->property("tool").toBool() || m_grid->isAncestorOf(e))
+            continue;
+        parts << e->objectName() + QLatin1Char('=') + e->text();
+    }
+    for (const QComboBox *c : findChildren<QComboBox *>()) {
+        if (c != m_cbbPick)
+            parts << c->objectName() + QLatin1Char('=') + c->currentText();
+    }
+    if (m_dDate)
+        parts << m_dDate->date().toString(Qt::ISODate);
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        for (int c = 0; c < columnCount(); ++c)
+            parts << cell(r, c);
+    }
+    return parts.join(QChar(0x1f));
+}
+
+void TfrmBillBase::markClean()
+{
+    m_cleanSnapshot = contentSnapshot();
+}
+
+bool TfrmBillBase::hasUnsavedChanges() const
+{
+    return m_opt != TOpType::otView && contentSnapshot() != m_cleanSnapshot;
+}
+
+void TfrmBillBase::reject()
+{
+    if (hasUnsavedChanges()) {
+        switch (AskYesNoCancel(QStringLiteral("单据已修改，是否保存？"))) {
+        case Prompter::Answer::Yes:
+            btnSaveClick();
+            // A save the checks refused keeps the window and its edits.
+            if (hasUnsavedChanges())
+                return;
+            break;
+        case Prompter::Answer::No:
+            break;
+        case Prompter::Answer::Cancel:
+            return;
+        }
+    }
+    TfrmBaseInput::reject();
+}
+
+void TfrmBillBase::AddRecord()
+{
+    setWindowTitle(caption(TOpType::otAdd));
+    m_opt = TOpType::otAdd;
+    fillLists();
+    NewBill();
+    markClean();
+    showModal();
+}
+
+void TfrmBillBase::EditRecord(const QString &ABillCode)
+{
+    setWindowTitle(caption(TOpType::otEdit));
+    m_opt = TOpType::otEdit;
+    if (!load(ABillCode))
+        return;
+    markClean();
+    btnSave()->setEnabled(true);
+    m_pMenu->findChild<QAction *>(QStringLiteral("mmClean"))->setEnabled(false);
+    showModal();
+}
+
+void TfrmBillBase::ViewRecord(const QString &ABillCode)
+{
+    setWindowTitle(caption(TOpType::otView));
+    m_opt = TOpType::otView;
+    if (!load(ABillCode))
+        return;
+    if (m_btnSelectSP) {
+        m_btnSelectSP->setEnabled(false);
+        m_btnSelectSP->hide();
+    }
+    m_btnSelectEmp->setEnabled(false);
+    lockForView();
+    btnSave()->hide();
+    m_btnSh->hide();
+    btnAdd()->hide();
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (const char *name : {"mmAddSp", "mmAddRow", "mmDel", "mmClean"})
+        m_pMenu->findChild<QAction *>(QLatin1String(name))->setEnabled(false);
+    showModal();
+}
+
+void TfrmBillBase::btnAddClick()
+{
+    if (!allowed("btnAdd"))
+        return;
+    m_saved = false;
+    m_opt = TOpType::otAdd;
+    NewBill();
+    btnAdd()->setEnabled(false);
+    btnSave()->setEnabled(true);
+    m_btnSh->setEnabled(true);
+    markClean();
+    // Buttons enabled for the new bill stay greyed where the operator has no right.
+    applyRights();
+}
+
+bool TfrmBillBase::CheckInput()
+{
+    if (!FieldLimits::check(this))
+        return false;
+    if (edtCode()->text().trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("单据编号不能为空。"));
+        edtCode()->setFocus();
+        return false;
+    }
+    if (m_edtEmp->text().trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("请选择经手人。"));
+        selectEmployee();
+        return false;
+    }
+    if (!checkHeader())
+        return false;
+    if (m_opt == TOpType::otAdd) {
+        try {
+            if (dm().HaveValue(QLatin1String(BillKinds::info(m_kind).header), QStringLiteral("BillCode"),
+                               edtCode()->text())) {
+                ShowWarning(QStringLiteral("本单据已经保存，请新增另一张单据。"));
+                return false;
+            }
+        } catch (const DbError &e) {
+            ShowError(e.text());
+            return false;
+        }
+    }
+    bool any = false;
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        if (!lineInUse(r))
+            continue;
+        any = true;
+        if (!lineComplete(r)) {
+            any = false;
+            break;
+        }
+    }
+    if (!any) {
+        ShowWarning(u(texts().incomplete));
+        return false;
+    }
+    // A cell that is not a number (".", too many digits) would be stored as 0.
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        if (!lineInUse(r))
+            continue;
+        for (int c = 0; c < columnCount(); ++c) {
+            if (!gridColumn(c).validated)
+                continue;
+            Money ignored;
+            if (!Money::parseStrict(cell(r, c), &ignored)) {
+                ShowWarning(QStringLiteral("第%1行的“%2”不是有效的数字，请重新输入。")
+                                .arg(r + 1)
+                                .arg(m_grid->horizontalHeaderItem(c)->text()));
+                m_grid->setCurrentCell(r, c);
+                return false;
+            }
+        }
+    }
+    return checkLines();
+}
+
+void TfrmBillBase::btnSaveClick()
+{
+    if (m_opt == TOpType::otView) {
+        ShowError(QStringLiteral("保存失败"));
+        return;
+    }
+    if (!allowed("btnSave") || !CheckInput())
+        return;
+    const bool ok = m_opt == TOpType::otAdd ? SaveNew() : SaveChange();
+    if (!ok) {
+        ShowError(QStringLiteral("保存失败"));
+        return;
+    }
+    btnSave()->setEnabled(false);
+    if (m_opt == TOpType::otAdd)
+        btnAdd()->setEnabled(true);
+    m_saved = true;
+    markClean();
+    applyRights();
+    ShowInfo(QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
+}
+
+bool TfrmBillBase::ConfirmBill()
+{
+    const BillConfirm::Result r = BillConfirm::confirm(dm().ADOCon(), m_kind, edtCode()->text(),
+                                                       appState().CurUserName);
+    using S = BillConfirm::Status;
+    switch (r.status) {
+    case S::Ok:
+        m_btnSh->setEnabled(false);
+        btnSave()->setEnabled(false);
+        return true;
+    case S::NotFound:
+        ShowWarning(u(texts().notSaved));
+        return false;
+    case S::Busy:
+        ShowWarning(QStringLiteral("系统正忙...请稍后再试。"));
+        return false;
+    case S::AlreadyConfirmed:
+        ShowWarning(u(m_texts.list.alreadyConfirmed));
+        return false;
+    default:
+        reportConfirmError(r.error);
+        return false;
+    }
+}
+
+void TfrmBillBase::btnShClick()
+{
+    if (!allowed("btnSh"))
+        return;
+    if (!m_saved) {
+        ShowWarning(QStringLiteral("单据未保存，不能执行审核过程。"));
+        return;
+    }
+    // A confirmation posts the stored bill: edits made since the save would not be in it.
+    if (hasUnsavedChanges()) {
+        ShowWarning(QStringLiteral("单据已修改，请先保存后再审核。"));
+        return;
+    }
+    if (!ConfirmBill()) {
+        ShowError(QStringLiteral("单据审核入账失败！"));
+        return;
+    }
+    if (m_opt == TOpType::otAdd)
+        btnAdd()->setEnabled(true);
+    applyRights();
+    ShowInfo(QStringLiteral("单据审核入账成功"));
+}
+
+void TfrmBillBase::chainTabOrder(const QList<QWidget *> &header)
+{
+    // Read-only fields are read, not typed into: they take no tab stop.
+    edtCode()->setFocusPolicy(Qt::ClickFocus);
+    if (m_edtMoney)
+        m_edtMoney->setFocusPolicy(Qt::ClickFocus);
+    QList<QWidget *> chain = header;
+    for (QWidget *w : toolsBeforeGrid())
+        if (w)
+            chain << w;
+    chain << m_grid;
+    for (int i = 0; i < buttonRow()->count(); ++i)
+        if (auto *b = qobject_cast<QPushButton *>(buttonRow()->itemAt(i)->widget()))
+            chain << b;
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TfrmBillBase::selectEmployee()
+{
+    if (m_opt == TOpType::otView)
+        return;
+    try {
+        if (!dm().CheckEmp()) {
+            if (!AskYesNo(QStringLiteral("系统还没有经手人资料，是否现在添加一个？")))
+                return;
+            AddEmp();
+        }
+    } catch (const DbError &e) {
+        ShowError(e.text());
+        return;
+    }
+    if (BillPickers::employee())
+        m_edtEmp->setText(BillPickers::employee()(this).trimmed());
+    if (QWidget *next = afterEmployee())
+        next->setFocus();
+}
+
+bool TfrmBillBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && watched == m_edtEmp) {
+            selectEmployee();
+            return true;
+        }
+        if (enter && enterOn(watched))
+            return true;
+        if (enter && watched == m_grid && m_grid->currentRow() >= 0) {
+            moveOnFrom(m_grid->currentRow(), m_grid->currentColumn());
+            return true;
+        }
+    }
+    return TfrmBaseInput::eventFilter(watched, event);
+}
+
+void TfrmBillBase::keyPressEvent(QKeyEvent *event)
+{
+    // Enter does not close the window: each field decides what Enter does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return;
+    TfrmBaseInput::keyPressEvent(event);
+}

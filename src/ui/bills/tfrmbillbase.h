@@ -1,0 +1,181 @@
+#pragma once
+
+#include "core/bills/billkinds.h"
+#include "core/util/money.h"
+#include "ui/bills/billgrid.h"
+#include "ui/bills/billtexts.h"
+#include "ui/forms/base/tfrmbaseinput.h"
+
+#include <span>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class QStyledItemDelegate;
+class QTableWidget;
+
+// What every bill window shares, goods and money bills alike: the code, date and employee
+// header fields, the line grid built from the column table of the bill's line kind with its
+// popup menu and Enter walk, the window texts of the kind, the operator's rights, and the
+// draft-save-confirm cycle. Column 0 of every grid holds the line number and column 1 the
+// line's key (a style number, a settled bill, a fee item), which the line picker fills.
+class TfrmBillBase : public TfrmBaseInput
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultRows = 50;
+
+    BillKind kind() const { return m_kind; }
+    TOpType FOpt() const { return m_opt; }
+    bool FifSave() const { return m_saved; }
+
+    void AddRecord();
+    void EditRecord(const QString &ABillCode);
+    void ViewRecord(const QString &ABillCode);
+    virtual bool NewBill() = 0;
+
+    void btnAddClick();
+    void btnSaveClick();
+    void btnShClick();
+    void printBill();
+    void selectEmployee();
+    void mmAddRowClick();
+    void mmCleanClick();
+    void mmDelClick();
+    void N2Click(); // copies the grid to the clipboard
+
+    // Every line's derived cells and the bill total (after lines were loaded, picked, cleared
+    // or removed).
+    void recompute();
+    // One changed line: its cells, and the total by what the line's part of it changed.
+    void recomputeRow(int row);
+
+    // Whether the window holds edits that are not stored (header fields or lines).
+    bool hasUnsavedChanges() const;
+    // Closing (关闭, Esc, the title bar) with unsaved edits asks first: 是 saves, 否 discards,
+    // 取消 stays.
+    void reject() override;
+
+    QTableWidget *strGrid() const { return m_grid; }
+    QLineEdit *edtEmp() const { return m_edtEmp; }
+    QLineEdit *edtMoney() const { return m_edtMoney; } // nullptr without a bill total
+    QDateEdit *dDate() const { return m_dDate; }
+    QPushButton *btnSh() const { return m_btnSh; }
+    void setCell(int row, int column, const QString &text);
+    QString cell(int row, int column) const;
+    // Whether a test drives the window without modal loops (one switch for all bills).
+    static bool &runModal();
+
+protected:
+    // The two columns every bill's grid starts with.
+    enum BaseColumn { LineNoColumn, KeyColumn };
+
+    TfrmBillBase(BillKind kind, QWidget *parent);
+    // The grid outlives this part of the window (children go last): an open cell editor that
+    // commits while it goes must not reach the lines' hooks of a window no longer there.
+    ~TfrmBillBase() override;
+
+    static QString u(const char *t) { return QString::fromUtf8(t); }
+    const BillKindInfo &info() const { return BillKinds::info(m_kind); }
+    const BillEntryTexts &texts() const { return m_texts.entry; }
+    int columnCount() const { return int(m_columns.size()); }
+    const GridColumn &gridColumn(int column) const { return m_columns[size_t(column)]; }
+    static Money parsed(const QString &text);
+    // Quantities and prices take digits and a point only; `negative` lets a minus sign lead.
+    static QStyledItemDelegate *numberDelegate(bool negative, QObject *parent);
+
+    // Pieces of the window, built by the derived constructors in their own order.
+    QLineEdit *makeEdit(const char *name, int max = 255);
+    QPushButton *makePickButton(const char *name);
+    void moveCodeIntoHeader();
+    void makeDateAndEmployee();
+    void makeGrid();
+    void makeBillButtons();
+    void makeMenuAndConnections();
+    // Tab goes through `header` (in reading order), the tools before the grid, the grid and
+    // the buttons; read-only fields take no stop.
+    void chainTabOrder(const QList<QWidget *> &header);
+    virtual QList<QWidget *> toolsBeforeGrid() const { return {}; }
+    // The header's last field hands over to the grid: its first line's key cell, which takes
+    // no typing (keys come from the line picker; Enter there opens it).
+    void goToFirstLine();
+
+    // The operator's rights of this bill's module: greyed controls, and the check made again
+    // where an action runs (false after the no-right message).
+    QString rightsModule() const;
+    bool allowed(const char *control) const;
+    void applyRights();
+
+    // What the operator can change, as one text: compared with the text taken when the bill
+    // was last new, loaded or saved. Widgets with the property "tool" (a scan box) are not
+    // part of the bill.
+    QString contentSnapshot() const;
+    void markClean();
+
+    bool CheckInput();
+    // Stores the window's bill as new or as a change; false after the message.
+    virtual bool SaveNew() = 0;
+    virtual bool SaveChange() = 0;
+    bool ConfirmBill();
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    bool drawBillCode();
+    QString caption(TOpType opt) const;
+    void reportConfirmError(const QString &error);
+    void clearLines();
+    void makeRow(int row, bool aligned = true);
+    bool lineInUse(int row) const;
+    bool lineComplete(int row) const;
+    // The rows after `row` are numbered on from `lastNo`.
+    void numberRowsFrom(int row, int lastNo);
+    void showModal();
+    void cellChosen(int row, int column);
+    void moveOnFrom(int row, int column);
+    // The names a cell of this column is chosen from (colours, sizes); empty: typed.
+    virtual QStringList cellChoices(int column) const;
+
+    // A line's derived cells; returns what the line adds to the bill total (zero when it is not
+    // complete or the bill has no total).
+    virtual Money recomputeLine(int row) = 0;
+    // The bill total as the total field shows it.
+    virtual QString totalText(const Money &total) const;
+    // The grid's lines changed: `column` was edited, or (-1) lines were loaded, cleared,
+    // picked or removed.
+    virtual void gridEdited(int column) { Q_UNUSED(column); }
+
+    // What differs between the bills beyond their tables.
+    virtual bool checkHeader() = 0;
+    virtual bool checkLines() { return true; }
+    // Reads the window's drop-down lists again before a new bill.
+    virtual void fillLists() {}
+    virtual bool load(const QString &code) = 0;
+    virtual void lockForView() {}
+    virtual void pickedIntoCell() {}
+    // Fills the current line's key through the line picker ("增加信息", Enter or a double
+    // click on the key cell).
+    virtual void pickLine() = 0;
+    virtual QWidget *afterEmployee() const = 0;
+    // Enter on a header field of the derived window; true when handled.
+    virtual bool enterOn(QObject *watched) = 0;
+
+    BillKind m_kind;
+    const BillTexts &m_texts;
+    std::span<const GridColumn> m_columns;
+    TOpType m_opt = TOpType::otAdd;
+    bool m_saved = false;
+    QDateEdit *m_dDate = nullptr;
+    QLineEdit *m_edtEmp = nullptr;
+    QLineEdit *m_edtMoney = nullptr;
+    QComboBox *m_cbbPick = nullptr;
+    QPushButton *m_btnSh = nullptr, *m_btnPrint = nullptr, *m_btnSelectEmp = nullptr,
+                *m_btnSelectSP = nullptr;
+    QTableWidget *m_grid = nullptr;
+    QMenu *m_pMenu = nullptr;
+    QString m_cleanSnapshot;
+
+private:
+    void showTotal();
+    Money m_total; // kept up to date line by line; each line's part in its number cell
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/bills/moneystore.h"
+#include "ui/bills/tfrmbillbase.h"
+
+class QComboBox;
+
+// The entry window of a money bill: a payment or receipt (partner, account, the bills it
+// settles) or an income or expense bill (account, fee items). What differs between the four is
+// the kind's row, its line grid and its texts.
+class TfrmMoneyBill : public TfrmBillBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmMoneyBill(BillKind kind, QWidget *parent = nullptr);
+
+    bool NewBill() override;
+    Money recomputeLine(int row) override;
+    // The partner of a payment or receipt through the partner picker.
+    void selectPartner();
+    // Puts a settled bill (by its code) or a fee item (by its name) into `row`; false with the
+    // message when it is already in the grid or cannot be found.
+    bool FillSpToGrid(const QString &key, int row);
+
+    QLineEdit *edtCustomName() const { return m_edtCustom; } // nullptr for income and expense
+    QComboBox *cbbBank() const { return m_cbbBank; }
+    QLineEdit *edtNote() const { return m_edtNote; }         // nullptr for payments and receipts
+    QLineEdit *edtRemark() const { return m_edtRemark; }
+
+protected:
+    bool settles() const { return info().family == BillFamily::Settlement; }
+    bool checkHeader() override;
+    bool checkLines() override;
+    bool SaveNew() override;
+    bool SaveChange() override;
+    bool load(const QString &code) override;
+    void lockForView() override;
+    void pickLine() override;
+    QWidget *afterEmployee() const override;
+    bool enterOn(QObject *watched) override;
+    void fillLists() override;
+
+private:
+    enum SettleColumn { ColType = 2, ColOwed, ColSettled, ColOpen, ColThisGet, ColNote };
+    enum FeeColumn { ColFeeMoney = 2, ColFeeNote };
+    int amountColumn() const { return settles() ? int(ColThisGet) : int(ColFeeMoney); }
+    int noteColumn() const { return settles() ? int(ColNote) : int(ColFeeNote); }
+    MoneyStore::Header headerFromInputs() const;
+    QList<MoneyStore::Line> linesFromGrid() const;
+    int bankId() const;
+    void putFigures(int row, const MoneyStore::SettledFigures &f);
+    QString moneyText(const Money &m) const;
+
+    QLineEdit *m_edtCustom = nullptr;
+    QPushButton *m_btnSelectCustom = nullptr;
+    QComboBox *m_cbbBank = nullptr;
+    QLineEdit *m_edtNote = nullptr;
+    QLineEdit *m_edtRemark = nullptr;
+};
+
+// The four windows under their own names.
+class TfrmJHFKBill : public TfrmMoneyBill
+{
+public:
+    explicit TfrmJHFKBill(QWidget *parent = nullptr) : TfrmMoneyBill(BillKind::JHFK, parent) {}
+};
+class TfrmSXSKBill : public TfrmMoneyBill
+{
+public:
+    explicit TfrmSXSKBill(QWidget *parent = nullptr) : TfrmMoneyBill(BillKind::SXSK, parent) {}
+};
+class TfrmSRDJBill : public TfrmMoneyBill
+{
+public:
+    explicit TfrmSRDJBill(QWidget *parent = nullptr) : TfrmMoneyBill(BillKind::SRDJ, parent) {}
+};
+class TfrmZCDJBill : public TfrmMoneyBill
+{
+public:
+    explicit TfrmZCDJBill(QWidget *parent = nullptr) : TfrmMoneyBill(BillKind::ZCDJ, parent) {}
+};

@@ -1,0 +1,186 @@
+#include "tfrmmoneyreports.h"
+
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "core/finance/banks.h"
+#include "core/finance/feeitems.h"
+#include "core/util/routines.h"
+#include "ui/bills/tfrmbilllist.h"
+#include "ui/common/busywindow.h"
+#include "ui/common/datagrid.h"
+#include "ui/common/prompter.h"
+#include "ui/printing/tfrmreport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QTabWidget>
+
+namespace {
+
+constexpr FeeReportTexts FeeReports[] = {
+    {BillKind::SRDJ, "frmSRDJDetail", "收入单据明细报表", "mmSRDJDetail", "收入金额", "当前没有收入单据明细报表。",
+     "生成收入单据明细报表出错：", TBillType::btSRDetail},
+    {BillKind::ZCDJ, "frmZCDJDetail", "支出单据明细报表", "mmZCDJDetail", "支出金额", "当前支出单据明细报表。",
+     "生成支出单据明细报表出错：", TBillType::btZCDetail},
+};
+
+const FeeReportTexts &feeTexts(BillKind kind)
+{
+    for (const FeeReportTexts &t : FeeReports)
+        if (t.kind == kind)
+            return t;
+    return FeeReports[0];
+}
+
+QString u(const char *t) { return QString::fromUtf8(t); }
+
+// The left page's form, below the period.
+QFormLayout *leftForm(QWidget *window)
+{
+    auto *pages = window->findChild<QTabWidget *>(QStringLiteral("pgLeft"));
+    return qobject_cast<QFormLayout *>(pages->widget(0)->layout());
+}
+
+ListColumn col(const char *field, const char *title, ColumnKind kind = ColumnKind::Text, int width = 100)
+{
+    return {QString::fromLatin1(field), QString::fromUtf8(title), kind, width};
+}
+
+} // namespace
+
+TfrmFeeDetail::TfrmFeeDetail(BillKind kind, QWidget *parent)
+    : TfrmBaseQueryLeftManager(QLatin1String(feeTexts(kind).moduleKey), parent), m_texts(feeTexts(kind))
+{
+    const BillKindInfo &k = BillKinds::info(kind);
+    setObjectName(QLatin1String(m_texts.className));
+    setWindowTitle(u(m_texts.caption));
+    // Table and column names come from the kind's row.
+    setList(ListQuery(QStringLiteral("SELECT a.BillCode, a.dDate, a.%3 AS Man, a.BankID, a.BankName, a.BankCode,"
+                                     " a.SHMan, b.Sh, b.FeeName, b.FeeMoney, b.FeeNote FROM %1 a"
+                                     " INNER JOIN %2 b ON a.BillCode = b.BillCode")
+                          .arg(QLatin1String(k.header), QLatin1String(k.lines), QLatin1String(k.manColumn)),
+                      {QStringLiteral("BillCode"), QStringLiteral("Sh")}),
+            {col("BillCode", "单据编号", ColumnKind::Text, 140), col("dDate", "业务日期", ColumnKind::Date, 90),
+             col("Man", "经手人", ColumnKind::Text, 70), col("FeeName", "费用项目名称", ColumnKind::Text, 140),
+             {QStringLiteral("FeeMoney"), u(m_texts.amountTitle), ColumnKind::Money, 100, true},
+             col("FeeNote", "描述", ColumnKind::Text, 160), col("BankCode", "卡号", ColumnKind::Text, 150),
+             col("BankID", "", ColumnKind::Integer), col("BankName", "银行名称"), col("SHMan", "审核人", ColumnKind::Text, 80)});
+    QFormLayout *form = leftForm(this);
+    m_btnMan = new QCheckBox(QStringLiteral("经手人"), this);
+    m_btnMan->setObjectName(QStringLiteral("btnMan"));
+    m_cbbMan = new QComboBox(this);
+    m_cbbMan->setObjectName(QStringLiteral("cbbMan"));
+    m_btnFee = new QCheckBox(QStringLiteral("费用项目"), this);
+    m_btnFee->setObjectName(QStringLiteral("btnFee"));
+    m_cbbFee = new QComboBox(this);
+    m_cbbFee->setObjectName(QStringLiteral("cbbFee"));
+    form->insertRow(2, m_btnMan, m_cbbMan);
+    form->insertRow(3, m_btnFee, m_cbbFee);
+    try {
+        auto q = Db::exec(dm().ADOCon(), QStringLiteral("SELECT EmpName FROM ZlEmployee ORDER BY EmpCode"));
+        while (q.next())
+            m_cbbMan->addItem(q.value(0).toString());
+        m_cbbFee->addItems(FeeItems::names(dm().ADOCon()));
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("初始化失败。") + e.text());
+    }
+    m_cbbMan->setEnabled(false);
+    m_cbbFee->setEnabled(false);
+    connect(m_btnMan, &QCheckBox::toggled, m_cbbMan, &QWidget::setEnabled);
+    connect(m_btnFee, &QCheckBox::toggled, m_cbbFee, &QWidget::setEnabled);
+    RefreshRecord();
+}
+
+void TfrmFeeDetail::RefreshRecord()
+{
+    const Engine engine = Db::engineOf(dm().ADOCon());
+    Condition c = Condition::dateRange(engine, QStringLiteral("dDate"), beginDate(), endDate());
+    if (m_btnMan->isChecked() && !m_cbbMan->currentText().trimmed().isEmpty())
+        c = c && Condition::equals(QStringLiteral("Man"), m_cbbMan->currentText().trimmed());
+    if (m_btnFee->isChecked() && !m_cbbFee->currentText().trimmed().isEmpty())
+        c = c && Condition::equals(QStringLiteral("FeeName"), m_cbbFee->currentText().trimmed());
+    grid()->model()->query().setCondition(c);
+    BusyWindow busy;
+    try {
+        grid()->refresh();
+    } catch (const DbError &e) {
+        ShowError(u(m_texts.failed) + e.text());
+    }
+}
+
+void TfrmFeeDetail::ViewRecord()
+{
+    if (grid()->currentRow() < 0 || grid()->isEmpty()) {
+        ShowWarning(u(m_texts.noRow));
+        return;
+    }
+    if (const BillWindows::Opener *open = BillWindows::opener(m_texts.kind))
+        (*open)(this, TOpType::otView, grid()->currentValue(QStringLiteral("BillCode")).toString());
+}
+
+void TfrmFeeDetail::PrintRecord()
+{
+    if (!haveRows(QStringLiteral("打印")))
+        return;
+    TfrmReport report(this);
+    report.ShowReport(m_texts.printKind, grid());
+}
+
+TfrmBankDetail::TfrmBankDetail(QWidget *parent)
+    : TfrmBaseQueryLeftManager(QStringLiteral("mmBankDetail"), parent)
+{
+    setObjectName(QStringLiteral("frmBankDetail"));
+    setWindowTitle(QStringLiteral("银行帐户收支明细"));
+    // One row per confirmed bill, signed as it moved its account.
+    setList(ListQuery(QStringLiteral(
+                          "SELECT BillCode, dDate, '日常收入' AS InOutType, BankID, BankName, BankCode, BillMoney AS Amount"
+                          " FROM SRDJ WHERE IsSH = TRUE"
+                          " UNION ALL SELECT BillCode, dDate, '日常支出', BankID, BankName, BankCode, 0 - BillMoney"
+                          " FROM ZCDJ WHERE IsSH = TRUE"
+                          " UNION ALL SELECT BillCode, dDate, '销售收入', BankID, BankName, BankCode, GetedMoney"
+                          " FROM SXSK WHERE IsSH = TRUE"
+                          " UNION ALL SELECT BillCode, dDate, '采购支出', BankID, BankName, BankCode, 0 - GetedMoney"
+                          " FROM JHFK WHERE IsSH = TRUE"),
+                      {QStringLiteral("BillCode")}),
+            {col("BillCode", "单据编号", ColumnKind::Text, 140), col("dDate", "业务日期", ColumnKind::Date, 90),
+             col("InOutType", "收支类型", ColumnKind::Text, 80), col("BankID", "帐户编号", ColumnKind::Integer, 70),
+             col("BankName", "银行名称", ColumnKind::Text, 110), col("BankCode", "卡号", ColumnKind::Text, 170),
+             {QStringLiteral("Amount"), QStringLiteral("收支金额"), ColumnKind::Money, 110, true}});
+    m_cbbBank = new QComboBox(this);
+    m_cbbBank->setObjectName(QStringLiteral("cbbBank"));
+    m_cbbBank->addItem(QString());
+    try {
+        // Stopped accounts too: their movements are history.
+        auto q = Db::exec(dm().ADOCon(), QStringLiteral("SELECT iID, BankName, BankCode FROM ZlBank ORDER BY iID"));
+        while (q.next())
+            m_cbbBank->addItem(q.value(0).toString() + QLatin1Char(')') + q.value(1).toString() + QLatin1Char(')')
+                               + q.value(2).toString());
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("初始化失败。") + e.text());
+    }
+    leftForm(this)->insertRow(2, QStringLiteral("银行帐户 "), m_cbbBank);
+    RefreshRecord();
+}
+
+void TfrmBankDetail::RefreshRecord()
+{
+    Condition c = Condition::dateRange(Db::engineOf(dm().ADOCon()), QStringLiteral("dDate"), beginDate(), endDate());
+    if (!m_cbbBank->currentText().trimmed().isEmpty())
+        c = c && Condition::equals(QStringLiteral("BankID"), CodeToInt(m_cbbBank->currentText()));
+    grid()->model()->query().setCondition(c);
+    BusyWindow busy;
+    try {
+        grid()->refresh();
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("生成银行帐户收支明细时发生错误,请重试：") + e.text());
+    }
+}
+
+void TfrmBankDetail::PrintRecord()
+{
+    if (!haveRows(QStringLiteral("打印")))
+        return;
+    TfrmReport report(this);
+    report.ShowReport(TBillType::btBankDetail, grid());
+}

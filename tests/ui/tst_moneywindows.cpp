@@ -1,0 +1,343 @@
+// The money windows clicked through: a receipt settling a sales bill from its window (save,
+// confirm, the account moved), a confirmation refused while edits are unsaved, the fee bills'
+// checks, a bill another workstation deleted, the lists' confirm and cancel, the account and
+// opening-balance refusals, and every money window reachable from the menu.
+#include "core/bills/billconfirm.h"
+#include "core/bills/billstore.h"
+#include "core/bills/moneystore.h"
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "core/finance/banks.h"
+#include "core/finance/openingbalances.h"
+#include "scriptedprompter.h"
+#include "testdb.h"
+#include "ui/app/modules.h"
+#include "ui/bills/billpickers.h"
+#include "ui/bills/tfrmbilllist.h"
+#include "ui/bills/tfrmmoneybill.h"
+#include "ui/common/datagrid.h"
+#include "ui/finance/tfrminitmoney.h"
+#include "ui/finance/tfrmmoneyreports.h"
+#include "ui/finance/tfrmzlbank.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+// The demonstration shop's bank account (工商银行).
+int demoBank()
+{
+    return Db::scalar(dm().ADOCon(), QStringLiteral("SELECT iID FROM ZlBank WHERE BankCode <> '' ORDER BY iID")).toInt();
+}
+
+Money bankMoney(int id)
+{
+    return Banks::find(dm().ADOCon(), id)->money;
+}
+
+// A confirmed sales bill of K001 worth 300; its code.
+QString confirmedSale()
+{
+    BillStore::Header h;
+    h.date = QDate::currentDate();
+    h.man = QStringLiteral("林小姐");
+    h.ckId = 1;
+    h.unitCode = QStringLiteral("K001");
+    h.unitName = QStringLiteral("宁波时尚服装批发部");
+    h.billMoney = Money::fromInt(300);
+    BillStore::Line l;
+    l.sh = 1;
+    l.spCode = QStringLiteral("A2301");
+    l.color = QStringLiteral("黑色");
+    l.size = QStringLiteral("S");
+    l.qty = Money::fromInt(3);
+    l.price = Money::fromInt(100);
+    l.jk = Money::fromInt(1);
+    l.jkPrice = l.price;
+    l.money = Money::fromInt(300);
+    const QString code = BillStore::saveNew(dm().ADOCon(), BillKind::SXCH, h, {l}, QStringLiteral("x"));
+    BillConfirm::confirm(dm().ADOCon(), BillKind::SXCH, code, QStringLiteral("x"));
+    return code;
+}
+
+void chooseBank(TfrmMoneyBill &w, int id)
+{
+    w.cbbBank()->showPopup();
+    w.cbbBank()->hidePopup();
+    for (int i = 0; i < w.cbbBank()->count(); ++i)
+        if (w.cbbBank()->itemText(i).startsWith(QString::number(id) + QLatin1Char(')')))
+            w.cbbBank()->setCurrentIndex(i);
+}
+
+} // namespace
+
+class TstMoneyWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<DemoShop>();
+        QVERIFY(m_home->ok());
+        TfrmBillBase::runModal() = false;
+        BillPickers::partner() = nullptr;
+        BillPickers::bill() = nullptr;
+        BillPickers::fee() = nullptr;
+    }
+    void cleanup() { m_home.reset(); }
+
+    void receiptFromItsWindow();
+    void feeBillChecks_data();
+    void feeBillChecks();
+    void missingBillSaysSo();
+    void listConfirmAndCancel();
+    void accountsAndOpenings();
+    void reports();
+    void reachableFromTheMenu();
+
+private:
+    std::unique_ptr<DemoShop> m_home;
+};
+
+void TstMoneyWindows::receiptFromItsWindow()
+{
+    ScriptedPrompter p;
+    const QString sale = confirmedSale();
+    const int bank = demoBank();
+    TfrmSXSKBill w;
+    w.AddRecord();
+    // No partner yet: the bill picker does not open.
+    w.strGrid()->setCurrentCell(0, 1);
+    BillPickers::bill() = [&](QWidget *, const QString &type, const QString &partner) {
+        return type == QLatin1String("OUT") && partner == QLatin1String("K001") ? sale : QString();
+    };
+    w.mmAddRowClick();
+    p.clear();
+    QMetaObject::invokeMethod(&w, [&] { w.findChild<QAction *>(QStringLiteral("mmAddSp"))->trigger(); });
+    QCoreApplication::processEvents();
+    QCOMPARE(p.lastText(), QStringLiteral("请选择往来单位。"));
+    w.edtEmp()->setText(QStringLiteral("林小姐"));
+    BillPickers::partner() = [](QWidget *) { return QStringLiteral("K001)宁波时尚服装批发部"); };
+    w.selectPartner();
+    w.findChild<QAction *>(QStringLiteral("mmAddSp"))->trigger();
+    // The whole open amount is proposed; picking it again is refused.
+    QCOMPARE(w.cell(0, 1), sale);
+    QCOMPARE(w.cell(0, 2), QStringLiteral("销售出货单"));
+    QCOMPARE(w.cell(0, 6), QStringLiteral("300.0000"));
+    w.strGrid()->setCurrentCell(1, 1);
+    w.findChild<QAction *>(QStringLiteral("mmAddSp"))->trigger();
+    QVERIFY(p.lastText().contains(QStringLiteral("已经存在于列表中")));
+    w.setCell(0, 6, QStringLiteral("120"));
+    w.recompute();
+    w.btnSaveClick();
+    QCOMPARE(p.lastText(), QStringLiteral("请选择收入帐户。"));
+    chooseBank(w, bank);
+    w.btnSaveClick();
+    QCOMPARE(p.lastText(), QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
+    // An edit after saving is not in the stored bill: confirming refuses until it is saved.
+    w.setCell(0, 6, QStringLiteral("150"));
+    w.btnShClick();
+    QCOMPARE(p.lastText(), QStringLiteral("单据已修改，请先保存后再审核。"));
+    QCOMPARE(bankMoney(bank), Money());
+    w.setCell(0, 6, QStringLiteral("120"));
+    w.btnShClick();
+    QCOMPARE(p.lastText(), QStringLiteral("单据审核入账成功"));
+    QCOMPARE(bankMoney(bank), Money::fromInt(120));
+    QCOMPARE(Money::fromVariant(Db::scalar(dm().ADOCon(), QStringLiteral("SELECT GetedMoney FROM SXCH WHERE BillCode = ?"), {sale})),
+             Money::fromInt(120));
+}
+
+void TstMoneyWindows::feeBillChecks_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("zeroTotal");
+    QTest::addColumn<int>("bankSign");
+    QTest::newRow("expense") << int(BillKind::ZCDJ) << QStringLiteral("本次发生的单据金额为0,请正确填好金额。") << -1;
+    QTest::newRow("income") << int(BillKind::SRDJ) << QStringLiteral("本次发生的单据金额为0,请正确填好本次金额。") << 1;
+}
+
+void TstMoneyWindows::feeBillChecks()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, zeroTotal);
+    QFETCH(int, bankSign);
+    ScriptedPrompter p;
+    const int bank = demoBank();
+    TfrmMoneyBill w{BillKind(kind)};
+    w.AddRecord();
+    w.edtEmp()->setText(QStringLiteral("赵会计"));
+    chooseBank(w, bank);
+    w.btnSaveClick();
+    QCOMPARE(p.lastText(), QStringLiteral("表格中的费用项目资料填写不完整。"));
+    BillPickers::fee() = [](QWidget *) { return QStringLiteral("房租"); };
+    w.strGrid()->setCurrentCell(0, 1);
+    w.findChild<QAction *>(QStringLiteral("mmAddSp"))->trigger();
+    QCOMPARE(w.cell(0, 1), QStringLiteral("房租"));
+    w.setCell(0, 2, QStringLiteral("-5"));
+    w.btnSaveClick();
+    QCOMPARE(p.lastText(), zeroTotal);
+    // The same fee twice is refused.
+    w.strGrid()->setCurrentCell(1, 1);
+    w.findChild<QAction *>(QStringLiteral("mmAddSp"))->trigger();
+    QCOMPARE(p.lastText(), QStringLiteral("表格中已存在相同的行信息，请重新选择。"));
+    // Three lines of 33.3333 are stored and posted as 99.9999.
+    BillPickers::fee() = [](QWidget *) { return QStringLiteral("水电费"); };
+    w.strGrid()->setCurrentCell(1, 1);
+    w.findChild<QAction *>(QStringLiteral("mmAddSp"))->trigger();
+    BillPickers::fee() = [](QWidget *) { return QStringLiteral("运费"); };
+    w.strGrid()->setCurrentCell(2, 1);
+    w.findChild<QAction *>(QStringLiteral("mmAddSp"))->trigger();
+    for (int r = 0; r < 3; ++r)
+        w.setCell(r, 2, QStringLiteral("33.3333"));
+    w.btnSaveClick();
+    QCOMPARE(p.lastText(), QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
+    w.btnShClick();
+    QCOMPARE(bankMoney(bank), Money::fromUnits(999999 * bankSign));
+}
+
+void TstMoneyWindows::missingBillSaysSo()
+{
+    ScriptedPrompter p;
+    TfrmJHFKBill w;
+    w.EditRecord(QStringLiteral("FK.none"));
+    QCOMPARE(p.lastText(), QStringLiteral("获取该付款单据失败。"));
+    TfrmZCDJBill z;
+    z.ViewRecord(QStringLiteral("ZC.none"));
+    QVERIFY(!p.lastText().isEmpty());
+    QVERIFY(!z.isVisible());
+}
+
+void TstMoneyWindows::listConfirmAndCancel()
+{
+    ScriptedPrompter p;
+    const int bank = demoBank();
+    MoneyStore::Header h;
+    h.date = QDate::currentDate();
+    h.man = QStringLiteral("赵会计");
+    h.bankId = bank;
+    MoneyStore::Line l;
+    l.sh = 1;
+    l.ref = QStringLiteral("房租");
+    l.amount = Money::fromInt(2000);
+    MoneyStore::saveNew(dm().ADOCon(), BillKind::ZCDJ, h, {l}, QStringLiteral("x"));
+    TfrmZCDJ list;
+    list.show();
+    QCOMPARE(list.windowTitle(), QStringLiteral("日常支出管理"));
+    QCOMPARE(list.grid()->model()->total(QStringLiteral("BillMoney")), Money::fromInt(2000));
+    list.grid()->setCurrentRow(0);
+    list.ConfirRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("单据审核成功。"));
+    QCOMPARE(bankMoney(bank), Money::fromInt(-2000));
+    list.ConfirRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("此单据已经处于审核状态，不需执行此操作。"));
+    list.DelRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("本单据已审核不能删除，请作去审处理后再删除。"));
+    list.CancelRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("单据去审成功。"));
+    QCOMPARE(bankMoney(bank), Money());
+    p.answers = {true};
+    list.DelRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("已成功删除本张单据信息。"));
+    QCOMPARE(Db::scalar(dm().ADOCon(), QStringLiteral("SELECT COUNT(*) FROM ZCDJ_2")).toInt(), 0);
+}
+
+void TstMoneyWindows::accountsAndOpenings()
+{
+    ScriptedPrompter p;
+    const int bank = demoBank();
+    MoneyStore::Header h;
+    h.date = QDate::currentDate();
+    h.man = QStringLiteral("赵会计");
+    h.bankId = bank;
+    MoneyStore::Line l;
+    l.sh = 1;
+    l.ref = QStringLiteral("房租");
+    l.amount = Money::fromInt(1);
+    MoneyStore::saveNew(dm().ADOCon(), BillKind::SRDJ, h, {l}, QStringLiteral("x"));
+    TfrmZlBank banks;
+    for (int r = 0; r < banks.grid()->model()->rowCount(); ++r) {
+        banks.grid()->setCurrentRow(r);
+        if (banks.grid()->currentValue(QStringLiteral("iID")).toInt() == bank)
+            break;
+    }
+    banks.DelRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("该银行帐户已经开始在使用，不能删除，如不使用本帐户请修改为停止状态。"));
+    QVERIFY(Banks::find(dm().ADOCon(), bank));
+
+    OpeningBalances::Opening o;
+    o.type = 1;
+    o.date = QDate::currentDate();
+    o.man = QStringLiteral("赵会计");
+    o.unitCode = QStringLiteral("K002");
+    o.unitName = QStringLiteral("温州小美服饰店");
+    o.billMoney = Money::fromInt(500);
+    OpeningBalances::add(dm().ADOCon(), o, QStringLiteral("x"));
+    MoneyStore::Header r;
+    r.date = QDate::currentDate();
+    r.man = QStringLiteral("赵会计");
+    r.unitCode = QStringLiteral("K002");
+    r.bankId = bank;
+    MoneyStore::Line rl;
+    rl.sh = 1;
+    rl.ref = o.code;
+    rl.type = QStringLiteral("期初应收款");
+    rl.amount = Money::fromInt(100);
+    MoneyStore::saveNew(dm().ADOCon(), BillKind::SXSK, r, {rl}, QStringLiteral("x"));
+    TfrmYsMoney ys;
+    QCOMPARE(ys.windowTitle(), QStringLiteral("应收账款期初管理"));
+    ys.grid()->setCurrentRow(0);
+    ys.EditRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("不能修改，原因：在销售收款单管理中已有本单据的收款记录"));
+    ys.DelRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("不能删除，原因：在销售收款单管理中已有本单据的收款记录"));
+}
+
+// The account movements list confirmed bills only, signed as they moved the account; the fee
+// line report lists saved and confirmed lines.
+void TstMoneyWindows::reports()
+{
+    ScriptedPrompter p;
+    const int bank = demoBank();
+    auto fee = [&](BillKind kind, const char *name, int amount, bool confirm) {
+        MoneyStore::Header h;
+        h.date = QDate::currentDate();
+        h.man = QStringLiteral("赵会计");
+        h.bankId = bank;
+        MoneyStore::Line l;
+        l.sh = 1;
+        l.ref = QString::fromUtf8(name);
+        l.amount = Money::fromInt(amount);
+        const QString code = MoneyStore::saveNew(dm().ADOCon(), kind, h, {l}, QStringLiteral("x"));
+        if (confirm)
+            BillConfirm::confirm(dm().ADOCon(), kind, code, QStringLiteral("x"));
+    };
+    fee(BillKind::SRDJ, "房租", 100, true);
+    fee(BillKind::ZCDJ, "运费", 30, true);
+    fee(BillKind::ZCDJ, "水电费", 7, false);
+    TfrmBankDetail moves;
+    QCOMPARE(moves.grid()->model()->rowCount(), 2);
+    QCOMPARE(moves.grid()->model()->total(QStringLiteral("Amount")), Money::fromInt(70));
+    moves.cbbBank()->setCurrentIndex(1); // the cash account: nothing moved it
+    moves.RefreshRecord();
+    QCOMPARE(moves.grid()->model()->rowCount(), 0);
+    TfrmZCDJDetail lines;
+    QCOMPARE(lines.grid()->model()->rowCount(), 2);
+    QCOMPARE(lines.grid()->model()->total(QStringLiteral("FeeMoney")), Money::fromInt(37));
+}
+
+void TstMoneyWindows::reachableFromTheMenu()
+{
+    for (const char *item : {"mmCKFK", "mmSXSK", "mmSRDJ", "mmZCDJ", "mmBank", "mmBankView", "mmFeeClass",
+                             "mmYsMoney", "mmYfMoney", "mmSRDJDetail", "mmZCDJDetail", "mmBankDetail"})
+        QVERIFY2(Modules::find(QString::fromLatin1(item)), item);
+    Modules::installEditors();
+    QVERIFY2(Modules::missingWiring().isEmpty(), qPrintable(Modules::missingWiring().join(QLatin1Char(','))));
+}
+
+QTEST_MAIN(TstMoneyWindows)
+#include "tst_moneywindows.moc"
