@@ -283,6 +283,8 @@ constexpr Table MultiDB = {"MultiDBTable", MultiDBColumns};
 constexpr Index MultiDBIndexes[] = {{"ux_multidbtable_dbname", "MultiDBTable", "DBName", true,
                                      nullptr}};
 
+} // namespace
+
 QString tableDdl(Engine engine, const Table &t)
 {
     QStringList cols;
@@ -302,8 +304,6 @@ QString indexDdl(const Index &i)
         s += QStringLiteral(" WHERE ") + QString::fromLatin1(i.where);
     return s;
 }
-
-} // namespace
 
 std::span<const Table> accountSetTables() { return Tables; }
 std::span<const Index> accountSetIndexes() { return Indexes; }

@@ -46,6 +46,10 @@ QString knownColumn(const Table &table, const QString &name);
 const Table &multiDbTable();
 std::span<const Index> multiDbIndexes();
 
+// One table's CREATE TABLE, one index's CREATE INDEX.
+QString tableDdl(Engine engine, const Table &table);
+QString indexDdl(const Index &index);
+
 // CREATE TABLE and CREATE INDEX statements, in order.
 QStringList accountSetDdl(Engine engine);
 QStringList multiDbDdl(Engine engine);

@@ -6,6 +6,7 @@
 #include "core/data/accountsets.h"
 #include "core/data/billcodes.h"
 #include "core/data/schema.h"
+#include "core/data/schemaupgrade.h"
 #include "core/masterdata/warehouses.h"
 #include "core/util/applog.h"
 #include "core/util/money.h"
@@ -53,6 +54,15 @@ void Tdm::close()
     Db::close(ConnectionName);
 }
 
+void Tdm::upgrade()
+{
+    try {
+        SchemaUpgrade::bringUpToDate(ADOCon());
+    } catch (const DbError &e) {
+        throw DbError(QStringLiteral("账套结构升级失败：") + e.text(), e.code());
+    }
+}
+
 void Tdm::ConnToAccess()
 {
     const AppState &s = appState();
@@ -63,6 +73,7 @@ void Tdm::ConnToAccess()
         Db::open(ConnectionName, spec);
         if (!Db::tableExists(ADOCon(), QStringLiteral("ZlUserInfo")))
             throw DbError(QStringLiteral("文件不是本软件的账套：%1").arg(spec.file));
+        upgrade();
     } catch (const DbError &e) {
         close();
         throw DbError(QStringLiteral("连接系统数据库发生错误，不能启动应用程序，请您重新启动！\n")
@@ -78,6 +89,7 @@ void Tdm::ConnToMSSQL2000()
         Db::open(ConnectionName, AccountSets::serverSpec(cfg, s.AccountSetName));
         if (!Db::tableExists(ADOCon(), QStringLiteral("ZlUserInfo")))
             throw DbError(QStringLiteral("数据库不是本软件的账套：%1").arg(s.AccountSetName));
+        upgrade();
     } catch (const DbError &e) {
         close();
         throw DbError(QStringLiteral("连接到远程服务器失败，请正确配置服务器信息。\n") + e.text());

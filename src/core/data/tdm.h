@@ -37,6 +37,8 @@ public:
     // old program's (its two editions' engines); what they open:
     void ConnToAccess();    // the single-user edition's SQLite file data/<account set>.db
     void ConnToMSSQL2000(); // the network edition's PostgreSQL database on the configured server
+    // Adds what an account set of an earlier version lacks (SchemaUpgrade); run by both.
+    void upgrade();
     // State load: company fields, the settings file (created when missing) and its values.
     void InitVar();
     // The whole creation: application folder, connection by edition, state load.

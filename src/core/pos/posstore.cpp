@@ -4,7 +4,6 @@
 #include "core/bills/billstore.h"
 #include "core/bills/stockposting.h"
 #include "core/data/database.h"
-#include "core/data/schema.h"
 
 #include <QDateTime>
 
@@ -54,19 +53,6 @@ const QString HighestCode = QStringLiteral(
     "SELECT BillCode FROM SXPOS WHERE BillCode >= ? AND SUBSTR(BillCode, 1, ?) = ?"
     " ORDER BY LENGTH(BillCode) DESC, BillCode DESC LIMIT 1");
 
-// Account sets made before the sequence table existed get it on first use.
-void ensureSequenceTable(const QSqlDatabase &db)
-{
-    if (Db::tableExists(db, QStringLiteral("BillCodeSeq")))
-        return;
-    QStringList ddl;
-    for (const QString &s : Schema::accountSetDdl(Db::engineOf(db))) {
-        if (s.contains(QLatin1String(" BillCodeSeq ")))
-            ddl << s;
-    }
-    Db::execScript(db, ddl);
-}
-
 QString drawCode(const QSqlDatabase &db, const QDate &day)
 {
     const QString prefix = QString::fromLatin1(kind().prefix) + day.toString(QStringLiteral("yyyyMMdd"))
@@ -115,7 +101,6 @@ void insertLines(const QSqlDatabase &db, const QString &code, const QList<PosLin
 QString saveNew(const QSqlDatabase &db, Header h, const QList<PosLine> &lines, const Money &taken,
                 bool paid, const QString &operatorName, const QDate &codeDay)
 {
-    ensureSequenceTable(db);
     const Totals t = totalsOf(lines);
     return Db::retriedTransaction(
         db,
