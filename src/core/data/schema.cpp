@@ -211,6 +211,8 @@ constexpr Index Indexes[] = {
     {"ux_zlspinfo2_variant", "ZlSpInfo_2", "SpCode,SpColor,SpSize", true, nullptr},
     // Two variants never share a barcode: the front desk and the bills find goods by it.
     {"ux_zlspinfo2_spsn", "ZlSpInfo_2", "SpSn", true, "SpSn <> ''"},
+    // The few variants with stock limits: the start-up check reads only these.
+    {"ix_zlspinfo2_limits", "ZlSpInfo_2", "SpCode,SpColor,SpSize", false, "SpLow <> 0 OR SpHi <> 0"},
     {"ux_zlcustom_cuscode", "ZlCustom", "CusCode", true, nullptr},
     {"ux_zlemployee_empcode", "ZlEmployee", "EmpCode", true, nullptr},
     {"ux_zluserinfo_usercode", "ZlUserInfo", "UserCode", true, nullptr},

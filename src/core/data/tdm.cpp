@@ -210,15 +210,18 @@ bool Tdm::IfShowStockWarning()
 {
     m_warningRows.clear();
     // Each stock row is compared with the limits of its own variant only; matching on the style
-    // alone would apply one colour's limits to the stock of every other colour.
+    // alone would apply one colour's limits to the stock of every other colour. The variants
+    // with a limit come from their own partial index, so a shop that sets none (most) pays
+    // nothing at start-up however large its stock.
     auto q = Db::exec(
         ADOCon(),
         QStringLiteral("SELECT a.SpCode, a.SpColor, a.SpSize, a.SpSn, a.SpLow, a.SpHi,"
                        " b.StockID, b.SpCount"
-                       " FROM StockInfo b INNER JOIN ZlSpInfo_2 a"
-                       " ON a.SpCode = b.SpCode AND a.SpColor = b.SpColor AND a.SpSize = b.SpSize"
-                       " WHERE (b.SpCount < a.SpLow AND a.SpLow <> 0)"
-                       " OR (b.SpCount > a.SpHi AND a.SpHi <> 0)"
+                       " FROM ZlSpInfo_2 a INNER JOIN StockInfo b"
+                       " ON b.SpCode = a.SpCode AND b.SpColor = a.SpColor AND b.SpSize = a.SpSize"
+                       " WHERE (a.SpLow <> 0 OR a.SpHi <> 0)"
+                       " AND ((b.SpCount < a.SpLow AND a.SpLow <> 0)"
+                       " OR (b.SpCount > a.SpHi AND a.SpHi <> 0))"
                        " ORDER BY b.StockID, b.SpCode, b.SpColor, b.SpSize"));
     QList<StockWarningRow> rows;
     while (q.next()) {
