@@ -12,6 +12,7 @@
 
 #include <QSqlQuery>
 #include <QSqlError>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -176,6 +177,7 @@ private slots:
     void forEachRowInOrder();
     void refreshAfterChange();
     void footerExactAtAnySize();
+    void totalsInBackground();
     void brokenStatement_data();
     void brokenStatement();
     void brokenSortReportsOnFetch();
@@ -692,6 +694,34 @@ void TstListQuery::footerExactAtAnySize()
     QCOMPARE(m.rowCount(), 101);
     QCOMPARE(m.total(QStringLiteral("Amount")).toString(4), expected.toString(4));
     QCOMPARE(m.total(QStringLiteral("Qty")), Money::fromInt(101));
+}
+
+// List windows paint the rows first and take the totals from a worker: the totals that arrive
+// are those of the last condition asked, never of one the operator has moved on from.
+void TstListQuery::totalsInBackground()
+{
+    QFETCH_GLOBAL(int, engine);
+    const Engine e = Engine(engine);
+    const Filter february = billFilter(e, QStringLiteral("february"));
+    Money amount;
+    for (const Bill &b : bills())
+        if (february.keeps(b))
+            amount += b.amount;
+    PagedListModel m;
+    openBills(m, e);
+    m.setTotalsInBackground(true);
+    QSignalSpy ready(&m, &PagedListModel::totalsChanged);
+    m.refresh(); // every bill
+    QVERIFY(m.totalsPending());
+    m.query().setCondition(february.condition);
+    m.refresh(); // asked again before the first answer came
+    QVERIFY(m.rowCount() > 0);
+    QTRY_VERIFY(!m.totalsPending());
+    QCOMPARE(m.total(QStringLiteral("Amount")).units(), amount.units());
+    QTest::qWait(100); // room for the first answer, had it been kept, to arrive
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(m.total(QStringLiteral("Amount")).units(), amount.units());
+    QCOMPARE(m.totalsError(), QString());
 }
 
 void TstListQuery::refreshAfterChange()

@@ -264,7 +264,7 @@ void TstBillWindows::listRules()
     w.show();
     QCOMPARE(w.windowTitle(), QStringLiteral("采购入库单管理"));
     QCOMPARE(w.grid()->model()->rowCount(), 1);
-    QCOMPARE(w.grid()->model()->total(QStringLiteral("BillMoney")), Money::fromInt(100));
+    QTRY_COMPARE(w.grid()->model()->total(QStringLiteral("BillMoney")), Money::fromInt(100));
     w.grid()->setCurrentRow(0);
     w.runCommand(QStringLiteral("btnNoSh"));
     QCOMPARE(p.lastText(), QStringLiteral("单据已经处于未审核状态，不需再执行此操作。"));

@@ -363,7 +363,7 @@ void TstListWindows::searchPanel()
     DataGrid *g = w.grid();
     QCOMPARE(g->model()->rowCount(), 15);
     // The footer total follows the list.
-    QVERIFY(g->model()->total(QStringLiteral("SpPrice")) > Money());
+    QTRY_VERIFY(g->model()->total(QStringLiteral("SpPrice")) > Money());
     struct Case
     {
         QString field, value;
@@ -443,7 +443,7 @@ void TstListWindows::billListPeriodsAndSearch()
     DataGrid *g = w.grid();
     // Starts on the current month, all states.
     QCOMPARE(column(g, QStringLiteral("BillCode")), QStringList({"JH.1", "JH.2"}));
-    QCOMPARE(g->model()->total(QStringLiteral("BillMoney")), Money::fromInt(300));
+    QTRY_COMPARE(g->model()->total(QStringLiteral("BillMoney")), Money::fromInt(300));
     w.chooseState(TBillState::bsComfir);
     QCOMPARE(column(g, QStringLiteral("BillCode")), QStringList{"JH.1"});
     w.chooseState(TBillState::bsAll);

@@ -228,7 +228,7 @@ void TstMoneyWindows::listConfirmAndCancel()
     TfrmZCDJ list;
     list.show();
     QCOMPARE(list.windowTitle(), QStringLiteral("日常支出管理"));
-    QCOMPARE(list.grid()->model()->total(QStringLiteral("BillMoney")), Money::fromInt(2000));
+    QTRY_COMPARE(list.grid()->model()->total(QStringLiteral("BillMoney")), Money::fromInt(2000));
     list.grid()->setCurrentRow(0);
     list.ConfirRecord();
     QCOMPARE(p.lastText(), QStringLiteral("单据审核成功。"));
@@ -321,13 +321,13 @@ void TstMoneyWindows::reports()
     fee(BillKind::ZCDJ, "水电费", 7, false);
     TfrmBankDetail moves;
     QCOMPARE(moves.grid()->model()->rowCount(), 2);
-    QCOMPARE(moves.grid()->model()->total(QStringLiteral("Amount")), Money::fromInt(70));
+    QTRY_COMPARE(moves.grid()->model()->total(QStringLiteral("Amount")), Money::fromInt(70));
     moves.cbbBank()->setCurrentIndex(1); // the cash account: nothing moved it
     moves.RefreshRecord();
     QCOMPARE(moves.grid()->model()->rowCount(), 0);
     TfrmZCDJDetail lines;
     QCOMPARE(lines.grid()->model()->rowCount(), 2);
-    QCOMPARE(lines.grid()->model()->total(QStringLiteral("FeeMoney")), Money::fromInt(37));
+    QTRY_COMPARE(lines.grid()->model()->total(QStringLiteral("FeeMoney")), Money::fromInt(37));
 }
 
 void TstMoneyWindows::reachableFromTheMenu()

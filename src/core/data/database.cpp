@@ -316,6 +316,22 @@ void close(const QString &name)
     QSqlDatabase::removeDatabase(name);
 }
 
+ConnectionSpec specOf(const QSqlDatabase &db)
+{
+    ConnectionSpec s;
+    s.engine = engineOf(db);
+    if (s.engine == Engine::SQLite) {
+        s.file = db.databaseName();
+        return s;
+    }
+    s.host = db.hostName();
+    s.port = db.port();
+    s.user = db.userName();
+    s.password = db.password();
+    s.database = db.databaseName();
+    return s;
+}
+
 Engine engineOf(const QSqlDatabase &db)
 {
     return db.driverName() == QLatin1String("QPSQL") ? Engine::PostgreSQL : Engine::SQLite;

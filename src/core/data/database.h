@@ -100,6 +100,8 @@ QSqlDatabase createSqlite(const QString &connectionName, const QString &file);
 void close(const QString &connectionName);
 
 Engine engineOf(const QSqlDatabase &db);
+// Where an open connection leads, to open another one to the same database (a worker thread's).
+ConnectionSpec specOf(const QSqlDatabase &db);
 
 // Binds positional values ("?") and runs. SELECT, INSERT, UPDATE, DELETE and WITH statements
 // are prepared once per connection (see Query); so keep statement texts constant and bind every

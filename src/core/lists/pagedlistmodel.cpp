@@ -2,6 +2,12 @@
 
 #include "core/data/database.h"
 
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+
 #include <QSqlRecord>
 
 PagedListModel::PagedListModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -30,6 +36,8 @@ void PagedListModel::close()
     m_open = false;
     m_rowCount = 0;
     m_totals.clear();
+    ++m_totalsGeneration;
+    m_totalsPending = false;
     m_pages.clear();
     m_pageUse.clear();
     endResetModel();
@@ -52,12 +60,14 @@ void PagedListModel::refresh()
             if (c.summed)
                 summed << c.field;
         }
+        ++m_totalsGeneration;
+        m_totalsPending = false;
+        m_totalsError.clear();
         if (!summed.isEmpty()) {
-            auto q = Db::exec(m_db, m_query.sumSql(summed, Db::engineOf(m_db)), values);
-            if (q.next()) {
-                for (int i = 0; i < summed.size(); ++i)
-                    m_totals.insert(summed[i].toLower(), Money::fromUnits(q.value(i).toLongLong()));
-            }
+            if (m_totalsInBackground)
+                startTotals(summed, values);
+            else
+                readTotals(summed, values);
         }
         m_open = true;
     } catch (const DbError &) {
@@ -67,6 +77,81 @@ void PagedListModel::refresh()
         throw;
     }
     endResetModel();
+}
+
+namespace {
+
+struct Totals
+{
+    QList<qint64> units; // in the order of the summed fields
+    QString error;
+};
+
+// The footer SUMs of every list, one at a time: a list asked again and again (typing a search
+// key) queues its sums here rather than loading the database with all of them at once.
+QThreadPool &totalsPool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
+
+// On a connection of its own (connections belong to one thread). A result nobody waits for any
+// more (`wanted` moved on) is not computed at all.
+Totals sumOnOwnConnection(const ConnectionSpec &spec, const QString &sql, const QVariantList &values,
+                          int columns, std::shared_ptr<std::atomic<int>> wanted, int generation)
+{
+    Totals t;
+    if (wanted->load() != generation)
+        return t;
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("list-totals-%1").arg(++serial);
+    try {
+        const QSqlDatabase db = Db::open(name, spec);
+        auto q = Db::exec(db, sql, values);
+        if (q.next())
+            for (int i = 0; i < columns; ++i)
+                t.units << q.value(i).toLongLong();
+    } catch (const DbError &e) {
+        t.error = e.text();
+    }
+    Db::close(name);
+    return t;
+}
+
+} // namespace
+
+void PagedListModel::readTotals(const QStringList &summed, const QVariantList &values)
+{
+    auto q = Db::exec(m_db, m_query.sumSql(summed, Db::engineOf(m_db)), values);
+    if (q.next()) {
+        for (int i = 0; i < summed.size(); ++i)
+            m_totals.insert(summed[i].toLower(), Money::fromUnits(q.value(i).toLongLong()));
+    }
+}
+
+void PagedListModel::startTotals(const QStringList &summed, const QVariantList &values)
+{
+    m_totalsPending = true;
+    const int generation = m_totalsGeneration;
+    if (!m_wantedTotals)
+        m_wantedTotals = std::make_shared<std::atomic<int>>(0);
+    m_wantedTotals->store(generation);
+    auto *watcher = new QFutureWatcher<Totals>(this);
+    connect(watcher, &QFutureWatcher<Totals>::finished, this, [this, watcher, summed, generation] {
+        watcher->deleteLater();
+        if (generation != m_totalsGeneration)
+            return; // the list was asked again meanwhile
+        const Totals t = watcher->result();
+        m_totalsPending = false;
+        m_totalsError = t.error;
+        for (int i = 0; i < summed.size() && i < t.units.size(); ++i)
+            m_totals.insert(summed[i].toLower(), Money::fromUnits(t.units[i]));
+        emit totalsChanged();
+    });
+    watcher->setFuture(QtConcurrent::run(&totalsPool(), sumOnOwnConnection, Db::specOf(m_db),
+                                         m_query.sumSql(summed, Db::engineOf(m_db)), values,
+                                         int(summed.size()), m_wantedTotals, generation));
 }
 
 const PagedListModel::Page &PagedListModel::page(int pageNo) const

@@ -10,11 +10,14 @@
 #include <QSqlDatabase>
 #include <QVariantList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 // The rows of a list query for a grid, fetched a page at a time as they are shown: a list of
 // a million rows costs one COUNT, the pages on screen and one SUM for the footer. Sorting
-// re-queries with ORDER BY.
+// re-queries with ORDER BY. With totals in the background, the SUM runs on a connection of its
+// own in a worker thread after the rows are there, and `totalsChanged` says when it is done.
 class PagedListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -41,6 +44,13 @@ public:
     QVariant value(int row, const QString &field) const;
     // Footer totals of the summed columns, by field.
     Money total(const QString &field) const { return m_totals.value(field.toLower()); }
+    // Footer totals computed after refresh() returns, off the window's thread (list windows);
+    // off by default: refresh() then has them when it returns.
+    void setTotalsInBackground(bool on) { m_totalsInBackground = on; }
+    // A background SUM for the current rows has not come back yet.
+    bool totalsPending() const { return m_totalsPending; }
+    // Why the last background SUM failed (empty when it did not).
+    QString totalsError() const { return m_totalsError; }
 
     // Every row of the query in order, without keeping them (export, printing).
     // The callback gets the values in column order. Throws DbError.
@@ -63,7 +73,13 @@ public:
     // The last error met while fetching a page for display (data() cannot throw).
     QString lastError() const { return m_lastError; }
 
+signals:
+    void totalsChanged();
+
 private:
+    void readTotals(const QStringList &summed, const QVariantList &values);
+    void startTotals(const QStringList &summed, const QVariantList &values);
+
     struct Page
     {
         QList<QVariantList> rows; // values in the order of the query's output
@@ -78,6 +94,11 @@ private:
     int m_rowCount = 0;
     int m_sortColumn = -1;
     QHash<QString, Money> m_totals;
+    bool m_totalsInBackground = false;
+    bool m_totalsPending = false;
+    QString m_totalsError;
+    int m_totalsGeneration = 0; // results of an older refresh are dropped
+    std::shared_ptr<std::atomic<int>> m_wantedTotals; // the generation the worker should compute
     mutable QHash<int, Page> m_pages;
     mutable QList<int> m_pageUse; // most recently used last
     mutable QString m_lastError;

@@ -36,6 +36,10 @@ public:
         const QList<ListColumn> &cols = m_model->columns();
         if (column < 0 || column >= cols.size() || !cols[column].summed || !m_model->isOpen())
             return {};
+        if (m_model->totalsPending())
+            return QStringLiteral("…"); // the rows are there; their total follows
+        if (!m_model->totalsError().isEmpty())
+            return QStringLiteral("?");
         const Money total = m_model->total(cols[column].field);
         if (cols[column].kind == ColumnKind::Integer)
             return total.toString(0);
@@ -86,6 +90,8 @@ DataGrid::DataGrid(QWidget *parent, Tint tint) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_model = new PagedListModel(this);
+    // The rows paint first; a long period's totals follow without holding the window.
+    m_model->setTotalsInBackground(true);
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("view"));
     m_view->setModel(m_model);
@@ -117,6 +123,7 @@ DataGrid::DataGrid(QWidget *parent, Tint tint) : QWidget(parent)
     connect(h, &QHeaderView::sectionMoved, this, repaintFooter);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
     connect(m_model, &QAbstractItemModel::modelReset, this, repaintFooter);
+    connect(m_model, &PagedListModel::totalsChanged, this, repaintFooter);
     connect(m_view, &QTableView::doubleClicked, this,
             [this](const QModelIndex &i) { emit rowActivated(i.row()); });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
