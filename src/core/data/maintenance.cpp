@@ -40,9 +40,15 @@ void removeFile(const QString &path)
 // Replaces `to` by `from` in one step (rename(2); MoveFileEx with replace on Windows).
 void atomicReplace(const QString &from, const QString &to)
 {
+    // Paths from UTF-8 (char8_t), whatever the process's locale: "默认账套" must not depend
+    // on LANG.
+    auto path = [](const QString &name) {
+        const QByteArray utf8 = name.toUtf8();
+        return std::filesystem::path(
+            std::u8string(reinterpret_cast<const char8_t *>(utf8.constData()), size_t(utf8.size())));
+    };
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdWString()),
-                            std::filesystem::path(to.toStdWString()), ec);
+    std::filesystem::rename(path(from), path(to), ec);
     if (ec)
         throw DbError(QString::fromLocal8Bit(ec.message().c_str()));
 }
