@@ -26,15 +26,19 @@ TfrmInitSys::TfrmInitSys(QWidget *parent) : QDialog(parent)
     m_lstView->setRootIsDecorated(false);
     m_lstView->setHeaderLabels({QStringLiteral("表名"), QStringLiteral("表名描述"), QStringLiteral("状态")});
     for (const Initialisation::Group &g : Initialisation::groups()) {
-        auto *item = new QTreeWidgetItem({g.tables.join(QStringLiteral(", ")), g.description, {}});
+        // The bill group names some thirty tables: the list says so, the tip names them.
+        const QString tables = g.tables.size() > 2
+                                   ? QStringLiteral("全部单据表（%1 个）").arg(g.tables.size())
+                                   : g.tables.join(QStringLiteral(", "));
+        auto *item = new QTreeWidgetItem({tables, g.description, {}});
         item->setData(0, Qt::UserRole, g.key);
         item->setToolTip(0, g.tables.join(QStringLiteral(", ")));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
         m_lstView->addTopLevelItem(item);
     }
-    m_lstView->header()->resizeSection(0, 200);
-    m_lstView->header()->resizeSection(1, 330);
+    m_lstView->header()->resizeSection(0, 170);
+    m_lstView->header()->resizeSection(1, 390);
     layout->addWidget(m_lstView, 1);
     auto *note = new QLabel(QStringLiteral("提示：开始清除前系统会先备份当前账套；单据与库存、期初账款、"
                                            "银行余额一并清除；仍被引用的资料不能单独清除。"),
