@@ -216,10 +216,16 @@ QString saveRights(const QSqlDatabase &db, const QString &actingCode, const QStr
                                 " (SELECT 1 FROM ZlUserModule u WHERE u.UserCode = ?"
                                 " AND u.MainKey = f.MainKey)"),
              {code, code});
-    for (int key : catalogue)
-        Db::exec(db, QStringLiteral("UPDATE ZlUserModule SET CanPop = ? WHERE MainKey = ?"
-                                    " AND UserCode = ?"),
-                 {allowed.value(key, false) ? 1 : 0, key, code});
+    // One statement for the whole tree: the allowed keys are bound as one text ",3,17,42,".
+    QStringList keys;
+    for (auto it = allowed.cbegin(); it != allowed.cend(); ++it)
+        if (it.value())
+            keys << QString::number(it.key());
+    const QString keyList = QLatin1Char(',') + keys.join(QLatin1Char(',')) + QLatin1Char(',');
+    Db::exec(db, QStringLiteral("UPDATE ZlUserModule SET CanPop = CASE WHEN ? LIKE"
+                                " '%,' || CAST(MainKey AS VARCHAR(12)) || ',%' THEN 1 ELSE 0 END"
+                                " WHERE UserCode = ?"),
+             {keyList, code});
     t.commit();
     return {};
 }
