@@ -38,6 +38,13 @@
 #include "ui/pos/tfrmpos.h"
 #include "ui/pos/tfrmposreports.h"
 #include "core/data/database.h"
+#include "core/app/credentials.h"
+#include "core/app/operators.h"
+#include "core/app/settingspages.h"
+#include "ui/app/tfrmedituser.h"
+#include "ui/app/tfrminitsys.h"
+#include "ui/app/tfrmsysset.h"
+#include "ui/app/tfrmusermanager.h"
 
 #include "ui/common/prompter.h"
 
@@ -45,6 +52,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -60,6 +71,63 @@ void save(QWidget *w, const QString &file)
     QApplication::processEvents();
     w->grab().save(file);
     std::printf("%s\n", qPrintable(file));
+}
+
+// The administration windows: the operator manager with a clerk's rights, the operator dialog,
+// the three settings pages, the initialisation list and the compaction question.
+void adminWindows(const QString &out)
+{
+    const QSqlDatabase db = dm().ADOCon();
+    Operators::add(db, QStringLiteral("admin"),
+                   {QStringLiteral("lin"), QStringLiteral("林小姐"), QStringLiteral("pw"), true,
+                    Credentials::questions().first(), QStringLiteral("a"), QStringLiteral("收银员")});
+    QHash<int, bool> rights;
+    auto q = Db::exec(db, QStringLiteral("SELECT MainKey FROM ZlFunModule WHERE ModuleEnName IN"
+                                         " ('mmPos', 'mmPosBill', 'mmPosDay', 'mmSpInfo')"));
+    while (q.next())
+        rights.insert(q.value(0).toInt(), true);
+    Operators::saveRights(db, QStringLiteral("admin"), QStringLiteral("lin"), rights);
+    {
+        TfrmUserManager w;
+        w.resize(1000, 600);
+        w.show();
+        auto *grid = w.findChild<QTableWidget *>(QStringLiteral("DBGrid"));
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 0)->text() == QLatin1String("lin"))
+                grid->setCurrentCell(r, 0);
+        w.findChild<QTreeWidget *>(QStringLiteral("TVQX"))->expandAll();
+        save(&w, out + QStringLiteral("/operator-manager.png"));
+    }
+    {
+        TfrmEditUser d;
+        d.EditUser(QStringLiteral("lin"));
+        save(&d, out + QStringLiteral("/operator-dialog.png"));
+    }
+    {
+        SettingsPages::saveCompany(db, {QStringLiteral("米蕾服饰（长安店）"), QStringLiteral("长安路18号"),
+                                        QStringLiteral("王经理"), QStringLiteral("010-66881234"), {},
+                                        QStringLiteral("shop@example.com"), QStringLiteral("100000"),
+                                        {}, QStringLiteral("女装零售")});
+        TfrmSysSet d;
+        const char *files[] = {"/settings-company.png", "/settings-decimals.png", "/settings-switches.png"};
+        for (int i = 0; i < 3; ++i) {
+            d.pages()->setCurrentIndex(i);
+            save(&d, out + QString::fromLatin1(files[i]));
+        }
+    }
+    {
+        TfrmInitSys d;
+        d.list()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        d.list()->topLevelItem(0)->setText(2, QStringLiteral("已清除"));
+        save(&d, out + QStringLiteral("/initialisation.png"));
+    }
+    {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("系统询问"),
+                        QStringLiteral("警告！在执行账套数据维护前，为了保证您的数据安全，推荐先备份一次数据后再执行此操作，"
+                                       "点击【否】按钮执行数据备份，\n点击【是】按钮放弃备份数据立即执行账套数据维护。"),
+                        QMessageBox::Yes | QMessageBox::No);
+        save(&box, out + QStringLiteral("/compaction-question.png"));
+    }
 }
 
 // A confirmed sales bill of K001; its code.
@@ -421,6 +489,7 @@ int main(int argc, char *argv[])
         }
     }
     moneyWindows(out);
+    adminWindows(out);
     dm().close();
     return 0;
 }

@@ -43,9 +43,15 @@ void TstRights::menuAndControls()
     QVERIFY(!Rights::menuAllowed(clerk, QStringLiteral("mmSXCH")));
     // Items the catalogue does not know keep their state.
     QVERIFY(Rights::menuAllowed(clerk, QStringLiteral("mmSomethingNew")));
-    // An operator with no rows at all is refused nothing by rows (and gets nothing either).
-    QVERIFY(Rights::menuRights(db, QStringLiteral("nobody")).rows.isEmpty());
-    QVERIFY(!Rights::menuRights(db, QStringLiteral("nobody")).readFailed());
+    // An operator with no rows at all is refused every catalogue entry: a missing row is no
+    // permission. Entries outside the catalogue still keep their state.
+    const Rights::RightRows nobody = Rights::menuRights(db, QStringLiteral("nobody"));
+    QVERIFY(!nobody.readFailed());
+    QVERIFY(!Rights::menuAllowed(nobody, QStringLiteral("mmCKJH")));
+    QVERIFY(!Rights::menuAllowed(nobody, QStringLiteral("mmOperMan")));
+    QVERIFY(Rights::menuAllowed(nobody, QStringLiteral("mmSomethingNew")));
+    QVERIFY(!Rights::operatorMay(db, QStringLiteral("nobody"), QStringLiteral("mmCKJH"),
+                                 QStringLiteral("btnAdd")));
 
     // Controls: the module key matches without regard to case (mmCkInfo is the menu's spelling,
     // the warehouse windows ask for mmCKInfo).
@@ -59,8 +65,12 @@ void TstRights::menuAndControls()
     QVERIFY(!Rights::operatorMay(db, QStringLiteral("clerk"), QStringLiteral("mmCKJH"), QStringLiteral("btnDel")));
     QVERIFY(controls.contains(QStringLiteral("btnMod")));
     // Quotes in the operator code are just data.
-    QVERIFY(Rights::controlRights(db, QStringLiteral("x' OR '1'='1"), QStringLiteral("mmCKJH"))
-                .rows.isEmpty());
+    // Quotes in the operator code are just data: such an operator has no row, so every
+    // catalogue entry is refused.
+    const Rights::RightRows injected =
+        Rights::controlRights(db, QStringLiteral("x' OR '1'='1"), QStringLiteral("mmCKJH"));
+    QVERIFY(!injected.rows.isEmpty());
+    QVERIFY(!injected.rows.values().contains(true));
 
     // With several rows for one item, the last one decides.
     Db::exec(db, QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName,"
@@ -68,6 +78,15 @@ void TstRights::menuAndControls()
                                 " 'MMSXCH', 'dup', 1, 1)"));
     QVERIFY(Rights::menuAllowed(Rights::menuRights(db, QStringLiteral("clerk")),
                                 QStringLiteral("mmSXCH")));
+
+    // A clerk whose row for one entry was lost loses that entry; the administrator, who has
+    // every right, keeps it.
+    Db::exec(db, QStringLiteral("DELETE FROM ZlUserModule WHERE ModuleEnName = 'mmCKJH'"
+                                " AND UserCode IN ('clerk', 'admin')"));
+    QVERIFY(!Rights::menuAllowed(Rights::menuRights(db, QStringLiteral("clerk")),
+                                 QStringLiteral("mmCKJH")));
+    QVERIFY(Rights::menuAllowed(Rights::menuRights(db, QStringLiteral("admin")),
+                                QStringLiteral("mmCKJH")));
 }
 
 void TstRights::failedReadRefuses_data()

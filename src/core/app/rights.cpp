@@ -2,6 +2,7 @@
 
 #include "core/app/appstate.h"
 #include "core/app/menucatalog.h"
+#include "core/data/accounttemplate.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 
@@ -31,25 +32,59 @@ RightRows readRows(const QSqlDatabase &db, const QString &sql, const QVariantLis
     return out;
 }
 
+// Catalogue entries (ZlFunModule) the operator has no row for are refused, not left open: an
+// operator made before the catalogue grew, or whose rows were lost, gets nothing he was not
+// given. The built-in administrator has every right, so his missing rows are allowed. The
+// operator's own rows, read after these, decide where they exist.
+RightRows withCatalogueGaps(const QSqlDatabase &db, const QString &userCode, const QString &gapSql,
+                            const QVariantList &gapValues, const QString &rowSql,
+                            const QVariantList &rowValues, bool lowerCaseNames)
+{
+    RightRows gaps = readRows(db, gapSql, gapValues, lowerCaseNames);
+    if (gaps.readFailed())
+        return gaps;
+    const bool admin = userCode == QLatin1String(AccountTemplate::AdminCode);
+    for (auto it = gaps.rows.begin(); it != gaps.rows.end(); ++it)
+        it.value() = admin;
+    RightRows own = readRows(db, rowSql, rowValues, lowerCaseNames);
+    if (own.readFailed())
+        return own;
+    for (auto it = own.rows.cbegin(); it != own.rows.cend(); ++it)
+        gaps.rows.insert(it.key(), it.value());
+    return gaps;
+}
+
 } // namespace
 
 RightRows menuRights(const QSqlDatabase &db, const QString &userCode)
 {
-    return readRows(db,
-                    QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule"
-                                   " WHERE UserCode = ? AND IfForm = 1 ORDER BY MainKey"),
-                    {userCode}, true);
+    return withCatalogueGaps(
+        db, userCode,
+        QStringLiteral("SELECT f.ModuleEnName, 0 FROM ZlFunModule f WHERE f.IfForm = 1"
+                       " AND NOT EXISTS (SELECT 1 FROM ZlUserModule u WHERE u.UserCode = ?"
+                       " AND u.MainKey = f.MainKey) ORDER BY f.MainKey"),
+        {userCode},
+        QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule"
+                       " WHERE UserCode = ? AND IfForm = 1 ORDER BY MainKey"),
+        {userCode}, true);
 }
 
 RightRows controlRights(const QSqlDatabase &db, const QString &userCode, const QString &moduleKey)
 {
-    return readRows(db,
-                    QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule"
-                                   " WHERE UserCode = ? AND UpKey IN"
-                                   " (SELECT MainKey FROM ZlUserModule WHERE UserCode = ?"
-                                   " AND LOWER(ModuleEnName) = ?)"
-                                   " ORDER BY MainKey"),
-                    {userCode, userCode, moduleKey.trimmed().toLower()}, false);
+    const QString key = moduleKey.trimmed().toLower();
+    return withCatalogueGaps(
+        db, userCode,
+        QStringLiteral("SELECT f.ModuleEnName, 0 FROM ZlFunModule f WHERE f.UpKey IN"
+                       " (SELECT MainKey FROM ZlFunModule WHERE LOWER(ModuleEnName) = ?)"
+                       " AND NOT EXISTS (SELECT 1 FROM ZlUserModule u WHERE u.UserCode = ?"
+                       " AND u.MainKey = f.MainKey) ORDER BY f.MainKey"),
+        {key, userCode},
+        QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule"
+                       " WHERE UserCode = ? AND UpKey IN"
+                       " (SELECT MainKey FROM ZlUserModule WHERE UserCode = ?"
+                       " AND LOWER(ModuleEnName) = ?)"
+                       " ORDER BY MainKey"),
+        {userCode, userCode, key}, false);
 }
 
 bool menuAllowed(const RightRows &rights, const QString &component)

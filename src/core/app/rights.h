@@ -14,7 +14,9 @@ namespace Rights {
 struct RightRows
 {
     // Name -> allowed. Menu item names are in lower case, control names exact and trimmed.
-    // Items without a row are not in the map (they keep their designed state).
+    // Items the module catalogue (ZlFunModule) does not know are not in the map (they keep
+    // their designed state); catalogue items the operator has no row for are refused (allowed
+    // for the built-in administrator).
     QHash<QString, bool> rows;
     QString error; // not empty: the read failed and every right is refused
 

@@ -7,6 +7,9 @@
 #include "ui/app/tfrmmodpwd.h"
 #include "ui/app/tfrmmodwenti.h"
 #include "ui/app/tfrmnetconfig.h"
+#include "ui/app/maintenancecommands.h"
+#include "ui/app/tfrmsysset.h"
+#include "ui/app/tfrmusermanager.h"
 #include "ui/app/helpwindow.h"
 #include "ui/common/prompter.h"
 #include "ui/bills/billpickers.h"
@@ -126,6 +129,12 @@ const QHash<QString, Action> &table()
         {QStringLiteral("mmNetConn"), modal<TfrmNetConfig>()},
         {QStringLiteral("mmModWen"), modal<TfrmModWenTi>()},
         {QStringLiteral("mmModPas"), modal<TfrmModPWD>()},
+        {QStringLiteral("mmSysSet"), modal<TfrmSysSet>()},
+        {QStringLiteral("mmOperMan"), page<TfrmUserManager>("mmOperMan")},
+        {QStringLiteral("mmBackup"), MaintenanceCommands::backup},
+        {QStringLiteral("mmRest"), MaintenanceCommands::restore},
+        {QStringLiteral("mmReBuildData"), MaintenanceCommands::compact},
+        {QStringLiteral("mmClean"), MaintenanceCommands::initialise},
         {QStringLiteral("mmClose"), [](TfrmMain &m) { m.closeAllPages(); }},
         {QStringLiteral("mmOut"), [](TfrmMain &m) { m.close(); }},
         {QStringLiteral("N40"), openHelp},

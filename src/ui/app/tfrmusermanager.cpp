@@ -1,0 +1,332 @@
+#include "tfrmusermanager.h"
+
+#include "core/app/appstate.h"
+#include "core/app/operators.h"
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "ui/app/tfrmedituser.h"
+#include "ui/common/busywindow.h"
+#include "ui/common/prompter.h"
+#include "ui/common/rights.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Module = QStringLiteral("mmOperMan");
+const QString NotAdminOthers = QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。");
+const QString NotAdminRights = QStringLiteral("您不是系统管理员，不能更改操作员权限，请联系管理员来操作。");
+
+bool currentIsAdmin()
+{
+    return Operators::actsAsAdmin(appState().CurUserCode);
+}
+
+} // namespace
+
+TfrmUserManager::TfrmUserManager(QWidget *parent) : TfrmModuleWindow(parent)
+{
+    setObjectName(QStringLiteral("frmUserManager"));
+    setWindowTitle(QStringLiteral("操作员权限管理"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(bar);
+    auto add = [this, bar](const char *name, const QString &text, void (TfrmUserManager::*slot)()) {
+        QAction *a = bar->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add("btnAdd", QStringLiteral("新建"), &TfrmUserManager::btnAddClick);
+    add("btnMod", QStringLiteral("修改"), &TfrmUserManager::btnModClick);
+    add("btnDel", QStringLiteral("删除"), &TfrmUserManager::btnDelClick);
+    bar->addSeparator();
+    add("btnSave", QStringLiteral("保存权限"), &TfrmUserManager::btnSaveClick);
+    add("btnSelectAll", QStringLiteral("全选"), &TfrmUserManager::btnSelectAllClick);
+    add("btnClean", QStringLiteral("全清"), &TfrmUserManager::btnCleanClick);
+    bar->addSeparator();
+    QAction *close = bar->addAction(QStringLiteral("退出"));
+    close->setObjectName(QStringLiteral("btnClose"));
+    connect(close, &QAction::triggered, this, &QWidget::close);
+
+    auto *split = new QSplitter(this);
+    layout->addWidget(split, 1);
+    m_tree = new QTreeWidget(split);
+    m_tree->setObjectName(QStringLiteral("TVQX"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_grid = new QTableWidget(0, 4, split);
+    m_grid->setObjectName(QStringLiteral("DBGrid"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("操作员编码"), QStringLiteral("操作员名称"),
+                                       QStringLiteral("使用状态"), QStringLiteral("操作员描述")});
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->verticalHeader()->hide();
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int old, int) {
+        if (row != old)
+            loadTree();
+    });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { btnModClick(); });
+    connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu menu(this);
+        connect(menu.addAction(QStringLiteral("全选")), &QAction::triggered, this, &TfrmUserManager::btnSelectAllClick);
+        connect(menu.addAction(QStringLiteral("全清")), &QAction::triggered, this, &TfrmUserManager::btnCleanClick);
+        menu.addSeparator();
+        connect(menu.addAction(QStringLiteral("保存权限")), &QAction::triggered, this, &TfrmUserManager::btnSaveClick);
+        menu.exec(m_tree->viewport()->mapToGlobal(pos));
+    });
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu menu(this);
+        connect(menu.addAction(QStringLiteral("新建用户")), &QAction::triggered, this, &TfrmUserManager::btnAddClick);
+        connect(menu.addAction(QStringLiteral("修改用户")), &QAction::triggered, this, &TfrmUserManager::btnModClick);
+        connect(menu.addAction(QStringLiteral("删除用户")), &QAction::triggered, this, &TfrmUserManager::btnDelClick);
+        menu.exec(m_grid->viewport()->mapToGlobal(pos));
+    });
+}
+
+void TfrmUserManager::showEvent(QShowEvent *event)
+{
+    TfrmModuleWindow::showEvent(event);
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    ModuleIfTrue(Module, this);
+    refreshUsers();
+}
+
+void TfrmUserManager::refreshUsers(const QString &code)
+{
+    QList<Operators::Operator> ops;
+    try {
+        ops = Operators::list(dm().ADOCon());
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("读取操作员失败：") + e.text());
+        return;
+    }
+    const QSignalBlocker block(m_grid);
+    m_grid->setRowCount(int(ops.size()));
+    int keep = ops.isEmpty() ? -1 : 0;
+    for (int r = 0; r < ops.size(); ++r) {
+        const Operators::Operator &o = ops.at(r);
+        const QStringList cells{o.code, o.name, o.inUse ? QStringLiteral("使用") : QStringLiteral("停用"),
+                                o.note};
+        for (int c = 0; c < cells.size(); ++c)
+            m_grid->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+        if (!code.isEmpty() && o.code == code)
+            keep = r;
+    }
+    m_grid->setCurrentCell(keep, 0);
+    loadTree();
+}
+
+QString TfrmUserManager::selectedCode() const
+{
+    const int r = m_grid->currentRow();
+    return r < 0 || !m_grid->item(r, 0) ? QString() : m_grid->item(r, 0)->text();
+}
+
+QString TfrmUserManager::selectedName() const
+{
+    const int r = m_grid->currentRow();
+    return r < 0 || !m_grid->item(r, 1) ? QString() : m_grid->item(r, 1)->text();
+}
+
+void TfrmUserManager::loadTree()
+{
+    m_tree->clear();
+    const QString code = selectedCode();
+    if (code.isEmpty())
+        return;
+    QList<Operators::RightNode> nodes;
+    {
+        BusyWindow busy;
+        try {
+            nodes = Operators::rights(dm().ADOCon(), code);
+        } catch (const DbError &e) {
+            ShowError(QStringLiteral("读取操作员权限失败：") + e.text());
+            return;
+        }
+    }
+    QHash<int, QTreeWidgetItem *> byKey;
+    for (const Operators::RightNode &n : nodes) {
+        auto *item = new QTreeWidgetItem({n.name});
+        item->setData(0, Qt::UserRole, n.mainKey);
+        item->setData(0, Qt::UserRole + 1, n.component);
+        // Checks do not cascade: a parent and its children are separate rights.
+        item->setFlags((item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsAutoTristate);
+        item->setCheckState(0, n.allowed ? Qt::Checked : Qt::Unchecked);
+        byKey.insert(n.mainKey, item);
+    }
+    for (const Operators::RightNode &n : nodes) {
+        QTreeWidgetItem *item = byKey.value(n.mainKey);
+        if (QTreeWidgetItem *parent = n.upKey != 0 ? byKey.value(n.upKey) : nullptr)
+            parent->addChild(item);
+        else
+            m_tree->addTopLevelItem(item);
+    }
+    m_tree->expandToDepth(0);
+}
+
+bool TfrmUserManager::mayTouchSelected(const QString &refusal)
+{
+    if (currentIsAdmin())
+        return true;
+    ShowWarning(selectedCode() == appState().CurUserCode ? NotAdminRights : refusal);
+    return false;
+}
+
+void TfrmUserManager::checkAll(Qt::CheckState state)
+{
+    QTreeWidgetItemIterator it(m_tree);
+    for (; *it; ++it)
+        (*it)->setCheckState(0, state);
+}
+
+void TfrmUserManager::btnAddClick()
+{
+    if (!RequireRight(Module, QStringLiteral("btnAdd")))
+        return;
+    if (!currentIsAdmin()) {
+        ShowWarning(Operators::notAdminAddText());
+        return;
+    }
+    TfrmEditUser d(this);
+    d.AddUser();
+    if (d.exec() == QDialog::Accepted)
+        refreshUsers(d.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text().trimmed());
+}
+
+void TfrmUserManager::btnModClick()
+{
+    if (!RequireRight(Module, QStringLiteral("btnMod")))
+        return;
+    const QString code = selectedCode();
+    if (code.isEmpty()) {
+        ShowWarning(QStringLiteral("请选中列表中的用户。"));
+        return;
+    }
+    if (!currentIsAdmin() && code != appState().CurUserCode) {
+        ShowWarning(QStringLiteral("您不是系统管理员，不能修改其它操作员信息。"));
+        return;
+    }
+    TfrmEditUser d(this);
+    if (d.EditUser(code) && d.exec() == QDialog::Accepted)
+        refreshUsers(code);
+}
+
+void TfrmUserManager::btnDelClick()
+{
+    if (!RequireRight(Module, QStringLiteral("btnDel")))
+        return;
+    const QString code = selectedCode();
+    if (code.isEmpty()) {
+        ShowWarning(QStringLiteral("请选择一个操作员。"));
+        return;
+    }
+    // The checks the store makes again, so the question is not asked in vain.
+    if (!currentIsAdmin()) {
+        ShowWarning(Operators::notAdminDeleteText());
+        return;
+    }
+    if (Operators::isAdmin(code)) {
+        ShowWarning(QStringLiteral("系统内置的管理员帐号不能删除。"));
+        return;
+    }
+    if (code == appState().CurUserCode) {
+        ShowWarning(QStringLiteral("该操作员目前正在使用中。不能删除。"));
+        return;
+    }
+    if (!AskYesNo(QStringLiteral("确定要从系统中删除操作员：") + selectedName() + QStringLiteral(" 吗？")))
+        return;
+    if (Transaction::isOpen(dm().ADOCon())) {
+        ShowWarning(QStringLiteral("系统正忙。。。请稍后再试。"));
+        return;
+    }
+    try {
+        const QString refusal = Operators::remove(dm().ADOCon(), appState().CurUserCode, code);
+        if (!refusal.isEmpty()) {
+            ShowWarning(refusal);
+            return;
+        }
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("删除失败，请重试。\n") + e.text());
+        return;
+    }
+    ShowInfo(QStringLiteral("已成功删除该操作员。"));
+    refreshUsers();
+}
+
+void TfrmUserManager::btnSelectAllClick()
+{
+    if (selectedCode().isEmpty() || !mayTouchSelected(NotAdminOthers))
+        return;
+    if (Operators::isAdmin(selectedCode())) {
+        ShowWarning(QStringLiteral("当前选中的为系统操作员，已捅有全权，不需再执行此操作。"));
+        return;
+    }
+    checkAll(Qt::Checked);
+}
+
+void TfrmUserManager::btnCleanClick()
+{
+    if (selectedCode().isEmpty() || !mayTouchSelected(NotAdminOthers))
+        return;
+    if (Operators::isAdmin(selectedCode())) {
+        ShowWarning(QStringLiteral("系经内置的管理员帐号，不能修改权限。"));
+        return;
+    }
+    checkAll(Qt::Unchecked);
+}
+
+void TfrmUserManager::btnSaveClick()
+{
+    if (!RequireRight(Module, QStringLiteral("btnSave")))
+        return;
+    const QString code = selectedCode();
+    if (code.isEmpty())
+        return;
+    if (!currentIsAdmin()) {
+        ShowWarning(code == appState().CurUserCode
+                        ? Operators::notAdminSaveText()
+                        : QStringLiteral("您不是系统管理员，不能保存其它操作员信息，请联系管理员来操作。"));
+        return;
+    }
+    if (Operators::isAdmin(code)) {
+        ShowWarning(Operators::adminRightsText());
+        return;
+    }
+    if (!AskYesNo(QStringLiteral("确定要更改用户：") + selectedName() + QStringLiteral(" 的权限吗？")))
+        return;
+    QHash<int, bool> allowed;
+    QTreeWidgetItemIterator it(m_tree);
+    for (; *it; ++it)
+        allowed.insert((*it)->data(0, Qt::UserRole).toInt(), (*it)->checkState(0) == Qt::Checked);
+    try {
+        const QString refusal =
+            Operators::saveRights(dm().ADOCon(), appState().CurUserCode, code, allowed);
+        if (!refusal.isEmpty()) {
+            ShowWarning(refusal);
+            return;
+        }
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("保存操作员权限失败，请重试。\n") + e.text());
+        return;
+    }
+    ShowInfo(QStringLiteral("操作员权限已分配成功，该操作员下次登录系统时新的权限设置才会生效。"));
+}
