@@ -2,6 +2,7 @@
 // it the floor: the same statements written by hand, prepared once, run in the same process on
 // the same database. Goal: 100 ms a confirmation.
 // Run: bench_money   (SQLite; PostgreSQL when MIRELO_TEST_PG is set)
+#include "benchsupport.h"
 #include "core/app/syssettings.h"
 #include "core/bills/billconfirm.h"
 #include "core/bills/moneystore.h"
@@ -14,8 +15,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,25 +24,6 @@ namespace {
 constexpr int Settled = 200;
 constexpr int Runs = 11;
 constexpr double GoalMs = 100;
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-SysSettings::ServerConfig pgServer()
-{
-    SysSettings::ServerConfig c;
-    for (const QString &p : qEnvironmentVariable("MIRELO_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString k = p.section(QLatin1Char('='), 0, 0), v = p.section(QLatin1Char('='), 1);
-        if (k == QLatin1String("host")) c.serverIP = v;
-        else if (k == QLatin1String("port")) c.serverPort = v;
-        else if (k == QLatin1String("user")) c.loginNetName = v;
-        else if (k == QLatin1String("password")) c.password = v;
-    }
-    return c;
-}
 
 // 200 confirmed sales bills of the customer, 100 each, open; their codes.
 QStringList openSales(const QSqlDatabase &db, int run)
@@ -148,20 +128,8 @@ struct Floor
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const bool pg = qEnvironmentVariableIsSet("MIRELO_TEST_PG");
-    QTemporaryDir dir;
-    const QString pgName = QStringLiteral("mirelo_money_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    QSqlDatabase db;
-    if (pg) {
-        {
-            QSqlDatabase admin = Db::open(QStringLiteral("admin"), AccountSets::serverSpec(pgServer(), QStringLiteral("postgres")));
-            Db::exec(admin, QStringLiteral("CREATE DATABASE %1").arg(pgName));
-        }
-        Db::close(QStringLiteral("admin"));
-        db = Db::open(Tdm::ConnectionName, AccountSets::serverSpec(pgServer(), pgName));
-    } else {
-        db = Db::createSqlite(Tdm::ConnectionName, dir.filePath(QStringLiteral("money.db")));
-    }
+    Bench::Database bench(QStringLiteral("mirelo_money_"));
+    QSqlDatabase db = bench.db();
     AccountTemplate::build(db);
     Banks::Bank b;
     b.name = QStringLiteral("工商银行");
@@ -191,16 +159,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "account moved %s, expected %s\n", qPrintable(moved.toString(4)), qPrintable(expected.toString(4)));
         return 1;
     }
-    const double med = median(programMs), fl = median(floorMs);
-    std::printf("%s, %d runs\n", pg ? "PostgreSQL" : "SQLite", Runs);
-    std::printf("%-40s %9s %9s %6s %8s %4s\n", "operation", "median", "floor", "ratio", "goal", "met");
-    std::printf("%-40s %6.1f ms %6.1f ms %6.2f %5.0f ms %4s\n", "confirm a receipt settling 200 bills", med, fl,
-                med / fl, GoalMs, med <= GoalMs ? "yes" : "no");
+    Bench::Table table(QStringLiteral("Money bills (%1), %2 runs").arg(QLatin1String(bench.engineName())).arg(Runs));
+    table.add(QStringLiteral("confirm a receipt settling 200 bills"), programMs, floorMs, {0, GoalMs});
+    table.print();
     db = QSqlDatabase();
-    Db::close(Tdm::ConnectionName);
-    if (pg) {
-        QSqlDatabase admin = Db::open(QStringLiteral("admin"), AccountSets::serverSpec(pgServer(), QStringLiteral("postgres")));
-        Db::exec(admin, QStringLiteral("DROP DATABASE %1").arg(pgName));
-    }
     return 0;
 }

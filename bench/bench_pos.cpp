@@ -4,6 +4,7 @@
 // same run: the plain indexed statement prepared once and run alone.
 // Run: bench_pos [styles]   (SQLite; PostgreSQL when MIRELO_TEST_PG is set)
 #include "core/app/apppaths.h"
+#include "benchsupport.h"
 #include "core/app/appstate.h"
 #include "core/data/accountsets.h"
 #include "core/data/accounttemplate.h"
@@ -21,43 +22,15 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-SysSettings::ServerConfig pgServer()
-{
-    SysSettings::ServerConfig c;
-    for (const QString &p : qEnvironmentVariable("MIRELO_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString k = p.section(QLatin1Char('='), 0, 0), v = p.section(QLatin1Char('='), 1);
-        if (k == QLatin1String("host")) c.serverIP = v;
-        else if (k == QLatin1String("port")) c.serverPort = v;
-        else if (k == QLatin1String("user")) c.loginNetName = v;
-        else if (k == QLatin1String("password")) c.password = v;
-    }
-    return c;
-}
-
 QString barcode(int style, int styles)
 {
     return QStringLiteral("G%1%2").arg((style * 4099) % styles, 6, 10, QLatin1Char('0')).arg(QStringLiteral("0102"));
-}
-
-void row(const char *operation, double ms, double floor, const char *goal, double goalMs)
-{
-    const bool met = goalMs <= 0 || ms <= goalMs;
-    std::printf("%-40s %9.2f %9.2f %7.1f %9s %5s\n", operation, ms, floor, floor > 0 ? ms / floor : 0.0,
-                goal, goalMs <= 0 ? "-" : met ? "yes" : "NO");
 }
 
 } // namespace
@@ -69,31 +42,19 @@ int main(int argc, char *argv[])
     size.lines = 20000; // the bills do not matter here; the goods do
     if (argc > 1)
         size.styles = std::max(1000, atoi(argv[1]));
-    const bool pg = qEnvironmentVariableIsSet("MIRELO_TEST_PG");
-    QTemporaryDir dir;
-    const QString pgName = QStringLiteral("mirelo_pos_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    QSqlDatabase db;
-    if (pg) {
-        {
-            QSqlDatabase admin = Db::open(QStringLiteral("admin"), AccountSets::serverSpec(pgServer(), QStringLiteral("postgres")));
-            Db::exec(admin, QStringLiteral("CREATE DATABASE %1").arg(pgName));
-        }
-        Db::close(QStringLiteral("admin"));
-        db = Db::open(Tdm::ConnectionName, AccountSets::serverSpec(pgServer(), pgName));
-    } else {
-        db = Db::createSqlite(Tdm::ConnectionName, dir.filePath(QStringLiteral("shop.db")));
-    }
+    Bench::Database bench(QStringLiteral("mirelo_pos_"));
+    QSqlDatabase db = bench.db();
     AccountTemplate::build(db);
     AccountTemplate::addDemoShop(db);
     QElapsedTimer t;
     t.start();
     ShopGenerator::generate(db, size, false);
     std::printf("%s shop: %d styles x %d variants = %d variants, generated in %.1f s\n",
-                pg ? "PostgreSQL" : "SQLite", size.styles, size.variantsPerStyle,
+                bench.engineName(), size.styles, size.variantsPerStyle,
                 size.styles * size.variantsPerStyle, t.elapsed() / 1000.0);
     Db::exec(db, QStringLiteral("ANALYZE"));
     appState().CurUserName = QStringLiteral("admin");
-    appState().AppPath = dir.path() + QLatin1Char('/');
+    appState().AppPath = bench.folder() + QLatin1Char('/');
     AppPaths::installShippedFiles(appState().AppPath);
     PosSettings settings;
     settings.stock = QStringLiteral("1)门店");
@@ -172,25 +133,18 @@ int main(int argc, char *argv[])
         TfrmReport::PrintPosBill(nullptr, code, false, false);
         checkoutMs << t.nsecsElapsed() / 1e6;
     }
-    std::printf("%-40s %9s %9s %7s %9s %5s\n", "operation", "median", "floor", "ratio", "goal", "met");
-    row("scan: Enter to the line on screen", median(scanMs), median(floorMs), "10 ms", 10);
-    row("barcode lookup alone", median(lookupMs), median(floorMs), "-", 0);
-    row("typed style number (all its variants)", median(styleMs), median(styleFloorMs), "10 ms", 10);
-    row("contains-search by name (fallback)", median(containsMs), 0, "-", 0);
-    row("unknown barcode (every step misses)", median(unknownMs), 0, "-", 0);
-    row("checkout: sale stored and posted", median(saveMs), 0, "-", 0);
-    row("checkout to receipt laid out", median(checkoutMs), 0, "300 ms", 300);
+    Bench::Table table(QStringLiteral("Front desk (%1)").arg(QLatin1String(bench.engineName())));
+    table.add(QStringLiteral("scan: Enter to the line on screen"), scanMs, floorMs, {0, 10});
+    table.add(QStringLiteral("barcode lookup alone"), lookupMs, floorMs, {});
+    table.add(QStringLiteral("typed style number (all its variants)"), styleMs, styleFloorMs, {0, 10});
+    table.add(QStringLiteral("contains-search by name (fallback)"), containsMs, {}, {});
+    table.add(QStringLiteral("unknown barcode (every step misses)"), unknownMs, {}, {});
+    table.add(QStringLiteral("checkout: sale stored and posted"), saveMs, {}, {});
+    table.add(QStringLiteral("checkout to receipt laid out"), checkoutMs, {}, {0, 300});
+    table.print();
     TfrmReport::outputHook() = nullptr;
     plain = QSqlQuery();
     plainStyle = QSqlQuery();
     db = QSqlDatabase();
-    Db::close(Tdm::ConnectionName);
-    if (pg) {
-        {
-            QSqlDatabase admin = Db::open(QStringLiteral("admin"), AccountSets::serverSpec(pgServer(), QStringLiteral("postgres")));
-            Db::exec(admin, QStringLiteral("DROP DATABASE %1").arg(pgName));
-        }
-        Db::close(QStringLiteral("admin"));
-    }
     return 0;
 }
