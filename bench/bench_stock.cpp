@@ -182,12 +182,6 @@ int main(int argc, char *argv[])
         table.add(QStringLiteral("in-out report, a month"), ms, {}, {0, 1000});
     }
     // 3. The goods profit of a year: every row read, footer.
-    if (qEnvironmentVariableIsSet("MIRELO_BENCH_PLAN")) {
-        const Reports::Report r = SalesReports::profit(e, SalesReports::ProfitBy::Goods, yearStart, QDate(last.year(), 12, 31), {});
-        auto q = Db::exec(db, (e == Engine::SQLite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + r.query.allRowsSql(), r.query.condition().values);
-        while (q.next())
-            std::printf("%s\n", qPrintable(q.value(e == Engine::SQLite ? 3 : 0).toString()));
-    }
     {
         QList<double> ms;
         for (int i = 0; i < 3; ++i) {

@@ -92,12 +92,13 @@ QString salesSql(Engine e, Grouping g)
              Where, gi.groupBy);
 }
 
-// A sold line's cost at its stock row's average cost today; no row, no cost.
-const QString LineCost =
-    QStringLiteral("x.Qty * COALESCE(CASE WHEN k.SpCosQty = 0 THEN 0 ELSE k.SpMoney / k.SpCosQty END, 0)");
+// A group's cost at its stock row's average cost today; no row, no cost.
+const QString GroupCost =
+    QStringLiteral("g.Qty * COALESCE(CASE WHEN k.SpCosQty = 0 THEN 0 ELSE k.SpMoney / k.SpCosQty END, 0)");
 
 struct ProfitInfo
 {
+    QString innerSelect, innerGroupBy; // beside the stock row's key
     QString select, groupBy;
     QStringList key;
     QList<ListColumn> columns;
@@ -108,17 +109,21 @@ ProfitInfo profitInfo(ProfitBy by)
 {
     switch (by) {
     case ProfitBy::Goods:
-        return {QStringLiteral("x.SpCode, MAX(x.SpName) AS SpName, MAX(x.SpKg) AS SpKg, MAX(x.SpDw) AS SpDw,"
-                               " x.SpColor, x.SpSize"),
-                QStringLiteral("x.SpCode, x.SpColor, x.SpSize"),
+        return {QStringLiteral("MAX(x.SpName) AS SpName, MAX(x.SpKg) AS SpKg, MAX(x.SpDw) AS SpDw"),
+                QString(),
+                QStringLiteral("g.SpCode, MAX(g.SpName) AS SpName, MAX(g.SpKg) AS SpKg, MAX(g.SpDw) AS SpDw,"
+                               " g.SpColor, g.SpSize"),
+                QStringLiteral("g.SpCode, g.SpColor, g.SpSize"),
                 {QStringLiteral("SpCode"), QStringLiteral("SpColor"), QStringLiteral("SpSize")},
                 {column("SpCode", "款号款式", K::Text, 100), column("SpName", "商品名称", K::Text, 120),
                  column("SpKg", "规格型号", K::Text, 80), column("SpDw", "单位", K::Text, 50)},
                 "商品利润"};
     case ProfitBy::Partner:
-        return {QStringLiteral("x.UnitCode, MAX(x.TheUnit) AS TheUnit, MAX(p.CusMan) AS CusMan,"
+        return {QStringLiteral("x.UnitCode, MAX(x.TheUnit) AS TheUnit"),
+                QStringLiteral(", x.UnitCode"),
+                QStringLiteral("g.UnitCode, MAX(g.TheUnit) AS TheUnit, MAX(p.CusMan) AS CusMan,"
                                " MAX(p.CusPhone) AS CusPhone"),
-                QStringLiteral("x.UnitCode"),
+                QStringLiteral("g.UnitCode"),
                 {QStringLiteral("UnitCode")},
                 {column("UnitCode", "往来单位编码", K::Text, 100), column("TheUnit", "往来单位名称", K::Text, 150),
                  column("CusMan", "联系人", K::Text, 70), column("CusPhone", "联系电话", K::Text, 100)},
@@ -126,8 +131,10 @@ ProfitInfo profitInfo(ProfitBy by)
     case ProfitBy::Employee:
         break;
     }
-    return {QStringLiteral("x.Man, MAX(e.EmpCode) AS EmpCode, MAX(e.EmpPhone) AS EmpPhone"),
-            QStringLiteral("x.Man"),
+    return {QStringLiteral("x.Man"),
+            QStringLiteral(", x.Man"),
+            QStringLiteral("g.Man, MAX(e.EmpCode) AS EmpCode, MAX(e.EmpPhone) AS EmpPhone"),
+            QStringLiteral("g.Man"),
             {QStringLiteral("Man")},
             {column("EmpCode", "工号", K::Text, 70), column("Man", "姓名", K::Text, 80),
              column("EmpPhone", "联系电话", K::Text, 100)},
@@ -137,28 +144,34 @@ ProfitInfo profitInfo(ProfitBy by)
 QString profitSql(Engine e, ProfitBy by)
 {
     const ProfitInfo pi = profitInfo(by);
-    QString joins = QStringLiteral(
-        " LEFT JOIN StockInfo k ON k.StockID = x.StockID AND k.SpCode = TRIM(x.SpCode)"
-        " AND k.SpColor = COALESCE(TRIM(x.SpColor), '') AND k.SpSize = COALESCE(TRIM(x.SpSize), '')");
+    // The lines are summed per stock row (and report key) first, in the stock row's key order:
+    // each row's average is then looked up once, in index order, not once per line at random.
+    const QString inner = QStringLiteral(
+        "SELECT x.StockID, TRIM(x.SpCode) AS SpCode, COALESCE(TRIM(x.SpColor), '') AS SpColor,"
+        " COALESCE(TRIM(x.SpSize), '') AS SpSize, %1, SUM(x.Qty) AS Qty, SUM(x.Amount) AS Amount,"
+        " SUM(CASE WHEN x.Source = 'F' THEN x.Qty ELSE 0 END) AS PosQty, COUNT(*) AS Lines"
+        " FROM (%2) x%3 GROUP BY x.StockID, TRIM(x.SpCode), COALESCE(TRIM(x.SpColor), ''),"
+        " COALESCE(TRIM(x.SpSize), '')%4")
+                              .arg(pi.innerSelect, Sold, Where, pi.innerGroupBy);
+    QString joins = QStringLiteral(" LEFT JOIN StockInfo k ON k.StockID = g.StockID AND k.SpCode = g.SpCode"
+                                   " AND k.SpColor = g.SpColor AND k.SpSize = g.SpSize");
     if (by == ProfitBy::Partner)
-        joins += QStringLiteral(" LEFT JOIN ZlCustom p ON p.CusCode = x.UnitCode");
+        joins += QStringLiteral(" LEFT JOIN ZlCustom p ON p.CusCode = g.UnitCode");
     // An employee is named on the bill; the code is shown only when exactly one employee has that
     // name, so two employees of one name never double a row.
     if (by == ProfitBy::Employee)
         joins += QStringLiteral(" LEFT JOIN (SELECT EmpName, MIN(EmpCode) AS EmpCode, MIN(EmpPhone) AS EmpPhone"
-                                " FROM ZlEmployee GROUP BY EmpName HAVING COUNT(*) = 1) e ON e.EmpName = x.Man");
-    const QString qty = Dialect::roundMoney(e, QStringLiteral("SUM(x.Qty)"));
-    const QString amount = Dialect::roundMoney(e, QStringLiteral("SUM(x.Amount)"));
-    const QString cost = Dialect::roundMoney(e, QStringLiteral("SUM(%1)").arg(LineCost));
+                                " FROM ZlEmployee GROUP BY EmpName HAVING COUNT(*) = 1) e ON e.EmpName = g.Man");
+    const QString qty = Dialect::roundMoney(e, QStringLiteral("SUM(g.Qty)"));
+    const QString amount = Dialect::roundMoney(e, QStringLiteral("SUM(g.Amount)"));
+    const QString cost = Dialect::roundMoney(e, QStringLiteral("SUM(%1)").arg(GroupCost));
     return QStringLiteral("SELECT %1, %2 AS SpQty, %3 AS SpMoney,"
-                          " CASE WHEN SUM(x.Qty) = 0 THEN 0 ELSE %4 / SUM(x.Qty) END AS AvgCost, %4 AS SpCost,"
-                          " %3 - %4 AS Profit,"
-                          " %5 AS PosQty,"
-                          " SUM(CASE WHEN k.StockID IS NULL THEN 1 ELSE 0 END) AS NoCost"
-                          " FROM (%6) x%7%8 GROUP BY %9")
-        .arg(pi.select, qty, amount, cost,
-             Dialect::roundMoney(e, QStringLiteral("SUM(CASE WHEN x.Source = 'F' THEN x.Qty ELSE 0 END)")), Sold,
-             joins, Where, pi.groupBy);
+                          " CASE WHEN SUM(g.Qty) = 0 THEN 0 ELSE %4 / SUM(g.Qty) END AS AvgCost, %4 AS SpCost,"
+                          " %3 - %4 AS Profit, %5 AS PosQty,"
+                          " SUM(CASE WHEN k.StockID IS NULL THEN g.Lines ELSE 0 END) AS NoCost"
+                          " FROM (%6) g%7 GROUP BY %8")
+        .arg(pi.select, qty, amount, cost, Dialect::roundMoney(e, QStringLiteral("SUM(g.PosQty)")), inner, joins,
+             pi.groupBy);
 }
 
 } // namespace
