@@ -200,14 +200,22 @@ void TstStockReports::rebuildReportsItsSteps()
     QFETCH_GLOBAL(int, engine);
     TestDb::Scratch s(Engine(engine), QStringLiteral("rebuildsteps"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
+    bill(db, BillKind::CKJH, Day, 1, {{"A1", "红", "M", "10", "500"}});
+    Db::exec(db, QStringLiteral("UPDATE StockInfo SET SpCount = 42"));
     QList<qint64> steps;
-    StockRebuild::rebuild(db, [&](qint64 done, qint64 total) {
-        steps << done;
-        return total == StockRebuild::Steps;
-    });
+    QCOMPARE(int(StockRebuild::rebuild(db, [&](qint64 done, qint64 total) {
+                 steps << done;
+                 return total == StockRebuild::Steps;
+             })),
+             int(WorkResult::Done));
     QCOMPARE(steps, (QList<qint64>{0, 1, 2, 3}));
     for (int i = 0; i < StockRebuild::Steps; ++i)
         QVERIFY(!StockRebuild::stepText(i).isEmpty());
+    // Stopped after the zeroing: nothing changed.
+    Db::exec(db, QStringLiteral("UPDATE StockInfo SET SpCount = 42"));
+    QCOMPARE(int(StockRebuild::rebuild(db, [](qint64 done, qint64) { return done < 2; })), int(WorkResult::Cancelled));
+    QCOMPARE(StockRebuild::stored(db).value({1, QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("M")}).count,
+             m("42"));
 }
 
 void TstStockReports::inOutTotalsEqualStock()

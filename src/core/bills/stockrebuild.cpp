@@ -71,7 +71,7 @@ QString stepText(int step)
     }
 }
 
-void rebuild(const QSqlDatabase &db, const ProgressFn &progress)
+WorkResult rebuild(const QSqlDatabase &db, const ProgressFn &progress)
 {
     const Engine e = Db::engineOf(db);
     // Built once per engine from our own table of kinds: no value is ever part of it.
@@ -92,30 +92,40 @@ void rebuild(const QSqlDatabase &db, const ProgressFn &progress)
     };
     static const QString upsertSqlite = upsertFor(Engine::SQLite);
     static const QString upsertPg = upsertFor(Engine::PostgreSQL);
+    // Stopping is only possible between statements: the transaction is then rolled back.
+    struct Stopped
+    {
+    };
     auto step = [&](int n) {
-        if (progress)
-            progress(n, Steps);
+        if (progress && !progress(n, Steps) && n < Steps)
+            throw Stopped{};
     };
     // Computed and written in one transaction that no posting can run beside: otherwise a
     // confirmation committed between reading the bills and writing StockInfo would be lost.
     // SQLite: BEGIN IMMEDIATE holds the write lock from the start. PostgreSQL: EXCLUSIVE
     // conflicts with the ROW EXCLUSIVE lock every posting takes on StockInfo, and each
     // statement after the lock sees every confirmation committed before it.
-    Db::retriedTransaction(
-        db,
-        [&] {
-            step(0);
-            if (e == Engine::PostgreSQL)
-                Db::exec(db, QStringLiteral("LOCK TABLE StockInfo IN EXCLUSIVE MODE"));
-            step(1);
-            // Only rows that hold something are written: the others are already right.
-            Db::exec(db, QStringLiteral("UPDATE StockInfo SET SpCount = 0, SpCosQty = 0, SpMoney = 0"
-                                        " WHERE SpCount <> 0 OR SpCosQty <> 0 OR SpMoney <> 0"));
-            step(2);
-            Db::exec(db, e == Engine::PostgreSQL ? upsertPg : upsertSqlite);
-        },
-        Transaction::Lock::Immediate);
-    step(Steps);
+    try {
+        Db::retriedTransaction(
+            db,
+            [&] {
+                step(0);
+                if (e == Engine::PostgreSQL)
+                    Db::exec(db, QStringLiteral("LOCK TABLE StockInfo IN EXCLUSIVE MODE"));
+                step(1);
+                // Only rows that hold something are written: the others are already right.
+                Db::exec(db, QStringLiteral("UPDATE StockInfo SET SpCount = 0, SpCosQty = 0, SpMoney = 0"
+                                            " WHERE SpCount <> 0 OR SpCosQty <> 0 OR SpMoney <> 0"));
+                step(2);
+                Db::exec(db, e == Engine::PostgreSQL ? upsertPg : upsertSqlite);
+            },
+            Transaction::Lock::Immediate);
+    } catch (const Stopped &) {
+        return WorkResult::Cancelled;
+    }
+    if (progress)
+        progress(Steps, Steps);
+    return WorkResult::Done;
 }
 
 QStringList differences(const StockMap &a, const StockMap &b)

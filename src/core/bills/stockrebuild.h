@@ -41,10 +41,11 @@ StockMap stored(const QSqlDatabase &db);
 // in one transaction that excludes concurrent posting: every row zeroed, then one upsert of
 // the sums, so rows no confirmed line touches end at 0, missing rows are created, and the
 // rows' other columns and ids stay. All in the database: memory does not grow with the lines.
-// `progress` hears (step, Steps) before each step; a failure rolls everything back (DbError).
+// `progress` hears (step, Steps) before each step; when it answers false the rebuild stops
+// there and nothing is changed (Cancelled). A failure rolls everything back (DbError).
 constexpr int Steps = 3;
 QString stepText(int step); // what step `step` does, for the progress window
-void rebuild(const QSqlDatabase &db, const ProgressFn &progress = {});
+WorkResult rebuild(const QSqlDatabase &db, const ProgressFn &progress = {});
 
 // Rows of either map that disagree, rows that are zero everywhere counting as absent.
 QStringList differences(const StockMap &a, const StockMap &b);

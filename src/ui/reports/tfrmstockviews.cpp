@@ -217,11 +217,13 @@ void TfrmViewStock::rebuildStock(bool costQuestion)
                                          : QStringLiteral("正在计算库存，请稍后...因计算机环境因素影响，需少许时间。"),
                             this);
     try {
-        StockRebuild::rebuild(dm().ADOCon(), [&](qint64 step, qint64 total) {
+        const WorkResult r = StockRebuild::rebuild(dm().ADOCon(), [&](qint64 step, qint64 total) {
             if (step < total)
                 progress.setText(StockRebuild::stepText(int(step)));
             return progress.report(step, total);
         });
+        if (r == WorkResult::Cancelled)
+            return; // rolled back: stock is as it was
     } catch (const DbError &e) {
         ShowWarning((costQuestion ? QStringLiteral("计算失败：") : QStringLiteral("计算失败。")) + e.text());
         return;
