@@ -136,8 +136,9 @@ int main(int argc, char *argv[])
     const Engine e = Db::engineOf(db);
     Bench::Table table(QStringLiteral("Stock and reports (%1)").arg(QLatin1String(bench.engineName())));
 
-    // 1. The rebuild, beside the floor; memory must not grow with the lines.
-    {
+    // 1. The rebuild, beside the floor; memory must not grow with the lines. (A third argument
+    // "reports" measures the reports only.)
+    if (!(argc > 3 && qstrcmp(argv[3], "reports") == 0)) {
         const StockRebuild::StockMap posted = StockRebuild::stored(db);
         QSqlQuery wipe(db), fill(db);
         wipe.prepare(QStringLiteral("DELETE FROM StockInfo"));
@@ -203,6 +204,19 @@ int main(int argc, char *argv[])
             ms << t.nsecsElapsed() / 1e6;
         }
         table.add(QStringLiteral("stock view detail on a row change"), ms, {}, {0, 20});
+    }
+    // 3b. The same with a 64 MB SQLite page cache instead of the default 2 MB: the year's lines
+    // and stock rows are read at random, and most of the time above is pages read again.
+    if (e == Engine::SQLite) {
+        Db::exec(db, QStringLiteral("PRAGMA cache_size = -65536"));
+        QList<double> ms;
+        for (int i = 0; i < 3; ++i) {
+            t.restart();
+            openReport(db, SalesReports::profit(e, SalesReports::ProfitBy::Goods, yearStart, QDate(last.year(), 12, 31), {}),
+                       true);
+            ms << t.nsecsElapsed() / 1e6;
+        }
+        table.add(QStringLiteral("goods profit, a year, 64 MB page cache"), ms, {}, {0, 2000});
     }
     table.print();
     return table.allMet() ? 0 : 1;
