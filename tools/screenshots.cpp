@@ -45,6 +45,11 @@
 #include "ui/app/tfrminitsys.h"
 #include "ui/app/tfrmsysset.h"
 #include "ui/app/tfrmusermanager.h"
+#include "core/bills/stockrebuild.h"
+#include "report/reportdata.h"
+#include "ui/reports/tfrmbilldetails.h"
+#include "ui/reports/tfrmsalereports.h"
+#include "ui/reports/tfrmstockviews.h"
 
 #include "ui/common/prompter.h"
 
@@ -251,6 +256,93 @@ void moneyWindows(const QString &out)
         std::printf("printing the receipt failed: %s\n", qPrintable(error));
     else
         std::printf("%s\n", qPrintable(out + QStringLiteral("/printed-receipt-bill.pdf")));
+}
+
+// The stock view, the colour x size grid, the in-out report, a sales and a profit statistic,
+// and the goods profit printed through the report path as a PDF page.
+void stockWindows(const QString &out)
+{
+    const QSqlDatabase db = dm().ADOCon();
+    const QDate today = QDate::currentDate();
+    // A purchase receipt that stocks three styles in several colours and sizes.
+    {
+        BillStore::Header h;
+        h.date = today.addDays(-20);
+        h.man = QStringLiteral("刘小军");
+        h.ckId = 1;
+        h.unitCode = QStringLiteral("G001");
+        h.unitName = QStringLiteral("广州服装厂");
+        QList<BillStore::Line> lines;
+        int sh = 0;
+        for (const char *code : {"A2301", "A2302", "B2401"})
+            for (const char *color : {"黑色", "红色", "白色"})
+                for (const char *size : {"S", "M", "L", "XL"}) {
+                    BillStore::Line l;
+                    l.sh = ++sh;
+                    l.spCode = QString::fromUtf8(code);
+                    l.color = QString::fromUtf8(color);
+                    l.size = QString::fromUtf8(size);
+                    l.qty = Money::fromInt(6 + (sh * 7) % 13);
+                    l.price = Money::fromInt(code[0] == 'A' ? 85 : 60);
+                    l.jk = Money::fromInt(1);
+                    l.jkPrice = l.price;
+                    l.money = l.qty.times(l.price);
+                    h.billMoney += l.money;
+                    lines << l;
+                }
+        const QString code = BillStore::saveNew(db, BillKind::CKJH, h, lines, QStringLiteral("admin"));
+        BillConfirm::confirm(db, BillKind::CKJH, code, QStringLiteral("admin"));
+    }
+    StockRebuild::rebuild(db); // the stock warning's picture left made-up rows
+    confirmedSale(today, 2, 160);
+    {
+        TfrmViewStock w;
+        w.resize(1200, 680);
+        w.grid()->setCurrentRow(0);
+        save(&w, out + QStringLiteral("/stock-view.png"));
+        TfrmStockGrid g(QStringLiteral("A2301"));
+        g.resize(640, 320);
+        save(&g, out + QStringLiteral("/stock-colour-size-grid.png"));
+    }
+    {
+        TfrmInOutDetail w;
+        w.resize(1300, 600);
+        save(&w, out + QStringLiteral("/in-out-report.png"));
+        TfrmMonthSale month;
+        month.setPeriod(QDate(today.year(), 1, 1), QDate(today.year(), 12, 31));
+        month.RefreshRecord();
+        month.resize(1000, 600);
+        save(&month, out + QStringLiteral("/sales-by-month.png"));
+        TfrmDaySale sizes;
+        sizes.cbbGrouping->setCurrentIndex(1);
+        sizes.RefreshRecord();
+        sizes.resize(1000, 600);
+        save(&sizes, out + QStringLiteral("/sales-by-size.png"));
+    }
+    TfrmCountSpCos profit;
+    profit.resize(1300, 600);
+    save(&profit, out + QStringLiteral("/goods-profit.png"));
+    // Printed: the rows shown, through the print kind of the report (generic template).
+    AppPaths::installShippedFiles(appState().AppPath);
+    const PagedListModel *model = profit.grid()->model();
+    auto rows = std::make_shared<ReportTable>(model->columns());
+    model->forEachRowWhile([&](const QVariantList &row) {
+        rows->addRow(row);
+        return true;
+    });
+    ReportJob job;
+    job.setRows(TBillType::btSpCos, rows, 0);
+    QString error;
+    const QString pdf = out + QStringLiteral("/printed-goods-profit.pdf");
+    if (!job.writePdf(pdf, &error)) {
+        std::printf("printing the goods profit failed: %s\n", qPrintable(error));
+        return;
+    }
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (!tool.isEmpty())
+        QProcess::execute(tool, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                 QStringLiteral("-singlefile"), pdf, out + QStringLiteral("/printed-goods-profit")});
+    std::printf("%s\n", qPrintable(pdf));
 }
 
 } // namespace
@@ -490,6 +582,7 @@ int main(int argc, char *argv[])
     }
     moneyWindows(out);
     adminWindows(out);
+    stockWindows(out);
     dm().close();
     return 0;
 }

@@ -99,6 +99,14 @@ void postConfirmedBills(const QSqlDatabase &db, const BillKindInfo &kind)
     postRows(db, kind, QStringLiteral("a.IsSH = TRUE"), {}, 1);
 }
 
+QString confirmedMovementsSql()
+{
+    QStringList parts;
+    for (const BillKindInfo &k : BillKinds::goods())
+        parts << movedRows(k, QStringLiteral("a.IsSH = TRUE"), 1);
+    return parts.join(QStringLiteral(" UNION ALL "));
+}
+
 Money onHand(const QSqlDatabase &db, int stockId, const QString &spCode, const QString &color,
              const QString &size)
 {

@@ -27,7 +27,12 @@ void postBill(const QSqlDatabase &db, const BillKindInfo &kind, const QString &b
 Money onHand(const QSqlDatabase &db, int stockId, const QString &spCode, const QString &color,
              const QString &size);
 
-// Every confirmed bill of `kind` added to stock, in one statement (the stock rebuild).
+// Every confirmed bill of `kind` added to stock, in one statement.
 void postConfirmedBills(const QSqlDatabase &db, const BillKindInfo &kind);
+
+// The stock rows every confirmed line of every goods kind moves, as a SELECT of (StockID,
+// SpCode, SpColor, SpSize, cnt, cos, amt), one row per line and moved row (a transfer moves
+// two), signed as confirmation posts them. No bound values. The stock rebuild sums it.
+QString confirmedMovementsSql();
 
 } // namespace StockPosting

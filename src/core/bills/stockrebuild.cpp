@@ -3,6 +3,7 @@
 #include "core/bills/billkinds.h"
 #include "core/bills/stockposting.h"
 #include "core/data/database.h"
+#include "core/data/dialect.h"
 
 namespace StockRebuild {
 namespace {
@@ -58,23 +59,73 @@ StockMap stored(const QSqlDatabase &db)
     return m;
 }
 
-void rebuild(const QSqlDatabase &db)
+QString stepText(int step)
 {
+    switch (step) {
+    case 0:
+        return QStringLiteral("正在等待其他工作站完成审核...");
+    case 1:
+        return QStringLiteral("正在清零库存...");
+    default:
+        return QStringLiteral("正在汇总已审核单据并写入库存...");
+    }
+}
+
+WorkResult rebuild(const QSqlDatabase &db, const ProgressFn &progress)
+{
+    const Engine e = Db::engineOf(db);
+    // Built once per engine from our own table of kinds: no value is ever part of it.
+    static const auto upsertFor = [](Engine engine) {
+        QStringList set;
+        for (const char *column : {"SpCount", "SpCosQty", "SpMoney"})
+            set << QStringLiteral("%1 = excluded.%1").arg(QLatin1String(column));
+        return QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty,"
+                              " SpMoney) SELECT m.StockID, m.SpCode, m.SpColor, m.SpSize, %1, %2, %3"
+                              " FROM (%4) m WHERE m.SpCode <> ''"
+                              " GROUP BY m.StockID, m.SpCode, m.SpColor, m.SpSize"
+                              " ORDER BY m.StockID, m.SpCode, m.SpColor, m.SpSize"
+                              " ON CONFLICT (StockID, SpCode, SpColor, SpSize) DO UPDATE SET %5")
+            .arg(Dialect::roundMoney(engine, QStringLiteral("SUM(m.cnt)")),
+                 Dialect::roundMoney(engine, QStringLiteral("SUM(m.cos)")),
+                 Dialect::roundMoney(engine, QStringLiteral("SUM(m.amt)")),
+                 StockPosting::confirmedMovementsSql(), set.join(QStringLiteral(", ")));
+    };
+    static const QString upsertSqlite = upsertFor(Engine::SQLite);
+    static const QString upsertPg = upsertFor(Engine::PostgreSQL);
+    // Stopping is only possible between statements: the transaction is then rolled back.
+    struct Stopped
+    {
+    };
+    auto step = [&](int n) {
+        if (progress && !progress(n, Steps) && n < Steps)
+            throw Stopped{};
+    };
     // Computed and written in one transaction that no posting can run beside: otherwise a
     // confirmation committed between reading the bills and writing StockInfo would be lost.
     // SQLite: BEGIN IMMEDIATE holds the write lock from the start. PostgreSQL: EXCLUSIVE
     // conflicts with the ROW EXCLUSIVE lock every posting takes on StockInfo, and each
     // statement after the lock sees every confirmation committed before it.
-    Db::retriedTransaction(
-        db,
-        [&] {
-            if (Db::engineOf(db) == Engine::PostgreSQL)
-                Db::exec(db, QStringLiteral("LOCK TABLE StockInfo IN EXCLUSIVE MODE"));
-            Db::exec(db, QStringLiteral("DELETE FROM StockInfo"));
-            for (const BillKindInfo &k : BillKinds::goods())
-                StockPosting::postConfirmedBills(db, k);
-        },
-        Transaction::Lock::Immediate);
+    try {
+        Db::retriedTransaction(
+            db,
+            [&] {
+                step(0);
+                if (e == Engine::PostgreSQL)
+                    Db::exec(db, QStringLiteral("LOCK TABLE StockInfo IN EXCLUSIVE MODE"));
+                step(1);
+                // Only rows that hold something are written: the others are already right.
+                Db::exec(db, QStringLiteral("UPDATE StockInfo SET SpCount = 0, SpCosQty = 0, SpMoney = 0"
+                                            " WHERE SpCount <> 0 OR SpCosQty <> 0 OR SpMoney <> 0"));
+                step(2);
+                Db::exec(db, e == Engine::PostgreSQL ? upsertPg : upsertSqlite);
+            },
+            Transaction::Lock::Immediate);
+    } catch (const Stopped &) {
+        return WorkResult::Cancelled;
+    }
+    if (progress)
+        progress(Steps, Steps);
+    return WorkResult::Done;
 }
 
 QStringList differences(const StockMap &a, const StockMap &b)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/util/money.h"
+#include "core/util/progress.h"
 
 #include <QMap>
 #include <QSqlDatabase>
@@ -36,9 +37,15 @@ using StockMap = QMap<Key, Totals>;
 StockMap compute(const QSqlDatabase &db);
 // What StockInfo holds now.
 StockMap stored(const QSqlDatabase &db);
-// StockInfo replaced by what the bills give (the same statements confirmation posts with), in
-// one transaction that excludes concurrent posting.
-void rebuild(const QSqlDatabase &db);
+// StockInfo set to what the confirmed bills of every goods kind (the front desk's too) give,
+// in one transaction that excludes concurrent posting: every row zeroed, then one upsert of
+// the sums, so rows no confirmed line touches end at 0, missing rows are created, and the
+// rows' other columns and ids stay. All in the database: memory does not grow with the lines.
+// `progress` hears (step, Steps) before each step; when it answers false the rebuild stops
+// there and nothing is changed (Cancelled). A failure rolls everything back (DbError).
+constexpr int Steps = 3;
+QString stepText(int step); // what step `step` does, for the progress window
+WorkResult rebuild(const QSqlDatabase &db, const ProgressFn &progress = {});
 
 // Rows of either map that disagree, rows that are zero everywhere counting as absent.
 QStringList differences(const StockMap &a, const StockMap &b);

@@ -43,6 +43,9 @@
 #include "ui/pos/tfrmposreports.h"
 #include "ui/printing/tfrmreport.h"
 #include "ui/printing/tfrmreportdesigner.h"
+#include "ui/reports/tfrmbilldetails.h"
+#include "ui/reports/tfrmsalereports.h"
+#include "ui/reports/tfrmstockviews.h"
 
 #include <QHash>
 
@@ -196,6 +199,22 @@ const QHash<QString, Action> &table()
         {QStringLiteral("mmSRDJDetail"), page<TfrmSRDJDetail>("mmSRDJDetail")},
         {QStringLiteral("mmZCDJDetail"), page<TfrmZCDJDetail>("mmZCDJDetail")},
         {QStringLiteral("mmBankDetail"), page<TfrmBankDetail>("mmBankDetail")},
+        {QStringLiteral("mmViewStock"), page<TfrmViewStock>("mmViewStock")},
+        {QStringLiteral("mmInOutDetail"), page<TfrmInOutDetail>("mmInOutDetail")},
+        {QStringLiteral("mmDaySaleReport"), page<TfrmDaySale>("mmDaySaleReport")},
+        {QStringLiteral("mmMonthSaleReport"), page<TfrmMonthSale>("mmMonthSaleReport")},
+        {QStringLiteral("mmYearSaleReport"), page<TfrmYearSale>("mmYearSaleReport")},
+        {QStringLiteral("mmCustomSaleReport"), page<TfrmCustomSale>("mmCustomSaleReport")},
+        {QStringLiteral("mmSpSaleLR"), page<TfrmCountSpCos>("mmSpSaleLR")},
+        {QStringLiteral("mmCusSaleLR"), page<TfrmCountCustomCos>("mmCusSaleLR")},
+        {QStringLiteral("mmEmpSaleLR"), page<TfrmCountEmpCos>("mmEmpSaleLR")},
+        {QStringLiteral("mmCKJHDetail"), page<TfrmCKJHDetail>("mmCKJHDetail")},
+        {QStringLiteral("mmCKTHDetail"), page<TfrmCKTHDetail>("mmCKTHDetail")},
+        {QStringLiteral("mmSXCHDetail"), page<TfrmSXCHDetail>("mmSXCHDetail")},
+        {QStringLiteral("mmSXTHDetail"), page<TfrmSXTHDetail>("mmSXTHDetail")},
+        {QStringLiteral("mmSPRKDetail"), page<TfrmSpRKDetail>("mmSPRKDetail")},
+        {QStringLiteral("mmSPCKDetail"), page<TfrmSPCKDetail>("mmSPCKDetail")},
+        {QStringLiteral("mmKCPDDetail"), page<TfrmKCPDDetail>("mmKCPDDetail")},
     };
     return actions;
 }

@@ -60,6 +60,13 @@ bool ProgressWindow::report(qint64 done, qint64 total)
     return !m_cancelled;
 }
 
+void ProgressWindow::setText(const QString &text)
+{
+    m_text = text;
+    if (m_window && m_textLabel)
+        m_textLabel->setText(text);
+}
+
 void ProgressWindow::show()
 {
     m_window = new QDialog(m_parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -69,6 +76,7 @@ void ProgressWindow::show()
     m_window->setWindowModality(Qt::ApplicationModal);
     auto *text = new QLabel(m_text, m_window);
     text->setObjectName(QStringLiteral("lblText"));
+    m_textLabel = text;
     m_bar = new QProgressBar(m_window);
     m_bar->setObjectName(QStringLiteral("pbProgress"));
     m_count = new QLabel(m_window);

@@ -26,6 +26,8 @@ public:
     ProgressWindow(const ProgressWindow &) = delete;
     ProgressWindow &operator=(const ProgressWindow &) = delete;
 
+    // The text over the bar (work made of a few named steps shows the running one).
+    void setText(const QString &text);
     // What core and report code call after each unit of work; false once cancelled.
     ProgressFn callback();
     bool report(qint64 done, qint64 total);
@@ -43,6 +45,7 @@ private:
     QString m_text;
     QPointer<QWidget> m_parent;
     QPointer<QDialog> m_window; // owned; a QPointer since its parent may delete it first
+    QLabel *m_textLabel = nullptr;
     QLabel *m_count = nullptr;
     QProgressBar *m_bar = nullptr;
     QElapsedTimer m_clock;

@@ -6,6 +6,7 @@
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
 #include "ui/masterdata/tfrmeditsp.h"
+#include "ui/reports/tfrmstockviews.h"
 
 #include <QMenu>
 #include <QToolBar>
@@ -75,6 +76,20 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
     printSn->setAutoRaise(true);
     if (auto *bar = findChild<QToolBar *>(QStringLiteral("ttBar")))
         bar->addWidget(printSn);
+    // The current style's stock as a colour x size grid.
+    auto *stockGrid = new QToolButton(this);
+    stockGrid->setObjectName(QStringLiteral("btnStockGrid"));
+    stockGrid->setText(QStringLiteral("颜色尺码表"));
+    stockGrid->setAutoRaise(true);
+    if (auto *bar = findChild<QToolBar *>(QStringLiteral("ttBar")))
+        bar->addWidget(stockGrid);
+    connect(stockGrid, &QToolButton::clicked, this, [this] {
+        if (grid()->currentRow() < 0 || grid()->isEmpty()) {
+            ShowWarning(QStringLiteral("没有数据可查看。"));
+            return;
+        }
+        TfrmStockGrid::show(grid()->currentValue(QStringLiteral("SpCode")).toString(), this);
+    });
     // (Showing a toolbar button re-enables it: disable it afterwards.)
     setButtonVisible(QStringLiteral("btnPrint"), true);
     import->setEnabled(false);

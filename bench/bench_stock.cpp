@@ -1,0 +1,223 @@
+// Stock and reports on a generated shop (50,000 styles x 12 variants, 2,000,000 bill lines by
+// default): the stock and cost rebuild beside its floor (the same sums hand-written as one
+// statement, prepared once, in the same run) and its peak memory; the in-out report of a month;
+// the goods profit of a year; the stock view's per-warehouse detail on a row change.
+// Run: bench_stock [styles lines]   (SQLite; PostgreSQL when MIRELO_TEST_PG is set)
+#include "benchsupport.h"
+#include "core/bills/billkinds.h"
+#include "core/bills/stockrebuild.h"
+#include "core/data/accounttemplate.h"
+#include "core/data/database.h"
+#include "core/data/dialect.h"
+#include "core/reports/salesreports.h"
+#include "core/reports/stockreports.h"
+#include "shopgenerator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// The process's peak resident memory in MB since the last reset (VmHWM).
+double peakMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+double currentMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The floor of the rebuild: every confirmed line's movement summed in one INSERT ... SELECT
+// into an emptied table, hand-written and prepared once.
+QString floorSql(Engine e)
+{
+    QStringList arms;
+    for (const BillKindInfo &k : BillKinds::goods()) {
+        const QString amt = k.lineKind == LineKind::Count ? QStringLiteral("0") : QStringLiteral("b.SpMoney");
+        auto arm = [&](const char *ck, const PostingSigns &s) {
+            arms << QStringLiteral("SELECT a.%1 AS StockID, b.SpCode, b.SpColor, b.SpSize, b.SpQty * %2 AS cnt,"
+                                   " b.SpQty * %3 AS cos, %4 * %5 AS amt FROM %6 a JOIN %7 b ON b.BillCode = a.BillCode"
+                                   " WHERE a.IsSH = TRUE")
+                        .arg(QLatin1String(ck))
+                        .arg(s.count)
+                        .arg(s.cosQty)
+                        .arg(amt)
+                        .arg(s.money)
+                        .arg(QLatin1String(k.header), QLatin1String(k.lines));
+        };
+        if (k.transfer) {
+            arm("InCK", k.signs);
+            arm("OutCK", k.outSigns);
+        } else {
+            arm("CKid", k.signs);
+        }
+    }
+    return QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney)"
+                          " SELECT StockID, SpCode, SpColor, SpSize, %1, %2, %3 FROM (%4) m"
+                          " GROUP BY StockID, SpCode, SpColor, SpSize")
+        .arg(Dialect::roundMoney(e, QStringLiteral("SUM(cnt)")), Dialect::roundMoney(e, QStringLiteral("SUM(cos)")),
+             Dialect::roundMoney(e, QStringLiteral("SUM(amt)")), arms.join(QStringLiteral(" UNION ALL ")));
+}
+
+// A report as the window reads it: the row count, the first page and the footer sums.
+void openReport(const QSqlDatabase &db, const Reports::Report &r, bool allRows)
+{
+    const Engine e = Db::engineOf(db);
+    QStringList summed;
+    for (const ListColumn &c : r.columns)
+        if (c.summed)
+            summed << c.field;
+    QVariantList values = r.query.condition().values;
+    Db::scalar(db, r.query.countSql(), values);
+    if (allRows) {
+        auto q = Db::exec(db, r.query.allRowsSql(), values);
+        while (q.next()) {
+        }
+    } else {
+        QVariantList page = values;
+        page << 200 << 0;
+        auto q = Db::exec(db, r.query.pageSql(), page);
+        while (q.next()) {
+        }
+    }
+    if (!summed.isEmpty()) {
+        auto q = Db::exec(db, r.query.sumSql(summed, e), values);
+        q.next();
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    ShopGenerator::Size size;
+    if (argc > 2) {
+        size.styles = std::max(1000, atoi(argv[1]));
+        size.lines = std::max(1000, atoi(argv[2]));
+    }
+    Bench::Database bench(QStringLiteral("mirelo_stock_"));
+    QSqlDatabase db = bench.db();
+    AccountTemplate::build(db);
+    QElapsedTimer t;
+    t.start();
+    ShopGenerator::generate(db, size);
+    std::printf("%s shop: %d styles x %d variants, %d bill lines, generated in %.1f s\n", bench.engineName(),
+                size.styles, size.variantsPerStyle, size.lines, t.elapsed() / 1000.0);
+    Db::exec(db, QStringLiteral("ANALYZE"));
+    const Engine e = Db::engineOf(db);
+    Bench::Table table(QStringLiteral("Stock and reports (%1)").arg(QLatin1String(bench.engineName())));
+
+    // 1. The rebuild, beside the floor; memory must not grow with the lines. (A third argument
+    // "reports" measures the reports only.)
+    if (!(argc > 3 && qstrcmp(argv[3], "reports") == 0)) {
+        const StockRebuild::StockMap posted = StockRebuild::stored(db);
+        QSqlQuery wipe(db), fill(db);
+        wipe.prepare(QStringLiteral("DELETE FROM StockInfo"));
+        fill.prepare(floorSql(e));
+        QList<double> program, floor;
+        double grown = 0;
+        for (int i = 0; i < 3; ++i) {
+            {
+                db.transaction();
+                t.restart();
+                if (!wipe.exec() || !fill.exec())
+                    std::fprintf(stderr, "floor: %s\n", qPrintable(fill.lastError().text()));
+                db.commit();
+                floor << t.nsecsElapsed() / 1e6;
+            }
+            resetPeak();
+            const double before = currentMb();
+            t.restart();
+            StockRebuild::rebuild(db);
+            program << t.nsecsElapsed() / 1e6;
+            grown = std::max(grown, peakMb() - before);
+        }
+        const QStringList diff = StockRebuild::differences(posted, StockRebuild::stored(db));
+        std::printf("rebuild equals the posting: %s; peak memory growth during a rebuild: %.1f MB\n",
+                    diff.isEmpty() ? "yes" : qPrintable(QStringLiteral("NO (%1 rows)").arg(diff.size())), grown);
+        table.add(QStringLiteral("stock and cost rebuild"), program, floor, {1.5, 0});
+    }
+
+    // The latest month and year with sales.
+    const QDate last = Dialect::toDate(Db::scalar(db, QStringLiteral("SELECT MAX(dDate) FROM SXCH")));
+    const QDate monthStart(last.year(), last.month(), 1);
+    const QDate yearStart(last.year(), 1, 1);
+
+    // 2. The in-out report of a month: count, first page, footer.
+    {
+        QList<double> ms;
+        for (int i = 0; i < 5; ++i) {
+            t.restart();
+            openReport(db, StockReports::inOut(e, monthStart, monthStart.addMonths(1).addDays(-1), {}), false);
+            ms << t.nsecsElapsed() / 1e6;
+        }
+        table.add(QStringLiteral("in-out report, a month"), ms, {}, {0, 1000});
+    }
+    // 3. The goods profit of a year: every row read, footer.
+    {
+        QList<double> ms;
+        for (int i = 0; i < 3; ++i) {
+            t.restart();
+            openReport(db, SalesReports::profit(e, SalesReports::ProfitBy::Goods, yearStart, QDate(last.year(), 12, 31), {}),
+                       true);
+            ms << t.nsecsElapsed() / 1e6;
+        }
+        table.add(QStringLiteral("goods profit, a year"), ms, {}, {0, 2000});
+    }
+    // 4. The stock view's detail on a row change: a random style's rows and footer.
+    {
+        QList<double> ms;
+        QRandomGenerator rng(17);
+        for (int i = 0; i < 50; ++i) {
+            const QString code = QStringLiteral("G%1").arg(int(rng.bounded(size.styles)), 6, 10, QLatin1Char('0'));
+            t.restart();
+            openReport(db, StockReports::stockDetail(code, false), false);
+            ms << t.nsecsElapsed() / 1e6;
+        }
+        table.add(QStringLiteral("stock view detail on a row change"), ms, {}, {0, 20});
+    }
+    // 3b. The same with a 64 MB SQLite page cache instead of the default 2 MB: the year's lines
+    // and stock rows are read at random, and most of the time above is pages read again.
+    if (e == Engine::SQLite) {
+        Db::exec(db, QStringLiteral("PRAGMA cache_size = -65536"));
+        QList<double> ms;
+        for (int i = 0; i < 3; ++i) {
+            t.restart();
+            openReport(db, SalesReports::profit(e, SalesReports::ProfitBy::Goods, yearStart, QDate(last.year(), 12, 31), {}),
+                       true);
+            ms << t.nsecsElapsed() / 1e6;
+        }
+        table.add(QStringLiteral("goods profit, a year, 64 MB page cache"), ms, {}, {0, 2000});
+    }
+    table.print();
+    return table.allMet() ? 0 : 1;
+}

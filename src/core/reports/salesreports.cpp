@@ -1,0 +1,279 @@
+#include "salesreports.h"
+
+#include "core/data/database.h"
+#include "core/pos/posreports.h"
+
+namespace SalesReports {
+namespace {
+
+using K = ColumnKind;
+using Reports::column;
+
+// One row per sold line, signed: Dir 1 a sale, -1 a return; Source 'W' wholesale, 'F' front desk.
+const QString Sold = QStringLiteral(
+    "SELECT 'W' AS Source, 1 AS Dir, a.BillCode, a.dDate, a.IsSH, a.CKid AS StockID, a.UnitCode, a.TheUnit,"
+    " a.SXMan AS Man, b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor, b.SpSize, b.SpQty AS Qty,"
+    " b.SpMoney AS Amount FROM SXCH a JOIN SXCH_2 b ON b.BillCode = a.BillCode"
+    " UNION ALL SELECT 'W', -1, a.BillCode, a.dDate, a.IsSH, a.CKid, a.UnitCode, a.TheUnit, a.SXMan,"
+    " b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor, b.SpSize, 0 - b.SpQty, 0 - b.SpMoney"
+    " FROM SXTH a JOIN SXTH_2 b ON b.BillCode = a.BillCode"
+    " UNION ALL SELECT 'F', 1, a.BillCode, a.dDate, a.IsSH, a.CKid, a.UnitCode, a.TheUnit, a.SXMan,"
+    " b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor, b.SpSize, b.SpQty, b.SpMoney"
+    " FROM SXPOS a JOIN SXPOS_2 b ON b.BillCode = a.BillCode");
+
+// Every filter in one text: an empty value filters nothing. The values, in order, come from
+// filterValues().
+const QString Where = QStringLiteral(
+    " WHERE x.dDate >= ? AND x.dDate < ? AND x.IsSH IN (?, ?) AND x.Dir IN (?, ?) AND x.Source IN (?, ?)"
+    " AND (COALESCE(?, '') = '' OR x.UnitCode = ?) AND (COALESCE(?, '') = '' OR x.Man = ?) AND (COALESCE(?, '') = '' OR x.SpCode = ?)"
+    " AND (COALESCE(?, '') = '' OR x.SpName = ?) AND (COALESCE(?, '') = '' OR x.SpKg = ?) AND (COALESCE(?, '') = '' OR x.SpColor = ?)"
+    " AND (COALESCE(?, '') = '' OR x.SpSize = ?) AND (? = 0 OR x.StockID = ?)");
+
+QVariantList filterValues(Engine e, Kind kind, const QDate &from, const QDate &to, const Reports::Filters &f)
+{
+    QVariantList v{Dialect::date(e, from), Dialect::date(e, to.addDays(1))};
+    v += Reports::stateValues(f.state);
+    v += kind == Kind::Sales ? QVariantList{1, 1} : kind == Kind::Returns ? QVariantList{-1, -1} : QVariantList{1, -1};
+    v += f.source == Reports::Source::Wholesale   ? QVariantList{QStringLiteral("W"), QStringLiteral("W")}
+         : f.source == Reports::Source::FrontDesk ? QVariantList{QStringLiteral("F"), QStringLiteral("F")}
+                                                  : QVariantList{QStringLiteral("W"), QStringLiteral("F")};
+    for (const QString &s : {f.unitCode, f.man, f.spCode, f.spName, f.spKg, f.color, f.size})
+        v << s.trimmed() << s.trimmed();
+    v << f.stockId << f.stockId;
+    return v;
+}
+
+QString dayKey(int length)
+{
+    return QStringLiteral("SUBSTR(CAST(x.dDate AS TEXT), 1, %1)").arg(length);
+}
+
+struct GroupingInfo
+{
+    QString select;  // the key's output columns
+    QString groupBy; // the key's expressions
+    QStringList key;
+    QList<ListColumn> columns;
+};
+
+GroupingInfo grouping(Grouping g)
+{
+    switch (g) {
+    case Grouping::Day:
+        return {dayKey(10) + QStringLiteral(" AS Period"), dayKey(10), {QStringLiteral("Period")},
+                {column("Period", "日期", K::Text, 100)}};
+    case Grouping::Month:
+        return {dayKey(7) + QStringLiteral(" AS Period"), dayKey(7), {QStringLiteral("Period")},
+                {column("Period", "月份", K::Text, 100)}};
+    case Grouping::Year:
+        return {dayKey(4) + QStringLiteral(" AS Period"), dayKey(4), {QStringLiteral("Period")},
+                {column("Period", "年份", K::Text, 100)}};
+    case Grouping::Customer:
+        return {QStringLiteral("x.UnitCode, MAX(x.TheUnit) AS TheUnit"), QStringLiteral("x.UnitCode"),
+                {QStringLiteral("UnitCode")},
+                {column("UnitCode", "客户简码", K::Text, 100), column("TheUnit", "客户名称", K::Text, 160)}};
+    case Grouping::Size:
+        return {QStringLiteral("x.SpSize"), QStringLiteral("x.SpSize"), {QStringLiteral("SpSize")},
+                {column("SpSize", "尺码", K::Text, 80)}};
+    case Grouping::Color:
+        break;
+    }
+    return {QStringLiteral("x.SpColor"), QStringLiteral("x.SpColor"), {QStringLiteral("SpColor")},
+            {column("SpColor", "颜色", K::Text, 80)}};
+}
+
+QString salesSql(Engine e, Grouping g)
+{
+    const GroupingInfo gi = grouping(g);
+    return QStringLiteral("SELECT %1, %2 AS SpQty, %3 AS SpMoney, %4 AS PosQty FROM (%5) x%6 GROUP BY %7")
+        .arg(gi.select, Dialect::roundMoney(e, QStringLiteral("SUM(x.Qty)")),
+             Dialect::roundMoney(e, QStringLiteral("SUM(x.Amount)")),
+             Dialect::roundMoney(e, QStringLiteral("SUM(CASE WHEN x.Source = 'F' THEN x.Qty ELSE 0 END)")), Sold,
+             Where, gi.groupBy);
+}
+
+// A group's cost at its stock row's average cost today; no row, no cost.
+const QString GroupCost =
+    QStringLiteral("g.Qty * COALESCE(CASE WHEN k.SpCosQty = 0 THEN 0 ELSE k.SpMoney / k.SpCosQty END, 0)");
+
+struct ProfitInfo
+{
+    QString innerSelect, innerGroupBy; // beside the stock row's key
+    QString select, groupBy;
+    QStringList key;
+    QList<ListColumn> columns;
+    const char *profitTitle;
+};
+
+ProfitInfo profitInfo(ProfitBy by)
+{
+    switch (by) {
+    case ProfitBy::Goods:
+        return {QStringLiteral("MAX(x.SpName) AS SpName, MAX(x.SpKg) AS SpKg, MAX(x.SpDw) AS SpDw"),
+                QString(),
+                QStringLiteral("g.SpCode, MAX(g.SpName) AS SpName, MAX(g.SpKg) AS SpKg, MAX(g.SpDw) AS SpDw,"
+                               " g.SpColor, g.SpSize"),
+                QStringLiteral("g.SpCode, g.SpColor, g.SpSize"),
+                {QStringLiteral("SpCode"), QStringLiteral("SpColor"), QStringLiteral("SpSize")},
+                {column("SpCode", "款号款式", K::Text, 100), column("SpName", "商品名称", K::Text, 120),
+                 column("SpKg", "规格型号", K::Text, 80), column("SpDw", "单位", K::Text, 50)},
+                "商品利润"};
+    case ProfitBy::Partner:
+        return {QStringLiteral("x.UnitCode, MAX(x.TheUnit) AS TheUnit"),
+                QStringLiteral(", x.UnitCode"),
+                QStringLiteral("g.UnitCode, MAX(g.TheUnit) AS TheUnit, MAX(p.CusMan) AS CusMan,"
+                               " MAX(p.CusPhone) AS CusPhone"),
+                QStringLiteral("g.UnitCode"),
+                {QStringLiteral("UnitCode")},
+                {column("UnitCode", "往来单位编码", K::Text, 100), column("TheUnit", "往来单位名称", K::Text, 150),
+                 column("CusMan", "联系人", K::Text, 70), column("CusPhone", "联系电话", K::Text, 100)},
+                "客户利润"};
+    case ProfitBy::Employee:
+        break;
+    }
+    return {QStringLiteral("x.Man"),
+            QStringLiteral(", x.Man"),
+            QStringLiteral("g.Man, MAX(e.EmpCode) AS EmpCode, MAX(e.EmpPhone) AS EmpPhone"),
+            QStringLiteral("g.Man"),
+            {QStringLiteral("Man")},
+            {column("EmpCode", "工号", K::Text, 70), column("Man", "姓名", K::Text, 80),
+             column("EmpPhone", "联系电话", K::Text, 100)},
+            "员工利润"};
+}
+
+QString profitSql(Engine e, ProfitBy by)
+{
+    const ProfitInfo pi = profitInfo(by);
+    // The lines are summed per stock row (and report key) first, in the stock row's key order:
+    // each row's average is then looked up once, in index order, not once per line at random.
+    const QString inner = QStringLiteral(
+        "SELECT x.StockID, TRIM(x.SpCode) AS SpCode, COALESCE(TRIM(x.SpColor), '') AS SpColor,"
+        " COALESCE(TRIM(x.SpSize), '') AS SpSize, %1, SUM(x.Qty) AS Qty, SUM(x.Amount) AS Amount,"
+        " SUM(CASE WHEN x.Source = 'F' THEN x.Qty ELSE 0 END) AS PosQty, COUNT(*) AS Lines"
+        " FROM (%2) x%3 GROUP BY x.StockID, TRIM(x.SpCode), COALESCE(TRIM(x.SpColor), ''),"
+        " COALESCE(TRIM(x.SpSize), '')%4")
+                              .arg(pi.innerSelect, Sold, Where, pi.innerGroupBy);
+    QString joins = QStringLiteral(" LEFT JOIN StockInfo k ON k.StockID = g.StockID AND k.SpCode = g.SpCode"
+                                   " AND k.SpColor = g.SpColor AND k.SpSize = g.SpSize");
+    if (by == ProfitBy::Partner)
+        joins += QStringLiteral(" LEFT JOIN ZlCustom p ON p.CusCode = g.UnitCode");
+    // An employee is named on the bill; the code is shown only when exactly one employee has that
+    // name, so two employees of one name never double a row.
+    if (by == ProfitBy::Employee)
+        joins += QStringLiteral(" LEFT JOIN (SELECT EmpName, MIN(EmpCode) AS EmpCode, MIN(EmpPhone) AS EmpPhone"
+                                " FROM ZlEmployee GROUP BY EmpName HAVING COUNT(*) = 1) e ON e.EmpName = g.Man");
+    const QString qty = Dialect::roundMoney(e, QStringLiteral("SUM(g.Qty)"));
+    const QString amount = Dialect::roundMoney(e, QStringLiteral("SUM(g.Amount)"));
+    const QString cost = Dialect::roundMoney(e, QStringLiteral("SUM(%1)").arg(GroupCost));
+    return QStringLiteral("SELECT %1, %2 AS SpQty, %3 AS SpMoney,"
+                          " CASE WHEN SUM(g.Qty) = 0 THEN 0 ELSE %4 / SUM(g.Qty) END AS AvgCost, %4 AS SpCost,"
+                          " %3 - %4 AS Profit, %5 AS PosQty,"
+                          " SUM(CASE WHEN k.StockID IS NULL THEN g.Lines ELSE 0 END) AS NoCost"
+                          " FROM (%6) g%7 GROUP BY %8")
+        .arg(pi.select, qty, amount, cost, Dialect::roundMoney(e, QStringLiteral("SUM(g.PosQty)")), inner, joins,
+             pi.groupBy);
+}
+
+} // namespace
+
+Reports::Report sales(Engine engine, Grouping g, Kind kind, const QDate &from, const QDate &to,
+                      const Reports::Filters &f)
+{
+    // One text per engine and grouping, built once.
+    static QHash<int, QString> texts;
+    const int slot = int(engine) * 16 + int(g);
+    if (!texts.contains(slot))
+        texts.insert(slot, salesSql(engine, g));
+    const GroupingInfo gi = grouping(g);
+    Reports::Report r;
+    r.query = ListQuery(texts.value(slot), gi.key);
+    r.query.setCondition({QStringLiteral("1 = 1"), filterValues(engine, kind, from, to, f)});
+    r.columns = gi.columns;
+    r.columns << column("SpQty", "总销售数量", K::Count, 100, true)
+              << column("SpMoney", "总销售金额", K::Money, 120, true)
+              << column("PosQty", "其中前台数量", K::Count, 100, true);
+    return r;
+}
+
+Reports::Report profit(Engine engine, ProfitBy by, const QDate &from, const QDate &to,
+                       const Reports::Filters &f)
+{
+    static QHash<int, QString> texts;
+    const int slot = int(engine) * 16 + int(by);
+    if (!texts.contains(slot))
+        texts.insert(slot, profitSql(engine, by));
+    const ProfitInfo pi = profitInfo(by);
+    Reports::Report r;
+    r.query = ListQuery(texts.value(slot), pi.key);
+    r.query.setCondition({QStringLiteral("1 = 1"), filterValues(engine, Kind::Net, from, to, f)});
+    r.columns = pi.columns;
+    r.columns << column("SpQty", "销售总数量", K::Count, 90, true)
+              << column("SpMoney", "销售总金额", K::Money, 100, true)
+              << column("AvgCost", "平均成本", K::Price, 80)
+              << column("SpCost", "销售总成本", K::Money, 100, true)
+              << column("Profit", pi.profitTitle, K::Money, 100, true);
+    if (by == ProfitBy::Goods)
+        r.columns << column("SpColor", "颜色", K::Text, 60) << column("SpSize", "尺码", K::Text, 60);
+    r.columns << column("PosQty", "其中前台数量", K::Count, 90, true)
+              << column("NoCost", "无成本行数", K::Integer, 80, true);
+    return r;
+}
+
+StockReports::Grid salesGrid(const QSqlDatabase &db, const QString &spCode, const QDate &from,
+                             const QDate &to, const Reports::Filters &f)
+{
+    const Engine e = Db::engineOf(db);
+    static const QString sqlite = QStringLiteral("SELECT x.SpColor, x.SpSize, %1 FROM (%2) x%3 GROUP BY x.SpColor, x.SpSize")
+                                      .arg(Dialect::sumInUnits(Engine::SQLite, QStringLiteral("x.Qty")), Sold, Where);
+    static const QString pg = QStringLiteral("SELECT x.SpColor, x.SpSize, %1 FROM (%2) x%3 GROUP BY x.SpColor, x.SpSize")
+                                  .arg(Dialect::sumInUnits(Engine::PostgreSQL, QStringLiteral("x.Qty")), Sold, Where);
+    Reports::Filters one = f;
+    one.spCode = spCode;
+    StockReports::Grid g;
+    auto v = Db::exec(db, QStringLiteral("SELECT SpColor, SpSize FROM ZlSpInfo_2 WHERE SpCode = ? ORDER BY SH"),
+                      {spCode.trimmed()});
+    while (v.next()) {
+        const QString c = v.value(0).toString().trimmed(), s = v.value(1).toString().trimmed();
+        if (!g.colors.contains(c))
+            g.colors << c;
+        if (!g.sizes.contains(s))
+            g.sizes << s;
+    }
+    auto q = Db::exec(db, e == Engine::PostgreSQL ? pg : sqlite, filterValues(e, Kind::Net, from, to, one));
+    while (q.next()) {
+        const QString c = q.value(0).toString().trimmed(), s = q.value(1).toString().trimmed();
+        if (!g.colors.contains(c))
+            g.colors << c;
+        if (!g.sizes.contains(s))
+            g.sizes << s;
+        g.cells[c + QLatin1Char('\n') + s] += Money::fromUnits(q.value(2).toLongLong());
+    }
+    return g;
+}
+
+QStringList monthPresets()
+{
+    return PosReports::presetNames();
+}
+
+QStringList yearPresets()
+{
+    QStringList names{QStringLiteral("今年"), QStringLiteral("去年")};
+    for (int n = 2; n <= 10; ++n)
+        names << QStringLiteral("近%1年").arg(n);
+    return names;
+}
+
+Range preset(const QString &choice, const QDate &today, const Range &current)
+{
+    const int y = today.year();
+    if (choice == QStringLiteral("去年"))
+        return {QDate(y - 1, 1, 1), QDate(y - 1, 12, 31)};
+    for (int n = 2; n <= 10; ++n)
+        if (choice == QStringLiteral("近%1年").arg(n))
+            return {QDate(y - n + 1, 1, 1), QDate(y, 12, 31)};
+    const PosReports::Range r = PosReports::preset(choice, today, {current.from, current.to});
+    return {r.from, r.to};
+}
+
+} // namespace SalesReports

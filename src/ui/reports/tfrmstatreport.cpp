@@ -1,0 +1,207 @@
+#include "tfrmstatreport.h"
+
+#include "core/bills/billkinds.h"
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "core/lists/period.h"
+#include "ui/bills/tfrmbilllist.h"
+#include "ui/common/busywindow.h"
+#include "ui/common/datagrid.h"
+#include "ui/common/prompter.h"
+#include "ui/printing/tfrmreport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The bill kind whose codes start as `code` does (the kinds' prefixes never start one another).
+const BillKindInfo *kindOfCode(const QString &code)
+{
+    for (const BillKindInfo &k : BillKinds::goods())
+        if (code.startsWith(QLatin1String(k.prefix)))
+            return &k;
+    return nullptr;
+}
+
+// The text before the first ")" of a "code)name" item.
+QString codeOf(const QString &item)
+{
+    const int i = item.indexOf(QLatin1Char(')'));
+    return (i < 0 ? item : item.left(i)).trimmed();
+}
+
+} // namespace
+
+TfrmStatReport::TfrmStatReport(const Texts &texts, int filters, QWidget *parent)
+    : TfrmBaseQueryLeftManager(QLatin1String(texts.moduleKey), parent), m_texts(texts)
+{
+    setObjectName(QLatin1String(texts.className));
+    setWindowTitle(QString::fromUtf8(texts.caption));
+    if (QToolButton *b = button(QStringLiteral("btnRefresh")))
+        b->setText(QStringLiteral("    刷新    "));
+    if (!texts.noRow)
+        setButtonVisible(QStringLiteral("btnView"), false);
+    const std::pair<Filter, const char *> pairs[] = {
+        {Unit, "往来单位"},  {Man, "经手人"},     {SpCode, "款号款式"}, {SpName, "商品名称"}, {SpKg, "规格型号"},
+        {Color, "商品颜色"}, {Size, "商品尺码"}, {Stock, "仓库过滤"}};
+    for (const auto &[f, caption] : pairs)
+        if (filters & f)
+            addFilter(f, QString::fromUtf8(caption), f == SpCode || f == SpName || f == SpKg);
+    if (filters & Source) {
+        m_source = new QComboBox(this);
+        m_source->setObjectName(QStringLiteral("cbbSource"));
+        m_source->addItems({QStringLiteral("全部"), QStringLiteral("批发销售"), QStringLiteral("前台销售")});
+        leftForm()->addRow(QStringLiteral("销售来源"), m_source);
+    }
+    if (filters & State) {
+        auto *group = new QGroupBox(QStringLiteral("状态选项"), this);
+        auto *v = new QVBoxLayout(group);
+        const std::pair<Reports::State, const char *> states[] = {{Reports::State::Confirmed, "统计已审核单据"},
+                                                                   {Reports::State::Drafts, "统计未审核单据"},
+                                                                   {Reports::State::All, "统计全部单据"}};
+        for (const auto &[s, caption] : states) {
+            auto *b = new QRadioButton(QString::fromUtf8(caption), group);
+            v->addWidget(b);
+            m_states.insert(int(s), b);
+            connect(b, &QRadioButton::clicked, this, [this] { RefreshRecord(); });
+        }
+        m_states.value(int(Reports::State::Confirmed))->setChecked(true);
+        leftForm()->addRow(group);
+    }
+    fill();
+}
+
+QFormLayout *TfrmStatReport::leftForm() const
+{
+    auto *pages = findChild<QTabWidget *>(QStringLiteral("pgLeft"));
+    return qobject_cast<QFormLayout *>(pages->widget(0)->layout());
+}
+
+void TfrmStatReport::addFilter(Filter f, const QString &caption, bool editable)
+{
+    auto *t = new QCheckBox(caption, this);
+    auto *b = new QComboBox(this);
+    b->setEditable(editable);
+    b->setEnabled(false);
+    b->setMinimumContentsLength(10);
+    connect(t, &QCheckBox::toggled, b, &QWidget::setEnabled);
+    m_ticks.insert(f, t);
+    m_boxes.insert(f, b);
+    leftForm()->addRow(t, b);
+}
+
+void TfrmStatReport::setTickText(Filter f, const QString &text)
+{
+    if (QCheckBox *t = m_ticks.value(f))
+        t->setText(text);
+}
+
+void TfrmStatReport::fill()
+{
+    const QSqlDatabase db = dm().ADOCon();
+    auto add = [&](Filter f, const QString &sql, bool coded) {
+        QComboBox *b = m_boxes.value(f);
+        if (!b)
+            return;
+        b->addItem(QString());
+        auto q = Db::exec(db, sql);
+        while (q.next())
+            b->addItem(coded ? q.value(0).toString().trimmed() + QLatin1Char(')') + q.value(1).toString().trimmed()
+                             : q.value(0).toString().trimmed());
+    };
+    try {
+        add(Unit, QStringLiteral("SELECT CusCode, CusName FROM ZlCustom ORDER BY CusCode"), true);
+        add(Man, QStringLiteral("SELECT EmpName FROM ZlEmployee ORDER BY EmpCode"), false);
+        add(Color, QStringLiteral("SELECT SpColor FROM ZlSpColor ORDER BY iID"), false);
+        add(Size, QStringLiteral("SELECT SizeName FROM ZlSize ORDER BY iID"), false);
+        add(Stock, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"), true);
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("初始化失败。") + e.text());
+    }
+}
+
+Reports::Filters TfrmStatReport::filters() const
+{
+    auto text = [this](Filter f) {
+        const QCheckBox *t = m_ticks.value(f);
+        return t && t->isChecked() ? m_boxes.value(f)->currentText().trimmed() : QString();
+    };
+    Reports::Filters r;
+    r.unitCode = codeOf(text(Unit));
+    r.man = text(Man);
+    r.spCode = text(SpCode);
+    r.spName = text(SpName);
+    r.spKg = text(SpKg);
+    r.color = text(Color);
+    r.size = text(Size);
+    r.stockId = codeOf(text(Stock)).toInt();
+    if (const QRadioButton *b = m_states.value(int(Reports::State::Drafts)); b && b->isChecked())
+        r.state = Reports::State::Drafts;
+    if (const QRadioButton *b = m_states.value(int(Reports::State::All)); b && b->isChecked())
+        r.state = Reports::State::All;
+    if (m_source)
+        r.source = m_source->currentIndex() == 1   ? Reports::Source::Wholesale
+                   : m_source->currentIndex() == 2 ? Reports::Source::FrontDesk
+                                                   : Reports::Source::All;
+    return r;
+}
+
+Engine TfrmStatReport::engine() const
+{
+    return Db::engineOf(dm().ADOCon());
+}
+
+void TfrmStatReport::start()
+{
+    const Period month = Periods::currentMonth(QDate::currentDate());
+    setPeriod(month.begin, month.end);
+    RefreshRecord();
+}
+
+void TfrmStatReport::RefreshRecord()
+{
+    BusyWindow busy;
+    const Reports::Report r = report();
+    setList(r.query, r.columns);
+    try {
+        grid()->refresh();
+    } catch (const DbError &e) {
+        ShowError(QString::fromUtf8(m_texts.errorPrefix) + e.text());
+    }
+}
+
+void TfrmStatReport::PrintRecord()
+{
+    if (!haveRows(QStringLiteral("打印")))
+        return;
+    TfrmReport report(this);
+    try {
+        report.ShowReport(m_texts.printKind, grid());
+    } catch (const DbError &e) {
+        ShowError(QString::fromUtf8(m_texts.errorPrefix) + e.text());
+    }
+}
+
+void TfrmStatReport::ViewRecord()
+{
+    if (!m_texts.noRow)
+        return;
+    if (grid()->currentRow() < 0 || grid()->isEmpty()) {
+        ShowWarning(QString::fromUtf8(m_texts.noRow));
+        return;
+    }
+    const QString code = grid()->currentValue(QStringLiteral("BillCode")).toString();
+    const BillKindInfo *k = kindOfCode(code);
+    if (!k)
+        return;
+    if (const BillWindows::Opener *open = BillWindows::opener(k->kind))
+        (*open)(this, TOpType::otView, code);
+}

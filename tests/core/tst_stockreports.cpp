@@ -1,0 +1,524 @@
+// The stock rebuild and the stock, in-out, sales, profit and bill-detail reports, on a small
+// shop whose bills are written here and confirmed through the posting. On both engines.
+#include "core/bills/billconfirm.h"
+#include "core/bills/stockrebuild.h"
+#include "core/data/database.h"
+#include "core/reports/billdetails.h"
+#include "core/reports/salesreports.h"
+#include "core/reports/stockreports.h"
+#include "testdb.h"
+
+#include <QTest>
+
+namespace {
+
+Money m(const char *text)
+{
+    Money v;
+    Money::parse(QString::fromLatin1(text), &v);
+    return v;
+}
+
+struct L
+{
+    const char *code, *color, *size, *qty, *amount;
+};
+
+// A bill of `kind` dated `date` in warehouse `ck` (a transfer: from `ck` to `inCk`), confirmed
+// through the posting when `confirmed`.
+QString bill(const QSqlDatabase &db, BillKind kind, const QDate &date, int ck, const QList<L> &lines,
+             bool confirmed = true, const char *unit = "C1", const char *man = "张三", int inCk = 2)
+{
+    static int n = 0;
+    const BillKindInfo &k = BillKinds::info(kind);
+    const QString code = QStringLiteral("%1%2").arg(QLatin1String(k.prefix)).arg(++n, 5, 10, QLatin1Char('0'));
+    const QString h = QLatin1String(k.header), ln = QLatin1String(k.lines);
+    const QVariant d = Db::date(db, date);
+    if (k.transfer)
+        Db::exec(db, QStringLiteral("INSERT INTO %1 (BillCode, dDate, IsSH, OutCK, InCK, %2) VALUES (?, ?, FALSE, ?, ?, ?)")
+                         .arg(h, QLatin1String(k.manColumn)),
+                 {code, d, ck, inCk, QString::fromUtf8(man)});
+    else if (k.trade || k.tillSale)
+        Db::exec(db, QStringLiteral("INSERT INTO %1 (BillCode, dDate, IsSH, CKid, UnitCode, TheUnit, %2) VALUES (?, ?, FALSE, ?, ?, ?, ?)")
+                         .arg(h, QLatin1String(k.manColumn)),
+                 {code, d, ck, QString::fromUtf8(unit), QStringLiteral("客户") + QString::fromUtf8(unit),
+                  QString::fromUtf8(man)});
+    else
+        Db::exec(db, QStringLiteral("INSERT INTO %1 (BillCode, dDate, IsSH, CKid, %2) VALUES (?, ?, FALSE, ?, ?)")
+                         .arg(h, QLatin1String(k.manColumn)),
+                 {code, d, ck, QString::fromUtf8(man)});
+    int sh = 0;
+    for (const L &l : lines) {
+        const QVariantList common{code, QString::fromUtf8(l.code), QStringLiteral("名") + QString::fromUtf8(l.code),
+                                  QString::fromUtf8(l.color), QString::fromUtf8(l.size), Db::money(db, m(l.qty))};
+        if (k.lineKind == LineKind::Till)
+            Db::exec(db, QStringLiteral("INSERT INTO %1 (BillCode, SpCode, SpName, SpColor, SpSize, SpQty, SpMoney)"
+                                        " VALUES (?, ?, ?, ?, ?, ?, ?)").arg(ln),
+                     common + QVariantList{Db::money(db, m(l.amount))});
+        else if (k.lineKind == LineKind::Count)
+            Db::exec(db, QStringLiteral("INSERT INTO %1 (BillCode, SpCode, SpName, SpColor, SpSize, SpQty, Sh)"
+                                        " VALUES (?, ?, ?, ?, ?, ?, ?)").arg(ln),
+                     common + QVariantList{++sh});
+        else
+            Db::exec(db, QStringLiteral("INSERT INTO %1 (BillCode, SpCode, SpName, SpColor, SpSize, SpQty, SpMoney, Sh)"
+                                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(ln),
+                     common + QVariantList{Db::money(db, m(l.amount)), ++sh});
+    }
+    if (confirmed) {
+        const BillConfirm::Result r = BillConfirm::confirm(db, kind, code, QStringLiteral("admin"));
+        if (r.status != BillConfirm::Status::Ok)
+            qFatal("confirm %s: %s", qPrintable(code), qPrintable(r.error));
+    }
+    return code;
+}
+
+// Every row of a report, each as field -> value.
+QList<QVariantMap> rows(const QSqlDatabase &db, const Reports::Report &r)
+{
+    QList<QVariantMap> out;
+    auto q = Db::exec(db, r.query.allRowsSql(), r.query.condition().values);
+    while (q.next()) {
+        QVariantMap row;
+        for (const ListColumn &c : r.columns)
+            row.insert(c.field, q.value(c.field));
+        for (const QString &k : r.query.key())
+            row.insert(k, q.value(k));
+        out << row;
+    }
+    return out;
+}
+
+Money total(const QList<QVariantMap> &rs, const char *field)
+{
+    Money t;
+    for (const QVariantMap &r : rs)
+        t += Money::fromVariant(r.value(QLatin1String(field)));
+    return t;
+}
+
+void checkStockEqualsBills(const QSqlDatabase &db)
+{
+    const QStringList diff = StockRebuild::differences(StockRebuild::compute(db), StockRebuild::stored(db));
+    QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
+}
+
+const QDate Day(2024, 3, 5);
+
+} // namespace
+
+class TstStockReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data()
+    {
+        TestDb::addEngineColumn();
+        TestDb::addEngineRows();
+    }
+    void rebuildEqualsPosting_data();
+    void rebuildEqualsPosting();
+    void rebuildFailureLeavesStock();
+    void rebuildReportsItsSteps();
+    void inOutTotalsEqualStock();
+    void inOutRangeAndFilters();
+    void stockViewAndGrid();
+    void searchKeyWithoutField();
+    void salesByMonthAcrossTheYear();
+    void salesFiltersAndFrontDesk();
+    void profitPerVariantCost();
+    void profitEmployeeByUniqueName();
+    void billDetails_data();
+    void billDetails();
+};
+
+void TstStockReports::rebuildEqualsPosting_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("cancel");
+    for (BillKind k : {BillKind::CKJH, BillKind::CKTH, BillKind::SXCH, BillKind::SXTH, BillKind::SPRK, BillKind::SPCK,
+                       BillKind::CKDB, BillKind::KCPD, BillKind::POS}) {
+        const QByteArray name = BillKinds::info(k).header;
+        QTest::newRow(name.constData()) << int(k) << false;
+        QTest::newRow((name + " cancelled").constData()) << int(k) << true;
+    }
+}
+
+void TstStockReports::rebuildEqualsPosting()
+{
+    // After a receipt and one bill of each kind (confirmed, or confirmed then cancelled), the
+    // rebuild writes back exactly what the posting holds: the front desk included, rows no
+    // confirmed line touches at 0, missing rows made again.
+    QFETCH_GLOBAL(int, engine);
+    QFETCH(int, kind);
+    QFETCH(bool, cancel);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("rebuild"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    bill(db, BillKind::CKJH, Day, 1, {{"A1", "红", "M", "10", "500"}, {"A1", "黑", "L", "4", "240"}});
+    const QString code = bill(db, BillKind(kind), Day, 1, {{"A1", "红", "M", "3", "270"}, {"B2", "白", "S", "2", "30"}});
+    if (cancel)
+        QCOMPARE(int(BillConfirm::cancel(db, BillKind(kind), code, QStringLiteral("admin")).status),
+                 int(BillConfirm::Status::Ok));
+    checkStockEqualsBills(db);
+    const StockRebuild::StockMap posted = StockRebuild::stored(db);
+    // A row no bill touches, a row drifted away, a row lost.
+    Db::exec(db, QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney)"
+                                " VALUES (3, 'Z9', '', '', 7, 7, 70)"));
+    Db::exec(db, QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + 5 WHERE SpCode = 'A1' AND SpColor = '黑'"));
+    Db::exec(db, QStringLiteral("DELETE FROM StockInfo WHERE SpCode = 'A1' AND SpColor = '红'"));
+    StockRebuild::rebuild(db);
+    QStringList diff = StockRebuild::differences(posted, StockRebuild::stored(db));
+    QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
+    QVERIFY(StockRebuild::stored(db).contains({3, QStringLiteral("Z9"), QString(), QString()}));
+    QVERIFY(StockRebuild::stored(db).value({3, QStringLiteral("Z9"), QString(), QString()}).isZero());
+    // Twice changes nothing.
+    StockRebuild::rebuild(db);
+    diff = StockRebuild::differences(posted, StockRebuild::stored(db));
+    QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
+}
+
+void TstStockReports::rebuildFailureLeavesStock()
+{
+    // A confirmed line whose style number does not fit a stock row makes the rebuild fail half
+    // way (after the zeroing): stock stays as it was.
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("rebuildfail"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    bill(db, BillKind::CKJH, Day, 1, {{"A1", "红", "M", "10", "500"}});
+    const QString sale = bill(db, BillKind::SXCH, Day, 1, {{"A1", "红", "M", "1", "90"}});
+    Db::exec(db, QStringLiteral("UPDATE StockInfo SET SpCount = 42"));
+    const StockRebuild::StockMap before = StockRebuild::stored(db);
+    Db::exec(db, QStringLiteral("UPDATE SXCH_2 SET SpCode = ? WHERE BillCode = ?"), {QString(60, QLatin1Char('x')), sale});
+    QVERIFY_THROWS_EXCEPTION(DbError, StockRebuild::rebuild(db));
+    QVERIFY(StockRebuild::differences(before, StockRebuild::stored(db)).isEmpty());
+    QCOMPARE(StockRebuild::stored(db).value({1, QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("M")}).count,
+             m("42"));
+}
+
+void TstStockReports::rebuildReportsItsSteps()
+{
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("rebuildsteps"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    bill(db, BillKind::CKJH, Day, 1, {{"A1", "红", "M", "10", "500"}});
+    Db::exec(db, QStringLiteral("UPDATE StockInfo SET SpCount = 42"));
+    QList<qint64> steps;
+    QCOMPARE(int(StockRebuild::rebuild(db, [&](qint64 done, qint64 total) {
+                 steps << done;
+                 return total == StockRebuild::Steps;
+             })),
+             int(WorkResult::Done));
+    QCOMPARE(steps, (QList<qint64>{0, 1, 2, 3}));
+    for (int i = 0; i < StockRebuild::Steps; ++i)
+        QVERIFY(!StockRebuild::stepText(i).isEmpty());
+    // Stopped after the zeroing: nothing changed.
+    Db::exec(db, QStringLiteral("UPDATE StockInfo SET SpCount = 42"));
+    QCOMPARE(int(StockRebuild::rebuild(db, [](qint64 done, qint64) { return done < 2; })), int(WorkResult::Cancelled));
+    QCOMPARE(StockRebuild::stored(db).value({1, QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("M")}).count,
+             m("42"));
+}
+
+void TstStockReports::inOutTotalsEqualStock()
+{
+    // Over all time, the confirmed in-out lines of each stock row add up to its count: every
+    // kind, both sides of a transfer, the front desk and the stocktake's adjustment.
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("inout"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    bill(db, BillKind::CKJH, Day, 1, {{"A1", "红", "M", "10", "500"}, {"A1", "黑", "M", "6", "300"}});
+    bill(db, BillKind::CKTH, Day, 1, {{"A1", "红", "M", "1", "50"}});
+    bill(db, BillKind::SXCH, Day, 1, {{"A1", "红", "M", "2", "180"}});
+    bill(db, BillKind::SXTH, Day, 1, {{"A1", "红", "M", "1", "90"}});
+    bill(db, BillKind::SPRK, Day, 2, {{"A1", "红", "M", "5", "250"}});
+    bill(db, BillKind::SPCK, Day, 2, {{"A1", "黑", "M", "1", "50"}});
+    const QString transfer = bill(db, BillKind::CKDB, Day, 1, {{"A1", "红", "M", "3", "150"}}, true, "", "李四", 2);
+    bill(db, BillKind::KCPD, Day, 2, {{"A1", "红", "M", "-1", "0"}});
+    bill(db, BillKind::POS, Day, 1, {{"A1", "黑", "M", "2", "200"}});
+    bill(db, BillKind::SXCH, Day, 1, {{"A1", "红", "M", "4", "400"}}, false); // a draft
+    Reports::Filters all;
+    const QList<QVariantMap> lines =
+        rows(db, StockReports::inOut(Engine(engine), QDate(2000, 1, 1), QDate(2099, 12, 31), all));
+    QCOMPARE(lines.size(), 11); // the transfer twice, the draft not at all
+    QHash<QString, Money> sums;
+    for (const QVariantMap &r : lines)
+        sums[r.value(QStringLiteral("StockID")).toString() + r.value(QStringLiteral("SpColor")).toString()] +=
+            Money::fromVariant(r.value(QStringLiteral("SpQty")));
+    const StockRebuild::StockMap stock = StockRebuild::stored(db);
+    QCOMPARE(stock.size(), 4);
+    for (auto it = stock.cbegin(); it != stock.cend(); ++it)
+        QCOMPARE(sums.value(QString::number(it.key().stockId) + it.key().color).toString(), it.value().count.toString());
+    // The transfer: one row per warehouse, opposite signs.
+    int seen = 0;
+    for (const QVariantMap &r : lines)
+        if (r.value(QStringLiteral("BillCode")).toString() == transfer) {
+            ++seen;
+            QCOMPARE(Money::fromVariant(r.value(QStringLiteral("SpQty"))),
+                     r.value(QStringLiteral("StockID")).toInt() == 2 ? m("3") : m("-3"));
+        }
+    QCOMPARE(seen, 2);
+    // Drafts on request.
+    all.state = Reports::State::Drafts;
+    QCOMPARE(rows(db, StockReports::inOut(Engine(engine), QDate(2000, 1, 1), QDate(2099, 12, 31), all)).size(), 1);
+}
+
+void TstStockReports::inOutRangeAndFilters()
+{
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("inoutrange"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    bill(db, BillKind::CKJH, QDate(2024, 2, 29), 1, {{"A1", "红", "M", "1", "1"}});
+    bill(db, BillKind::CKJH, QDate(2024, 3, 1), 1, {{"A1", "红", "M", "2", "1"}});
+    bill(db, BillKind::CKJH, QDate(2024, 3, 31), 2, {{"A1", "黑", "L", "4", "1"}, {"B2", "红", "M", "8", "1"}});
+    bill(db, BillKind::CKJH, QDate(2024, 4, 1), 1, {{"A1", "红", "M", "16", "1"}});
+    // A time of day on the last day of the range counts.
+    Db::exec(db, QStringLiteral("UPDATE CKJH SET dDate = ? WHERE dDate = ?"),
+             {Db::dateTime(db, QDateTime(QDate(2024, 3, 31), QTime(18, 30))), Db::date(db, QDate(2024, 3, 31))});
+    const Engine e = Engine(engine);
+    Reports::Filters f;
+    QCOMPARE(total(rows(db, StockReports::inOut(e, QDate(2024, 3, 1), QDate(2024, 3, 31), f)), "SpQty"), m("14"));
+    f.spCode = QStringLiteral("A1");
+    QCOMPARE(total(rows(db, StockReports::inOut(e, QDate(2024, 3, 1), QDate(2024, 3, 31), f)), "SpQty"), m("6"));
+    f.stockId = 2;
+    f.color = QStringLiteral("黑");
+    QCOMPARE(total(rows(db, StockReports::inOut(e, QDate(2024, 3, 1), QDate(2024, 3, 31), f)), "SpQty"), m("4"));
+    f.color = QStringLiteral("红");
+    QVERIFY(rows(db, StockReports::inOut(e, QDate(2024, 3, 1), QDate(2024, 3, 31), f)).isEmpty());
+}
+
+void TstStockReports::stockViewAndGrid()
+{
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("stockview"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    const Engine e = Engine(engine);
+    for (const char *code : {"A1", "B2", "C3"})
+        Db::exec(db, QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, ClassID) VALUES (?, ?, ?)"),
+                 {QLatin1String(code), QStringLiteral("名") + QLatin1String(code), code[0] == 'C' ? 7 : 5});
+    const char *variants[][2] = {{"红", "S"}, {"红", "M"}, {"黑", "S"}, {"黑", "M"}, {"白", "XL"}};
+    int sh = 0;
+    for (const auto &v : variants)
+        Db::exec(db, QStringLiteral("INSERT INTO ZlSpInfo_2 (SpCode, SH, SpColor, SpSize) VALUES ('A1', ?, ?, ?)"),
+                 {++sh, QString::fromUtf8(v[0]), QString::fromUtf8(v[1])});
+    bill(db, BillKind::CKJH, Day, 1, {{"A1", "红", "S", "10", "500"}, {"A1", "黑", "M", "4", "400"}});
+    bill(db, BillKind::CKJH, Day, 2, {{"A1", "红", "S", "10", "700"}, {"B2", "白", "F", "1", "10"}});
+    bill(db, BillKind::SXCH, Day, 2, {{"B2", "白", "F", "1", "30"}});
+    // The summary: A1 20 + 4, stock value at each row's own average.
+    QList<QVariantMap> r = rows(db, StockReports::stockSummary({}, false));
+    QCOMPARE(r.size(), 3);
+    QCOMPARE(Money::fromVariant(r[0].value(QStringLiteral("SpCount"))), m("24"));
+    QCOMPARE(Money::fromVariant(r[0].value(QStringLiteral("StockMoney"))), m("1600"));
+    QCOMPARE(Money::fromVariant(r[1].value(QStringLiteral("SpCount"))), m("0"));
+    // NoShow0: B2 (all zero) and C3 (no row) go.
+    r = rows(db, StockReports::stockSummary({}, true));
+    QCOMPARE(r.size(), 1);
+    // A class and its descendants.
+    r = rows(db, StockReports::stockSummary(StockReports::stockCondition(e, {7, 8}, QString(), QString(), false), false));
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(r[0].value(QStringLiteral("SpCode")).toString(), QStringLiteral("C3"));
+    // The detail: per warehouse, average cost 0 for an empty cost pool.
+    Db::exec(db, QStringLiteral("UPDATE StockInfo SET SpCosQty = 0 WHERE SpCode = 'B2'"));
+    r = rows(db, StockReports::stockDetail(QStringLiteral("A1"), false));
+    QCOMPARE(r.size(), 3);
+    QCOMPARE(total(r, "StockMoney"), m("1600"));
+    r = rows(db, StockReports::stockDetail(QStringLiteral("B2"), false));
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(Money::fromVariant(r[0].value(QStringLiteral("SpCosPrice"))), Money());
+    QVERIFY(rows(db, StockReports::stockDetail(QStringLiteral("B2"), true)).isEmpty());
+    // The grid: colours down, sizes across, in the style's own order; totals both ways.
+    const StockReports::Grid all = StockReports::stockGrid(db, QStringLiteral("A1"), 0);
+    QCOMPARE(all.colors, (QStringList{QStringLiteral("红"), QStringLiteral("黑"), QStringLiteral("白")}));
+    QCOMPARE(all.sizes, (QStringList{QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("XL")}));
+    QCOMPARE(all.cell(QStringLiteral("红"), QStringLiteral("S")), m("20"));
+    QCOMPARE(all.colorTotal(QStringLiteral("黑")), m("4"));
+    QCOMPARE(all.sizeTotal(QStringLiteral("S")), m("20"));
+    QCOMPARE(all.total(), m("24"));
+    QCOMPARE(StockReports::stockGrid(db, QStringLiteral("A1"), 2).total(), m("10"));
+}
+
+void TstStockReports::searchKeyWithoutField()
+{
+    bool need = false;
+    const Condition none = StockReports::stockCondition(Engine::SQLite, {}, QString(), QStringLiteral("x'; DROP"), false, &need);
+    QVERIFY(need);
+    QVERIFY(none.isEmpty());
+    const Condition exact = StockReports::stockCondition(Engine::SQLite, {}, QStringLiteral("商品名称"), QStringLiteral("a'b"), true, &need);
+    QVERIFY(!need);
+    QVERIFY(!exact.sql.contains(QStringLiteral("a'b")));
+    QCOMPARE(exact.values, QVariantList{QStringLiteral("a'b")});
+}
+
+void TstStockReports::salesByMonthAcrossTheYear()
+{
+    // December and the January after it are two months, and December of two years never add up.
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("salesmonth"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    const Engine e = Engine(engine);
+    bill(db, BillKind::SXCH, QDate(2022, 12, 10), 1, {{"A1", "红", "M", "1", "100"}});
+    bill(db, BillKind::SXCH, QDate(2023, 12, 31), 1, {{"A1", "红", "M", "2", "200"}});
+    bill(db, BillKind::SXCH, QDate(2024, 1, 1), 1, {{"A1", "红", "M", "4", "400"}});
+    bill(db, BillKind::SXTH, QDate(2024, 1, 2), 1, {{"A1", "红", "M", "1", "100"}});
+    Reports::Filters f;
+    QList<QVariantMap> r = rows(db, SalesReports::sales(e, SalesReports::Grouping::Month, SalesReports::Kind::Sales,
+                                                        QDate(2022, 1, 1), QDate(2024, 12, 31), f));
+    QCOMPARE(r.size(), 3);
+    QCOMPARE(r[1].value(QStringLiteral("Period")).toString(), QStringLiteral("2023-12"));
+    QCOMPARE(Money::fromVariant(r[1].value(QStringLiteral("SpQty"))), m("2"));
+    QCOMPARE(r[2].value(QStringLiteral("Period")).toString(), QStringLiteral("2024-01"));
+    // The returns variant is negative; net takes them off.
+    r = rows(db, SalesReports::sales(e, SalesReports::Grouping::Month, SalesReports::Kind::Returns, QDate(2024, 1, 1),
+                                     QDate(2024, 1, 31), f));
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(Money::fromVariant(r[0].value(QStringLiteral("SpMoney"))), m("-100"));
+    r = rows(db, SalesReports::sales(e, SalesReports::Grouping::Year, SalesReports::Kind::Net, QDate(2023, 12, 31),
+                                     QDate(2024, 1, 1), f));
+    QCOMPARE(r.size(), 2);
+    QCOMPARE(total(r, "SpQty"), m("6"));
+    // The last day of a range is included.
+    r = rows(db, SalesReports::sales(e, SalesReports::Grouping::Day, SalesReports::Kind::Sales, QDate(2023, 12, 1),
+                                     QDate(2023, 12, 31), f));
+    QCOMPARE(r.size(), 1);
+}
+
+void TstStockReports::salesFiltersAndFrontDesk()
+{
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("salesfilters"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    const Engine e = Engine(engine);
+    bill(db, BillKind::SXCH, Day, 1, {{"A1", "红", "M", "1", "100"}, {"A1", "红", "L", "2", "200"}}, true, "C1", "张三");
+    bill(db, BillKind::SXCH, Day, 1, {{"A1", "黑", "M", "4", "400"}}, true, "C2", "李四");
+    bill(db, BillKind::SXCH, Day, 1, {{"A1", "黑", "M", "8", "800"}}, false, "C2", "李四");
+    bill(db, BillKind::POS, Day, 1, {{"A1", "红", "M", "16", "1600"}}, true, "", "收银");
+    Reports::Filters f;
+    auto run = [&](SalesReports::Grouping g) {
+        return rows(db, SalesReports::sales(e, g, SalesReports::Kind::Sales, Day, Day, f));
+    };
+    QList<QVariantMap> r = run(SalesReports::Grouping::Day);
+    QCOMPARE(total(r, "SpQty"), m("23"));
+    QCOMPARE(total(r, "PosQty"), m("16"));
+    f.source = Reports::Source::Wholesale;
+    QCOMPARE(total(run(SalesReports::Grouping::Day), "SpQty"), m("7"));
+    f.source = Reports::Source::All;
+    f.state = Reports::State::Drafts;
+    QCOMPARE(total(run(SalesReports::Grouping::Day), "SpQty"), m("8"));
+    f.state = Reports::State::Confirmed;
+    f.man = QStringLiteral("李四");
+    QCOMPARE(total(run(SalesReports::Grouping::Day), "SpQty"), m("4"));
+    f.man.clear();
+    f.unitCode = QStringLiteral("C1");
+    f.size = QStringLiteral("L");
+    QCOMPARE(total(run(SalesReports::Grouping::Day), "SpQty"), m("2"));
+    f = {};
+    // By size and by colour, and the style as a grid.
+    r = run(SalesReports::Grouping::Size);
+    QCOMPARE(r.size(), 2);
+    r = run(SalesReports::Grouping::Color);
+    QCOMPARE(r.size(), 2);
+    r = run(SalesReports::Grouping::Customer);
+    QCOMPARE(r.size(), 3); // C1, C2 and the front desk's walk-in customer
+    const StockReports::Grid g = SalesReports::salesGrid(db, QStringLiteral("A1"), Day, Day, f);
+    QCOMPARE(g.cell(QStringLiteral("红"), QStringLiteral("M")), m("17"));
+    QCOMPARE(g.total(), m("23"));
+    // Presets.
+    using SalesReports::preset;
+    QCOMPARE(preset(QStringLiteral("近2月"), QDate(2024, 1, 15), {}).from, QDate(2023, 12, 1));
+    QCOMPARE(preset(QStringLiteral("近6月"), QDate(2024, 3, 15), {}).from, QDate(2023, 10, 1));
+    QCOMPARE(preset(QStringLiteral("近6年"), QDate(2011, 5, 1), {}).from, QDate(2006, 1, 1));
+    QCOMPARE(preset(QStringLiteral("去年"), QDate(2011, 5, 1), {}).to, QDate(2010, 12, 31));
+}
+
+void TstStockReports::profitPerVariantCost()
+{
+    // Two warehouses with different averages, a style with three colour rows: each line is
+    // counted once, at its own row's average; a line without a stock row costs 0 and is flagged.
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("profit"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    const Engine e = Engine(engine);
+    bill(db, BillKind::CKJH, Day, 1, {{"A1", "红", "M", "10", "500"}, {"A1", "黑", "M", "10", "600"}, {"A1", "白", "M", "10", "700"}});
+    bill(db, BillKind::CKJH, Day, 2, {{"A1", "红", "M", "10", "800"}});
+    bill(db, BillKind::SXCH, Day, 1, {{"A1", "红", "M", "2", "200"}}, true, "C1");
+    bill(db, BillKind::SXCH, Day, 2, {{"A1", "红", "M", "1", "100"}}, true, "C2");
+    bill(db, BillKind::SXTH, Day, 1, {{"A1", "红", "M", "1", "100"}}, true, "C1");
+    bill(db, BillKind::POS, Day, 1, {{"A1", "黑", "M", "1", "120"}});
+    bill(db, BillKind::SXCH, Day, 1, {{"A1", "红", "M", "5", "500"}}, false); // a draft never counts
+    // Sold from warehouse 3 where the style has no stock row: cost 0, flagged.
+    Db::exec(db, QStringLiteral("INSERT INTO SXCH (BillCode, dDate, IsSH, CKid, UnitCode, SXMan) VALUES ('X1', ?, TRUE, 3, 'C1', '张三')"),
+             {Db::date(db, Day)});
+    Db::exec(db, QStringLiteral("INSERT INTO SXCH_2 (BillCode, Sh, SpCode, SpColor, SpSize, SpQty, SpMoney) VALUES ('X1', 1, 'A1', '红', 'M', 1, 90)"));
+    Reports::Filters f;
+    QList<QVariantMap> r = rows(db, SalesReports::profit(e, SalesReports::ProfitBy::Goods, Day, Day, f));
+    QCOMPARE(r.size(), 2); // 红 and 黑
+    const QVariantMap red = r[0].value(QStringLiteral("SpColor")).toString() == QStringLiteral("红") ? r[0] : r[1];
+    QCOMPARE(Money::fromVariant(red.value(QStringLiteral("SpQty"))), m("3"));    // 2 + 1 - 1 + 1
+    QCOMPARE(Money::fromVariant(red.value(QStringLiteral("SpMoney"))), m("290")); // 200 + 100 - 100 + 90
+    // 2 x 50 + 1 x 80 - 1 x 50 + 1 x 0
+    QCOMPARE(Money::fromVariant(red.value(QStringLiteral("SpCost"))), m("130"));
+    QCOMPARE(Money::fromVariant(red.value(QStringLiteral("Profit"))), m("160"));
+    QCOMPARE(red.value(QStringLiteral("NoCost")).toInt(), 1);
+    QCOMPARE(total(r, "SpQty"), m("4"));
+    QCOMPARE(total(r, "PosQty"), m("1"));
+    // The partner report adds up to the same totals.
+    const QList<QVariantMap> p = rows(db, SalesReports::profit(e, SalesReports::ProfitBy::Partner, Day, Day, f));
+    QCOMPARE(total(p, "SpMoney"), total(r, "SpMoney"));
+    QCOMPARE(total(p, "SpCost"), total(r, "SpCost"));
+}
+
+void TstStockReports::profitEmployeeByUniqueName()
+{
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("profitemp"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    const Engine e = Engine(engine);
+    Db::exec(db, QStringLiteral("INSERT INTO ZlEmployee (EmpCode, EmpName) VALUES ('E1', '张三'), ('E2', '王五'), ('E3', '王五')"));
+    bill(db, BillKind::CKJH, Day, 1, {{"A1", "红", "M", "10", "500"}});
+    bill(db, BillKind::SXCH, Day, 1, {{"A1", "红", "M", "2", "200"}}, true, "C1", "张三");
+    bill(db, BillKind::SXCH, Day, 1, {{"A1", "红", "M", "1", "100"}}, true, "C1", "王五");
+    bill(db, BillKind::SXCH, Day, 1, {{"A1", "红", "M", "1", "100"}}, true, "C1", "无名");
+    const QList<QVariantMap> r = rows(db, SalesReports::profit(e, SalesReports::ProfitBy::Employee, Day, Day, {}));
+    // Every handler once, none doubled by two employees of one name, none dropped.
+    QCOMPARE(r.size(), 3);
+    QCOMPARE(total(r, "SpQty"), m("4"));
+    for (const QVariantMap &row : r) {
+        const QString man = row.value(QStringLiteral("Man")).toString();
+        QCOMPARE(row.value(QStringLiteral("EmpCode")).toString(), man == QStringLiteral("张三") ? QStringLiteral("E1") : QString());
+    }
+}
+
+void TstStockReports::billDetails_data()
+{
+    QTest::addColumn<int>("kind");
+    for (BillKind k : {BillKind::CKJH, BillKind::CKTH, BillKind::SXCH, BillKind::SXTH, BillKind::SPRK, BillKind::SPCK, BillKind::KCPD})
+        QTest::newRow(BillKinds::info(k).header) << int(k);
+}
+
+void TstStockReports::billDetails()
+{
+    QFETCH_GLOBAL(int, engine);
+    QFETCH(int, kind);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("details"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    const Engine e = Engine(engine);
+    const BillKind k = BillKind(kind);
+    QVERIFY(BillDetails::hasDetail(k));
+    bill(db, k, QDate(2024, 3, 1), 1, {{"A1", "红", "M", "2", "20"}, {"A1", "黑", "M", "3", "30"}}, true, "C1", "张三");
+    bill(db, k, QDate(2024, 3, 31), 1, {{"A1", "红", "M", "4", "40"}}, false, "C2", "李四");
+    bill(db, k, QDate(2024, 4, 1), 1, {{"A1", "红", "M", "8", "80"}}, true, "C1", "张三");
+    Reports::Filters f;
+    auto run = [&] { return rows(db, BillDetails::detail(e, k, QDate(2024, 3, 1), QDate(2024, 3, 31), f)); };
+    QCOMPARE(total(run(), "SpQty"), m("5"));
+    f.state = Reports::State::All;
+    QCOMPARE(total(run(), "SpQty"), m("9"));
+    f.color = QStringLiteral("红");
+    QCOMPARE(total(run(), "SpQty"), m("6"));
+    f.man = QStringLiteral("李四");
+    QCOMPARE(total(run(), "SpQty"), m("4"));
+    if (BillKinds::info(k).trade) {
+        f.unitCode = QStringLiteral("C1");
+        QVERIFY(run().isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(TstStockReports)
+#include "tst_stockreports.moc"

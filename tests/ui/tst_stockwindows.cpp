@@ -1,0 +1,203 @@
+// The stock, in-out, sales, profit and bill-detail windows on the demonstration shop: each
+// opens from the menu table and shows its rows; the stock view's search asks for a field, its
+// rebuild changes nothing after the posting; rows open their bills; the colour x size grid.
+#include "core/bills/billconfirm.h"
+#include "core/bills/billstore.h"
+#include "core/bills/stockrebuild.h"
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "scriptedprompter.h"
+#include "testdb.h"
+#include "ui/app/modules.h"
+#include "ui/bills/tfrmbilllist.h"
+#include "ui/common/datagrid.h"
+#include "ui/reports/tfrmbilldetails.h"
+#include "ui/reports/tfrmsalereports.h"
+#include "ui/reports/tfrmstockviews.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// A confirmed sales bill of A2301 black S, 3 pieces for 300, dated today; its code.
+QString confirmedSale()
+{
+    BillStore::Header h;
+    h.date = QDate::currentDate();
+    h.man = QStringLiteral("林小姐");
+    h.ckId = 1;
+    h.unitCode = QStringLiteral("K001");
+    h.unitName = QStringLiteral("宁波时尚服装批发部");
+    h.billMoney = Money::fromInt(300);
+    BillStore::Line l;
+    l.sh = 1;
+    l.spCode = QStringLiteral("A2301");
+    l.color = QStringLiteral("黑色");
+    l.size = QStringLiteral("S");
+    l.qty = Money::fromInt(3);
+    l.price = Money::fromInt(100);
+    l.jk = Money::fromInt(1);
+    l.jkPrice = l.price;
+    l.money = Money::fromInt(300);
+    const QString code = BillStore::saveNew(dm().ADOCon(), BillKind::SXCH, h, {l}, QStringLiteral("x"));
+    BillConfirm::confirm(dm().ADOCon(), BillKind::SXCH, code, QStringLiteral("x"));
+    return code;
+}
+
+} // namespace
+
+class TstStockWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<DemoShop>();
+        QVERIFY(m_home->ok());
+    }
+    void cleanup()
+    {
+        m_home.reset();
+        Modules::installEditors();
+    }
+    void reachableFromTheMenu();
+    void viewStock();
+    void rowsOpenTheirBills();
+    void statistics();
+    void stockGrid();
+
+private:
+    std::unique_ptr<DemoShop> m_home;
+};
+
+void TstStockWindows::reachableFromTheMenu()
+{
+    for (const char *item : {"mmViewStock", "mmInOutDetail", "mmDaySaleReport", "mmMonthSaleReport", "mmYearSaleReport",
+                             "mmCustomSaleReport", "mmSpSaleLR", "mmCusSaleLR", "mmEmpSaleLR", "mmCKJHDetail",
+                             "mmCKTHDetail", "mmSXCHDetail", "mmSXTHDetail", "mmSPRKDetail", "mmSPCKDetail", "mmKCPDDetail"})
+        QVERIFY2(Modules::find(QString::fromLatin1(item)), item);
+}
+
+void TstStockWindows::viewStock()
+{
+    ScriptedPrompter p;
+    confirmedSale();
+    TfrmViewStock w;
+    QVERIFY(w.grid()->model()->rowCount() > 0);
+    // A key with no field chosen asks for the field and leaves the list as it was.
+    const int before = w.grid()->model()->rowCount();
+    w.edtKey->setText(QStringLiteral("A2301"));
+    w.btnSearchClick();
+    QCOMPARE(p.lastText(), QStringLiteral("请先选择查询字段。"));
+    QCOMPARE(w.grid()->model()->rowCount(), before);
+    w.cbbField->setCurrentText(QStringLiteral("款号款式"));
+    w.cbxLike->setChecked(true);
+    w.btnSearchClick();
+    QCOMPARE(w.grid()->model()->rowCount(), 1);
+    // The current style's rows per warehouse below.
+    w.grid()->setCurrentRow(0);
+    QVERIFY(w.DBGridEh1->model()->rowCount() > 0);
+    w.DBGridEh1->setCurrentRow(0);
+    QCOMPARE(w.DBGridEh1->currentValue(QStringLiteral("SpCode")).toString(), QStringLiteral("A2301"));
+    // The rebuild after the demonstration's postings changes nothing.
+    const StockRebuild::StockMap posted = StockRebuild::stored(dm().ADOCon());
+    p.answers = {true};
+    w.findChild<QToolButton *>(QStringLiteral("ToolButton1"))->click();
+    QCOMPARE(p.lastText(), QStringLiteral("计算完成，请点击本窗口的刷新按钮查看最新库存状态。"));
+    QVERIFY(StockRebuild::differences(posted, StockRebuild::stored(dm().ADOCon())).isEmpty());
+    p.answers = {false};
+    p.clear();
+    w.findChild<QToolButton *>(QStringLiteral("ToolButton2"))->click();
+    QCOMPARE(p.shown.size(), 1); // only the question
+}
+
+void TstStockWindows::rowsOpenTheirBills()
+{
+    ScriptedPrompter p;
+    const QString sale = confirmedSale();
+    QString opened;
+    BillWindows::setOpener(BillKind::SXCH, [&](QWidget *, TOpType mode, const QString &code) {
+        if (mode == TOpType::otView)
+            opened = code;
+    });
+    TfrmSXCHDetail detail;
+    QVERIFY(detail.grid()->model()->rowCount() >= 1);
+    for (int r = 0; r < detail.grid()->model()->rowCount(); ++r) {
+        detail.grid()->setCurrentRow(r);
+        if (detail.grid()->currentValue(QStringLiteral("BillCode")).toString() == sale)
+            break;
+    }
+    emit detail.grid()->rowActivated(detail.grid()->currentRow());
+    QCOMPARE(opened, sale);
+    opened.clear();
+    TfrmInOutDetail inout;
+    inout.tick(TfrmStatReport::SpCode)->setChecked(true);
+    inout.box(TfrmStatReport::SpCode)->setCurrentText(QStringLiteral("A2301"));
+    inout.RefreshRecord();
+    bool found = false;
+    for (int r = 0; r < inout.grid()->model()->rowCount() && !found; ++r) {
+        inout.grid()->setCurrentRow(r);
+        found = inout.grid()->currentValue(QStringLiteral("BillCode")).toString() == sale;
+    }
+    QVERIFY(found);
+    QCOMPARE(Money::fromVariant(inout.grid()->currentValue(QStringLiteral("SpQty"))), Money::fromInt(-3));
+    inout.ViewRecord();
+    QCOMPARE(opened, sale);
+}
+
+void TstStockWindows::statistics()
+{
+    ScriptedPrompter p;
+    confirmedSale();
+    TfrmDaySale day;
+    QVERIFY(day.grid()->model()->rowCount() >= 1);
+    QVERIFY(day.grid()->model()->total(QStringLiteral("SpQty")) >= Money::fromInt(3));
+    day.cbbGrouping->setCurrentIndex(1); // by size
+    day.RefreshRecord();
+    QVERIFY(day.grid()->model()->rowCount() >= 1);
+    TfrmMonthSale month;
+    month.cbbPreset->setCurrentText(QStringLiteral("今年"));
+    QVERIFY(month.grid()->model()->rowCount() >= 1);
+    TfrmCountSpCos goods;
+    QVERIFY(goods.lblCostNote->text().contains(QStringLiteral("当前的平均成本")));
+    QVERIFY(goods.grid()->model()->rowCount() >= 1);
+    TfrmCountCustomCos partners;
+    QCOMPARE(partners.grid()->model()->total(QStringLiteral("SpMoney")), goods.grid()->model()->total(QStringLiteral("SpMoney")));
+    // Drafts on request: none in the demonstration this month.
+    goods.stateButton(Reports::State::Drafts)->click();
+    QCOMPARE(goods.grid()->model()->rowCount(), 0);
+    p.clear();
+    goods.PrintRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("没有数据可打印。"));
+}
+
+void TstStockWindows::stockGrid()
+{
+    TfrmStockGrid g(QStringLiteral("A2301"));
+    QVERIFY(g.grid->rowCount() >= 2);
+    QVERIFY(g.grid->columnCount() >= 2);
+    QCOMPARE(g.grid->verticalHeaderItem(g.grid->rowCount() - 1)->text(), QStringLiteral("合计"));
+    const QString total = g.grid->item(g.grid->rowCount() - 1, g.grid->columnCount() - 1)->text();
+    const Money stock = StockRebuild::stored(dm().ADOCon()).isEmpty() ? Money() : [] {
+        Money t;
+        const StockRebuild::StockMap m = StockRebuild::stored(dm().ADOCon());
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            if (it.key().spCode == QStringLiteral("A2301"))
+                t += it.value().count;
+        return t;
+    }();
+    Money shown;
+    Money::parse(total, &shown);
+    QCOMPARE(shown, stock);
+}
+
+QTEST_MAIN(TstStockWindows)
+#include "tst_stockwindows.moc"
