@@ -159,7 +159,7 @@ void TstStockWindows::statistics()
     confirmedSale();
     TfrmDaySale day;
     QVERIFY(day.grid()->model()->rowCount() >= 1);
-    QVERIFY(day.grid()->model()->total(QStringLiteral("SpQty")) >= Money::fromInt(3));
+    QTRY_VERIFY(day.grid()->model()->total(QStringLiteral("SpQty")) >= Money::fromInt(3));
     day.cbbGrouping->setCurrentIndex(1); // by size
     day.RefreshRecord();
     QVERIFY(day.grid()->model()->rowCount() >= 1);
@@ -170,6 +170,7 @@ void TstStockWindows::statistics()
     QVERIFY(goods.lblCostNote->text().contains(QStringLiteral("当前的平均成本")));
     QVERIFY(goods.grid()->model()->rowCount() >= 1);
     TfrmCountCustomCos partners;
+    QTRY_VERIFY(!partners.grid()->model()->totalsPending() && !goods.grid()->model()->totalsPending());
     QCOMPARE(partners.grid()->model()->total(QStringLiteral("SpMoney")), goods.grid()->model()->total(QStringLiteral("SpMoney")));
     // Drafts on request: none in the demonstration this month.
     goods.stateButton(Reports::State::Drafts)->click();
