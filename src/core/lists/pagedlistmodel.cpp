@@ -45,28 +45,68 @@ void PagedListModel::refresh()
     m_pageUse.clear();
     m_lastError.clear();
     try {
-        const QVariantList &values = m_query.condition().values;
-        m_rowCount = Db::scalar(m_db, m_query.countSql(), values).toInt();
-        QStringList summed;
-        for (const ListColumn &c : m_columns) {
-            if (c.summed)
-                summed << c.field;
-        }
-        if (!summed.isEmpty()) {
-            auto q = Db::exec(m_db, m_query.sumSql(summed, Db::engineOf(m_db)), values);
-            if (q.next()) {
-                for (int i = 0; i < summed.size(); ++i)
-                    m_totals.insert(summed[i].toLower(), Money::fromUnits(q.value(i).toLongLong()));
-            }
+        if (m_oneSnapshot && !Transaction::isOpen(m_db)) {
+            Transaction snapshot(m_db);
+            if (Db::engineOf(m_db) == Engine::PostgreSQL)
+                Db::exec(m_db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+            readCountAndTotals();
+            readAllPages();
+            snapshot.commit();
+        } else {
+            readCountAndTotals();
+            if (m_oneSnapshot)
+                readAllPages();
         }
         m_open = true;
     } catch (const DbError &) {
         m_rowCount = 0;
         m_totals.clear();
+        m_pages.clear();
         endResetModel();
         throw;
     }
     endResetModel();
+}
+
+void PagedListModel::readCountAndTotals()
+{
+    const QVariantList &values = m_query.condition().values;
+    m_rowCount = Db::scalar(m_db, m_query.countSql(), values).toInt();
+    QStringList summed;
+    for (const ListColumn &c : m_columns) {
+        if (c.summed)
+            summed << c.field;
+    }
+    if (!summed.isEmpty()) {
+        auto q = Db::exec(m_db, m_query.sumSql(summed, Db::engineOf(m_db)), values);
+        if (q.next()) {
+            for (int i = 0; i < summed.size(); ++i)
+                m_totals.insert(summed[i].toLower(), Money::fromUnits(q.value(i).toLongLong()));
+        }
+    }
+}
+
+void PagedListModel::readAllPages()
+{
+    // Every page is kept: none is ever read again outside the snapshot.
+    auto q = Db::exec(m_db, m_query.allRowsSql(), m_query.condition().values);
+    const QSqlRecord rec = q.record();
+    QHash<QString, int> fieldIndex;
+    for (int i = 0; i < rec.count(); ++i)
+        fieldIndex.insert(rec.fieldName(i).toLower(), i);
+    int row = 0;
+    while (q.next()) {
+        Page &p = m_pages[row / PageSize];
+        if (p.rows.isEmpty())
+            p.fieldIndex = fieldIndex;
+        QVariantList values;
+        values.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            values << q.value(i);
+        p.rows << values;
+        ++row;
+    }
+    m_rowCount = row;
 }
 
 const PagedListModel::Page &PagedListModel::page(int pageNo) const
@@ -101,7 +141,7 @@ const PagedListModel::Page &PagedListModel::page(int pageNo) const
     }
     if (reversed)
         std::reverse(p.rows.begin(), p.rows.end());
-    while (m_pageUse.size() >= CachedPages)
+    while (!m_oneSnapshot && m_pageUse.size() >= CachedPages)
         m_pages.remove(m_pageUse.takeFirst());
     m_pageUse.append(pageNo);
     return m_pages.insert(pageNo, std::move(p)).value();
@@ -132,6 +172,20 @@ bool PagedListModel::forEachRowWhile(
 {
     if (!m_open)
         return true;
+    if (m_oneSnapshot) {
+        QVariantList row;
+        for (int r = 0; r < m_rowCount; ++r) {
+            const Page &p = m_pages[r / PageSize];
+            row.clear();
+            for (const ListColumn &c : m_columns) {
+                const int i = p.fieldIndex.value(c.field.toLower(), -1);
+                row << (i < 0 ? QVariant() : p.rows[r % PageSize][i]);
+            }
+            if (!callback(row))
+                return false;
+        }
+        return true;
+    }
     auto q = Db::exec(m_db, m_query.allRowsSql(), m_query.condition().values);
     const QSqlRecord rec = q.record();
     QList<int> indexes;
