@@ -217,6 +217,7 @@ private slots:
     void settlementReports_data();
     void settlementReports();
     void bankMovements();
+    void oneSnapshot();
 };
 
 void TstAccountReports::summaryAndStatement_data()
@@ -394,6 +395,33 @@ void TstAccountReports::bankMovements()
     QCOMPARE(bad[0].stored, m("8"));
     QCOMPARE(bad[0].fromBills, m("7"));
     QVERIFY(!AccountReports::mismatchText(bad).isEmpty());
+}
+
+// What a report shows, prints and exports is the moment of its refresh: rows, count and totals
+// read together and kept, even when bills change afterwards.
+void TstAccountReports::oneSnapshot()
+{
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("snapshot"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    goodsBill(db, BillKind::SXCH, "P1", "甲", "100", QDateTime(QDate(2024, 3, 2), QTime(9, 0)));
+    const AccountReports::Report r = AccountReports::statement(Engine(engine), Side::Receivable, From, To, QString(), QString());
+    PagedListModel model;
+    model.setDatabase(db);
+    model.setColumns(r.columns);
+    model.query() = r.query;
+    model.setOneSnapshot(true);
+    model.refresh();
+    QVERIFY(!Transaction::isOpen(db));
+    goodsBill(db, BillKind::SXCH, "P2", "乙", "50", QDateTime(QDate(2024, 3, 3), QTime(9, 0)));
+    int printed = 0;
+    model.forEachRow([&](const QVariantList &) { ++printed; });
+    QCOMPARE(printed, 1);
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.total(QStringLiteral("NoGetMoney")), m("100"));
+    model.refresh();
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.total(QStringLiteral("NoGetMoney")), m("150"));
 }
 
 QTEST_MAIN(TstAccountReports)
