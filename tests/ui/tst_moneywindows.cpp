@@ -365,6 +365,20 @@ void TstMoneyWindows::accountReports()
         found = found || count.grid()->model()->value(i, QStringLiteral("BillCode")).toString() == sale;
     }
     QVERIFY(found);
+    // "查看" opens the row's bill by its code, in view mode.
+    const BillWindows::Opener *registered = BillWindows::opener(BillKind::SXCH);
+    const BillWindows::Opener saleWindow = registered ? *registered : BillWindows::Opener();
+    QString opened;
+    BillWindows::setOpener(BillKind::SXCH, [&opened](QWidget *, TOpType mode, const QString &code) {
+        if (mode == TOpType::otView)
+            opened = code;
+    });
+    for (int i = 0; i < count.grid()->model()->rowCount(); ++i)
+        if (count.grid()->model()->value(i, QStringLiteral("BillCode")).toString() == sale)
+            count.grid()->setCurrentRow(i);
+    count.ViewRecord();
+    BillWindows::setOpener(BillKind::SXCH, saleWindow);
+    QCOMPARE(opened, sale);
     count.cbbUnit->setEditText(QStringLiteral("NOBODY)"));
     count.RefreshRecord();
     QCOMPARE(count.grid()->model()->rowCount(), 0);
