@@ -17,6 +17,10 @@
 #include "ui/bills/tfrmmoneybill.h"
 #include "ui/common/datagrid.h"
 #include "ui/finance/tfrminitmoney.h"
+#include "core/app/appstate.h"
+#include "core/app/apppaths.h"
+#include "printing/reportjob.h"
+#include "report/reportdata.h"
 #include "ui/common/pickcombo.h"
 #include "ui/finance/tfrmaccountreports.h"
 #include "ui/finance/tfrmmoneyreports.h"
@@ -24,6 +28,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QRadioButton>
 #include <QLineEdit>
@@ -339,6 +346,28 @@ void TstMoneyWindows::reports()
     Db::exec(dm().ADOCon(), QStringLiteral("UPDATE ZlBank SET BankMoney = BankMoney + 1 WHERE iID = ?"), {bank});
     moves.RefreshRecord();
     QVERIFY(!moves.lblCheck()->isHidden());
+    // Printed under its own kind and template: the opening rows and the balances.
+    moves.cbbBank()->setCurrentIndex(0);
+    moves.RefreshRecord();
+    AppPaths::installShippedFiles(appState().AppPath);
+    auto rows = std::make_shared<ReportTable>(moves.grid()->model()->columns());
+    moves.grid()->model()->forEachRow([&](const QVariantList &row) { rows->addRow(row); });
+    ReportJob job;
+    job.setRows(TBillType::btBankDetail, rows, 0);
+    QCOMPARE(QFileInfo(job.templateFile()).fileName(), QStringLiteral("银行帐户收支明细.xml"));
+    const QString pdf = appState().AppPath + QStringLiteral("movements.pdf");
+    QString error;
+    QVERIFY2(job.writePdf(pdf, &error), qPrintable(error));
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        QSKIP("pdftotext is not installed");
+    QProcess text;
+    text.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &expected : {QStringLiteral("银行帐户收支明细"), QStringLiteral("期初余额"), QStringLiteral("日常收入"),
+                                    QStringLiteral("余额"), QStringLiteral("70.00")})
+        QVERIFY2(printed.contains(expected), qPrintable(expected));
     TfrmZCDJDetail lines;
     QCOMPARE(lines.grid()->model()->rowCount(), 2);
     QCOMPARE(lines.grid()->model()->total(QStringLiteral("FeeMoney")), Money::fromInt(37));
