@@ -45,18 +45,10 @@ void PagedListModel::refresh()
     m_pageUse.clear();
     m_lastError.clear();
     try {
-        if (m_oneSnapshot && !Transaction::isOpen(m_db)) {
-            Transaction snapshot(m_db);
-            if (Db::engineOf(m_db) == Engine::PostgreSQL)
-                Db::exec(m_db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+        if (m_oneSnapshot)
+            readAllPages(); // one statement: one snapshot on either engine
+        else
             readCountAndTotals();
-            readAllPages();
-            snapshot.commit();
-        } else {
-            readCountAndTotals();
-            if (m_oneSnapshot)
-                readAllPages();
-        }
         m_open = true;
     } catch (const DbError &) {
         m_rowCount = 0;
@@ -107,6 +99,17 @@ void PagedListModel::readAllPages()
         ++row;
     }
     m_rowCount = row;
+    // The footer from the same rows, added in whole ten-thousandths as the SUM would be.
+    for (const ListColumn &c : m_columns) {
+        if (!c.summed)
+            continue;
+        const int i = fieldIndex.value(c.field.toLower(), -1);
+        Money total;
+        for (auto it = m_pages.cbegin(); i >= 0 && it != m_pages.cend(); ++it)
+            for (const QVariantList &r : it.value().rows)
+                total = total + Money::fromVariant(r[i]);
+        m_totals.insert(c.field.toLower(), total);
+    }
 }
 
 const PagedListModel::Page &PagedListModel::page(int pageNo) const

@@ -31,9 +31,9 @@ public:
     ListQuery &query() { return m_query; }
     const ListQuery &query() const { return m_query; }
 
-    // Reports: refresh reads the count, the totals and every row in one read transaction
-    // (repeatable read on PostgreSQL), so what the grid, its footer, printing and export show
-    // is one moment of the database. Meant for results that fit in memory.
+    // Reports: refresh reads every row with one statement and keeps them; the count and the
+    // footer totals come from those rows, so what the grid, its footer, printing and export
+    // show is one moment of the database. Meant for results that fit in memory.
     void setOneSnapshot(bool on) { m_oneSnapshot = on; }
     bool oneSnapshot() const { return m_oneSnapshot; }
 
