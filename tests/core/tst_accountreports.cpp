@@ -27,13 +27,16 @@ Money m(const char *text)
     return v;
 }
 
-QString u(const char *text) { return QString::fromUtf8(text); }
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
 
 const QString Op = QStringLiteral("admin");
 const QDate From(2024, 3, 1), To(2024, 3, 31);
 
-QString goodsBill(const QSqlDatabase &db, BillKind kind, const char *unit, const char *name, const char *amount,
-                  const QDateTime &when, const char *man = "林小姐")
+QString goodsBill(const QSqlDatabase &db, BillKind kind, const char *unit, const char *name,
+                  const char *amount, const QDateTime &when, const char *man = "林小姐")
 {
     BillStore::Header h;
     h.date = when.date();
@@ -54,12 +57,15 @@ QString goodsBill(const QSqlDatabase &db, BillKind kind, const char *unit, const
     if (BillConfirm::confirm(db, kind, code, Op).status != Status::Ok)
         qFatal("goods bill not confirmed");
     // The time of day as a workstation stamps it: the last day's evening must still count.
-    Db::exec(db, QStringLiteral("UPDATE %1 SET dDate = ? WHERE BillCode = ?").arg(QLatin1String(BillKinds::info(kind).header)),
+    Db::exec(db,
+             QStringLiteral("UPDATE %1 SET dDate = ? WHERE BillCode = ?")
+                 .arg(QLatin1String(BillKinds::info(kind).header)),
              {Dialect::dateTime(Db::engineOf(db), when), code});
     return code;
 }
 
-QString opening(const QSqlDatabase &db, int type, const char *unit, const char *amount, const QDate &date)
+QString opening(const QSqlDatabase &db, int type, const char *unit, const char *amount,
+                const QDate &date)
 {
     OpeningBalances::Opening o;
     o.type = type;
@@ -73,8 +79,9 @@ QString opening(const QSqlDatabase &db, int type, const char *unit, const char *
     return o.code;
 }
 
-QString settle(const QSqlDatabase &db, BillKind kind, int bank, const char *unit, const QString &bill,
-               const char *type, const char *amount, const QDate &date, bool confirm = true)
+QString settle(const QSqlDatabase &db, BillKind kind, int bank, const char *unit,
+               const QString &bill, const char *type, const char *amount, const QDate &date,
+               bool confirm = true)
 {
     MoneyStore::Header h;
     h.date = date;
@@ -137,18 +144,25 @@ QMap<QString, Owed> recompute(const QSqlDatabase &db, Side side)
         int openingType;
         bool till;
     };
-    const QList<Src> srcs = side == Side::Receivable
-                                ? QList<Src>{{"SXCH", 1, 0, false}, {"SXTH", -1, 0, false}, {"ZlInitMoney", 1, 1, false}, {"SXPOS", 1, 0, true}}
-                                : QList<Src>{{"CKJH", 1, 0, false}, {"CKTH", -1, 0, false}, {"ZlInitMoney", 1, 2, false}};
+    const QList<Src> srcs = side == Side::Receivable ? QList<Src>{{"SXCH", 1, 0, false},
+                                                                  {"SXTH", -1, 0, false},
+                                                                  {"ZlInitMoney", 1, 1, false},
+                                                                  {"SXPOS", 1, 0, true}}
+                                                     : QList<Src>{{"CKJH", 1, 0, false},
+                                                                  {"CKTH", -1, 0, false},
+                                                                  {"ZlInitMoney", 1, 2, false}};
     QMap<QString, Owed> out;
     for (const Src &s : srcs) {
         const bool init = qstrcmp(s.table, "ZlInitMoney") == 0;
-        auto q = Db::exec(db, QStringLiteral("SELECT UnitCode, dDate, BillMoney, GetedMoney, IsSH, %1 FROM %2")
-                                  .arg(init ? QStringLiteral("BillType") : QStringLiteral("0"), QLatin1String(s.table)));
+        auto q = Db::exec(
+            db, QStringLiteral("SELECT UnitCode, dDate, BillMoney, GetedMoney, IsSH, %1 FROM %2")
+                    .arg(init ? QStringLiteral("BillType") : QStringLiteral("0"),
+                         QLatin1String(s.table)));
         while (q.next()) {
             const QString unit = q.value(0).toString();
             const QDate d = Dialect::toDateTime(q.value(1)).date();
-            const Money bill = Money::fromVariant(q.value(2)), geted = Money::fromVariant(q.value(3));
+            const Money bill = Money::fromVariant(q.value(2)),
+                        geted = Money::fromVariant(q.value(3));
             if (!q.value(4).toBool() || (init && q.value(5).toInt() != s.openingType) || d > To)
                 continue;
             if (s.till ? (unit.isEmpty() || bill <= geted) : bill == geted)
@@ -173,8 +187,10 @@ QMap<QString, Owed> fromReport(const Rows &r)
     QMap<QString, Owed> out;
     for (const auto &row : r.rows)
         out.insert(row.value(QStringLiteral("UnitCode")).toString(),
-                   {Money::fromVariant(row.value(QStringLiteral("OpenMoney"))), Money::fromVariant(row.value(QStringLiteral("BillMoney"))),
-                    Money::fromVariant(row.value(QStringLiteral("GetedMoney"))), Money::fromVariant(row.value(QStringLiteral("NoGetMoney"))),
+                   {Money::fromVariant(row.value(QStringLiteral("OpenMoney"))),
+                    Money::fromVariant(row.value(QStringLiteral("BillMoney"))),
+                    Money::fromVariant(row.value(QStringLiteral("GetedMoney"))),
+                    Money::fromVariant(row.value(QStringLiteral("NoGetMoney"))),
                     Money::fromVariant(row.value(QStringLiteral("EndMoney")))});
     return out;
 }
@@ -247,24 +263,34 @@ void TstAccountReports::summaryAndStatement()
     opening(db, k.openingType, "P1", "50", QDate(2024, 1, 1));
     // P2: a bill fully settled (gone), one settled by a receipt later cancelled (back), and a
     // bill after the range (not counted).
-    const QString paid = goodsBill(db, k.sale, "P2", "乙", "80", QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
-    settle(db, k.settlement, bank, "P2", paid, settling.settles[0].typeName, "80", QDate(2024, 3, 6));
-    const QString reopened = goodsBill(db, k.sale, "P2", "乙", "60", QDateTime(QDate(2024, 3, 7), QTime(9, 0)));
-    const QString cancelled =
-        settle(db, k.settlement, bank, "P2", reopened, settling.settles[0].typeName, "60", QDate(2024, 3, 8));
+    const QString paid =
+        goodsBill(db, k.sale, "P2", "乙", "80", QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    settle(db, k.settlement, bank, "P2", paid, settling.settles[0].typeName, "80",
+           QDate(2024, 3, 6));
+    const QString reopened =
+        goodsBill(db, k.sale, "P2", "乙", "60", QDateTime(QDate(2024, 3, 7), QTime(9, 0)));
+    const QString cancelled = settle(db, k.settlement, bank, "P2", reopened,
+                                     settling.settles[0].typeName, "60", QDate(2024, 3, 8));
     QCOMPARE(int(BillConfirm::cancel(db, k.settlement, cancelled, Op).status), int(Status::Ok));
     goodsBill(db, k.sale, "P2", "乙", "999", QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
     // P3: partly settled.
-    const QString part = goodsBill(db, k.sale, "P3", "丙", "90", QDateTime(QDate(2024, 3, 20), QTime(9, 0)));
-    settle(db, k.settlement, bank, "P3", part, settling.settles[0].typeName, "40", QDate(2024, 3, 21));
+    const QString part =
+        goodsBill(db, k.sale, "P3", "丙", "90", QDateTime(QDate(2024, 3, 20), QTime(9, 0)));
+    settle(db, k.settlement, bank, "P3", part, settling.settles[0].typeName, "40",
+           QDate(2024, 3, 21));
     if (sd == Side::Receivable) {
         // Front-desk shortfalls: owed when a customer was named, not otherwise.
         for (const char *unit : {"P3", ""})
-            Db::exec(db, QStringLiteral("INSERT INTO SXPOS (BillCode, dDate, SXMan, UnitCode, TheUnit, BillMoney,"
-                                        " GetedMoney, IsSH, IsOver, IsPrint) VALUES (?, ?, ?, ?, ?, ?, ?, TRUE, FALSE, FALSE)"),
-                     {QStringLiteral("POS20240322-0000%1").arg(qstrlen(unit)), Dialect::dateTime(Engine(engine), QDateTime(QDate(2024, 3, 22), QTime(10, 0))),
-                      u("收银员"), u(unit), u(unit), Dialect::money(Engine(engine), m("25")),
-                      Dialect::money(Engine(engine), m("5"))});
+            Db::exec(
+                db,
+                QStringLiteral(
+                    "INSERT INTO SXPOS (BillCode, dDate, SXMan, UnitCode, TheUnit, BillMoney,"
+                    " GetedMoney, IsSH, IsOver, IsPrint) VALUES (?, ?, ?, ?, ?, ?, ?, TRUE, FALSE, "
+                    "FALSE)"),
+                {QStringLiteral("POS20240322-0000%1").arg(qstrlen(unit)),
+                 Dialect::dateTime(Engine(engine), QDateTime(QDate(2024, 3, 22), QTime(10, 0))),
+                 u("收银员"), u(unit), u(unit), Dialect::money(Engine(engine), m("25")),
+                 Dialect::money(Engine(engine), m("5"))});
     }
 
     const Rows sum = read(db, AccountReports::summary(Engine(engine), sd, From, To));
@@ -278,7 +304,8 @@ void TstAccountReports::summaryAndStatement()
     QCOMPARE(p1.noGet, m("270")); // 100 (last day) + 200 - 30
     QCOMPARE(p1.end, m("390"));
     QCOMPARE(fromReport(sum).value(QStringLiteral("P2")).end, m("60"));
-    QCOMPARE(fromReport(sum).value(QStringLiteral("P3")).end, sd == Side::Receivable ? m("70") : m("50"));
+    QCOMPARE(fromReport(sum).value(QStringLiteral("P3")).end,
+             sd == Side::Receivable ? m("70") : m("50"));
     QCOMPARE(sum.rows.size(), 3); // one row for P1 despite the rename
     Money end;
     for (const Owed &o : expected)
@@ -286,7 +313,8 @@ void TstAccountReports::summaryAndStatement()
     QCOMPARE(sum.totals.value(QStringLiteral("EndMoney")), end);
 
     // The statement: the open bills of the range, the last day's included.
-    const Rows st = read(db, AccountReports::statement(Engine(engine), sd, From, To, QString(), QString()));
+    const Rows st =
+        read(db, AccountReports::statement(Engine(engine), sd, From, To, QString(), QString()));
     QStringList codes;
     Money noGet;
     for (const auto &row : st.rows) {
@@ -301,10 +329,12 @@ void TstAccountReports::summaryAndStatement()
     QVERIFY(!codes.contains(paid));
     QCOMPARE(codes.size(), sd == Side::Receivable ? 6 : 5);
     // Filters: partner code, employee.
-    const Rows p2 = read(db, AccountReports::statement(Engine(engine), sd, From, To, QStringLiteral("P2"), QString()));
+    const Rows p2 = read(db, AccountReports::statement(Engine(engine), sd, From, To,
+                                                       QStringLiteral("P2"), QString()));
     QCOMPARE(p2.rows.size(), 1);
     QCOMPARE(p2.totals.value(QStringLiteral("NoGetMoney")), m("60"));
-    const Rows nobody = read(db, AccountReports::statement(Engine(engine), sd, From, To, QString(), u("无此人")));
+    const Rows nobody =
+        read(db, AccountReports::statement(Engine(engine), sd, From, To, QString(), u("无此人")));
     QCOMPARE(nobody.rows.size(), 0);
 }
 
@@ -326,13 +356,19 @@ void TstAccountReports::settlementReports()
     const SideKinds k = kindsOf(sd);
     const BillKindInfo &settling = BillKinds::info(k.settlement);
     const int bank = addBank(db, "6222002", "0");
-    const QString a = goodsBill(db, k.sale, "P1", "甲", "100", QDateTime(QDate(2024, 3, 2), QTime(9, 0)));
-    const QString b = goodsBill(db, k.sale, "P1", "甲", "50", QDateTime(QDate(2024, 3, 2), QTime(9, 0)));
-    const QString c1 = settle(db, k.settlement, bank, "P1", a, settling.settles[0].typeName, "30", To);
-    settle(db, k.settlement, bank, "P1", b, settling.settles[0].typeName, "20", QDate(2024, 3, 3), false);
+    const QString a =
+        goodsBill(db, k.sale, "P1", "甲", "100", QDateTime(QDate(2024, 3, 2), QTime(9, 0)));
+    const QString b =
+        goodsBill(db, k.sale, "P1", "甲", "50", QDateTime(QDate(2024, 3, 2), QTime(9, 0)));
+    const QString c1 =
+        settle(db, k.settlement, bank, "P1", a, settling.settles[0].typeName, "30", To);
+    settle(db, k.settlement, bank, "P1", b, settling.settles[0].typeName, "20", QDate(2024, 3, 3),
+           false);
     settle(db, k.settlement, bank, "P1", a, settling.settles[0].typeName, "5", QDate(2024, 4, 1));
     // The stored dDate of the last-day bill gets an evening time.
-    Db::exec(db, QStringLiteral("UPDATE %1 SET dDate = ? WHERE BillCode = ?").arg(QLatin1String(settling.header)),
+    Db::exec(db,
+             QStringLiteral("UPDATE %1 SET dDate = ? WHERE BillCode = ?")
+                 .arg(QLatin1String(settling.header)),
              {Dialect::dateTime(Engine(engine), QDateTime(To, QTime(22, 0))), c1});
     using AccountReports::State;
     const struct
@@ -342,14 +378,19 @@ void TstAccountReports::settlementReports()
         int rows;
     } cases[] = {{State::Confirmed, "30", 1}, {State::Saved, "20", 1}, {State::All, "50", 2}};
     for (const auto &c : cases) {
-        const Rows lines = read(db, AccountReports::settlementLines(Engine(engine), sd, From, To, QString(), QString(), c.state));
+        const Rows lines = read(db, AccountReports::settlementLines(Engine(engine), sd, From, To,
+                                                                    QString(), QString(), c.state));
         QCOMPARE(lines.rows.size(), c.rows);
         QCOMPARE(lines.totals.value(QStringLiteral("ThisGet")), m(c.total));
-        const Rows bills = read(db, AccountReports::settlementBills(Engine(engine), sd, From, To, QStringLiteral("P1"), QString(), c.state));
+        const Rows bills =
+            read(db, AccountReports::settlementBills(Engine(engine), sd, From, To,
+                                                     QStringLiteral("P1"), QString(), c.state));
         QCOMPARE(bills.rows.size(), c.rows);
         QCOMPARE(bills.totals.value(QStringLiteral("GetedMoney")), m(c.total));
     }
-    const Rows other = read(db, AccountReports::settlementBills(Engine(engine), sd, From, To, QStringLiteral("P9"), QString(), State::All));
+    const Rows other =
+        read(db, AccountReports::settlementBills(Engine(engine), sd, From, To, QStringLiteral("P9"),
+                                                 QString(), State::All));
     QCOMPARE(other.rows.size(), 0);
 }
 
@@ -362,13 +403,17 @@ void TstAccountReports::bankMovements()
     const QSqlDatabase db = s.db();
     const int b1 = addBank(db, "6222003", "50");
     const int b2 = addBank(db, "6222004", "10");
-    const QString sale = goodsBill(db, BillKind::SXCH, "P1", "甲", "500", QDateTime(QDate(2024, 2, 1), QTime(9, 0)));
-    const QString buy = goodsBill(db, BillKind::CKJH, "S1", "供", "500", QDateTime(QDate(2024, 2, 1), QTime(9, 0)));
-    settle(db, BillKind::SXSK, b1, "P1", sale, "销售出货单", "100", QDate(2024, 2, 20)); // before the range
+    const QString sale =
+        goodsBill(db, BillKind::SXCH, "P1", "甲", "500", QDateTime(QDate(2024, 2, 1), QTime(9, 0)));
+    const QString buy =
+        goodsBill(db, BillKind::CKJH, "S1", "供", "500", QDateTime(QDate(2024, 2, 1), QTime(9, 0)));
+    settle(db, BillKind::SXSK, b1, "P1", sale, "销售出货单", "100",
+           QDate(2024, 2, 20)); // before the range
     settle(db, BillKind::SXSK, b1, "P1", sale, "销售出货单", "40", QDate(2024, 3, 5));
     settle(db, BillKind::JHFK, b1, "S1", buy, "采购入库单", "15", To);
     settle(db, BillKind::SXSK, b2, "P1", sale, "销售出货单", "7", QDate(2024, 3, 9));
-    settle(db, BillKind::SXSK, b1, "P1", sale, "销售出货单", "1", QDate(2024, 3, 9), false); // saved only
+    settle(db, BillKind::SXSK, b1, "P1", sale, "销售出货单", "1", QDate(2024, 3, 9),
+           false); // saved only
 
     const Rows all = read(db, AccountReports::bankMovements(Engine(engine), From, To, 0));
     // b1: opening 150, +40 → 190, -15 → 175; b2: opening 10, +7 → 17.
@@ -377,12 +422,13 @@ void TstAccountReports::bankMovements()
         const int id = row.value(QStringLiteral("BankID")).toInt();
         if (id != b1 && id != b2) // the account set's own accounts: an opening row each
             continue;
-        got << QStringLiteral("%1:%2:%3").arg(id == b1 ? 1 : 2)
+        got << QStringLiteral("%1:%2:%3")
+                   .arg(id == b1 ? 1 : 2)
                    .arg(row.value(QStringLiteral("InOutType")).toString(),
                         Money::fromVariant(row.value(QStringLiteral("Balance"))).toString(0));
     }
-    QCOMPARE(got, (QStringList{u("1:期初余额:150"), u("1:销售收入:190"), u("1:采购支出:175"), u("2:期初余额:10"),
-                               u("2:销售收入:17")}));
+    QCOMPARE(got, (QStringList{u("1:期初余额:150"), u("1:销售收入:190"), u("1:采购支出:175"),
+                               u("2:期初余额:10"), u("2:销售收入:17")}));
     QCOMPARE(all.totals.value(QStringLiteral("Amount")), m("32"));
     const Rows one = read(db, AccountReports::bankMovements(Engine(engine), From, To, b2));
     QCOMPARE(one.rows.size(), 2);
@@ -405,7 +451,8 @@ void TstAccountReports::oneSnapshot()
     TestDb::Scratch s(Engine(engine), QStringLiteral("snapshot"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     goodsBill(db, BillKind::SXCH, "P1", "甲", "100", QDateTime(QDate(2024, 3, 2), QTime(9, 0)));
-    const AccountReports::Report r = AccountReports::statement(Engine(engine), Side::Receivable, From, To, QString(), QString());
+    const AccountReports::Report r =
+        AccountReports::statement(Engine(engine), Side::Receivable, From, To, QString(), QString());
     PagedListModel model;
     model.setDatabase(db);
     model.setColumns(r.columns);

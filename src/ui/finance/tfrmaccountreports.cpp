@@ -28,19 +28,20 @@ using T = TBillType;
 // Receivables first, payables second, in each group.
 constexpr AccountReportTexts Sums[] = {
     {"frmYsSum", "应收客户账款总帐", "mmYsSum", T::btYsSum, "统计应收客户账款总帐发生错误：", ""},
-    {"frmYfSum", "应付供应商账款总帐", "mmYfSum", T::btYfSum, "统计应付供应商账款总帐发生错误：", ""},
+    {"frmYfSum", "应付供应商账款总帐", "mmYfSum", T::btYfSum, "统计应付供应商账款总帐发生错误：",
+     ""},
 };
 constexpr AccountReportTexts Counts[] = {
-    {"frmYsGetCount", "应收往来账款对账单", "mmYSCount", T::btNotGet, "统计应收账款对账单时发生错误：",
-     "当前没有往来账款对账单。"},
-    {"frmYfPayCount", "应付往来账款对账单", "mmYfCount", T::btNotPay, "统计应付账款对账单时发生错误：",
-     "当前没有往来账款单据要统计。"},
+    {"frmYsGetCount", "应收往来账款对账单", "mmYSCount", T::btNotGet,
+     "统计应收账款对账单时发生错误：", "当前没有往来账款对账单。"},
+    {"frmYfPayCount", "应付往来账款对账单", "mmYfCount", T::btNotPay,
+     "统计应付账款对账单时发生错误：", "当前没有往来账款单据要统计。"},
 };
 constexpr AccountReportTexts Lines[] = {
-    {"frmSXSKDetail", "销售收款单明细", "mmSKDetail", T::btSKDetail, "生成销售收款明细报表出错,请重试：",
-     "当前没有销售收款明细报表。"},
-    {"frmJHFKDetail", "采购付款单据明细", "mmFKDetail", T::btFKDetail, "生成采购付款明细报表出错,请重试：",
-     "当前没有采购付款明细报表。"},
+    {"frmSXSKDetail", "销售收款单明细", "mmSKDetail", T::btSKDetail,
+     "生成销售收款明细报表出错,请重试：", "当前没有销售收款明细报表。"},
+    {"frmJHFKDetail", "采购付款单据明细", "mmFKDetail", T::btFKDetail,
+     "生成采购付款明细报表出错,请重试：", "当前没有采购付款明细报表。"},
 };
 constexpr AccountReportTexts Bills[] = {
     {"frmSKDJDetail", "收款单据统计报表", "mmSKDJCount", T::btSKCount, "生成收款单据明细报表出错：",
@@ -49,11 +50,20 @@ constexpr AccountReportTexts Bills[] = {
      "当前没有付款单据明细报表。"},
 };
 
-int sideIndex(Side side) { return side == Side::Receivable ? 0 : 1; }
+int sideIndex(Side side)
+{
+    return side == Side::Receivable ? 0 : 1;
+}
 
-QString u(const char *t) { return QString::fromUtf8(t); }
+QString u(const char *t)
+{
+    return QString::fromUtf8(t);
+}
 
-BillKind settlementKind(Side side) { return side == Side::Receivable ? BillKind::SXSK : BillKind::JHFK; }
+BillKind settlementKind(Side side)
+{
+    return side == Side::Receivable ? BillKind::SXSK : BillKind::JHFK;
+}
 
 // Opens a bill of a report row in view mode by its code: the settled kinds of the side's
 // payment or receipt bill, the front-desk sale, or the bill itself.
@@ -83,7 +93,8 @@ void openBill(QWidget *parent, Side side, const QString &code)
             }
     }
     const BillKindInfo &till = BillKinds::info(BillKind::POS);
-    if (side == Side::Receivable && code.startsWith(QLatin1String(till.prefix), Qt::CaseInsensitive))
+    if (side == Side::Receivable &&
+        code.startsWith(QLatin1String(till.prefix), Qt::CaseInsensitive))
         view(BillKind::POS);
 }
 
@@ -99,9 +110,11 @@ TfrmAccountReport::TfrmAccountReport(const AccountReportTexts &texts, Side side,
 
 void TfrmAccountReport::addPartnerAndMan()
 {
-    auto *form = qobject_cast<QFormLayout *>(findChild<QTabWidget *>(QStringLiteral("pgLeft"))->widget(0)->layout());
-    const auto box = [this, form](QCheckBox *&tick, PickCombo *&combo, const char *tickName, const char *comboName,
-                                  const char *label, std::function<QString(QWidget *)> &picker) {
+    auto *form = qobject_cast<QFormLayout *>(
+        findChild<QTabWidget *>(QStringLiteral("pgLeft"))->widget(0)->layout());
+    const auto box = [this, form](QCheckBox *&tick, PickCombo *&combo, const char *tickName,
+                                  const char *comboName, const char *label,
+                                  std::function<QString(QWidget *)> &picker) {
         tick = new QCheckBox(u(label), this);
         tick->setObjectName(QLatin1String(tickName));
         combo = new PickCombo(this);
@@ -119,7 +132,8 @@ void TfrmAccountReport::addPartnerAndMan()
 
 void TfrmAccountReport::addStateButtons()
 {
-    auto *form = qobject_cast<QFormLayout *>(findChild<QTabWidget *>(QStringLiteral("pgLeft"))->widget(0)->layout());
+    auto *form = qobject_cast<QFormLayout *>(
+        findChild<QTabWidget *>(QStringLiteral("pgLeft"))->widget(0)->layout());
     rbConfirmed = new QRadioButton(QStringLiteral("统计已审核单据"), this);
     rbSaved = new QRadioButton(QStringLiteral("统计未审核单据"), this);
     rbAll = new QRadioButton(QStringLiteral("统计全部单据"), this);
@@ -195,7 +209,8 @@ void TfrmAccountReport::PrintRecord()
     }
 }
 
-TfrmAccountSum::TfrmAccountSum(Side side, QWidget *parent) : TfrmAccountReport(Sums[sideIndex(side)], side, parent)
+TfrmAccountSum::TfrmAccountSum(Side side, QWidget *parent)
+    : TfrmAccountReport(Sums[sideIndex(side)], side, parent)
 {
     // One row per partner: there is no single bill to open.
     setButtonVisible(QStringLiteral("btnView"), false);
@@ -216,12 +231,13 @@ TfrmAccountCount::TfrmAccountCount(Side side, QWidget *parent)
 
 AccountReports::Report TfrmAccountCount::report() const
 {
-    return AccountReports::statement(Db::engineOf(dm().ADOCon()), m_side, beginDate(), endDate(), partnerCode(),
-                                     manName());
+    return AccountReports::statement(Db::engineOf(dm().ADOCon()), m_side, beginDate(), endDate(),
+                                     partnerCode(), manName());
 }
 
 TfrmSettleReport::TfrmSettleReport(Side side, bool lines, QWidget *parent)
-    : TfrmAccountReport(lines ? Lines[sideIndex(side)] : Bills[sideIndex(side)], side, parent), m_lines(lines)
+    : TfrmAccountReport(lines ? Lines[sideIndex(side)] : Bills[sideIndex(side)], side, parent),
+      m_lines(lines)
 {
     addPartnerAndMan();
     // Saved and confirmed bills both exist: the bill lists' state filter, confirmed first.
@@ -233,6 +249,8 @@ AccountReports::Report TfrmSettleReport::report() const
 {
     const Engine e = Db::engineOf(dm().ADOCon());
     if (m_lines)
-        return AccountReports::settlementLines(e, m_side, beginDate(), endDate(), partnerCode(), manName(), state());
-    return AccountReports::settlementBills(e, m_side, beginDate(), endDate(), partnerCode(), manName(), state());
+        return AccountReports::settlementLines(e, m_side, beginDate(), endDate(), partnerCode(),
+                                               manName(), state());
+    return AccountReports::settlementBills(e, m_side, beginDate(), endDate(), partnerCode(),
+                                           manName(), state());
 }

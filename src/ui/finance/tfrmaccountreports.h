@@ -61,12 +61,18 @@ protected:
 class TfrmYsSum : public TfrmAccountSum
 {
 public:
-    explicit TfrmYsSum(QWidget *parent = nullptr) : TfrmAccountSum(AccountReports::Side::Receivable, parent) {}
+    explicit TfrmYsSum(QWidget *parent = nullptr)
+        : TfrmAccountSum(AccountReports::Side::Receivable, parent)
+    {
+    }
 };
 class TfrmYfSum : public TfrmAccountSum
 {
 public:
-    explicit TfrmYfSum(QWidget *parent = nullptr) : TfrmAccountSum(AccountReports::Side::Payable, parent) {}
+    explicit TfrmYfSum(QWidget *parent = nullptr)
+        : TfrmAccountSum(AccountReports::Side::Payable, parent)
+    {
+    }
 };
 
 // "应收往来账款对账单" / "应付往来账款对账单": the open bills one by one.
@@ -83,12 +89,18 @@ protected:
 class TfrmYsGetCount : public TfrmAccountCount
 {
 public:
-    explicit TfrmYsGetCount(QWidget *parent = nullptr) : TfrmAccountCount(AccountReports::Side::Receivable, parent) {}
+    explicit TfrmYsGetCount(QWidget *parent = nullptr)
+        : TfrmAccountCount(AccountReports::Side::Receivable, parent)
+    {
+    }
 };
 class TfrmYfPayCount : public TfrmAccountCount
 {
 public:
-    explicit TfrmYfPayCount(QWidget *parent = nullptr) : TfrmAccountCount(AccountReports::Side::Payable, parent) {}
+    explicit TfrmYfPayCount(QWidget *parent = nullptr)
+        : TfrmAccountCount(AccountReports::Side::Payable, parent)
+    {
+    }
 };
 
 // Payment or receipt lines ("采购付款单据明细", "销售收款单明细") or bills ("付款单据统计报表",
@@ -109,20 +121,32 @@ private:
 class TfrmJHFKDetail : public TfrmSettleReport
 {
 public:
-    explicit TfrmJHFKDetail(QWidget *parent = nullptr) : TfrmSettleReport(AccountReports::Side::Payable, true, parent) {}
+    explicit TfrmJHFKDetail(QWidget *parent = nullptr)
+        : TfrmSettleReport(AccountReports::Side::Payable, true, parent)
+    {
+    }
 };
 class TfrmFKDJDetail : public TfrmSettleReport
 {
 public:
-    explicit TfrmFKDJDetail(QWidget *parent = nullptr) : TfrmSettleReport(AccountReports::Side::Payable, false, parent) {}
+    explicit TfrmFKDJDetail(QWidget *parent = nullptr)
+        : TfrmSettleReport(AccountReports::Side::Payable, false, parent)
+    {
+    }
 };
 class TfrmSXSKDetail : public TfrmSettleReport
 {
 public:
-    explicit TfrmSXSKDetail(QWidget *parent = nullptr) : TfrmSettleReport(AccountReports::Side::Receivable, true, parent) {}
+    explicit TfrmSXSKDetail(QWidget *parent = nullptr)
+        : TfrmSettleReport(AccountReports::Side::Receivable, true, parent)
+    {
+    }
 };
 class TfrmSKDJDetail : public TfrmSettleReport
 {
 public:
-    explicit TfrmSKDJDetail(QWidget *parent = nullptr) : TfrmSettleReport(AccountReports::Side::Receivable, false, parent) {}
+    explicit TfrmSKDJDetail(QWidget *parent = nullptr)
+        : TfrmSettleReport(AccountReports::Side::Receivable, false, parent)
+    {
+    }
 };
