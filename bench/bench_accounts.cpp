@@ -7,6 +7,7 @@
 #include "core/data/database.h"
 #include "core/finance/accountreports.h"
 #include "core/lists/pagedlistmodel.h"
+#include "core/pos/posstore.h"
 #include "shopgenerator.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ QString floorSql(bool receivable)
     if (receivable)
         sql += QStringLiteral(" UNION ALL SELECT UnitCode, dDate, BillMoney, GetedMoney, BillMoney "
                               "- GetedMoney FROM SXPOS"
-                              " WHERE IsSH = TRUE AND UnitCode <> '' AND BillMoney > GetedMoney");
+                              " WHERE IsSH = TRUE AND UnitCode <> '' AND UnitCode <> ? AND BillMoney > GetedMoney");
     return sql + QStringLiteral(") x WHERE dDate < ? GROUP BY UnitCode ORDER BY UnitCode");
 }
 
@@ -91,6 +92,8 @@ int main(int argc, char *argv[])
             t.start();
             for (int i = 0; i < 4; ++i)
                 byHand.addBindValue(Db::date(db, from));
+            if (receivable)
+                byHand.addBindValue(QString::fromUtf8(PosStore::WalkInCode));
             byHand.addBindValue(Db::date(db, to.addDays(1)));
             byHand.exec();
             floorRows = 0;

@@ -10,6 +10,8 @@
 #include "core/finance/banks.h"
 #include "core/finance/openingbalances.h"
 #include "core/lists/pagedlistmodel.h"
+#include "core/pos/possale.h"
+#include "core/pos/posstore.h"
 #include "testdb.h"
 
 #include <QMap>
@@ -165,7 +167,8 @@ QMap<QString, Owed> recompute(const QSqlDatabase &db, Side side)
                         geted = Money::fromVariant(q.value(3));
             if (!q.value(4).toBool() || (init && q.value(5).toInt() != s.openingType) || d > To)
                 continue;
-            if (s.till ? (unit.isEmpty() || bill <= geted) : bill == geted)
+            const bool walkIn = unit.isEmpty() || unit == QLatin1String(PosStore::WalkInCode);
+            if (s.till ? (walkIn || bill <= geted) : bill == geted)
                 continue;
             Owed &o = out[unit];
             const Money b = s.sign < 0 ? -bill : bill, g = s.sign < 0 ? -geted : geted;
@@ -279,18 +282,21 @@ void TstAccountReports::summaryAndStatement()
     settle(db, k.settlement, bank, "P3", part, settling.settles[0].typeName, "40",
            QDate(2024, 3, 21));
     if (sd == Side::Receivable) {
-        // Front-desk shortfalls: owed when a customer was named, not otherwise.
-        for (const char *unit : {"P3", ""})
-            Db::exec(
-                db,
-                QStringLiteral(
-                    "INSERT INTO SXPOS (BillCode, dDate, SXMan, UnitCode, TheUnit, BillMoney,"
-                    " GetedMoney, IsSH, IsOver, IsPrint) VALUES (?, ?, ?, ?, ?, ?, ?, TRUE, FALSE, "
-                    "FALSE)"),
-                {QStringLiteral("POS20240322-0000%1").arg(qstrlen(unit)),
-                 Dialect::dateTime(Engine(engine), QDateTime(QDate(2024, 3, 22), QTime(10, 0))),
-                 u("收银员"), u(unit), u(unit), Dialect::money(Engine(engine), m("25")),
-                 Dialect::money(Engine(engine), m("5"))});
+        // Front-desk shortfalls: owed when a customer was named, not by the walk-in customer.
+        for (const char *unit : {"P3", ""}) {
+            PosStore::Header h;
+            h.date = QDate(2024, 3, 22);
+            h.man = u("收银员");
+            h.ckId = 1;
+            if (*unit)
+                h.unitCode = h.unitName = u(unit);
+            PosLine l;
+            l.spCode = QStringLiteral("M1");
+            l.qty = m("1");
+            l.price = l.jkPrice = l.money = m("25");
+            l.jk = m("1");
+            PosStore::saveNew(db, h, {l}, m("5"), true, Op, h.date);
+        }
     }
 
     const Rows sum = read(db, AccountReports::summary(Engine(engine), sd, From, To));

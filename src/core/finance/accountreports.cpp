@@ -1,6 +1,7 @@
 #include "accountreports.h"
 
 #include "core/data/database.h"
+#include "core/pos/posstore.h"
 
 #include <QStringList>
 #include <span>
@@ -51,8 +52,9 @@ std::span<const Source> sources(Side side)
 // The rows of a source that are still owed (confirmed and not fully settled).
 QString openRows(const Source &s)
 {
-    if (s.tillSale)
-        return QStringLiteral("IsSH = TRUE AND UnitCode <> '' AND BillMoney > GetedMoney");
+    if (s.tillSale) // the walk-in customer's code is bound (baseValues)
+        return QStringLiteral(
+            "IsSH = TRUE AND UnitCode <> '' AND UnitCode <> ? AND BillMoney > GetedMoney");
     QString w = QStringLiteral("IsSH = TRUE AND BillMoney <> GetedMoney");
     if (s.openingType)
         w += QStringLiteral(" AND BillType = %1").arg(s.openingType);
@@ -99,6 +101,17 @@ QString openBills(Side side)
                         QLatin1String(s.note), QLatin1String(s.table), openRows(s));
     }
     return parts.join(QStringLiteral(" UNION ALL "));
+}
+
+// The values bound inside the union of a side, in their order: a front-desk sale to the
+// walk-in customer is nobody's debt.
+QVariantList baseValues(Side side)
+{
+    QVariantList values;
+    for (const Source &s : sources(side))
+        if (s.tillSale)
+            values << QString::fromUtf8(PosStore::WalkInCode);
+    return values;
 }
 
 const char *settlementTable(Side side)
@@ -172,8 +185,9 @@ Report summary(Engine engine, Side side, const QDate &from, const QDate &to)
     Report r;
     r.query = ListQuery(base, {QStringLiteral("UnitCode")});
     const QVariant begin = Dialect::date(engine, from);
-    r.query.setCondition({QStringLiteral("1 = 1"),
-                          {begin, begin, begin, begin, Dialect::date(engine, to.addDays(1))}});
+    r.query.setCondition({QStringLiteral("1 = 1"), QVariantList{begin, begin, begin, begin} +
+                                                       baseValues(side) +
+                                                       QVariantList{Dialect::date(engine, to.addDays(1))}});
     const bool rec = side == Side::Receivable;
     r.columns = {col("UnitCode", "往来单位编码", K::Text, 100),
                  col("TheUnit", "往来单位名称", K::Text, 160),
@@ -193,7 +207,9 @@ Report statement(Engine engine, Side side, const QDate &from, const QDate &to,
 {
     Report r;
     r.query = ListQuery(openBills(side), {QStringLiteral("BillCode")});
-    r.query.setCondition(Condition::dateRange(engine, QStringLiteral("dDate"), from, to) &&
+    // The base's own values lead: ListQuery puts the base before the condition.
+    const Condition base{QStringLiteral("1 = 1"), baseValues(side)};
+    r.query.setCondition(base && Condition::dateRange(engine, QStringLiteral("dDate"), from, to) &&
                          partnerAndMan(partnerCode, man));
     r.columns = {col("BillCode", "单据编号", K::Text, 150),
                  col("dDate", "业务日期", K::Date),
