@@ -3,6 +3,7 @@
 #include "core/bills/billkinds.h"
 #include "core/bills/stockrebuild.h"
 #include "core/data/database.h"
+#include "core/data/dialect.h"
 #include "core/util/money.h"
 
 #include <QDate>
@@ -11,6 +12,77 @@
 #include <cstdio>
 
 namespace ShopGenerator {
+namespace {
+
+// Trade bills get their amounts from their lines; each partner an opening receivable and
+// payable; most confirmed sales and purchases a receipt or payment (most confirmed, some in
+// full, some in part) through one account, whose movement is then what its bills add up to.
+void addSettlements(const QSqlDatabase &db, QRandomGenerator &rng, const QDate &first)
+{
+    const Engine e = Db::engineOf(db);
+    Transaction t(db);
+    for (const BillKindInfo &k : BillKinds::goods()) {
+        if (!k.trade)
+            continue;
+        Db::exec(db, QStringLiteral("UPDATE %1 SET BillMoney = COALESCE((SELECT %3 FROM %2 b WHERE b.BillCode = %1.BillCode), 0),"
+                                    " GetedMoney = 0")
+                         .arg(QLatin1String(k.header), QLatin1String(k.lines), Dialect::roundMoney(e, QStringLiteral("SUM(b.SpMoney)"))));
+        Db::exec(db, QStringLiteral("UPDATE %1 SET NotGetMoney = BillMoney").arg(QLatin1String(k.header)));
+    }
+    for (int i = 0; i < 200; ++i)
+        for (int type : {1, 2})
+            Db::exec(db, QStringLiteral("INSERT INTO ZlInitMoney (BillCode, BillType, dDate, InMan, UnitCode, TheUnit,"
+                                        " BillMoney, GetedMoney, IsSH) VALUES (?, ?, ?, ?, ?, ?, ?, 0, TRUE)"),
+                     {QStringLiteral("%1-%2").arg(type == 1 ? "YS" : "YF").arg(i, 4, 10, QLatin1Char('0')), type,
+                      Db::date(db, first.addDays(-1)), QStringLiteral("林小姐"),
+                      QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("往来单位%1").arg(i),
+                      Db::money(db, Money::fromInt(100 + rng.bounded(5000)))});
+    Db::exec(db, QStringLiteral("INSERT INTO ZlBank (BankName, BankCode, BankMoney, BankInitMoney) VALUES ('基本户', 'BENCH', 0, 10000)"));
+    const int bank = Db::scalar(db, QStringLiteral("SELECT MAX(iID) FROM ZlBank")).toInt();
+    for (BillKind kind : {BillKind::SXSK, BillKind::JHFK}) {
+        const BillKindInfo &k = BillKinds::info(kind);
+        const SettledBill &settled = k.settles[0];
+        struct Open
+        {
+            QString code, unit;
+            QDate day;
+            Money money;
+        };
+        QList<Open> open;
+        {
+            auto q = Db::exec(db, QStringLiteral("SELECT BillCode, UnitCode, dDate, BillMoney FROM %1 WHERE IsSH = TRUE ORDER BY BillCode")
+                                      .arg(QLatin1String(settled.table)));
+            while (q.next())
+                open.append({q.value(0).toString(), q.value(1).toString(), Dialect::toDate(q.value(2)), Money::fromVariant(q.value(3))});
+        }
+        int n = 0;
+        for (const Open &o : open) {
+            if (rng.bounded(10) >= 7 || o.money <= Money())
+                continue;
+            const Money paid = rng.bounded(2) ? o.money : Money::fromUnits(o.money.units() / 2);
+            const bool confirmed = rng.bounded(10) < 9;
+            const QString code = QStringLiteral("%1%2").arg(QLatin1String(k.prefix)).arg(++n, 7, 10, QLatin1Char('0'));
+            Db::exec(db, QStringLiteral("INSERT INTO %1 (BillCode, dDate, %2, UnitCode, TheUnit, GetedMoney, BankID, BankName,"
+                                        " BankCode, IsSH, OperMan) VALUES (?, ?, ?, ?, ?, ?, ?, '基本户', 'BENCH', ?, 'admin')")
+                             .arg(QLatin1String(k.header), QLatin1String(k.manColumn)),
+                     {code, Db::date(db, o.day.addDays(rng.bounded(30))), QStringLiteral("王会计"), o.unit, o.unit,
+                      Db::money(db, paid), bank, confirmed});
+            Db::exec(db, QStringLiteral("INSERT INTO %1 (BillCode, SH, BusBillCode, BillType, ThisGet) VALUES (?, 1, ?, ?, ?)")
+                             .arg(QLatin1String(k.lines)),
+                     {code, o.code, QString::fromUtf8(settled.typeName), Db::money(db, paid)});
+            if (confirmed)
+                Db::exec(db, QStringLiteral("UPDATE %1 SET GetedMoney = ?, NotGetMoney = BillMoney - ? WHERE BillCode = ?")
+                                 .arg(QLatin1String(settled.table)),
+                         {Db::money(db, paid), Db::money(db, paid), o.code});
+        }
+    }
+    Db::exec(db, QStringLiteral("UPDATE ZlBank SET BankMoney = COALESCE((SELECT SUM(GetedMoney) FROM SXSK WHERE IsSH = TRUE AND BankID = ZlBank.iID), 0)"
+                                " - COALESCE((SELECT SUM(GetedMoney) FROM JHFK WHERE IsSH = TRUE AND BankID = ZlBank.iID), 0) WHERE iID = ?"),
+             {bank});
+    t.commit();
+}
+
+} // namespace
 
 void generate(const QSqlDatabase &db, const Size &size, bool progress)
 {
@@ -112,7 +184,10 @@ void generate(const QSqlDatabase &db, const Size &size, bool progress)
             std::fprintf(stderr, "\r%d of %d lines", written, size.lines);
     }
     if (progress)
-        std::fprintf(stderr, "\nstock rebuild...\n");
+        std::fprintf(stderr, "\nreceipts and payments...\n");
+    addSettlements(db, rng, first);
+    if (progress)
+        std::fprintf(stderr, "stock rebuild...\n");
     StockRebuild::rebuild(db);
 }
 

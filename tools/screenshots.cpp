@@ -19,7 +19,12 @@
 #include "core/finance/openingbalances.h"
 #include "printing/reportjob.h"
 #include "ui/bills/tfrmmoneybill.h"
+#include "ui/common/pickcombo.h"
+#include "ui/finance/tfrmaccountreports.h"
 #include "ui/finance/tfrminitmoney.h"
+#include "report/reportdata.h"
+#include "core/lists/pagedlistmodel.h"
+#include <QCheckBox>
 #include "ui/finance/tfrmmoneyreports.h"
 #include "ui/finance/tfrmzlbank.h"
 #include "ui/finance/tfrmzlfeeclass.h"
@@ -161,6 +166,47 @@ QString confirmedSale(const QDate &day, int qty, int price)
     return code;
 }
 
+// The receivable and payable summaries, a statement (also printed, as PDF and PNG) and the
+// payment and receipt reports.
+void accountReports(const QString &out)
+{
+    TfrmYsSum ys;
+    ys.setPeriod(QDate::currentDate().addDays(-7), QDate::currentDate());
+    ys.RefreshRecord();
+    ys.resize(1100, 420);
+    save(&ys, out + QStringLiteral("/receivable-summary.png"));
+    TfrmYfSum yf;
+    yf.resize(1100, 420);
+    save(&yf, out + QStringLiteral("/payable-summary.png"));
+    TfrmYsGetCount statement;
+    statement.btnUnit->setChecked(true);
+    statement.cbbUnit->setEditText(QStringLiteral("K001)宁波时尚服装批发部"));
+    statement.setPeriod(QDate::currentDate().addMonths(-3), QDate::currentDate());
+    statement.RefreshRecord();
+    statement.resize(1500, 460);
+    save(&statement, out + QStringLiteral("/receivable-statement.png"));
+    TfrmSKDJDetail receipts;
+    receipts.resize(1100, 420);
+    save(&receipts, out + QStringLiteral("/receipt-report.png"));
+
+    const PagedListModel *model = statement.grid()->model();
+    auto rows = std::make_shared<ReportTable>(model->columns());
+    model->forEachRow([&](const QVariantList &row) { rows->addRow(row); });
+    ReportJob job;
+    job.setRows(TBillType::btNotGet, rows, 0);
+    QString err;
+    const QString pdf = out + QStringLiteral("/printed-receivable-statement.pdf");
+    if (!job.writePdf(pdf, &err)) {
+        std::printf("statement: %s\n", qPrintable(err));
+        return;
+    }
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (!tool.isEmpty())
+        QProcess::execute(tool, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"),
+                                 QStringLiteral("-singlefile"), pdf, out + QStringLiteral("/printed-receivable-statement")});
+    std::printf("%s\n", qPrintable(pdf));
+}
+
 // Receipts, expenses, accounts, fee items and opening balances, and a printed receipt as PDF
 // (turned into a PNG by the caller's pdftoppm).
 void moneyWindows(const QString &out)
@@ -244,9 +290,10 @@ void moneyWindows(const QString &out)
         TfrmEditInitMoney openingDialog(1);
         save(&openingDialog, out + QStringLiteral("/opening-dialog.png"));
         TfrmBankDetail movements;
-        movements.resize(1100, 420);
+        movements.resize(1300, 420);
         save(&movements, out + QStringLiteral("/bank-movements.png"));
     }
+    accountReports(out);
     // The confirmed receipt as printed, through the shipped template.
     AppPaths::installShippedFiles(appState().AppPath);
     ReportJob job;

@@ -605,6 +605,17 @@ void TstListQuery::footerTotals()
     m.sortBy(m.columnOf(QStringLiteral("Amount")), true);
     QCOMPARE(m.total(QStringLiteral("Amount")).units(), amount.units());
     QCOMPARE(m.rowCount(), count);
+
+    // A report's snapshot takes the count and the totals from the rows it keeps: the same.
+    PagedListModel kept;
+    openBills(kept, e);
+    kept.query().setCondition(f.condition);
+    kept.setOneSnapshot(true);
+    kept.refresh();
+    QCOMPARE(kept.rowCount(), count);
+    QCOMPARE(kept.total(QStringLiteral("Qty")).units(), qty.units());
+    QCOMPARE(kept.total(QStringLiteral("Amount")).units(), amount.units());
+    QCOMPARE(kept.total(QStringLiteral("ID")).units(), 0);
 }
 
 void TstListQuery::forEachRowInOrder_data()

@@ -17,10 +17,22 @@
 #include "ui/bills/tfrmmoneybill.h"
 #include "ui/common/datagrid.h"
 #include "ui/finance/tfrminitmoney.h"
+#include "core/app/appstate.h"
+#include "core/app/apppaths.h"
+#include "printing/reportjob.h"
+#include "report/reportdata.h"
+#include "ui/common/pickcombo.h"
+#include "ui/finance/tfrmaccountreports.h"
 #include "ui/finance/tfrmmoneyreports.h"
 #include "ui/finance/tfrmzlbank.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -98,6 +110,7 @@ private slots:
     void listConfirmAndCancel();
     void accountsAndOpenings();
     void reports();
+    void accountReports();
     void reachableFromTheMenu();
 
 private:
@@ -319,21 +332,117 @@ void TstMoneyWindows::reports()
     fee(BillKind::SRDJ, "房租", 100, true);
     fee(BillKind::ZCDJ, "运费", 30, true);
     fee(BillKind::ZCDJ, "水电费", 7, false);
+    // An opening row per account, then the movements.
+    const int accounts = Db::scalar(dm().ADOCon(), QStringLiteral("SELECT COUNT(*) FROM ZlBank")).toInt();
     TfrmBankDetail moves;
-    QCOMPARE(moves.grid()->model()->rowCount(), 2);
+    QCOMPARE(moves.grid()->model()->rowCount(), 2 + accounts);
     QTRY_COMPARE(moves.grid()->model()->total(QStringLiteral("Amount")), Money::fromInt(70));
+    QVERIFY(moves.lblCheck()->isHidden());
     moves.cbbBank()->setCurrentIndex(1); // the cash account: nothing moved it
     moves.RefreshRecord();
-    QCOMPARE(moves.grid()->model()->rowCount(), 0);
+    QCOMPARE(moves.grid()->model()->rowCount(), 1);
+    QCOMPARE(moves.grid()->currentValue(QStringLiteral("InOutType")).toString(), QStringLiteral("期初余额"));
+    // A stored movement that its bills do not explain is shown.
+    Db::exec(dm().ADOCon(), QStringLiteral("UPDATE ZlBank SET BankMoney = BankMoney + 1 WHERE iID = ?"), {bank});
+    moves.RefreshRecord();
+    QVERIFY(!moves.lblCheck()->isHidden());
+    // Printed under its own kind and template: the opening rows and the balances.
+    moves.cbbBank()->setCurrentIndex(0);
+    moves.RefreshRecord();
+    AppPaths::installShippedFiles(appState().AppPath);
+    auto rows = std::make_shared<ReportTable>(moves.grid()->model()->columns());
+    moves.grid()->model()->forEachRow([&](const QVariantList &row) { rows->addRow(row); });
+    ReportJob job;
+    job.setRows(TBillType::btBankDetail, rows, 0);
+    QCOMPARE(QFileInfo(job.templateFile()).fileName(), QStringLiteral("银行帐户收支明细.xml"));
+    const QString pdf = appState().AppPath + QStringLiteral("movements.pdf");
+    QString error;
+    QVERIFY2(job.writePdf(pdf, &error), qPrintable(error));
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        QSKIP("pdftotext is not installed");
+    QProcess text;
+    text.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &expected : {QStringLiteral("银行帐户收支明细"), QStringLiteral("期初余额"), QStringLiteral("日常收入"),
+                                    QStringLiteral("余额"), QStringLiteral("70.00")})
+        QVERIFY2(printed.contains(expected), qPrintable(expected));
     TfrmZCDJDetail lines;
     QCOMPARE(lines.grid()->model()->rowCount(), 2);
     QTRY_COMPARE(lines.grid()->model()->total(QStringLiteral("FeeMoney")), Money::fromInt(37));
 }
 
+// The receivable reports follow the bills; the statement's filters and the state filter of the
+// receipt reports work from the window.
+void TstMoneyWindows::accountReports()
+{
+    ScriptedPrompter p;
+    TfrmYsSum sum;
+    const Money before = sum.grid()->model()->total(QStringLiteral("NoGetMoney"));
+    const QString sale = confirmedSale();
+    sum.RefreshRecord();
+    QCOMPARE(sum.grid()->model()->total(QStringLiteral("NoGetMoney")), before + Money::fromInt(300));
+
+    TfrmYsGetCount count;
+    count.btnUnit->setChecked(true);
+    count.cbbUnit->setEditText(QStringLiteral("K001)宁波时尚服装批发部"));
+    count.RefreshRecord();
+    bool found = false;
+    for (int i = 0; i < count.grid()->model()->rowCount(); ++i) {
+        QCOMPARE(count.grid()->model()->value(i, QStringLiteral("UnitCode")).toString(), QStringLiteral("K001"));
+        found = found || count.grid()->model()->value(i, QStringLiteral("BillCode")).toString() == sale;
+    }
+    QVERIFY(found);
+    // "查看" opens the row's bill by its code, in view mode.
+    const BillWindows::Opener *registered = BillWindows::opener(BillKind::SXCH);
+    const BillWindows::Opener saleWindow = registered ? *registered : BillWindows::Opener();
+    QString opened;
+    BillWindows::setOpener(BillKind::SXCH, [&opened](QWidget *, TOpType mode, const QString &code) {
+        if (mode == TOpType::otView)
+            opened = code;
+    });
+    for (int i = 0; i < count.grid()->model()->rowCount(); ++i)
+        if (count.grid()->model()->value(i, QStringLiteral("BillCode")).toString() == sale)
+            count.grid()->setCurrentRow(i);
+    count.ViewRecord();
+    BillWindows::setOpener(BillKind::SXCH, saleWindow);
+    QCOMPARE(opened, sale);
+    count.cbbUnit->setEditText(QStringLiteral("NOBODY)"));
+    count.RefreshRecord();
+    QCOMPARE(count.grid()->model()->rowCount(), 0);
+    count.ViewRecord();
+    QCOMPARE(p.lastText(), QStringLiteral("当前没有往来账款对账单。"));
+    count.btnUnit->setChecked(false); // ticked off: no partner filter
+    count.RefreshRecord();
+    QVERIFY(count.grid()->model()->rowCount() > 0);
+
+    MoneyStore::Header h;
+    h.date = QDate::currentDate();
+    h.man = QStringLiteral("赵会计");
+    h.unitCode = QStringLiteral("K001");
+    h.bankId = demoBank();
+    MoneyStore::Line l;
+    l.sh = 1;
+    l.ref = sale;
+    l.type = QStringLiteral("销售出货单");
+    l.amount = Money::fromInt(100);
+    MoneyStore::saveNew(dm().ADOCon(), BillKind::SXSK, h, {l}, QStringLiteral("x"));
+    TfrmSKDJDetail receipts;
+    QCOMPARE(receipts.grid()->model()->total(QStringLiteral("GetedMoney")), Money());
+    receipts.rbSaved->click();
+    QCOMPARE(receipts.grid()->model()->total(QStringLiteral("GetedMoney")), Money::fromInt(100));
+    TfrmSXSKDetail lines;
+    lines.rbAll->click();
+    QCOMPARE(lines.grid()->model()->total(QStringLiteral("ThisGet")), Money::fromInt(100));
+}
+
 void TstMoneyWindows::reachableFromTheMenu()
 {
     for (const char *item : {"mmCKFK", "mmSXSK", "mmSRDJ", "mmZCDJ", "mmBank", "mmBankView", "mmFeeClass",
-                             "mmYsMoney", "mmYfMoney", "mmSRDJDetail", "mmZCDJDetail", "mmBankDetail"})
+                             "mmYsMoney", "mmYfMoney", "mmSRDJDetail", "mmZCDJDetail", "mmBankDetail", "mmYsSum",
+                             "mmYfSum", "mmYSCount", "mmYfCount", "mmSKDetail", "mmFKDetail", "mmSKDJCount",
+                             "mmFKDJCount"})
         QVERIFY2(Modules::find(QString::fromLatin1(item)), item);
     Modules::installEditors();
     QVERIFY2(Modules::missingWiring().isEmpty(), qPrintable(Modules::missingWiring().join(QLatin1Char(','))));

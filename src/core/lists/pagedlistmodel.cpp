@@ -53,26 +53,18 @@ void PagedListModel::refresh()
     m_pageUse.clear();
     m_lastError.clear();
     try {
-        const QVariantList &values = m_query.condition().values;
-        m_rowCount = Db::scalar(m_db, m_query.countSql(), values).toInt();
-        QStringList summed;
-        for (const ListColumn &c : m_columns) {
-            if (c.summed)
-                summed << c.field;
-        }
         ++m_totalsGeneration;
         m_totalsPending = false;
         m_totalsError.clear();
-        if (!summed.isEmpty()) {
-            if (m_totalsInBackground)
-                startTotals(summed, values);
-            else
-                readTotals(summed, values);
-        }
+        if (m_oneSnapshot)
+            readAllPages(); // one statement: one snapshot on either engine
+        else
+            readCountAndTotals();
         m_open = true;
     } catch (const DbError &) {
         m_rowCount = 0;
         m_totals.clear();
+        m_pages.clear();
         endResetModel();
         throw;
     }
@@ -152,6 +144,55 @@ void PagedListModel::startTotals(const QStringList &summed, const QVariantList &
     watcher->setFuture(QtConcurrent::run(&totalsPool(), sumOnOwnConnection, Db::specOf(m_db),
                                          m_query.sumSql(summed, Db::engineOf(m_db)), values,
                                          int(summed.size()), m_wantedTotals, generation));
+void PagedListModel::readCountAndTotals()
+{
+    const QVariantList &values = m_query.condition().values;
+    m_rowCount = Db::scalar(m_db, m_query.countSql(), values).toInt();
+    QStringList summed;
+    for (const ListColumn &c : m_columns) {
+        if (c.summed)
+            summed << c.field;
+    }
+    if (summed.isEmpty())
+        return;
+    if (m_totalsInBackground)
+        startTotals(summed, values);
+    else
+        readTotals(summed, values);
+}
+
+void PagedListModel::readAllPages()
+{
+    // Every page is kept: none is ever read again outside the snapshot.
+    auto q = Db::exec(m_db, m_query.allRowsSql(), m_query.condition().values);
+    const QSqlRecord rec = q.record();
+    QHash<QString, int> fieldIndex;
+    for (int i = 0; i < rec.count(); ++i)
+        fieldIndex.insert(rec.fieldName(i).toLower(), i);
+    int row = 0;
+    while (q.next()) {
+        Page &p = m_pages[row / PageSize];
+        if (p.rows.isEmpty())
+            p.fieldIndex = fieldIndex;
+        QVariantList values;
+        values.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            values << q.value(i);
+        p.rows << values;
+        ++row;
+    }
+    m_rowCount = row;
+    // The footer from the same rows, added in whole ten-thousandths as the SUM would be.
+    for (const ListColumn &c : m_columns) {
+        if (!c.summed)
+            continue;
+        const int i = fieldIndex.value(c.field.toLower(), -1);
+        Money total;
+        for (auto it = m_pages.cbegin(); i >= 0 && it != m_pages.cend(); ++it)
+            for (const QVariantList &r : it.value().rows)
+                total = total + Money::fromVariant(r[i]);
+        m_totals.insert(c.field.toLower(), total);
+    }
 }
 
 const PagedListModel::Page &PagedListModel::page(int pageNo) const
@@ -186,7 +227,7 @@ const PagedListModel::Page &PagedListModel::page(int pageNo) const
     }
     if (reversed)
         std::reverse(p.rows.begin(), p.rows.end());
-    while (m_pageUse.size() >= CachedPages)
+    while (!m_oneSnapshot && m_pageUse.size() >= CachedPages)
         m_pages.remove(m_pageUse.takeFirst());
     m_pageUse.append(pageNo);
     return m_pages.insert(pageNo, std::move(p)).value();
@@ -217,6 +258,20 @@ bool PagedListModel::forEachRowWhile(
 {
     if (!m_open)
         return true;
+    if (m_oneSnapshot) {
+        QVariantList row;
+        for (int r = 0; r < m_rowCount; ++r) {
+            const Page &p = m_pages[r / PageSize];
+            row.clear();
+            for (const ListColumn &c : m_columns) {
+                const int i = p.fieldIndex.value(c.field.toLower(), -1);
+                row << (i < 0 ? QVariant() : p.rows[r % PageSize][i]);
+            }
+            if (!callback(row))
+                return false;
+        }
+        return true;
+    }
     auto q = Db::exec(m_db, m_query.allRowsSql(), m_query.condition().values);
     const QSqlRecord rec = q.record();
     QList<int> indexes;

@@ -34,6 +34,12 @@ public:
     ListQuery &query() { return m_query; }
     const ListQuery &query() const { return m_query; }
 
+    // Reports: refresh reads every row with one statement and keeps them; the count and the
+    // footer totals come from those rows, so what the grid, its footer, printing and export
+    // show is one moment of the database. Meant for results that fit in memory.
+    void setOneSnapshot(bool on) { m_oneSnapshot = on; }
+    bool oneSnapshot() const { return m_oneSnapshot; }
+
     // Runs the query again (count, footer totals) and forgets every fetched page.
     // Throws DbError; the model is then empty.
     void refresh();
@@ -86,11 +92,14 @@ private:
         QHash<QString, int> fieldIndex;
     };
     const Page &page(int pageNo) const;
+    void readCountAndTotals();
+    void readAllPages();
 
     QSqlDatabase m_db;
     QList<ListColumn> m_columns;
     ListQuery m_query;
     bool m_open = false;
+    bool m_oneSnapshot = false;
     int m_rowCount = 0;
     int m_sortColumn = -1;
     QHash<QString, Money> m_totals;

@@ -22,6 +22,7 @@
 #include "ui/bills/tfrmstockbill.h"
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/common/datafill.h"
+#include "ui/finance/tfrmaccountreports.h"
 #include "ui/finance/tfrminitmoney.h"
 #include "ui/finance/tfrmmoneyreports.h"
 #include "ui/finance/tfrmzlbank.h"
@@ -215,6 +216,14 @@ const QHash<QString, Action> &table()
         {QStringLiteral("mmSPRKDetail"), page<TfrmSpRKDetail>("mmSPRKDetail")},
         {QStringLiteral("mmSPCKDetail"), page<TfrmSPCKDetail>("mmSPCKDetail")},
         {QStringLiteral("mmKCPDDetail"), page<TfrmKCPDDetail>("mmKCPDDetail")},
+        {QStringLiteral("mmYsSum"), page<TfrmYsSum>("mmYsSum")},
+        {QStringLiteral("mmYfSum"), page<TfrmYfSum>("mmYfSum")},
+        {QStringLiteral("mmYSCount"), page<TfrmYsGetCount>("mmYSCount")},
+        {QStringLiteral("mmYfCount"), page<TfrmYfPayCount>("mmYfCount")},
+        {QStringLiteral("mmSKDetail"), page<TfrmSXSKDetail>("mmSKDetail")},
+        {QStringLiteral("mmFKDetail"), page<TfrmJHFKDetail>("mmFKDetail")},
+        {QStringLiteral("mmSKDJCount"), page<TfrmSKDJDetail>("mmSKDJCount")},
+        {QStringLiteral("mmFKDJCount"), page<TfrmFKDJDetail>("mmFKDJCount")},
     };
     return actions;
 }

@@ -2,6 +2,7 @@
 
 #include "core/data/database.h"
 #include "core/data/tdm.h"
+#include "core/finance/accountreports.h"
 #include "core/finance/banks.h"
 #include "core/finance/feeitems.h"
 #include "core/util/routines.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QTabWidget>
 
 namespace {
@@ -132,21 +134,7 @@ TfrmBankDetail::TfrmBankDetail(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmBankDetail"));
     setWindowTitle(QStringLiteral("银行帐户收支明细"));
-    // One row per confirmed bill, signed as it moved its account.
-    setList(ListQuery(QStringLiteral(
-                          "SELECT BillCode, dDate, '日常收入' AS InOutType, BankID, BankName, BankCode, BillMoney AS Amount"
-                          " FROM SRDJ WHERE IsSH = TRUE"
-                          " UNION ALL SELECT BillCode, dDate, '日常支出', BankID, BankName, BankCode, 0 - BillMoney"
-                          " FROM ZCDJ WHERE IsSH = TRUE"
-                          " UNION ALL SELECT BillCode, dDate, '销售收入', BankID, BankName, BankCode, GetedMoney"
-                          " FROM SXSK WHERE IsSH = TRUE"
-                          " UNION ALL SELECT BillCode, dDate, '采购支出', BankID, BankName, BankCode, 0 - GetedMoney"
-                          " FROM JHFK WHERE IsSH = TRUE"),
-                      {QStringLiteral("BillCode")}),
-            {col("BillCode", "单据编号", ColumnKind::Text, 140), col("dDate", "业务日期", ColumnKind::Date, 90),
-             col("InOutType", "收支类型", ColumnKind::Text, 80), col("BankID", "帐户编号", ColumnKind::Integer, 70),
-             col("BankName", "银行名称", ColumnKind::Text, 110), col("BankCode", "卡号", ColumnKind::Text, 170),
-             {QStringLiteral("Amount"), QStringLiteral("收支金额"), ColumnKind::Money, 110, true}});
+    grid()->model()->setOneSnapshot(true);
     m_cbbBank = new QComboBox(this);
     m_cbbBank->setObjectName(QStringLiteral("cbbBank"));
     m_cbbBank->addItem(QString());
@@ -160,18 +148,28 @@ TfrmBankDetail::TfrmBankDetail(QWidget *parent)
         ShowError(QStringLiteral("初始化失败。") + e.text());
     }
     leftForm(this)->insertRow(2, QStringLiteral("银行帐户 "), m_cbbBank);
+    // Shown when an account's stored movement is not what its confirmed bills add up to.
+    m_lblCheck = new QLabel(this);
+    m_lblCheck->setObjectName(QStringLiteral("lblCheck"));
+    m_lblCheck->setWordWrap(true);
+    m_lblCheck->setStyleSheet(QStringLiteral("color: #c00000;"));
+    m_lblCheck->hide();
+    leftForm(this)->addRow(m_lblCheck);
     RefreshRecord();
 }
 
 void TfrmBankDetail::RefreshRecord()
 {
-    Condition c = Condition::dateRange(Db::engineOf(dm().ADOCon()), QStringLiteral("dDate"), beginDate(), endDate());
-    if (!m_cbbBank->currentText().trimmed().isEmpty())
-        c = c && Condition::equals(QStringLiteral("BankID"), CodeToInt(m_cbbBank->currentText()));
-    grid()->model()->query().setCondition(c);
+    const int bank = m_cbbBank->currentText().trimmed().isEmpty() ? 0 : CodeToInt(m_cbbBank->currentText());
+    const AccountReports::Report r =
+        AccountReports::bankMovements(Db::engineOf(dm().ADOCon()), beginDate(), endDate(), bank);
+    setList(r.query, r.columns);
     BusyWindow busy;
     try {
         grid()->refresh();
+        const QString check = AccountReports::mismatchText(AccountReports::bankMismatches(dm().ADOCon()));
+        m_lblCheck->setText(check);
+        m_lblCheck->setVisible(!check.isEmpty());
     } catch (const DbError &e) {
         ShowError(QStringLiteral("生成银行帐户收支明细时发生错误,请重试：") + e.text());
     }

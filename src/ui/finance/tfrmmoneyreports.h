@@ -5,6 +5,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 
 // What the income and expense line reports say: one row per fee-bill kind.
 struct FeeReportTexts
@@ -50,7 +51,9 @@ public:
 };
 
 // "银行帐户收支明细": every confirmed income, expense, receipt and payment of a period, one
-// row per bill, signed as it moved its account; all accounts or one.
+// row per bill, signed as it moved its account, after an opening row per account and with the
+// balance after each; all accounts or one. Warns when an account's stored movement disagrees
+// with its confirmed bills.
 class TfrmBankDetail : public TfrmBaseQueryLeftManager
 {
     Q_OBJECT
@@ -60,7 +63,9 @@ public:
     void RefreshRecord() override;
     void PrintRecord() override;
     QComboBox *cbbBank() const { return m_cbbBank; }
+    QLabel *lblCheck() const { return m_lblCheck; }
 
 private:
     QComboBox *m_cbbBank;
+    QLabel *m_lblCheck;
 };
