@@ -498,7 +498,8 @@ QString TestShippedTemplates::pdfText(const PreparedReport &report, const QStrin
 void TestShippedTemplates::everyTemplateShips()
 {
     QStringList expected = BillTemplates + LabelTemplates;
-    expected << QStringLiteral("前台小票") << QStringLiteral("通用报表");
+    expected << QStringLiteral("前台小票") << QStringLiteral("通用报表")
+             << QStringLiteral("银行帐户收支明细");
     QStringList files = QDir(folder()).entryList({QStringLiteral("*.xml")}, QDir::Files);
     for (QString &f : files)
         f.chop(4);

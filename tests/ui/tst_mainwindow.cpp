@@ -101,8 +101,8 @@ void TstMainWindow::captionAndStatusBar()
     // Every menu item of the table is there; items without a window yet say so.
     for (const char *name : {"mmSysSet", "mmCKJH", "mmSpSaleLR", "N26", "mmOut", "N65"})
         QVERIFY2(m.menuAction(QString::fromLatin1(name)), name);
-    QVERIFY(!m.menuAction(QStringLiteral("mmSKDJCount"))->isEnabled());
-    QCOMPARE(m.menuAction(QStringLiteral("mmSKDJCount"))->toolTip(), QStringLiteral("功能建设中"));
+    QVERIFY(!m.menuAction(QStringLiteral("mmPrintBarCode"))->isEnabled());
+    QCOMPARE(m.menuAction(QStringLiteral("mmPrintBarCode"))->toolTip(), QStringLiteral("功能建设中"));
     QVERIFY(m.menuAction(QStringLiteral("mmSpSaleLR"))->isEnabled());
     QVERIFY(m.menuAction(QStringLiteral("mmPos"))->isEnabled());
     QVERIFY(m.menuAction(QStringLiteral("mmNetConn"))->isEnabled());
@@ -235,7 +235,7 @@ void TstMainWindow::homePageButtons()
     home->findChild<QToolButton *>(QStringLiteral("btn_mmCustom"))->click();
     QCOMPARE(p.lastText(), QStringLiteral("不能执行此操作，没有相应的操作权限。"));
     // A command whose window is not built yet says so instead of claiming a missing right.
-    home->findChild<QToolButton *>(QStringLiteral("btn_mmYsSum"))->click();
+    home->findChild<QToolButton *>(QStringLiteral("btn_mmPrintBarCode"))->click();
     QCOMPARE(p.lastText(), QStringLiteral("功能建设中"));
     // The stock view opens as a page.
     p.clear();

@@ -144,6 +144,8 @@ void PagedListModel::startTotals(const QStringList &summed, const QVariantList &
     watcher->setFuture(QtConcurrent::run(&totalsPool(), sumOnOwnConnection, Db::specOf(m_db),
                                          m_query.sumSql(summed, Db::engineOf(m_db)), values,
                                          int(summed.size()), m_wantedTotals, generation));
+}
+
 void PagedListModel::readCountAndTotals()
 {
     const QVariantList &values = m_query.condition().values;
