@@ -9,6 +9,7 @@
 #include "core/data/accounttemplate.h"
 #include "core/data/database.h"
 #include "core/data/dialect.h"
+#include "core/lists/pagedlistmodel.h"
 #include "core/reports/salesreports.h"
 #include "core/reports/stockreports.h"
 #include "shopgenerator.h"
@@ -182,13 +183,20 @@ int main(int argc, char *argv[])
         }
         table.add(QStringLiteral("in-out report, a month"), ms, {}, {0, 1000});
     }
-    // 3. The goods profit of a year: every row read, footer.
+    // 3. The goods profit of a year as its window reads it: one statement, the count and the
+    // footer from its rows.
     {
         QList<double> ms;
         for (int i = 0; i < 3; ++i) {
+            const Reports::Report r = SalesReports::profit(e, SalesReports::ProfitBy::Goods, yearStart,
+                                                           QDate(last.year(), 12, 31), {});
+            PagedListModel m;
+            m.setDatabase(db);
+            m.setColumns(r.columns);
+            m.query() = r.query;
+            m.setOneSnapshot(true);
             t.restart();
-            openReport(db, SalesReports::profit(e, SalesReports::ProfitBy::Goods, yearStart, QDate(last.year(), 12, 31), {}),
-                       true);
+            m.refresh();
             ms << t.nsecsElapsed() / 1e6;
         }
         table.add(QStringLiteral("goods profit, a year"), ms, {}, {0, 2000});
@@ -204,19 +212,6 @@ int main(int argc, char *argv[])
             ms << t.nsecsElapsed() / 1e6;
         }
         table.add(QStringLiteral("stock view detail on a row change"), ms, {}, {0, 20});
-    }
-    // 3b. The same with a 64 MB SQLite page cache instead of the default 2 MB: the year's lines
-    // and stock rows are read at random, and most of the time above is pages read again.
-    if (e == Engine::SQLite) {
-        Db::exec(db, QStringLiteral("PRAGMA cache_size = -65536"));
-        QList<double> ms;
-        for (int i = 0; i < 3; ++i) {
-            t.restart();
-            openReport(db, SalesReports::profit(e, SalesReports::ProfitBy::Goods, yearStart, QDate(last.year(), 12, 31), {}),
-                       true);
-            ms << t.nsecsElapsed() / 1e6;
-        }
-        table.add(QStringLiteral("goods profit, a year, 64 MB page cache"), ms, {}, {0, 2000});
     }
     table.print();
     return table.allMet() ? 0 : 1;

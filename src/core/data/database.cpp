@@ -76,6 +76,9 @@ void configureSqlite(QSqlDatabase &db)
     // the other instead of failing at once. NORMAL is durable across program crashes with WAL.
     exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // Reports over a year read lines and stock rows at random: with SQLite's default 2 MB of
+    // page cache most of their time is pages read again. 64 MB at most, per connection.
+    exec(db, QStringLiteral("PRAGMA cache_size=-65536"));
     // A file that is not a SQLite database fails here, before anything else touches it.
     exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
 }

@@ -109,6 +109,9 @@ TfrmCountCos::TfrmCountCos(const Texts &texts, SalesReports::ProfitBy by, QWidge
     lblCostNote->setObjectName(QStringLiteral("lblCostNote"));
     lblCostNote->setWordWrap(true);
     leftForm()->addRow(lblCostNote);
+    // The grouped profit is computed once per refresh: its rows, their count and the footer
+    // come from that one statement (the grouping costs the same for a count or a page).
+    grid()->model()->setOneSnapshot(true);
 }
 
 Reports::Report TfrmCountCos::report() const
