@@ -2,7 +2,7 @@
 // to the end, sorting by a column, and the footer total checked against the exact sum.
 // Run: bench_listgrid [rows]   (default 1,000,000; SQLite, or PostgreSQL when MIRELO_TEST_PG
 // is set as for the tests)
-#include "core/data/accountsets.h"
+#include "benchsupport.h"
 #include "core/data/accounttemplate.h"
 #include "core/data/database.h"
 #include "core/util/money.h"
@@ -13,8 +13,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include <cstdio>
 
@@ -35,39 +33,14 @@ void paintNow(QWidget *w)
     QApplication::processEvents();
 }
 
-SysSettings::ServerConfig pgServer()
-{
-    SysSettings::ServerConfig c;
-    for (const QString &p : qEnvironmentVariable("MIRELO_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString k = p.section(QLatin1Char('='), 0, 0), v = p.section(QLatin1Char('='), 1);
-        if (k == QLatin1String("host")) c.serverIP = v;
-        else if (k == QLatin1String("port")) c.serverPort = v;
-        else if (k == QLatin1String("user")) c.loginNetName = v;
-        else if (k == QLatin1String("password")) c.password = v;
-    }
-    return c;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1000, atoi(argv[1])) : 1000000;
-    const bool pg = qEnvironmentVariableIsSet("MIRELO_TEST_PG");
-    QTemporaryDir dir;
-    const QString pgName = QStringLiteral("mirelo_bench_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    QSqlDatabase db;
-    if (pg) {
-        {
-            QSqlDatabase admin = Db::open(QStringLiteral("admin"), AccountSets::serverSpec(pgServer(), QStringLiteral("postgres")));
-            Db::exec(admin, QStringLiteral("CREATE DATABASE %1").arg(pgName));
-        }
-        Db::close(QStringLiteral("admin"));
-        db = Db::open(QStringLiteral("bench"), AccountSets::serverSpec(pgServer(), pgName));
-    } else {
-        db = Db::createSqlite(QStringLiteral("bench"), dir.filePath(QStringLiteral("bench.db")));
-    }
+    Bench::Database bench(QStringLiteral("mirelo_bench_"));
+    QSqlDatabase db = bench.db();
     AccountTemplate::build(db);
 
     QElapsedTimer t;
@@ -89,7 +62,7 @@ int main(int argc, char *argv[])
         }
         tr.commit();
     }
-    std::printf("%s, %d rows generated in %lld ms\n", pg ? "PostgreSQL" : "SQLite", rows,
+    std::printf("%s, %d rows generated in %lld ms\n", bench.engineName(), rows,
                 static_cast<long long>(t.elapsed()));
 
     auto gridOwner = std::make_unique<DataGrid>();
@@ -129,24 +102,29 @@ int main(int argc, char *argv[])
     const qint64 sortedEnd = t.elapsed();
     const long after = rssKb();
 
+    // The footer's total arrives from a worker after the rows are painted.
+    t.restart();
+    grid.refresh();
+    paintNow(&grid);
+    const double rowsPainted = t.nsecsElapsed() / 1e6;
+    while (grid.model()->totalsPending())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double totalArrived = t.nsecsElapsed() / 1e6;
+
     const bool totalOk = grid.model()->total(QStringLiteral("SpPrice")) == expected;
-    std::printf("first paint                %6lld ms\n", static_cast<long long>(firstPaint));
-    std::printf("scroll to the last row     %6lld ms\n", static_cast<long long>(toEnd));
-    std::printf("sort by name, ascending    %6lld ms\n", static_cast<long long>(sortAsc));
-    std::printf("sort by name, descending   %6lld ms\n", static_cast<long long>(sortDesc));
-    std::printf("last row of sorted list    %6lld ms\n", static_cast<long long>(sortedEnd));
-    std::printf("memory growth              %6ld MB\n", (after - before) / 1024);
-    std::printf("footer total %s (%s)\n", totalOk ? "exact" : "WRONG",
+    Bench::Table table(QStringLiteral("List grid over %1 rows (%2)").arg(rows).arg(QLatin1String(bench.engineName())));
+    table.add(QStringLiteral("first paint"), {double(firstPaint)}, {}, {0, 200});
+    table.add(QStringLiteral("scroll to the last row"), {double(toEnd)}, {}, {0, 300});
+    table.add(QStringLiteral("sort by name, ascending"), {double(sortAsc)}, {}, {0, 300});
+    table.add(QStringLiteral("sort by name, descending"), {double(sortDesc)}, {}, {0, 300});
+    table.add(QStringLiteral("last row of sorted list"), {double(sortedEnd)}, {}, {0, 300});
+    table.add(QStringLiteral("refresh: rows painted"), {rowsPainted}, {}, {0, 200});
+    table.add(QStringLiteral("refresh: footer total arrived"), {totalArrived}, {}, {});
+    table.print();
+    std::printf("memory growth %ld MB; footer total %s (%s)\n", (after - before) / 1024,
+                totalOk ? "exact" : "WRONG",
                 qPrintable(grid.model()->total(QStringLiteral("SpPrice")).toString(4)));
     gridOwner.reset();
     db = QSqlDatabase();
-    Db::close(QStringLiteral("bench"));
-    if (pg) {
-        {
-            QSqlDatabase admin = Db::open(QStringLiteral("admin"), AccountSets::serverSpec(pgServer(), QStringLiteral("postgres")));
-            Db::exec(admin, QStringLiteral("DROP DATABASE %1").arg(pgName));
-        }
-        Db::close(QStringLiteral("admin"));
-    }
     return totalOk ? 0 : 1;
 }
