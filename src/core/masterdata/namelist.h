@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // The small one-column lists that the goods dialog picks from and the operator keeps by hand:
-// brands, specifications, seasons, units, in/out kinds (and the size names). Each row is a key
+// brands, 规格 (SpKg) names, seasons, units, in/out kinds (and the size names). Each row is a key
 // iID and one name; goods and bills store the name itself, so changing or deleting an entry
 // never touches what was stored before.
 namespace NameList {

@@ -33,7 +33,7 @@ Reports::Report sales(Engine engine, Grouping g, Kind kind, const QDate &from, c
 // size): a line whose row is missing counts at cost 0 and is counted in 无成本行数.
 enum class ProfitBy
 {
-    Goods,    // style, name, specification, unit, colour, size
+    Goods,    // style, name, 规格 (SpKg), unit, colour, size
     Partner,  // the bill's partner
     Employee  // the bill's handler
 };

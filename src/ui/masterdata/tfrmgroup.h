@@ -6,7 +6,7 @@ class DataGrid;
 class QPushButton;
 
 // The small name lists kept by hand and picked from by the goods dialog, one at a time:
-// 1 sizes, 2 brands, 3 specifications, 4 in/out kinds, 5 seasons, 6 units. A double click
+// 1 sizes, 2 brands, 3 规格 (SpKg) names, 4 in/out kinds, 5 seasons, 6 units. A double click
 // picks the row's name (FClassName); closing in any other way picks nothing.
 class TfrmGroup : public QDialog
 {
