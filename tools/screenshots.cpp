@@ -212,7 +212,6 @@ void accountReports(const QString &out)
 void moneyWindows(const QString &out)
 {
     const QSqlDatabase db = dm().ADOCon();
-    const int bank = Db::scalar(db, QStringLiteral("SELECT iID FROM ZlBank WHERE BankCode <> '' ORDER BY iID")).toInt();
     const QDate today = QDate::currentDate();
     const QStringList sales{confirmedSale(today.addDays(-9), 20, 45), confirmedSale(today.addDays(-5), 12, 60),
                             confirmedSale(today.addDays(-2), 30, 38)};

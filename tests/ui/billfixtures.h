@@ -1,7 +1,8 @@
 #pragma once
 
-// What the bill-window tests share: a trade bill's header filled as a clerk would, and a stored
-// purchase receipt to open from its list.
+// What the bill-window tests share: a trade bill's header filled as a clerk would, a stored
+// purchase receipt to open from its list, and a confirmed sale to settle or count.
+#include "core/bills/billconfirm.h"
 #include "core/bills/billstore.h"
 #include "core/data/tdm.h"
 #include "ui/bills/billpickers.h"
@@ -39,6 +40,31 @@ inline QString storeReceipt(const QString &partnerName = QStringLiteral("广州�
     l.qty = Money::fromInt(2);
     l.money = Money::fromInt(100);
     return BillStore::saveNew(dm().ADOCon(), BillKind::CKJH, h, {l}, QStringLiteral("x"));
+}
+
+// A confirmed sales bill of K001: A2301 black S, 3 pieces for 300, dated today; its code.
+inline QString confirmedSale()
+{
+    BillStore::Header h;
+    h.date = QDate::currentDate();
+    h.man = QStringLiteral("林小姐");
+    h.ckId = 1;
+    h.unitCode = QStringLiteral("K001");
+    h.unitName = QStringLiteral("宁波时尚服装批发部");
+    h.billMoney = Money::fromInt(300);
+    BillStore::Line l;
+    l.sh = 1;
+    l.spCode = QStringLiteral("A2301");
+    l.color = QStringLiteral("黑色");
+    l.size = QStringLiteral("S");
+    l.qty = Money::fromInt(3);
+    l.price = Money::fromInt(100);
+    l.jk = Money::fromInt(1);
+    l.jkPrice = l.price;
+    l.money = Money::fromInt(300);
+    const QString code = BillStore::saveNew(dm().ADOCon(), BillKind::SXCH, h, {l}, QStringLiteral("x"));
+    BillConfirm::confirm(dm().ADOCon(), BillKind::SXCH, code, QStringLiteral("x"));
+    return code;
 }
 
 } // namespace BillFixtures

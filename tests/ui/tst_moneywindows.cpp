@@ -2,6 +2,7 @@
 // confirm, the account moved), a confirmation refused while edits are unsaved, the fee bills'
 // checks, a bill another workstation deleted, the lists' confirm and cancel, the account and
 // opening-balance refusals, and every money window reachable from the menu.
+#include "billfixtures.h"
 #include "core/bills/billconfirm.h"
 #include "core/bills/billstore.h"
 #include "core/bills/moneystore.h"
@@ -40,6 +41,8 @@
 
 namespace {
 
+using BillFixtures::confirmedSale;
+
 // The demonstration shop's bank account (工商银行).
 int demoBank()
 {
@@ -49,31 +52,6 @@ int demoBank()
 Money bankMoney(int id)
 {
     return Banks::find(dm().ADOCon(), id)->money;
-}
-
-// A confirmed sales bill of K001 worth 300; its code.
-QString confirmedSale()
-{
-    BillStore::Header h;
-    h.date = QDate::currentDate();
-    h.man = QStringLiteral("林小姐");
-    h.ckId = 1;
-    h.unitCode = QStringLiteral("K001");
-    h.unitName = QStringLiteral("宁波时尚服装批发部");
-    h.billMoney = Money::fromInt(300);
-    BillStore::Line l;
-    l.sh = 1;
-    l.spCode = QStringLiteral("A2301");
-    l.color = QStringLiteral("黑色");
-    l.size = QStringLiteral("S");
-    l.qty = Money::fromInt(3);
-    l.price = Money::fromInt(100);
-    l.jk = Money::fromInt(1);
-    l.jkPrice = l.price;
-    l.money = Money::fromInt(300);
-    const QString code = BillStore::saveNew(dm().ADOCon(), BillKind::SXCH, h, {l}, QStringLiteral("x"));
-    BillConfirm::confirm(dm().ADOCon(), BillKind::SXCH, code, QStringLiteral("x"));
-    return code;
 }
 
 void chooseBank(TfrmMoneyBill &w, int id)

@@ -1,6 +1,7 @@
 // The stock, in-out, sales, profit and bill-detail windows on the demonstration shop: each
 // opens from the menu table and shows its rows; the stock view's search asks for a field, its
 // rebuild changes nothing after the posting; rows open their bills; the colour x size grid.
+#include "billfixtures.h"
 #include "core/bills/billconfirm.h"
 #include "core/bills/billstore.h"
 #include "core/bills/stockrebuild.h"
@@ -26,30 +27,7 @@
 
 namespace {
 
-// A confirmed sales bill of A2301 black S, 3 pieces for 300, dated today; its code.
-QString confirmedSale()
-{
-    BillStore::Header h;
-    h.date = QDate::currentDate();
-    h.man = QStringLiteral("林小姐");
-    h.ckId = 1;
-    h.unitCode = QStringLiteral("K001");
-    h.unitName = QStringLiteral("宁波时尚服装批发部");
-    h.billMoney = Money::fromInt(300);
-    BillStore::Line l;
-    l.sh = 1;
-    l.spCode = QStringLiteral("A2301");
-    l.color = QStringLiteral("黑色");
-    l.size = QStringLiteral("S");
-    l.qty = Money::fromInt(3);
-    l.price = Money::fromInt(100);
-    l.jk = Money::fromInt(1);
-    l.jkPrice = l.price;
-    l.money = Money::fromInt(300);
-    const QString code = BillStore::saveNew(dm().ADOCon(), BillKind::SXCH, h, {l}, QStringLiteral("x"));
-    BillConfirm::confirm(dm().ADOCon(), BillKind::SXCH, code, QStringLiteral("x"));
-    return code;
-}
+using BillFixtures::confirmedSale;
 
 } // namespace
 

@@ -15,7 +15,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -77,6 +80,20 @@ void TfrmBillBase::moveCodeIntoHeader()
     // The code is drawn again when the bill is stored, so a typed code would never be kept.
     edtCode()->setReadOnly(true);
     edtCode()->setStyleSheet(QStringLiteral("background: #eeeeee"));
+}
+
+void TfrmBillBase::putHeaderField(QGridLayout *header, int row, int col, const QString &label,
+                                  QWidget *field, QWidget *extra)
+{
+    header->addWidget(new QLabel(label, this), row, col * 3);
+    if (!extra) {
+        header->addWidget(field, row, col * 3 + 1);
+        return;
+    }
+    auto *h = new QHBoxLayout;
+    h->addWidget(field, 1);
+    h->addWidget(extra);
+    header->addLayout(h, row, col * 3 + 1);
 }
 
 void TfrmBillBase::makeDateAndEmployee()

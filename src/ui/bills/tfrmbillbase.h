@@ -9,6 +9,7 @@
 #include <span>
 
 class QComboBox;
+class QGridLayout;
 class QDateEdit;
 class QLineEdit;
 class QMenu;
@@ -90,6 +91,10 @@ protected:
     QPushButton *makePickButton(const char *name);
     void moveCodeIntoHeader();
     void makeDateAndEmployee();
+    // A labelled field in the header's grid of three columns (label, field) per row; `extra`
+    // (a pick button) stands right of the field.
+    void putHeaderField(QGridLayout *header, int row, int col, const QString &label, QWidget *field,
+                        QWidget *extra = nullptr);
     void makeGrid();
     void makeBillButtons();
     void makeMenuAndConnections();

@@ -51,15 +51,7 @@ TfrmMoneyBill::TfrmMoneyBill(BillKind kind, QWidget *parent) : TfrmBillBase(kind
 
     auto *header = new QGridLayout;
     auto put = [&](int row, int col, const QString &label, QWidget *w, QWidget *extra = nullptr) {
-        header->addWidget(new QLabel(label, this), row, col * 3);
-        if (extra) {
-            auto *h = new QHBoxLayout;
-            h->addWidget(w, 1);
-            h->addWidget(extra);
-            header->addLayout(h, row, col * 3 + 1);
-        } else {
-            header->addWidget(w, row, col * 3 + 1);
-        }
+        putHeaderField(header, row, col, label, w, extra);
     };
     put(0, 0, QStringLiteral("单据编号"), edtCode());
     put(0, 1, QStringLiteral("业务日期"), m_dDate);
