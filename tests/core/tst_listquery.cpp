@@ -91,6 +91,13 @@ const QList<Bill> &bills()
     return list;
 }
 
+// A text column without a value on every third bill, with many ties: sorting by it splits the
+// list into the rows without a value and those with one.
+QVariant noteOf(int id)
+{
+    return id % 3 == 0 ? QVariant() : QVariant(QStringLiteral("N%1").arg(id % 13, 2, 10, QLatin1Char('0')));
+}
+
 QString stamp(const QDateTime &dt)
 {
     return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -178,6 +185,8 @@ private slots:
     void refreshAfterChange();
     void footerExactAtAnySize();
     void totalsInBackground();
+    void pagesInAnyOrder_data();
+    void pagesInAnyOrder();
     void brokenStatement_data();
     void brokenStatement();
     void brokenSortReportsOnFetch();
@@ -232,12 +241,13 @@ void TstListQuery::createTables(const QSqlDatabase &db, Engine e)
             .arg(Dialect::columnDdl(e, QStringLiteral("Name"), ColType::Text, 0)),
         QStringLiteral("CREATE TABLE Moments (ID INTEGER PRIMARY KEY, %1)")
             .arg(Dialect::columnDdl(e, QStringLiteral("At"), ColType::DateTime, 0)),
-        QStringLiteral("CREATE TABLE Bills (ID INTEGER PRIMARY KEY, %1, %2, %3, %4, %5)")
+        QStringLiteral("CREATE TABLE Bills (ID INTEGER PRIMARY KEY, %1, %2, %3, %4, %5, %6)")
             .arg(Dialect::columnDdl(e, QStringLiteral("Code"), ColType::Text, 20),
                  Dialect::columnDdl(e, QStringLiteral("Grp"), ColType::Integer, 0),
                  Dialect::columnDdl(e, QStringLiteral("Qty"), ColType::Integer, 0),
                  Dialect::columnDdl(e, QStringLiteral("Amount"), ColType::Money, 0),
-                 Dialect::columnDdl(e, QStringLiteral("BillDate"), ColType::DateTime, 0)),
+                 Dialect::columnDdl(e, QStringLiteral("BillDate"), ColType::DateTime, 0),
+                 Dialect::columnDdl(e, QStringLiteral("Note"), ColType::Text, 10)),
     });
 
     const QStringList names = goodsNames();
@@ -273,6 +283,15 @@ void TstListQuery::createTables(const QSqlDatabase &db, Engine e)
         ins.addBindValue(Dialect::dateTime(e, b.at));
         if (!ins.exec())
             throw DbError(ins.lastError().text());
+    }
+    QSqlQuery note(db);
+    if (!note.prepare(QStringLiteral("UPDATE Bills SET Note = ? WHERE ID = ?")))
+        throw DbError(note.lastError().text());
+    for (const Bill &b : bills()) {
+        note.addBindValue(noteOf(b.id).isNull() ? QVariant(QMetaType::fromType<QString>()) : noteOf(b.id));
+        note.addBindValue(b.id);
+        if (!note.exec())
+            throw DbError(note.lastError().text());
     }
     t.commit();
 }
@@ -858,6 +877,94 @@ void TstListQuery::brokenSortReportsOnFetch()
     QVERIFY_THROWS_EXCEPTION(DbError, m.forEachRow([](const QVariantList &) {}));
     QVERIFY(!m.data(m.index(0, 0)).isValid());
     QVERIFY(!m.lastError().isEmpty());
+}
+
+// Pages asked in any order (a scroll bar dragged about) give the rows of a full read: pages
+// near a known one are sought from its first row, others read by OFFSET, and with pages in
+// the background the first row of every page is found by a worker while far rows show as
+// loading. A nullable sort column sorts its empty rows where the engine puts NULL.
+void TstListQuery::pagesInAnyOrder_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<bool>("background");
+    for (const char *f : {"Note", "Grp", "Amount", "ID"})
+        for (bool desc : {false, true})
+            for (bool bg : {false, true})
+                QTest::addRow("%s %s%s", f, desc ? "descending" : "ascending", bg ? ", background" : "")
+                    << QString::fromLatin1(f) << desc << bg;
+}
+
+void TstListQuery::pagesInAnyOrder()
+{
+    QFETCH_GLOBAL(int, engine);
+    QFETCH(QString, field);
+    QFETCH(bool, descending);
+    QFETCH(bool, background);
+    const Engine e = Engine(engine);
+
+    // SQLite sorts NULL lowest, PostgreSQL highest; ties by the key ascending.
+    const bool nullLowest = e == Engine::SQLite;
+    auto valueOf = [&](const Bill &b) -> QVariant {
+        if (field == QLatin1String("Note"))
+            return noteOf(b.id);
+        if (field == QLatin1String("Grp"))
+            return b.grp;
+        if (field == QLatin1String("Amount"))
+            return qlonglong(b.amount.units());
+        return b.id;
+    };
+    auto compare = [&](const QVariant &a, const QVariant &b) {
+        if (a.isNull() || b.isNull()) {
+            if (a.isNull() && b.isNull())
+                return 0;
+            return (a.isNull() == nullLowest) ? -1 : 1;
+        }
+        if (a.typeId() == QMetaType::QString)
+            return a.toString().compare(b.toString());
+        return a.toLongLong() < b.toLongLong() ? -1 : a.toLongLong() > b.toLongLong() ? 1 : 0;
+    };
+    QList<Bill> sorted = bills();
+    std::sort(sorted.begin(), sorted.end(), [&](const Bill &a, const Bill &b) {
+        const int c = compare(valueOf(a), valueOf(b));
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        return a.id < b.id;
+    });
+
+    PagedListModel m;
+    m.setDatabase(db(e));
+    m.setColumns({{QStringLiteral("ID"), QStringLiteral("序号"), ColumnKind::Integer},
+                  {QStringLiteral("Note"), QStringLiteral("备注")},
+                  {QStringLiteral("Grp"), QString(), ColumnKind::Integer},
+                  {QStringLiteral("Amount"), QStringLiteral("金额"), ColumnKind::Money}});
+    m.query() = ListQuery(QStringLiteral("SELECT ID, Note, Grp, Amount FROM Bills"), {QStringLiteral("ID")});
+    m.setPagesInBackground(background);
+    m.setFarRows(3 * PagedListModel::PageSize);
+    m.query().setSort(field, descending);
+    m.refresh();
+    QCOMPARE(m.rowCount(), BillCount);
+    if (background) {
+        const int far = BillCount / 2;
+        QVERIFY(m.pagesPending());
+        QCOMPARE(m.data(m.index(far, 0)).toString(), PagedListModel::loadingText());
+        QCOMPARE(m.data(m.index(5, 0)).toInt(), sorted.at(5).id); // near the start: read at once
+        QTRY_VERIFY(!m.pagesPending());
+        QCOMPARE(m.data(m.index(far, 0)).toInt(), sorted.at(far).id);
+    }
+
+    const int pages = (BillCount + PagedListModel::PageSize - 1) / PagedListModel::PageSize;
+    QList<int> order = {0, pages - 1, 10, 11, 9, 3, 15, pages - 2, 1, 13, 12, 4, 16, 2, 10};
+    for (int p = 0; p < pages; ++p)
+        if (!order.contains(p))
+            order << p;
+    for (int p : order) {
+        const int first = p * PagedListModel::PageSize;
+        const int last = std::min(first + PagedListModel::PageSize, BillCount) - 1;
+        for (int r : {first, first + 1, (first + last) / 2, last - 1, last})
+            QCOMPARE(m.value(r, QStringLiteral("ID")).toInt(), sorted.at(r).id);
+    }
+    QVERIFY(m.lastError().isEmpty());
 }
 
 // ---- periods --------------------------------------------------------------------------------

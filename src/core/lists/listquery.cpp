@@ -58,3 +58,109 @@ QString ListQuery::sumSql(const QStringList &columns, Engine engine) const
         sql += QStringLiteral(" WHERE ") + m_condition.sql;
     return sql;
 }
+
+QStringList ListQuery::orderColumns() const
+{
+    QStringList columns;
+    if (!m_sortColumn.isEmpty())
+        columns << m_sortColumn;
+    for (const QString &k : m_key) {
+        if (k.compare(m_sortColumn, Qt::CaseInsensitive) != 0)
+            columns << k;
+    }
+    return columns;
+}
+
+bool ListQuery::sortMayBeNull() const
+{
+    if (m_sortColumn.isEmpty())
+        return false;
+    for (const QString &k : m_key) {
+        if (k.compare(m_sortColumn, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
+}
+
+bool ListQuery::nullsFirst(Engine engine) const
+{
+    return (engine == Engine::SQLite) != m_descending;
+}
+
+namespace {
+
+QString tuple(const QStringList &columns)
+{
+    return columns.size() == 1 ? columns.first()
+                               : QLatin1Char('(') + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString placeholders(qsizetype n)
+{
+    QStringList marks(n, QStringLiteral("?"));
+    return n == 1 ? marks.first() : QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+QString ListQuery::seekSql(SeekFrom from) const
+{
+    // The key columns after the sort column always run ascending (see orderBy).
+    const QStringList columns = orderColumns();
+    const QStringList rest = columns.mid(m_sortColumn.isEmpty() ? 0 : 1);
+    const QString restFrom = rest.isEmpty() ? QString()
+                                            : tuple(rest) + QStringLiteral(" >= ") + placeholders(rest.size());
+    QString where;
+    switch (from) {
+    case SeekFrom::Row:
+        if (m_sortColumn.isEmpty()) {
+            where = restFrom;
+        } else {
+            const QString s = m_sortColumn;
+            const QString ge = m_descending ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?");
+            const QString gt = m_descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
+            where = rest.isEmpty() ? s + ge
+                                   : QStringLiteral("%1%2 AND (%1%3 OR %4)").arg(s, ge, gt, restFrom);
+        }
+        break;
+    case SeekFrom::NullRow:
+        where = m_sortColumn + QStringLiteral(" IS NULL");
+        if (!rest.isEmpty())
+            where += QStringLiteral(" AND ") + restFrom;
+        break;
+    case SeekFrom::ValuesStart:
+        where = m_sortColumn + QStringLiteral(" IS NOT NULL");
+        break;
+    case SeekFrom::NullsStart:
+        where = m_sortColumn + QStringLiteral(" IS NULL");
+        break;
+    }
+    QString sql = QStringLiteral("SELECT * FROM (%1) q WHERE ").arg(m_base);
+    if (!m_condition.isEmpty())
+        sql += QLatin1Char('(') + m_condition.sql + QStringLiteral(") AND ");
+    return sql + QLatin1Char('(') + where + QLatin1Char(')') + orderBy() + QStringLiteral(" LIMIT ?");
+}
+
+QVariantList ListQuery::seekValues(SeekFrom from, const QVariantList &orderValues) const
+{
+    switch (from) {
+    case SeekFrom::Row:
+        if (!m_sortColumn.isEmpty() && orderValues.size() > 1)
+            return QVariantList{orderValues.first()} + orderValues;
+        return orderValues;
+    case SeekFrom::NullRow:
+        return orderValues.mid(1);
+    case SeekFrom::ValuesStart:
+    case SeekFrom::NullsStart:
+        break;
+    }
+    return {};
+}
+
+QString ListQuery::boundariesSql() const
+{
+    const QString columns = orderColumns().join(QStringLiteral(", "));
+    return QStringLiteral("SELECT %1 FROM (SELECT %1, ROW_NUMBER() OVER (%2) AS mirelo_rn FROM (%3) b)"
+                          " n WHERE (mirelo_rn - 1) % ? = 0 ORDER BY mirelo_rn")
+        .arg(columns, orderBy().mid(1), filtered());
+}

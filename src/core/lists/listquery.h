@@ -35,6 +35,31 @@ public:
     QString sumSql(const QStringList &columns, Engine engine) const;
     QString allRowsSql() const;
 
+    // Seeking. A page is found from a row whose place is known: the values of its
+    // `orderColumns()` (the sort column, then the key columns not sorted by already). Every
+    // statement binds the condition's values first.
+    QStringList orderColumns() const;
+    // The sort column is outside the key, so it may hold NULL: the list is then two regions,
+    // the rows without a value and those with one, in the order of `nullsFirst`.
+    bool sortMayBeNull() const;
+    // The rows without a sort value come first in the list on this engine (SQLite sorts NULL
+    // lowest, PostgreSQL highest).
+    bool nullsFirst(Engine engine) const;
+    enum class SeekFrom
+    {
+        Row,          // binds the row's sort value twice, then the rest of its order columns
+        NullRow,      // a row without a sort value: binds its key columns
+        ValuesStart,  // the first row with a sort value: binds nothing more
+        NullsStart,   // the first row without one: binds nothing more
+    };
+    // The rows from that row on (it included) within its region, in list order; then binds
+    // LIMIT ?. Index friendly: a range on the sort column, then the key.
+    QString seekSql(SeekFrom from) const;
+    // What seekSql(from) binds after the condition, from a row's order column values.
+    QVariantList seekValues(SeekFrom from, const QVariantList &orderValues) const;
+    // The order columns of every n-th row, in list order; binds n after the condition.
+    QString boundariesSql() const;
+
 private:
     QString filtered() const;
     QString orderBy(bool reversed = false) const;

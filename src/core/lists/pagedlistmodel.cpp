@@ -36,10 +36,12 @@ void PagedListModel::close()
     m_open = false;
     m_rowCount = 0;
     m_totals.clear();
-    ++m_totalsGeneration;
+    m_wanted->store(++m_generation);
     m_totalsPending = false;
+    m_pagesPending = false;
     m_pages.clear();
     m_pageUse.clear();
+    m_firstRows.clear();
     endResetModel();
 }
 
@@ -51,15 +53,20 @@ void PagedListModel::refresh()
     m_totals.clear();
     m_pages.clear();
     m_pageUse.clear();
+    m_firstRows.clear();
     m_lastError.clear();
     try {
-        ++m_totalsGeneration;
+        m_wanted->store(++m_generation);
         m_totalsPending = false;
+        m_pagesPending = false;
         m_totalsError.clear();
-        if (m_oneSnapshot)
+        if (m_oneSnapshot) {
             readAllPages(); // one statement: one snapshot on either engine
-        else
+        } else {
             readCountAndTotals();
+            if (m_pagesInBackground && m_rowCount > 2 * m_farRows)
+                startPages();
+        }
         m_open = true;
     } catch (const DbError &) {
         m_rowCount = 0;
@@ -111,7 +118,76 @@ Totals sumOnOwnConnection(const ConnectionSpec &spec, const QString &sql, const 
     return t;
 }
 
+// The list's pages are found one list at a time, beside the footer sums.
+QThreadPool &pagesPool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
+
+struct FirstRows
+{
+    QList<QVariantList> rows; // of every page in order
+    QString error;
+};
+
+FirstRows firstRowsOnOwnConnection(const ConnectionSpec &spec, const QString &sql,
+                                   const QVariantList &values, std::shared_ptr<std::atomic<int>> wanted,
+                                   int generation)
+{
+    FirstRows f;
+    if (wanted->load() != generation)
+        return f;
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("list-pages-%1").arg(++serial);
+    try {
+        const QSqlDatabase db = Db::open(name, spec);
+        auto q = Db::exec(db, sql, values);
+        const int columns = q.record().count();
+        while (q.next() && wanted->load() == generation) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row << q.value(i);
+            f.rows << row;
+        }
+    } catch (const DbError &e) {
+        f.error = e.text();
+    }
+    Db::close(name);
+    return f;
+}
+
 } // namespace
+
+QString PagedListModel::loadingText()
+{
+    return QStringLiteral("…");
+}
+
+void PagedListModel::startPages()
+{
+    m_pagesPending = true;
+    const int generation = m_generation;
+    auto *watcher = new QFutureWatcher<FirstRows>(this);
+    connect(watcher, &QFutureWatcher<FirstRows>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_generation)
+            return;
+        const FirstRows f = watcher->result();
+        m_pagesPending = false;
+        // On an error the far pages are read when asked, the slow way.
+        for (int i = 0; i < f.rows.size(); ++i)
+            m_firstRows.insert(i, f.rows[i]);
+        if (m_rowCount > 0 && !m_columns.isEmpty())
+            emit dataChanged(index(0, 0), index(m_rowCount - 1, int(m_columns.size()) - 1));
+    });
+    watcher->setFuture(QtConcurrent::run(&pagesPool(), firstRowsOnOwnConnection, Db::specOf(m_db),
+                                         m_query.boundariesSql(),
+                                         m_query.condition().values + QVariantList{PageSize}, m_wanted,
+                                         generation));
+}
 
 void PagedListModel::readTotals(const QStringList &summed, const QVariantList &values)
 {
@@ -125,14 +201,11 @@ void PagedListModel::readTotals(const QStringList &summed, const QVariantList &v
 void PagedListModel::startTotals(const QStringList &summed, const QVariantList &values)
 {
     m_totalsPending = true;
-    const int generation = m_totalsGeneration;
-    if (!m_wantedTotals)
-        m_wantedTotals = std::make_shared<std::atomic<int>>(0);
-    m_wantedTotals->store(generation);
+    const int generation = m_generation;
     auto *watcher = new QFutureWatcher<Totals>(this);
     connect(watcher, &QFutureWatcher<Totals>::finished, this, [this, watcher, summed, generation] {
         watcher->deleteLater();
-        if (generation != m_totalsGeneration)
+        if (generation != m_generation)
             return; // the list was asked again meanwhile
         const Totals t = watcher->result();
         m_totalsPending = false;
@@ -143,7 +216,7 @@ void PagedListModel::startTotals(const QStringList &summed, const QVariantList &
     });
     watcher->setFuture(QtConcurrent::run(&totalsPool(), sumOnOwnConnection, Db::specOf(m_db),
                                          m_query.sumSql(summed, Db::engineOf(m_db)), values,
-                                         int(summed.size()), m_wantedTotals, generation));
+                                         int(summed.size()), m_wanted, generation));
 }
 
 void PagedListModel::readCountAndTotals()
@@ -205,34 +278,150 @@ const PagedListModel::Page &PagedListModel::page(int pageNo) const
         m_pageUse.append(pageNo);
         return it.value();
     }
-    Page p;
+    const int known = nearKnownPage(pageNo);
+    if (known >= 0)
+        readFrom(known, pageNo);
+    else
+        readByOffset(pageNo);
+    return m_pages.find(pageNo).value();
+}
+
+int PagedListModel::nearKnownPage(int pageNo) const
+{
+    auto it = m_firstRows.upperBound(pageNo);
+    if (it == m_firstRows.begin())
+        return -1;
+    --it;
+    return pageNo - it.key() <= NearPages ? it.key() : -1;
+}
+
+bool PagedListModel::isFar(int pageNo) const
+{
+    const int first = pageNo * PageSize;
+    return std::min(first, m_rowCount - first) > m_farRows && nearKnownPage(pageNo) < 0;
+}
+
+void PagedListModel::noteFirstRow(int pageNo, const QHash<QString, int> &fieldIndex,
+                                  const QVariantList &row) const
+{
+    if (m_firstRows.contains(pageNo))
+        return;
+    QVariantList first;
+    for (const QString &c : m_query.orderColumns()) {
+        const int i = fieldIndex.value(c.toLower(), -1);
+        if (i < 0)
+            return; // not an output column: this list is read by OFFSET
+        first << row[i];
+    }
+    m_firstRows.insert(pageNo, first);
+}
+
+void PagedListModel::keep(int pageNo, Page &&p) const
+{
+    if (!p.rows.isEmpty())
+        noteFirstRow(pageNo, p.fieldIndex, p.rows.first());
+    m_pages.remove(pageNo);
+    m_pageUse.removeOne(pageNo);
+    while (!m_oneSnapshot && m_pageUse.size() >= CachedPages)
+        m_pages.remove(m_pageUse.takeFirst());
+    m_pageUse.append(pageNo);
+    m_pages.insert(pageNo, std::move(p));
+}
+
+namespace {
+
+QHash<QString, int> fieldIndexOf(const QSqlRecord &rec)
+{
+    QHash<QString, int> index;
+    for (int i = 0; i < rec.count(); ++i)
+        index.insert(rec.fieldName(i).toLower(), i);
+    return index;
+}
+
+void appendRows(Db::Query &q, QList<QVariantList> &rows)
+{
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << q.value(i);
+        rows << row;
+    }
+}
+
+} // namespace
+
+// Pages knownPage..pageNo in one go: the rows from the known first row on, up to the end of
+// the page asked for, and one more, which is the first row of the next page (scrolling on
+// then seeks from exactly there). A nullable sort column splits the list in two regions, read
+// in turn.
+void PagedListModel::readFrom(int knownPage, int pageNo) const
+{
+    using From = ListQuery::SeekFrom;
+    const QVariantList first = m_firstRows.value(knownPage);
+    const int wanted = std::min((pageNo - knownPage + 1) * PageSize + 1, m_rowCount - knownPage * PageSize);
+    QList<QVariantList> rows;
+    QHash<QString, int> fieldIndex;
+    auto read = [&](From from, const QVariantList &orderValues) {
+        if (rows.size() >= wanted)
+            return;
+        QVariantList values = m_query.condition().values + m_query.seekValues(from, orderValues);
+        values << int(wanted - rows.size());
+        auto q = Db::exec(m_db, m_query.seekSql(from), values);
+        if (fieldIndex.isEmpty())
+            fieldIndex = fieldIndexOf(q.record());
+        appendRows(q, rows);
+    };
+    if (!m_query.sortMayBeNull()) {
+        read(From::Row, first);
+    } else {
+        const bool nullsFirst = m_query.nullsFirst(Db::engineOf(m_db));
+        if (first.first().isNull()) {
+            read(From::NullRow, first);
+            if (nullsFirst)
+                read(From::ValuesStart, {});
+        } else {
+            read(From::Row, first);
+            if (!nullsFirst)
+                read(From::NullsStart, {});
+        }
+    }
+    const int next = (pageNo - knownPage + 1) * PageSize;
+    if (rows.size() > next)
+        noteFirstRow(pageNo + 1, fieldIndex, rows[next]);
+    for (int p = knownPage; p <= pageNo; ++p) {
+        Page page;
+        page.fieldIndex = fieldIndex;
+        page.rows = rows.mid((p - knownPage) * PageSize, PageSize);
+        keep(p, std::move(page));
+    }
+}
+
+// Before anything near is known: skip rows with OFFSET from the nearer end of the list. Pages
+// in the second half are read backwards from the end, so the database only orders the rows
+// after them.
+void PagedListModel::readByOffset(int pageNo) const
+{
     QVariantList values = m_query.condition().values;
-    // Pages in the second half are read backwards from the end: the database then only has to
-    // order the rows after them, which keeps the end of a long sorted list quick.
     const int first = pageNo * PageSize;
     const int count = std::min(PageSize, m_rowCount - first);
     const bool reversed = first > m_rowCount / 2;
     if (reversed)
         values << count << m_rowCount - first - count;
     else
-        values << PageSize << first;
+        values << PageSize + 1 << first; // and the next page's first row
     auto q = Db::exec(m_db, m_query.pageSql(reversed), values);
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        p.fieldIndex.insert(rec.fieldName(i).toLower(), i);
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(rec.count());
-        for (int i = 0; i < rec.count(); ++i)
-            row << q.value(i);
-        p.rows << row;
-    }
+    Page p;
+    p.fieldIndex = fieldIndexOf(q.record());
+    appendRows(q, p.rows);
     if (reversed)
         std::reverse(p.rows.begin(), p.rows.end());
-    while (!m_oneSnapshot && m_pageUse.size() >= CachedPages)
-        m_pages.remove(m_pageUse.takeFirst());
-    m_pageUse.append(pageNo);
-    return m_pages.insert(pageNo, std::move(p)).value();
+    if (p.rows.size() > PageSize) {
+        noteFirstRow(pageNo + 1, p.fieldIndex, p.rows.constLast());
+        p.rows.removeLast();
+    }
+    keep(pageNo, std::move(p));
 }
 
 QVariant PagedListModel::value(int row, const QString &field) const
@@ -325,6 +514,9 @@ QVariant PagedListModel::data(const QModelIndex &index, int role) const
                                                : Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
+    const int pageNo = index.row() / PageSize;
+    if (m_pagesPending && !m_pages.contains(pageNo) && isFar(pageNo))
+        return role == Qt::DisplayRole ? QVariant(loadingText()) : QVariant();
     QVariant v;
     try {
         v = value(index.row(), c.field);

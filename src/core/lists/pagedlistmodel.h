@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QVariantList>
 
@@ -18,12 +19,20 @@
 // a million rows costs one COUNT, the pages on screen and one SUM for the footer. Sorting
 // re-queries with ORDER BY. With totals in the background, the SUM runs on a connection of its
 // own in a worker thread after the rows are there, and `totalsChanged` says when it is done.
+//
+// A page is read by seeking from the first row of a page whose place is known (WHERE the order
+// columns come after that row, LIMIT), never by skipping rows with OFFSET, except near either
+// end of the list before anything else is known. With pages in the background, a worker finds
+// the first row of every page of a long list after refresh; until it has, the grid shows rows
+// far from every known page as loading rather than freezing on an OFFSET over half the list.
 class PagedListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     static constexpr int PageSize = 200;
     static constexpr int CachedPages = 16;
+    // Pages read in one statement from a known first row to the page asked for.
+    static constexpr int NearPages = 4;
 
     explicit PagedListModel(QObject *parent = nullptr);
 
@@ -57,6 +66,17 @@ public:
     bool totalsPending() const { return m_totalsPending; }
     // Why the last background SUM failed (empty when it did not).
     QString totalsError() const { return m_totalsError; }
+    // Long lists find the first row of every page off the window's thread after refresh, and
+    // the grid shows far rows as loading meanwhile (list windows); off by default: pages are
+    // then read when asked, however far.
+    void setPagesInBackground(bool on) { m_pagesInBackground = on; }
+    // The worker finding the pages of the current rows has not come back yet.
+    bool pagesPending() const { return m_pagesPending; }
+    // What the grid shows in a row whose page is still being found.
+    static QString loadingText();
+    // Rows an OFFSET may skip at either end of the list before a page counts as far; lists
+    // shorter than twice that are never searched in the background.
+    void setFarRows(int rows) { m_farRows = rows; }
 
     // Every row of the query in order, without keeping them (export, printing).
     // The callback gets the values in column order. Throws DbError.
@@ -85,6 +105,7 @@ signals:
 private:
     void readTotals(const QStringList &summed, const QVariantList &values);
     void startTotals(const QStringList &summed, const QVariantList &values);
+    void startPages();
 
     struct Page
     {
@@ -92,6 +113,13 @@ private:
         QHash<QString, int> fieldIndex;
     };
     const Page &page(int pageNo) const;
+    // The nearest page at or before `pageNo` whose first row is known, when it is near.
+    int nearKnownPage(int pageNo) const;
+    bool isFar(int pageNo) const;
+    void readFrom(int knownPage, int pageNo) const;
+    void readByOffset(int pageNo) const;
+    void keep(int pageNo, Page &&p) const;
+    void noteFirstRow(int pageNo, const QHash<QString, int> &fieldIndex, const QVariantList &row) const;
     void readCountAndTotals();
     void readAllPages();
 
@@ -106,8 +134,13 @@ private:
     bool m_totalsInBackground = false;
     bool m_totalsPending = false;
     QString m_totalsError;
-    int m_totalsGeneration = 0; // results of an older refresh are dropped
-    std::shared_ptr<std::atomic<int>> m_wantedTotals; // the generation the worker should compute
+    bool m_pagesInBackground = false;
+    bool m_pagesPending = false;
+    int m_farRows = 4000;
+    int m_generation = 0; // results of an older refresh are dropped
+    // The generation the workers should compute; they skip or stop work for an older one.
+    std::shared_ptr<std::atomic<int>> m_wanted = std::make_shared<std::atomic<int>>(0);
+    mutable QMap<int, QVariantList> m_firstRows; // page -> order column values of its first row
     mutable QHash<int, Page> m_pages;
     mutable QList<int> m_pageUse; // most recently used last
     mutable QString m_lastError;

@@ -92,6 +92,7 @@ DataGrid::DataGrid(QWidget *parent, Tint tint) : QWidget(parent)
     m_model = new PagedListModel(this);
     // The rows paint first; a long period's totals follow without holding the window.
     m_model->setTotalsInBackground(true);
+    m_model->setPagesInBackground(true);
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("view"));
     m_view->setModel(m_model);
