@@ -1,22 +1,33 @@
-// A list window's grid over a table of a million rows: first paint, memory growth, scrolling
-// to the end, sorting by a column, and the footer total checked against the exact sum.
+// The purchase-receipt list window over a year of a million receipts (or as many as asked):
+// the year painted, its footer total (checked against the exact sum), sorting by 往来单位名称,
+// jumping to the middle of the sorted list and to pages at random, and the same on an amount
+// column; beside each, the same work hand-written and prepared once (the floor).
 // Run: bench_listgrid [rows]   (default 1,000,000; SQLite, or PostgreSQL when MIRELO_TEST_PG
 // is set as for the tests)
 #include "benchsupport.h"
+#include "core/app/appstate.h"
 #include "core/data/accounttemplate.h"
 #include "core/data/database.h"
 #include "core/util/money.h"
+#include "ui/bills/tfrmbilllist.h"
 #include "ui/common/datagrid.h"
+#include "ui/common/prompter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QRandomGenerator>
+#include <QScrollBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
 
 #include <cstdio>
 
 namespace {
+
+constexpr int Partners = 2000;
 
 long rssKb()
 {
@@ -27,10 +38,143 @@ long rssKb()
     return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
 }
 
+// Receipt i: its amount in cents, spread so that amounts tie now and then.
+qint64 cents(qint64 i)
+{
+    return (i * 104729) % 10000000;
+}
+
+// `rows` receipts from January 1st to today, 2,000 partners, four in five confirmed: one
+// set-based statement on either engine.
+void generate(const QSqlDatabase &db, int rows)
+{
+    const QDate start(QDate::currentDate().year(), 1, 1);
+    const int days = int(start.daysTo(QDate::currentDate())) + 1;
+    const bool pg = Db::engineOf(db) == Engine::PostgreSQL;
+    const QString columns = QStringLiteral(
+        "INSERT INTO CKJH (BillCode, dDate, UnitCode, TheUnit, BillMoney, GetedMoney, NotGetMoney,"
+        " IsSH, CKid, JhMan, OperMan) ");
+    const QString partners = QString::number(Partners);
+    const QString sql = pg
+        ? columns + QStringLiteral("SELECT 'JH' || lpad(i::text, 8, '0'), CAST(? AS date) + (i % ?),"
+                                   " 'P' || lpad((i % ") + partners + QStringLiteral(")::text, 4, '0'),"
+                                   " '往来单位' || ((i::bigint * 7919) % ") + partners + QStringLiteral("),"
+                                   " ((i::bigint * 104729) % 10000000) / 100.0, 0,"
+                                   " ((i::bigint * 104729) % 10000000) / 100.0, i % 5 <> 0, 1, '林小姐', 'admin'"
+                                   " FROM generate_series(0, ? - 1) i")
+        : QStringLiteral("WITH RECURSIVE seq(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM seq WHERE i + 1 < ?) ")
+              + columns + QStringLiteral("SELECT printf('JH%08d', i), date(?, '+' || (i % ?) || ' days'),"
+                                         " printf('P%04d', i % ") + partners + QStringLiteral("),"
+                                         " '往来单位' || ((i * 7919) % ") + partners + QStringLiteral("),"
+                                         " ((i * 104729) % 10000000) / 100.0, 0,"
+                                         " ((i * 104729) % 10000000) / 100.0, i % 5 <> 0, 1, '林小姐', 'admin'"
+                                         " FROM seq");
+    QSqlQuery q(db);
+    q.prepare(sql);
+    if (pg) {
+        q.addBindValue(start);
+        q.addBindValue(days);
+        q.addBindValue(rows);
+    } else {
+        q.addBindValue(rows);
+        q.addBindValue(start.toString(Qt::ISODate));
+        q.addBindValue(days);
+    }
+    Transaction t(db);
+    if (!q.exec())
+        std::fprintf(stderr, "generating: %s\n", qPrintable(q.lastError().text()));
+    t.commit();
+    Db::exec(db, QStringLiteral("ANALYZE"));
+}
+
 void paintNow(QWidget *w)
 {
     w->repaint();
     QApplication::processEvents();
+}
+
+// Until the rows on screen are real rows, not the loading mark.
+void paintRows(DataGrid &grid)
+{
+    while (grid.model()->pagesPending())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    paintNow(grid.view()->viewport());
+}
+
+double since(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The hand-written list: the year's count, the first page and a page sought from a known row,
+// each prepared once.
+class Floor
+{
+public:
+    explicit Floor(const QSqlDatabase &db)
+        : m_count(db), m_first(db), m_sorted(db), m_seek(db), m_amountSeek(db)
+    {
+        const QString counted = QStringLiteral(" FROM CKJH WHERE dDate >= ? AND dDate < ?");
+        // A year is every row: on SQLite "+" keeps the period off the choice of index, so the
+        // page walks the order's index instead of sorting the year.
+        const QString period = Db::engineOf(db) == Engine::SQLite
+            ? QStringLiteral(" FROM CKJH WHERE +dDate >= ? AND +dDate < ?")
+            : counted;
+        m_count.prepare(QStringLiteral("SELECT COUNT(*)") + counted);
+        m_first.prepare(QStringLiteral("SELECT *") + period + QStringLiteral(" ORDER BY BillCode LIMIT 200"));
+        m_sorted.prepare(QStringLiteral("SELECT *") + period + QStringLiteral(" ORDER BY TheUnit, BillCode LIMIT 200"));
+        m_seek.prepare(QStringLiteral("SELECT *") + period
+                       + QStringLiteral(" AND TheUnit >= ? AND (TheUnit > ? OR BillCode >= ?)"
+                                        " ORDER BY TheUnit, BillCode LIMIT 201"));
+        m_amountSeek.prepare(QStringLiteral("SELECT *") + period
+                             + QStringLiteral(" AND BillMoney >= ? AND (BillMoney > ? OR BillCode >= ?)"
+                                              " ORDER BY BillMoney, BillCode LIMIT 201"));
+        const QDate start(QDate::currentDate().year(), 1, 1);
+        m_from = Db::date(db, start);
+        m_to = Db::date(db, start.addYears(1));
+    }
+    double firstPaint() { return run(m_count, {}) + run(m_first, {}); }
+    double sorted() { return run(m_count, {}) + run(m_sorted, {}); }
+    double seek(const QVariantList &row) { return run(m_seek, {row[0], row[0], row[1]}); }
+    double amountSeek(const QVariantList &row) { return run(m_amountSeek, {row[0], row[0], row[1]}); }
+
+private:
+    double run(QSqlQuery &q, const QVariantList &values)
+    {
+        QElapsedTimer t;
+        t.start();
+        q.addBindValue(m_from);
+        q.addBindValue(m_to);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        q.exec();
+        while (q.next()) {
+        }
+        return since(t);
+    }
+    QSqlQuery m_count, m_first, m_sorted, m_seek, m_amountSeek;
+    QVariant m_from, m_to;
+};
+
+// Jumps to pages at random in the sorted list once every page is known: the window's time to
+// the painted page, and the floor's time to read the same page from its known first row.
+void randomJumps(DataGrid &grid, const QString &sortField, Floor &floor,
+                 double (Floor::*seek)(const QVariantList &), QList<double> &window,
+                 QList<double> &floorTimes)
+{
+    QRandomGenerator rng(11);
+    QScrollBar *bar = grid.view()->verticalScrollBar();
+    PagedListModel *m = grid.model();
+    for (int i = 0; i < 20; ++i) {
+        const int row = int(rng.bounded(m->rowCount()));
+        QElapsedTimer t;
+        t.start();
+        bar->setValue(row);
+        paintRows(grid);
+        window << since(t);
+        const int first = (row / PagedListModel::PageSize) * PagedListModel::PageSize;
+        floorTimes << (floor.*seek)({m->value(first, sortField), m->value(first, QStringLiteral("BillCode"))});
+    }
 }
 
 } // namespace
@@ -38,93 +182,89 @@ void paintNow(QWidget *w)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::max(1000, atoi(argv[1])) : 1000000;
-    Bench::Database bench(QStringLiteral("mirelo_bench_"));
+    const int rows = argc > 1 ? std::max(10000, atoi(argv[1])) : 1000000;
+    Bench::Database bench(QStringLiteral("mirelo_listgrid_"));
     QSqlDatabase db = bench.db();
     AccountTemplate::build(db);
-
     QElapsedTimer t;
     t.start();
-    Money expected;
-    {
-        Transaction tr(db);
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, ClassID, SpPrice) VALUES (?, ?, ?, ?)"));
-        QRandomGenerator rng(7);
-        for (int i = 0; i < rows; ++i) {
-            const Money price = Money::fromUnits(qint64(rng.bounded(5000000)));
-            expected += price;
-            q.addBindValue(QStringLiteral("S%1").arg(i, 7, 10, QLatin1Char('0')));
-            q.addBindValue(QStringLiteral("款式%1").arg(rng.bounded(100000)));
-            q.addBindValue(int(rng.bounded(50)));
-            q.addBindValue(Db::money(db, price));
-            q.exec();
-        }
-        tr.commit();
-    }
-    std::printf("%s, %d rows generated in %lld ms\n", bench.engineName(), rows,
-                static_cast<long long>(t.elapsed()));
+    generate(db, rows);
+    std::printf("%s, %d receipts generated in %.1f s\n", bench.engineName(), rows, t.elapsed() / 1000.0);
+    qint64 expectedCents = 0;
+    for (qint64 i = 0; i < rows; ++i)
+        expectedCents += cents(i);
+    appState().CurUserName = QStringLiteral("admin");
+    appState().AppPath = bench.folder() + QLatin1Char('/');
+    SilentPrompter silent;
+    Floor floor(db);
+    Bench::Table table(QStringLiteral("Purchase-receipt list, a year of %1 receipts (%2)")
+                           .arg(rows).arg(QLatin1String(bench.engineName())));
 
-    auto gridOwner = std::make_unique<DataGrid>();
-    DataGrid &grid = *gridOwner;
-    grid.resize(1000, 700);
-    grid.model()->setDatabase(db);
-    grid.model()->query() = ListQuery(QStringLiteral("SELECT * FROM ZlSpInfo"), {QStringLiteral("SpCode")});
-    grid.setColumns({{QStringLiteral("SpCode"), QStringLiteral("款号款式")},
-                     {QStringLiteral("SpName"), QStringLiteral("商品名称"), ColumnKind::Text, 160},
-                     {QStringLiteral("ClassID"), QStringLiteral("类别"), ColumnKind::Integer},
-                     {QStringLiteral("SpPrice"), QStringLiteral("预设进价"), ColumnKind::Price, 100, true}});
-    grid.show();
+    TfrmCKJH list;
+    list.resize(1100, 700);
+    list.show();
     QApplication::processEvents();
+    DataGrid &grid = *list.grid();
     const long before = rssKb();
 
-    t.restart();
-    grid.refresh();
-    paintNow(&grid);
-    const qint64 firstPaint = t.elapsed();
+    // 1. The year painted, then its footer total from the worker.
+    QList<double> year, yearFloor, total;
+    bool totalExact = true;
+    for (int run = 0; run < 5; ++run) {
+        t.restart();
+        list.chooseYear(QStringLiteral("今年"));
+        list.chooseMonth(QStringLiteral("全年"));
+        paintNow(&list);
+        year << since(t);
+        while (grid.model()->totalsPending())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        total << since(t);
+        totalExact = totalExact && grid.model()->total(QStringLiteral("BillMoney")) == Money::fromUnits(expectedCents * 100);
+        yearFloor << floor.firstPaint();
+        list.chooseMonth(QStringLiteral("1月份"));
+    }
+    list.chooseMonth(QStringLiteral("全年"));
+    table.add(QStringLiteral("the year painted"), year, yearFloor, {0, 200});
+    table.add(QStringLiteral("the year's footer total arrived"), total, {}, {});
 
-    t.restart();
-    grid.last();
-    paintNow(&grid);
-    const qint64 toEnd = t.elapsed();
+    // 2. Sorted by 往来单位名称 (indexed), then a jump to the middle of the list at once: its
+    // rows show as loading until the pages are known.
+    const int unitColumn = grid.model()->columnOf(QStringLiteral("TheUnit"));
+    const int moneyColumn = grid.model()->columnOf(QStringLiteral("BillMoney"));
+    QList<double> sorted, sortedFloor, middle;
+    for (int run = 0; run < 3; ++run) {
+        grid.model()->sortBy(0, false); // back to the bill code
+        paintRows(grid);
+        t.restart();
+        emit grid.view()->horizontalHeader()->sectionClicked(unitColumn);
+        paintNow(grid.view()->viewport());
+        sorted << since(t);
+        sortedFloor << floor.sorted();
+        t.restart();
+        grid.view()->verticalScrollBar()->setValue(grid.model()->rowCount() / 2);
+        paintRows(grid);
+        middle << since(t);
+    }
+    table.add(QStringLiteral("sort by 往来单位名称"), sorted, sortedFloor, {0, 300});
+    table.add(QStringLiteral("then straight to the middle"), middle, {}, {0, 1000});
+    QList<double> jumps, jumpsFloor;
+    randomJumps(grid, QStringLiteral("TheUnit"), floor, &Floor::seek, jumps, jumpsFloor);
+    table.add(QStringLiteral("any page, sorted by 往来单位名称"), jumps, jumpsFloor, {0, 200});
 
+    // 3. The same on 单据金额, which has no index of its own.
+    QList<double> amount, amountJumps, amountFloor;
     t.restart();
-    emit grid.view()->horizontalHeader()->sectionClicked(1);
-    paintNow(&grid);
-    const qint64 sortAsc = t.elapsed();
-    t.restart();
-    emit grid.view()->horizontalHeader()->sectionClicked(1);
-    paintNow(&grid);
-    const qint64 sortDesc = t.elapsed();
-    t.restart();
-    grid.last();
-    paintNow(&grid);
-    const qint64 sortedEnd = t.elapsed();
+    emit grid.view()->horizontalHeader()->sectionClicked(moneyColumn);
+    paintRows(grid);
+    amount << since(t);
+    randomJumps(grid, QStringLiteral("BillMoney"), floor, &Floor::amountSeek, amountJumps, amountFloor);
+    table.add(QStringLiteral("sort by 单据金额, until every page is known"), amount, {}, {});
+    table.add(QStringLiteral("any page, sorted by 单据金额"), amountJumps, amountFloor, {0, 200});
     const long after = rssKb();
 
-    // The footer's total arrives from a worker after the rows are painted.
-    t.restart();
-    grid.refresh();
-    paintNow(&grid);
-    const double rowsPainted = t.nsecsElapsed() / 1e6;
-    while (grid.model()->totalsPending())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const double totalArrived = t.nsecsElapsed() / 1e6;
-
-    const bool totalOk = grid.model()->total(QStringLiteral("SpPrice")) == expected;
-    Bench::Table table(QStringLiteral("List grid over %1 rows (%2)").arg(rows).arg(QLatin1String(bench.engineName())));
-    table.add(QStringLiteral("first paint"), {double(firstPaint)}, {}, {0, 200});
-    table.add(QStringLiteral("scroll to the last row"), {double(toEnd)}, {}, {0, 300});
-    table.add(QStringLiteral("sort by name, ascending"), {double(sortAsc)}, {}, {0, 300});
-    table.add(QStringLiteral("sort by name, descending"), {double(sortDesc)}, {}, {0, 300});
-    table.add(QStringLiteral("last row of sorted list"), {double(sortedEnd)}, {}, {0, 300});
-    table.add(QStringLiteral("refresh: rows painted"), {rowsPainted}, {}, {0, 200});
-    table.add(QStringLiteral("refresh: footer total arrived"), {totalArrived}, {}, {});
     table.print();
-    std::printf("memory growth %ld MB; footer total %s (%s)\n", (after - before) / 1024,
-                totalOk ? "exact" : "WRONG",
-                qPrintable(grid.model()->total(QStringLiteral("SpPrice")).toString(4)));
-    gridOwner.reset();
-    db = QSqlDatabase();
-    return totalOk ? 0 : 1;
+    std::printf("memory growth %ld MB; footer total %s\n", (after - before) / 1024,
+                totalExact ? "exact" : "WRONG");
+    list.close();
+    return totalExact && table.allMet() ? 0 : 1;
 }

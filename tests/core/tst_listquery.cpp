@@ -635,6 +635,21 @@ void TstListQuery::footerTotals()
     QCOMPARE(kept.total(QStringLiteral("Qty")).units(), qty.units());
     QCOMPARE(kept.total(QStringLiteral("Amount")).units(), amount.units());
     QCOMPARE(kept.total(QStringLiteral("ID")).units(), 0);
+    // Long lists walk the sort order and test the condition on each row: the same rows, in
+    // the same order, as pages the condition picks.
+    ListQuery q = billQuery();
+    q.setCondition(f.condition);
+    q.setSort(QStringLiteral("Amount"), true);
+    auto ids = [&](bool walk) {
+        q.setWalkOrder(walk);
+        QList<int> out;
+        auto r = Db::exec(db(e), q.pageSql(), q.condition().values + QVariantList{BillCount, 0});
+        while (r.next())
+            out << r.value(0).toInt();
+        return out;
+    };
+    QCOMPARE(ids(true).size(), count);
+    QCOMPARE(ids(true), ids(false));
 }
 
 void TstListQuery::forEachRowInOrder_data()

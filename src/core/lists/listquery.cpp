@@ -16,6 +16,22 @@ QString ListQuery::filtered() const
     return sql;
 }
 
+// "IS TRUE" hides the condition from the choice of index (a wrapped expression has none) and
+// changes no result: a condition that is NULL keeps no row either way.
+QString ListQuery::where() const
+{
+    return m_walkOrder ? QLatin1Char('(') + m_condition.sql + QStringLiteral(") IS TRUE")
+                       : QLatin1Char('(') + m_condition.sql + QLatin1Char(')');
+}
+
+QString ListQuery::paged() const
+{
+    QString sql = QStringLiteral("SELECT * FROM (%1) q").arg(m_base);
+    if (!m_condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where();
+    return sql;
+}
+
 QString ListQuery::orderBy(bool reversed) const
 {
     const QString asc = reversed ? QStringLiteral(" DESC") : QString();
@@ -37,7 +53,7 @@ QString ListQuery::allRowsSql() const
 
 QString ListQuery::pageSql(bool reversed) const
 {
-    return filtered() + orderBy(reversed) + QStringLiteral(" LIMIT ? OFFSET ?");
+    return paged() + orderBy(reversed) + QStringLiteral(" LIMIT ? OFFSET ?");
 }
 
 QString ListQuery::countSql() const
@@ -110,35 +126,35 @@ QString ListQuery::seekSql(SeekFrom from) const
     const QStringList rest = columns.mid(m_sortColumn.isEmpty() ? 0 : 1);
     const QString restFrom = rest.isEmpty() ? QString()
                                             : tuple(rest) + QStringLiteral(" >= ") + placeholders(rest.size());
-    QString where;
+    QString seek;
     switch (from) {
     case SeekFrom::Row:
         if (m_sortColumn.isEmpty()) {
-            where = restFrom;
+            seek = restFrom;
         } else {
             const QString s = m_sortColumn;
             const QString ge = m_descending ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?");
             const QString gt = m_descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
-            where = rest.isEmpty() ? s + ge
+            seek = rest.isEmpty() ? s + ge
                                    : QStringLiteral("%1%2 AND (%1%3 OR %4)").arg(s, ge, gt, restFrom);
         }
         break;
     case SeekFrom::NullRow:
-        where = m_sortColumn + QStringLiteral(" IS NULL");
+        seek = m_sortColumn + QStringLiteral(" IS NULL");
         if (!rest.isEmpty())
-            where += QStringLiteral(" AND ") + restFrom;
+            seek += QStringLiteral(" AND ") + restFrom;
         break;
     case SeekFrom::ValuesStart:
-        where = m_sortColumn + QStringLiteral(" IS NOT NULL");
+        seek = m_sortColumn + QStringLiteral(" IS NOT NULL");
         break;
     case SeekFrom::NullsStart:
-        where = m_sortColumn + QStringLiteral(" IS NULL");
+        seek = m_sortColumn + QStringLiteral(" IS NULL");
         break;
     }
     QString sql = QStringLiteral("SELECT * FROM (%1) q WHERE ").arg(m_base);
     if (!m_condition.isEmpty())
-        sql += QLatin1Char('(') + m_condition.sql + QStringLiteral(") AND ");
-    return sql + QLatin1Char('(') + where + QLatin1Char(')') + orderBy() + QStringLiteral(" LIMIT ?");
+        sql += where() + QStringLiteral(" AND ");
+    return sql + QLatin1Char('(') + seek + QLatin1Char(')') + orderBy() + QStringLiteral(" LIMIT ?");
 }
 
 QVariantList ListQuery::seekValues(SeekFrom from, const QVariantList &orderValues) const
@@ -162,5 +178,10 @@ QString ListQuery::boundariesSql() const
     const QString columns = orderColumns().join(QStringLiteral(", "));
     return QStringLiteral("SELECT %1 FROM (SELECT %1, ROW_NUMBER() OVER (%2) AS mirelo_rn FROM (%3) b)"
                           " n WHERE (mirelo_rn - 1) % ? = 0 ORDER BY mirelo_rn")
-        .arg(columns, orderBy().mid(1), filtered());
+        .arg(columns, orderBy().mid(1), paged());
+}
+
+QString ListQuery::orderColumnsSql() const
+{
+    return QStringLiteral("SELECT %1 FROM (%2) b%3").arg(orderColumns().join(QStringLiteral(", ")), paged(), orderBy());
 }

@@ -26,6 +26,12 @@ public:
     const QString &sortColumn() const { return m_sortColumn; }
     bool sortDescending() const { return m_descending; }
 
+    // The condition keeps most rows: pages then walk the sort order (its index) and test the
+    // condition on each row, instead of taking every row the condition's index finds and
+    // sorting them all for one page. Set by the list from its row count.
+    void setWalkOrder(bool on) { m_walkOrder = on; }
+    bool walkOrder() const { return m_walkOrder; }
+
     // Statements with the condition's values to bind.
     // Binds the condition's values, then LIMIT and OFFSET. `reversed` runs the order backwards:
     // pages near the end are found from the end, which sorts far fewer rows.
@@ -59,9 +65,13 @@ public:
     QVariantList seekValues(SeekFrom from, const QVariantList &orderValues) const;
     // The order columns of every n-th row, in list order; binds n after the condition.
     QString boundariesSql() const;
+    // The order columns of every row, in list order (to step through and keep every n-th).
+    QString orderColumnsSql() const;
 
 private:
     QString filtered() const;
+    QString where() const; // the condition as pages use it
+    QString paged() const;
     QString orderBy(bool reversed = false) const;
 
     QString m_base;
@@ -69,4 +79,5 @@ private:
     Condition m_condition;
     QString m_sortColumn;
     bool m_descending = false;
+    bool m_walkOrder = false;
 };

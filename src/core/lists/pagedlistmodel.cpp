@@ -132,9 +132,12 @@ struct FirstRows
     QString error;
 };
 
+// SQLite steps through the order columns of every row and keeps every n-th (its window
+// functions would first copy the rows into a temporary table); PostgreSQL numbers the rows on
+// the server and sends only every n-th.
 FirstRows firstRowsOnOwnConnection(const ConnectionSpec &spec, const QString &sql,
-                                   const QVariantList &values, std::shared_ptr<std::atomic<int>> wanted,
-                                   int generation)
+                                   const QVariantList &values, int every,
+                                   std::shared_ptr<std::atomic<int>> wanted, int generation)
 {
     FirstRows f;
     if (wanted->load() != generation)
@@ -145,12 +148,16 @@ FirstRows firstRowsOnOwnConnection(const ConnectionSpec &spec, const QString &sq
         const QSqlDatabase db = Db::open(name, spec);
         auto q = Db::exec(db, sql, values);
         const int columns = q.record().count();
-        while (q.next() && wanted->load() == generation) {
-            QVariantList row;
-            row.reserve(columns);
+        for (int row = 0; q.next(); ++row) {
+            if (row % every != 0)
+                continue;
+            if (wanted->load() != generation)
+                break;
+            QVariantList values;
+            values.reserve(columns);
             for (int i = 0; i < columns; ++i)
-                row << q.value(i);
-            f.rows << row;
+                values << q.value(i);
+            f.rows << values;
         }
     } catch (const DbError &e) {
         f.error = e.text();
@@ -183,10 +190,12 @@ void PagedListModel::startPages()
         if (m_rowCount > 0 && !m_columns.isEmpty())
             emit dataChanged(index(0, 0), index(m_rowCount - 1, int(m_columns.size()) - 1));
     });
+    const bool onServer = Db::engineOf(m_db) == Engine::PostgreSQL;
+    const QVariantList values = onServer ? m_query.condition().values + QVariantList{PageSize}
+                                         : m_query.condition().values;
     watcher->setFuture(QtConcurrent::run(&pagesPool(), firstRowsOnOwnConnection, Db::specOf(m_db),
-                                         m_query.boundariesSql(),
-                                         m_query.condition().values + QVariantList{PageSize}, m_wanted,
-                                         generation));
+                                         onServer ? m_query.boundariesSql() : m_query.orderColumnsSql(),
+                                         values, onServer ? 1 : int(PageSize), m_wanted, generation));
 }
 
 void PagedListModel::readTotals(const QStringList &summed, const QVariantList &values)
@@ -223,6 +232,7 @@ void PagedListModel::readCountAndTotals()
 {
     const QVariantList &values = m_query.condition().values;
     m_rowCount = Db::scalar(m_db, m_query.countSql(), values).toInt();
+    m_query.setWalkOrder(m_rowCount > WalkOrderRows);
     QStringList summed;
     for (const ListColumn &c : m_columns) {
         if (c.summed)

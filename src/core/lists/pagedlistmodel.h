@@ -33,6 +33,10 @@ public:
     static constexpr int CachedPages = 16;
     // Pages read in one statement from a known first row to the page asked for.
     static constexpr int NearPages = 4;
+    // Above this many rows, pages walk the sort order rather than sort what the condition finds
+    // (ListQuery::setWalkOrder): sorting that many rows for one page costs more than skipping
+    // the rows the condition leaves out.
+    static constexpr int WalkOrderRows = 20000;
 
     explicit PagedListModel(QObject *parent = nullptr);
 
