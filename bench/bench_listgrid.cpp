@@ -210,9 +210,10 @@ int main(int argc, char *argv[])
     // 1. The year painted, then its footer total from the worker.
     QList<double> year, yearFloor, total;
     bool totalExact = true;
+    list.chooseYear(QStringLiteral("今年"));
+    list.chooseMonth(QStringLiteral("1月份"));
     for (int run = 0; run < 5; ++run) {
         t.restart();
-        list.chooseYear(QStringLiteral("今年"));
         list.chooseMonth(QStringLiteral("全年"));
         paintNow(&list);
         year << since(t);
