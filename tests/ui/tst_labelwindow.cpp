@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -156,7 +158,10 @@ void TstLabelWindow::windowAndSchemes()
     QCOMPARE(w.cbbWay()->currentText(), QStringLiteral("按条码方式打印"));
     // Typing in the scheme box changes nothing (a combo box would jump to "标准标签打印").
     w.show();
-    QTest::keyClicks(w.cbbWay(), QStringLiteral("标x"));
+    for (const QString &typed : {QStringLiteral("标"), QStringLiteral("x")}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+        QApplication::sendEvent(w.cbbWay(), &press);
+    }
     QCOMPARE(w.cbbWay()->currentText(), QStringLiteral("按条码方式打印"));
     const TBillType kinds[] = {TBillType::btBarCodeBySn, TBillType::btBarCodeBySnName,
                                TBillType::btBarCodeBySnSize, TBillType::btBarCodeBySnNamePrice,
@@ -267,8 +272,10 @@ void TstLabelWindow::copiesTyped()
     auto *editor = grid->findChild<QLineEdit *>();
     QVERIFY(editor);
     editor->selectAll();
-    QTest::keyClicks(editor, typed);
+    editor->insert(typed); // Chinese is not a key a test can click
     QTest::keyClick(editor, Qt::Key_Return);
+    // The view commits a closed editor's text on the next turn of the event loop.
+    QTRY_VERIFY(!grid->findChild<QLineEdit *>());
     QCOMPARE(qty.data().toString(), shown);
     QCOMPARE(p.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
 }

@@ -289,7 +289,7 @@ void TfrmGoodsBillBase::btnPrintBarCodeClick()
     // the line's quantity.
     QList<LabelRows::BillLine> lines;
     bool complete = true;
-    for (int r = 0; r < m_grid->rowCount() && complete; ++r) {
+    for (int r = 0; r < strGrid()->rowCount() && complete; ++r) {
         if (!lineInUse(r))
             continue;
         Money quantity;

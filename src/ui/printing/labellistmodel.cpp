@@ -35,7 +35,9 @@ int limitOf(int column)
     return c.table ? Schema::textSize(c.table, c.column) : 0;
 }
 
-QString *textOf(LabelRow &r, int column)
+// The text field of a column, for reading (const row) and for writing.
+template <typename Row>
+auto textOf(Row &r, int column) -> decltype(&r.spCode)
 {
     switch (column) {
     case LabelListModel::ColSpCode: return &r.spCode;
@@ -82,7 +84,7 @@ QVariant LabelListModel::data(const QModelIndex &index, int role) const
         return number ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    LabelRow r = m_rows[index.row()];
+    const LabelRow &r = m_rows[index.row()];
     switch (column) {
     case ColOutPrice: return r.outPrice.toString(2);
     case ColPosPrice: return r.posPrice.toString(2);
