@@ -508,6 +508,14 @@ void TstLabelWindow::labelsScan()
     QVERIFY2(ReportRenderer::writePdf(report, base + QStringLiteral(".pdf"), &error, dpi),
              qPrintable(error));
     QString out;
+    // The texts under the bars read back whole, the long code not cut; the name where the
+    // scheme prints it.
+    RUN_OR_SKIP("pdftotext", (QStringList{base + QStringLiteral(".pdf"), QStringLiteral("-")}), &out);
+    QVERIFY2(out.contains(LongCode), qPrintable(out));
+    QVERIFY2(out.contains(Ean), qPrintable(out));
+    const bool named = QString::fromUtf8(LabelPrint::schemes()[scheme].text).contains(QStringLiteral("名称"))
+                       || scheme == 5;
+    QCOMPARE(out.contains(QStringLiteral("碎花雪纺连衣裙")), named);
     RUN_OR_SKIP("pdftoppm",
                 (QStringList{QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
                              QStringLiteral("-png"), base + QStringLiteral(".pdf"), base}),
