@@ -42,7 +42,7 @@ std::shared_ptr<ReportTable> printTable(const QList<LabelRow> &rows)
         QStringLiteral("SpCode"), QStringLiteral("SpName"), QStringLiteral("SpKg"),
         QStringLiteral("SpSN"), QStringLiteral("SpColor"), QStringLiteral("SpSize"),
         QStringLiteral("SpOutPrice"), QStringLiteral("SpPosPrice"), QStringLiteral("SpPrintQty")});
-    table->reserve(int(std::min<qint64>(LabelRows::totalCopies(rows), LabelRows::MaxCopiesPerPrint)));
+    table->reserve(int(std::min<qint64>(LabelRows::totalCopies(rows), MaxCopiesPerPrint)));
     for (const LabelRow &r : rows) {
         if (r.copies < 1)
             continue;

@@ -3,6 +3,7 @@
 #include "core/printing/labelrows.h"
 #include "core/printing/tbilltype.h"
 #include "report/reportdata.h"
+#include "report/reportengine.h"
 
 #include <QString>
 #include <memory>
@@ -11,6 +12,11 @@
 // How the label window prints: its schemes (each a label print kind) and the print table the
 // label templates read, one row per label.
 namespace LabelPrint {
+
+// The most labels one print takes. The shipped templates print a label per page, and the
+// engine lays out every page before the first one prints and refuses more pages than this:
+// asking for more is refused before anything is built.
+constexpr qint64 MaxCopiesPerPrint = ReportEngine::MaxPages;
 
 struct Scheme
 {

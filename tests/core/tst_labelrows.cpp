@@ -133,7 +133,7 @@ void TstLabelRows::totals()
     QCOMPARE(LabelRows::totalCopies({copies(2.5)}), qint64(2));
     QCOMPARE(LabelRows::totalCopies({}), qint64(0));
     // A bill's absurd quantity cannot overflow the sum.
-    QVERIFY(LabelRows::totalCopies({copies(1e300), copies(1e300)}) > LabelRows::MaxCopiesPerPrint);
+    QVERIFY(LabelRows::totalCopies({copies(1e300), copies(1e300)}) > qint64(1e12));
     QCOMPARE(LabelRows::firstFractionalRow({copies(3), copies(0), copies(-1)}), -1);
     QCOMPARE(LabelRows::firstFractionalRow({copies(3), copies(0.5), copies(1.5)}), 1);
     QCOMPARE(LabelRows::copiesText(2.5), QStringLiteral("2.5"));

@@ -9,6 +9,7 @@
 #include "../report/externaltools.h"
 #include "printing/labelprint.h"
 #include "report/reportrender.h"
+#include "billfixtures.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "ui/bills/billpickers.h"
@@ -366,11 +367,16 @@ void TstLabelWindow::largePrintsAsk_data()
                                                           << QStringList{} << 1000;
     QTest::newRow("more asks: no") << QList<double>{600, 401} << false << QStringList{ask} << -1;
     QTest::newRow("more asks: yes") << QList<double>{600, 401} << true << QStringList{ask} << 1001;
-    // 99999 on two rows: refused outright instead of laying out 200,000 pages.
-    QTest::newRow("beyond one print") << QList<double>{99999, 99999} << true
+    QTest::newRow("the most one print takes") << QList<double>{20000} << true << QStringList{QStringLiteral("本次共要打印20000张标签，确定要打印吗？")} << 20000;
+    // Beyond what one print lays out: refused outright, before anything is built.
+    QTest::newRow("beyond one print") << QList<double>{20000, 1} << true
                                       << QStringList{QStringLiteral(
-                                             "本次共要打印199998张标签，一次最多只能打印100000张，请减少“打印数量”。")}
+                                             "本次共要打印20001张标签，一次最多只能打印20000张，请减少“打印数量”。")}
                                       << -1;
+    QTest::newRow("99999 typed twice") << QList<double>{99999, 99999} << true
+                                       << QStringList{QStringLiteral(
+                                              "本次共要打印199998张标签，一次最多只能打印20000张，请减少“打印数量”。")}
+                                       << -1;
 }
 
 void TstLabelWindow::largePrintsAsk()
@@ -462,6 +468,25 @@ void TstLabelWindow::purchaseReceiptFills()
     QCOMPARE(shown[2].spSn, QStringLiteral("B24100103"));
     QCOMPARE(shown[2].copies, 12.0);
     QCOMPARE(shown[2].posPrice, Money::fromInt(219));
+
+    // The receipt saved, then opened to look at (after the goods arrived): its goods too.
+    BillFixtures::fillTradeHeader(bill);
+    p.clear();
+    bill.btnSaveClick();
+    QCOMPARE(p.lastText(), QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
+    const QString code = bill.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text();
+    TfrmCKJHBill stored;
+    stored.ViewRecord(code);
+    shown.clear();
+    {
+        WhenModal<TfrmPrintBarCode> look([&shown](TfrmPrintBarCode *w) { shown = w->labels(); });
+        stored.findChild<QPushButton *>(QStringLiteral("btnPrintBarCode"))->click();
+        QVERIFY(look.seen());
+    }
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown[1].spSn, Ean);
+    QCOMPARE(shown[1].spName, QStringLiteral("连衣裙（到货）"));
+    QCOMPARE(shown[2].copies, 12.0);
 }
 
 void TstLabelWindow::goodsListOpensEmpty()

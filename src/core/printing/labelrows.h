@@ -29,9 +29,6 @@ namespace LabelRows {
 constexpr qint64 MaxCopiesPerRow = 99999;
 // A print of more labels than this asks first (a roll holds some hundreds).
 constexpr qint64 AskAboveCopies = 1000;
-// More labels than this in one print are refused: the pages of a print are all laid out
-// before the first one prints.
-constexpr qint64 MaxCopiesPerPrint = 100000;
 
 // Reads a typed 打印数量: true with the count for a whole number from 0 to MaxCopiesPerRow;
 // otherwise false with the reason the window shows ("打印数量只能是整数" for a fraction).

@@ -130,7 +130,7 @@ QString TfrmPrintBarCode::tooManyText(qint64 total)
 {
     return QStringLiteral("本次共要打印%1张标签，一次最多只能打印%2张，请减少“打印数量”。")
         .arg(total)
-        .arg(LabelRows::MaxCopiesPerPrint);
+        .arg(LabelPrint::MaxCopiesPerPrint);
 }
 
 QString TfrmPrintBarCode::askManyText(qint64 total)
@@ -158,9 +158,10 @@ void TfrmPrintBarCode::BitBtn1Click()
         return;
     }
     // Every page of a print is laid out before the first prints: a slip of the keyboard
-    // (100000 for 10) must not tie the program up for minutes.
+    // (10000 for 10) must not tie the program up, and more than the engine lays out is
+    // refused here rather than after minutes of work.
     const qint64 total = LabelRows::totalCopies(rows);
-    if (total > LabelRows::MaxCopiesPerPrint) {
+    if (total > LabelPrint::MaxCopiesPerPrint) {
         ShowWarning(tooManyText(total));
         return;
     }
