@@ -34,6 +34,9 @@
 #include "ui/masterdata/tfrmzlcustom.h"
 #include "ui/masterdata/tfrmzlemployee.h"
 #include "ui/reports/tfrmshowstockwarning.h"
+#include "core/printing/labelrows.h"
+#include "printing/labelprint.h"
+#include "ui/printing/tfrmprintbarcode.h"
 #include "core/app/apppaths.h"
 #include "core/pos/poslookup.h"
 #include "core/pos/possettings.h"
@@ -66,6 +69,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -391,6 +395,57 @@ void stockWindows(const QString &out)
     std::printf("%s\n", qPrintable(pdf));
 }
 
+// The label window filled as the purchase receipt fills it, and a sheet of the labels it
+// prints: the PDF written through the report path, its pages rendered and laid side by side.
+void labelWindows(const QString &out)
+{
+    AppPaths::installShippedFiles(appState().AppPath);
+    auto line = [](const char *code, const char *name, const char *color, const char *size, double qty) {
+        return LabelRows::BillLine{QString::fromUtf8(code), QString::fromUtf8(name), QStringLiteral("常规款"),
+                                   QString::fromUtf8(color), QString::fromUtf8(size), qty};
+    };
+    const QList<LabelRow> rows = LabelRows::fromBillLines(
+        dm().ADOCon(), {line("A2301", "碎花雪纺连衣裙", "黑色", "S", 2), line("A2301", "碎花雪纺连衣裙", "黑色", "M", 3),
+                        line("B2410", "直筒牛仔裤", "黑色", "L", 1)});
+    {
+        TfrmPrintBarCode w;
+        w.addLabels(rows);
+        w.cbbWay()->setCurrentIndex(5);
+        w.resize(940, 420);
+        save(&w, out + QStringLiteral("/label-window.png"));
+    }
+    ReportJob job;
+    job.setRows(TBillType::btBarCode, LabelPrint::printTable(rows), 0);
+    QString err;
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("labels.pdf"));
+    if (!job.writePdf(pdf, &err)) {
+        std::printf("labels: %s\n", qPrintable(err));
+        return;
+    }
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (tool.isEmpty())
+        return;
+    QProcess::execute(tool, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("203"), pdf,
+                             tmp.filePath(QStringLiteral("label"))});
+    const QStringList pages =
+        QDir(tmp.path()).entryList({QStringLiteral("label-*.png")}, QDir::Files, QDir::Name);
+    if (pages.isEmpty())
+        return;
+    // Three labels a row on a grey backing, as they come off the roll.
+    const QImage first(tmp.filePath(pages.first()));
+    const int gap = 12, across = 3, down = int((pages.size() + across - 1) / across);
+    QImage sheet(gap + across * (first.width() + gap), gap + down * (first.height() + gap), QImage::Format_RGB32);
+    sheet.fill(QColor(200, 200, 200));
+    QPainter painter(&sheet);
+    for (int i = 0; i < pages.size(); ++i)
+        painter.drawImage(gap + (i % across) * (first.width() + gap), gap + (i / across) * (first.height() + gap),
+                          QImage(tmp.filePath(pages[i])));
+    painter.end();
+    sheet.save(out + QStringLiteral("/printed-label-sheet.png"));
+    std::printf("%s\n", qPrintable(out + QStringLiteral("/printed-label-sheet.png")));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -629,6 +684,7 @@ int main(int argc, char *argv[])
     moneyWindows(out);
     adminWindows(out);
     stockWindows(out);
+    labelWindows(out);
     dm().close();
     return 0;
 }

@@ -7,9 +7,11 @@
 #include "core/data/tdm.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
+#include "ui/app/modules.h"
 #include "ui/app/tfrmmain.h"
 #include "ui/app/tfrmmodulewindow.h"
 #include "ui/app/tfrmui.h"
+#include "ui/printing/tfrmprintbarcode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,8 +103,10 @@ void TstMainWindow::captionAndStatusBar()
     // Every menu item of the table is there; items without a window yet say so.
     for (const char *name : {"mmSysSet", "mmCKJH", "mmSpSaleLR", "N26", "mmOut", "N65"})
         QVERIFY2(m.menuAction(QString::fromLatin1(name)), name);
-    QVERIFY(!m.menuAction(QStringLiteral("mmPrintBarCode"))->isEnabled());
-    QCOMPARE(m.menuAction(QStringLiteral("mmPrintBarCode"))->toolTip(), QStringLiteral("功能建设中"));
+    QVERIFY(!m.menuAction(QStringLiteral("N26"))->isEnabled());
+    QCOMPARE(m.menuAction(QStringLiteral("N26"))->toolTip(), QStringLiteral("功能建设中"));
+    QVERIFY(m.menuAction(QStringLiteral("mmPrintBarCode"))->isEnabled());
+    QVERIFY(m.menuAction(QStringLiteral("mmPrintBarCode"))->toolTip() != QStringLiteral("功能建设中"));
     QVERIFY(m.menuAction(QStringLiteral("mmSpSaleLR"))->isEnabled());
     QVERIFY(m.menuAction(QStringLiteral("mmPos"))->isEnabled());
     QVERIFY(m.menuAction(QStringLiteral("mmNetConn"))->isEnabled());
@@ -235,8 +239,24 @@ void TstMainWindow::homePageButtons()
     home->findChild<QToolButton *>(QStringLiteral("btn_mmCustom"))->click();
     QCOMPARE(p.lastText(), QStringLiteral("不能执行此操作，没有相应的操作权限。"));
     // A command whose window is not built yet says so instead of claiming a missing right.
+    // Every home button has its window now: the fallback is reached through a menu command
+    // that has none.
+    QVERIFY(!Modules::find(QStringLiteral("N26")));
+    p.clear();
+    m.runCommand(QStringLiteral("N26"));
+    QCOMPARE(p.texts(), QStringList{QStringLiteral("功能建设中")});
+    // 条码标签 opens the label window, with an empty list.
+    p.clear();
+    bool labelWindow = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *w = qobject_cast<TfrmPrintBarCode *>(QApplication::activeModalWidget())) {
+            labelWindow = w->labels().isEmpty();
+            w->close();
+        }
+    });
     home->findChild<QToolButton *>(QStringLiteral("btn_mmPrintBarCode"))->click();
-    QCOMPARE(p.lastText(), QStringLiteral("功能建设中"));
+    QVERIFY(labelWindow);
+    QVERIFY(p.texts().isEmpty());
     // The stock view opens as a page.
     p.clear();
     home->findChild<QToolButton *>(QStringLiteral("btn_mmViewStock"))->click();

@@ -42,6 +42,7 @@
 #include "ui/masterdata/tfrmzlsp.h"
 #include "ui/pos/tfrmpos.h"
 #include "ui/pos/tfrmposreports.h"
+#include "ui/printing/tfrmprintbarcode.h"
 #include "ui/printing/tfrmreport.h"
 #include "ui/printing/tfrmreportdesigner.h"
 #include "ui/reports/tfrmbilldetails.h"
@@ -159,6 +160,7 @@ const QHash<QString, Action> &table()
         {QStringLiteral("N65"), modal<TfrmAbout>()},
         {QStringLiteral("mmColor"), page<TfrmZlColor>("mmColor")},
         {QStringLiteral("mmSpInfo"), page<TfrmZlSp>("mmSpInfo")},
+        {QStringLiteral("mmPrintBarCode"), modal<TfrmPrintBarCode>()},
         {QStringLiteral("mmSize"), page<TfrmSize>("mmSize")},
         {QStringLiteral("mmCKJH"), page<TfrmCKJH>("mmCKJH")},
         {QStringLiteral("mmCKTH"), page<TfrmCKTH>("mmCKTH")},

@@ -116,12 +116,11 @@ void TfrmBillBase::makeBillButtons()
     m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
     connect(m_btnPrint, &QPushButton::clicked, this, &TfrmBillBase::printBill);
     if (texts().labelButton) {
-        // Labels for the goods of the bill arrive with the label window.
+        // Labels for the goods of the bill: the label window filled with its lines.
         auto *labels = new QPushButton(QStringLiteral("打印条码(&N)"), this);
         labels->setObjectName(QStringLiteral("btnPrintBarCode"));
-        labels->setEnabled(false);
-        labels->setToolTip(QStringLiteral("功能建设中"));
         labels->setAutoDefault(false);
+        connect(labels, &QPushButton::clicked, this, &TfrmBillBase::btnPrintBarCodeClick);
         buttonRow()->insertWidget(1, labels);
     }
     for (QPushButton *b : {m_btnSh, m_btnPrint}) {

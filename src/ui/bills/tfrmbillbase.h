@@ -40,6 +40,8 @@ public:
     void btnSaveClick();
     void btnShClick();
     void printBill();
+    // "打印条码(&N)": labels for the goods on the bill (bills whose texts offer the button).
+    virtual void btnPrintBarCodeClick() {}
     void selectEmployee();
     void mmAddRowClick();
     void mmCleanClick();

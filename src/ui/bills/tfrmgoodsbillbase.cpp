@@ -5,6 +5,7 @@
 #include "core/data/tdm.h"
 #include "ui/common/datafill.h"
 #include "ui/common/prompter.h"
+#include "ui/printing/tfrmprintbarcode.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -280,4 +281,32 @@ void TfrmGoodsBillBase::gridEdited(int column)
         m_variantsKnown = false;
         m_freeFrom = 0;
     }
+}
+
+void TfrmGoodsBillBase::btnPrintBarCodeClick()
+{
+    // Every line in use must be complete, as for saving; then one label row per line with
+    // the line's quantity.
+    QList<LabelRows::BillLine> lines;
+    bool complete = true;
+    for (int r = 0; r < strGrid()->rowCount() && complete; ++r) {
+        if (!lineInUse(r))
+            continue;
+        Money quantity;
+        complete = lineComplete(r) && Money::parseStrict(cell(r, ColQty), &quantity);
+        lines << LabelRows::BillLine{cell(r, ColSpCode), cell(r, ColSpName), cell(r, ColKg),
+                                     cell(r, ColColor), cell(r, ColSize), quantity.toDouble()};
+    }
+    if (!complete || lines.isEmpty()) {
+        ShowWarning(QStringLiteral("商品信息没有填写完整，不能打印条码，请填写完整。"));
+        return;
+    }
+    QList<LabelRow> labels;
+    try {
+        labels = LabelRows::fromBillLines(dm().ADOCon(), lines);
+    } catch (const DbError &e) {
+        ShowError(e.text());
+        return;
+    }
+    TfrmPrintBarCode::showLabels(this, labels);
 }

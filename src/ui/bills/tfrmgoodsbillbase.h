@@ -21,6 +21,8 @@ public:
     // Goods into the grid by barcode.
     void FillSpToGrid_SN(const QString &sn);
     virtual void selectGoods() = 0;
+    // "打印条码(&N)": the label window filled with the bill's lines and their quantities.
+    void btnPrintBarCodeClick() override;
 
     QLineEdit *edtSn() const { return m_edtSn; } // nullptr without barcode entry
     QComboBox *cbbInStock() const { return m_cbbStock; }

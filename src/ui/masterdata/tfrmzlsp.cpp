@@ -6,6 +6,7 @@
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
 #include "ui/masterdata/tfrmeditsp.h"
+#include "ui/printing/tfrmprintbarcode.h"
 #include "ui/reports/tfrmstockviews.h"
 
 #include <QMenu>
@@ -63,19 +64,18 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
                 variantMenu->exec(m_variants->view()->viewport()->mapToGlobal(p));
             });
 
-    // In this window the print button imports goods from a spreadsheet, and a second button
-    // prints barcode labels; both windows arrive later.
+    // In this window the print button imports goods from a spreadsheet (that window arrives
+    // later), and a second button prints barcode labels.
     QToolButton *import = button(QStringLiteral("btnPrint"));
     import->setText(QStringLiteral("导入"));
     import->setToolTip(QStringLiteral("功能建设中"));
     auto *printSn = new QToolButton(this);
     printSn->setObjectName(QStringLiteral("btnPrintSN"));
     printSn->setText(QStringLiteral("打印条码(&P)"));
-    printSn->setToolTip(QStringLiteral("功能建设中"));
-    printSn->setEnabled(false);
     printSn->setAutoRaise(true);
     if (auto *bar = findChild<QToolBar *>(QStringLiteral("ttBar")))
         bar->addWidget(printSn);
+    connect(printSn, &QToolButton::clicked, this, [this] { TfrmPrintBarCode::showLabels(this); });
     // The current style's stock as a colour x size grid.
     auto *stockGrid = new QToolButton(this);
     stockGrid->setObjectName(QStringLiteral("btnStockGrid"));
