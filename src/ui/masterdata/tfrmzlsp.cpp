@@ -6,6 +6,7 @@
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
 #include "ui/masterdata/tfrmeditsp.h"
+#include "ui/masterdata/tfrmexcelimport.h"
 #include "ui/reports/tfrmstockviews.h"
 
 #include <QMenu>
@@ -67,7 +68,7 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
     // prints barcode labels; both windows arrive later.
     QToolButton *import = button(QStringLiteral("btnPrint"));
     import->setText(QStringLiteral("导入"));
-    import->setToolTip(QStringLiteral("功能建设中"));
+    import->setToolTip(QStringLiteral("从EXCEL文件导入"));
     auto *printSn = new QToolButton(this);
     printSn->setObjectName(QStringLiteral("btnPrintSN"));
     printSn->setText(QStringLiteral("打印条码(&P)"));
@@ -90,9 +91,7 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
         }
         TfrmStockGrid::show(grid()->currentValue(QStringLiteral("SpCode")).toString(), this);
     });
-    // (Showing a toolbar button re-enables it: disable it afterwards.)
     setButtonVisible(QStringLiteral("btnPrint"), true);
-    import->setEnabled(false);
 
     connect(grid(), &DataGrid::currentRowChanged, this, &TfrmZlSp::MainAfterScroll);
     RefreshRecord({});
@@ -220,4 +219,12 @@ void TfrmZlSp::N17Click()
         ShowError(QStringLiteral("删除失败。错误信息：") + e.text());
     }
     MainAfterScroll();
+}
+
+// The print button of this list imports from a spreadsheet; the list shows what came in.
+void TfrmZlSp::PrintRecord()
+{
+    TfrmExcelToSp d(this);
+    if (TfrmExcelImport::run(d))
+        RefreshRecord({});
 }
