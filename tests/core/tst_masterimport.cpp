@@ -89,6 +89,8 @@ private slots:
     void templatesImportBack_data();
     void templatesImportBack();
     void refusalsExport();
+    void shippedTemplatesNameEveryField_data();
+    void shippedTemplatesNameEveryField();
 };
 
 void TstMasterImport::goodsWithVariantsFromLibreOffice_data()
@@ -452,6 +454,35 @@ void TstMasterImport::refusalsExport()
     QCOMPARE(x.text(2, 0), QStringLiteral("7"));
     QCOMPARE(x.text(2, 2), QStringLiteral("007"));
     QCOMPARE(x.text(1, 3), s("不是数字"));
+}
+
+void TstMasterImport::shippedTemplatesNameEveryField_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("goods") << int(Kind::Goods);
+    QTest::newRow("partners") << int(Kind::Partners);
+    QTest::newRow("employees") << int(Kind::Employees);
+}
+
+// The templates installed into Excel/ are the ones the program writes: a field added to the
+// mapping without its column in the shipped file fails here.
+void TstMasterImport::shippedTemplatesNameEveryField()
+{
+    QFETCH(int, kind);
+    const QString path =
+        QFINDTESTDATA("../../resources/shipped/Excel/" + spec(Kind(kind)).templateName);
+    QVERIFY(!path.isEmpty());
+    QString error;
+    const auto shipped = Spreadsheet::read(path, &error);
+    QVERIFY2(shipped, qPrintable(error));
+    QStringList labels;
+    for (const Field &f : spec(Kind(kind)).fields)
+        labels << QString::fromUtf8(f.label);
+    QCOMPARE(shipped->sheet(0).header, labels);
+    QTemporaryDir dir;
+    QVERIFY(writeTemplate(Kind(kind), dir.filePath(QStringLiteral("t.xlsx")), &error));
+    const auto written = Spreadsheet::read(dir.filePath(QStringLiteral("t.xlsx")), &error);
+    QCOMPARE(shipped->sheet(0).rows, written->sheet(0).rows);
 }
 
 QTEST_GUILESS_MAIN(TstMasterImport)
