@@ -7,7 +7,6 @@
 #include "core/util/money.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QSet>
 
 namespace MasterImport {
@@ -156,23 +155,29 @@ QString q(const char *s)
     return QString::fromUtf8(s);
 }
 
-// Several statements as one: a multi-row INSERT of up to this many rows, within both
-// engines' limits on bound values.
+// Rows per multi-row INSERT, within both engines' limits on bound values. Larger batches
+// gained nothing measurable on SQLite: the cost per bound value is the driver's.
 constexpr int MaxBoundValues = 30000;
-constexpr int MaxBatchRows = 500;
+constexpr int MaxBatchRows = 50;
 
 // Rows go to the database in multi-row INSERTs of a fixed size (one prepared text); the last
 // few go one by one through the single-row text.
 class BulkInsert
 {
 public:
-    BulkInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns)
+    // `constantColumns` take the SQL literals `constants` in every row (no bound values).
+    BulkInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+               const QString &constantColumns = {}, const QString &constants = {})
         : m_db(db), m_width(columns.size())
     {
         m_batch = qMax(1, qMin(MaxBatchRows, MaxBoundValues / m_width));
-        const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
-                                 .arg(table, columns.join(QStringLiteral(", ")));
+        QString names = columns.join(QStringLiteral(", "));
         QStringList marks(m_width, QStringLiteral("?"));
+        if (!constantColumns.isEmpty()) {
+            names += QStringLiteral(", ") + constantColumns;
+            marks << constants;
+        }
+        const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, names);
         const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
         m_single = head + one;
         m_multi = head + QStringList(m_batch, one).join(QStringLiteral(", "));
@@ -230,13 +235,20 @@ QSet<QString> storedKeys(const QSqlDatabase &db, const QString &table, const QSt
     return found;
 }
 
+// A colour or size cell may list several: "红色,黑色", "S、M；L".
 QStringList splitList(const QString &cell)
 {
-    static const QRegularExpression separators(QStringLiteral("[,，、;；]"));
+    static const QString separators = QStringLiteral(",，、;；");
     QStringList out;
-    for (const QString &part : cell.split(separators))
-        if (!part.trimmed().isEmpty())
-            out << part.trimmed();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= cell.size(); ++i) {
+        if (i < cell.size() && !separators.contains(cell.at(i)))
+            continue;
+        const QString part = cell.mid(start, i - start).trimmed();
+        if (!part.isEmpty())
+            out << part;
+        start = i + 1;
+    }
     return out;
 }
 
@@ -363,7 +375,14 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
     qint64 done = 0;
     auto step = [&] { return !progress || progress(++done, total); };
 
-    auto columnOf = [&](const Field &f) { return mapping.columns.value(q(f.box), -1); };
+    // Looked up once: the checks ask for every cell.
+    QHash<const Field *, int> columnByField;
+    QHash<const Field *, int> sizeByField;
+    for (const Field &f : s.fields) {
+        columnByField.insert(&f, mapping.columns.value(q(f.box), -1));
+        sizeByField.insert(&f, f.column ? Schema::textSize(s.table, f.column) : 0);
+    }
+    auto columnOf = [&](const Field &f) { return columnByField.value(&f, -1); };
     auto columnName = [&](const Field &f) {
         const int c = columnOf(f);
         return c >= 0 && c < sheet.header.size() ? sheet.header.at(c) : q(f.label);
@@ -426,7 +445,7 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
                 continue;
             switch (f.type) {
             case F::Text: {
-                const int size = Schema::textSize(s.table, f.column);
+                const int size = sizeByField.value(&f);
                 if (size > 0 && value.size() > size)
                     refuse(row, f, raw, QStringLiteral("超过%1个字符").arg(size));
                 break;
@@ -559,8 +578,8 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
     BulkInsert records(db, table, columns);
     BulkInsert variants(db, QStringLiteral("ZlSpInfo_2"),
                         {QStringLiteral("SpCode"), QStringLiteral("SH"), QStringLiteral("SpColor"),
-                         QStringLiteral("SpSize"), QStringLiteral("MyCode"), QStringLiteral("SpSn"),
-                         QStringLiteral("SpHi"), QStringLiteral("SpLow")});
+                         QStringLiteral("SpSize"), QStringLiteral("MyCode"), QStringLiteral("SpSn")},
+                        QStringLiteral("SpHi, SpLow"), QStringLiteral("0, 0"));
     QVariantList values;
     for (const QString &code : codesInOrder) {
         const int row = firstRowOfCode.value(code);
@@ -621,7 +640,7 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
                             sizeCodes.value(size, size), {});
                         variants.add({code, ++sh, nonNull(colour), nonNull(size),
                                       nonNull(codes.myCode),
-                                      nonNull(itemSn.isEmpty() ? codes.sn : itemSn), 0.0, 0.0});
+                                      nonNull(itemSn.isEmpty() ? codes.sn : itemSn)});
                         ++out.variants;
                     }
                 if (!step()) {
