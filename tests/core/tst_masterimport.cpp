@@ -3,6 +3,7 @@
 // import of the same file, defaults of empty cells, cancelling, the mapping checks, and the
 // templates and refusal lists the dialogs write.
 #include "core/data/database.h"
+#include "core/io/xlsxexport.h"
 #include "core/io/spreadsheet.h"
 #include "core/masterdata/masterimport.h"
 #include "core/util/money.h"
@@ -89,6 +90,7 @@ private slots:
     void templatesImportBack_data();
     void templatesImportBack();
     void refusalsExport();
+    void goodsListExportImportsBack();
     void shippedTemplatesNameEveryField_data();
     void shippedTemplatesNameEveryField();
 };
@@ -454,6 +456,75 @@ void TstMasterImport::refusalsExport()
     QCOMPARE(x.text(2, 0), QStringLiteral("7"));
     QCOMPARE(x.text(2, 2), QStringLiteral("007"));
     QCOMPARE(x.text(1, 3), s("不是数字"));
+}
+
+// The goods list exported by the program (its columns and titles) and imported into another
+// account set gives the same styles back.
+void TstMasterImport::goodsListExportImportsBack()
+{
+    QFETCH_GLOBAL(int, engine);
+    Shop from{Engine(engine)};
+    const QList<ListColumn> columns{
+        {QStringLiteral("SpCode"), s("款号款式"), ColumnKind::Text, 100, false},
+        {QStringLiteral("SpName"), s("商品名称"), ColumnKind::Text, 160, false},
+        {QStringLiteral("SpSN"), s("条形码"), ColumnKind::Text, 110, false},
+        {QStringLiteral("SpKg"), s("商品规格"), ColumnKind::Text, 80, false},
+        {QStringLiteral("SpDw"), s("计量单位"), ColumnKind::Text, 60, false},
+        {QStringLiteral("SpPinPai"), s("商品品牌"), ColumnKind::Text, 80, false},
+        {QStringLiteral("SpPrice"), s("预设进价"), ColumnKind::Price, 80, false},
+        {QStringLiteral("SpOutPrice"), s("预设批发价"), ColumnKind::Price, 80, false},
+        {QStringLiteral("SpNote"), s("备注"), ColumnKind::Text, 120, false},
+    };
+    const QString select = QStringLiteral("SELECT SpCode, SpName, SpSN, SpKg, SpDw, SpPinPai,"
+                                          " SpPrice, SpOutPrice, SpNote FROM ZlSpInfo ORDER BY"
+                                          " SpCode");
+    // A barcode with leading zeros and a price with cents make the round trip harder.
+    Db::exec(from.db(), QStringLiteral("UPDATE ZlSpInfo SET SpSN = '0069012345678',"
+                                       " SpPrice = 12.35 WHERE SpCode = 'A2301'"));
+    auto rowsOf = [&](const QSqlDatabase &db) {
+        QList<QStringList> out;
+        auto r = Db::exec(db, select);
+        while (r.next()) {
+            QStringList row;
+            for (int c = 0; c < 9; ++c)
+                row << (c == 6 || c == 7 ? Money::fromVariant(r.value(c)).toString(4)
+                                         : r.value(c).toString());
+            out << row;
+        }
+        return out;
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("商品资料管理.xlsx"));
+    QString error;
+    const WorkResult written = XlsxExport::write(
+        file, s("商品资料管理"), columns,
+        [&](const XlsxExport::RowSink &sink) {
+            auto r = Db::exec(from.db(), select);
+            while (r.next()) {
+                QVariantList row;
+                for (int c = 0; c < 9; ++c)
+                    row << (c == 6 || c == 7 ? QVariant(Money::fromVariant(r.value(c)).toDouble())
+                                             : r.value(c));
+                if (!sink(row))
+                    return;
+            }
+        },
+        &error);
+    QCOMPARE(int(written), int(WorkResult::Done));
+
+    TestDb::Scratch to(Engine(engine), Conn + QStringLiteral("_to"), TestDb::Content::AccountSet);
+    Db::exec(to.db(), QStringLiteral("INSERT INTO ZlSpClass (ParentID, ClassName) VALUES (0, ?)"),
+             {s("服装")});
+    const auto book = Spreadsheet::read(file, &error);
+    QVERIFY2(book, qPrintable(error));
+    const Mapping m = mapped(Kind::Goods, book->sheet(0),
+                             Db::scalar(to.db(), QStringLiteral("SELECT MAX(MainID) FROM ZlSpClass"))
+                                 .toInt());
+    QCOMPARE(m.columns.size(), 9);
+    const Outcome o = run(to.db(), Kind::Goods, book->sheet(0), m, Operator);
+    QCOMPARE(int(o.status), int(Outcome::Status::Imported));
+    QCOMPARE(rowsOf(to.db()), rowsOf(from.db()));
+    QVERIFY(rowsOf(to.db()).size() > 5);
 }
 
 void TstMasterImport::shippedTemplatesNameEveryField_data()

@@ -313,7 +313,7 @@ QPair<QString, QString> mappingProblem(Kind kind, const Mapping &m)
 
 Mapping guessMapping(Kind kind, const QStringList &header)
 {
-    // The goods list's own column titles, so that its export maps back by itself.
+    // The lists' own column titles, so that their exports map back by themselves.
     static const QHash<QString, QString> aliases{
         {QStringLiteral("款号款式"), QStringLiteral("商品编码")},
         {QStringLiteral("款号"), QStringLiteral("商品编码")},
@@ -326,8 +326,15 @@ Mapping guessMapping(Kind kind, const QStringList &header)
         {QStringLiteral("售价"), QStringLiteral("预设售价")},
         {QStringLiteral("单位"), QStringLiteral("计量单位")},
         {QStringLiteral("类别"), QStringLiteral("类别名称")},
+        {QStringLiteral("条形码"), QStringLiteral("商品条码")},
+        {QStringLiteral("预设批发价"), QStringLiteral("预设售价")},
+        {QStringLiteral("商品条形码"), QStringLiteral("单品条码")},
         {QStringLiteral("编码"), QStringLiteral("单位编码")},
         {QStringLiteral("名称"), QStringLiteral("单位名称")},
+        {QStringLiteral("客户,供应商名称"), QStringLiteral("单位名称")},
+        {QStringLiteral("负责人"), QStringLiteral("联系人")},
+        {QStringLiteral("传真号码"), QStringLiteral("传真")},
+        {QStringLiteral("单位网址"), QStringLiteral("网址")},
         {QStringLiteral("折扣"), QStringLiteral("参考折扣")},
         {QStringLiteral("电话"), QStringLiteral("联系电话")},
         {QStringLiteral("地址"), QStringLiteral("联系地址")},
