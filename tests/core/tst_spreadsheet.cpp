@@ -92,7 +92,7 @@ void TstSpreadsheet::readsCsv()
     QString error;
     const auto book = Spreadsheet::read(path, &error);
     QVERIFY2(book, qPrintable(error));
-    QCOMPARE(book->sheetCount(), 1);
+    QCOMPARE(book->sheetNames(), QStringList{QStringLiteral("单位")});
     const SheetTable &t = book->sheet(0);
     QCOMPARE(t.header, (QStringList{QStringLiteral("单位编码"), QStringLiteral("单位名称"),
                                     QStringLiteral("参考折扣")}));

@@ -24,6 +24,9 @@ std::optional<Spreadsheet> Spreadsheet::read(const QString &fileName, QString *e
         *error = QStringLiteral("不支持的文件类型：%1").arg(fileName);
     if (!ok)
         return std::nullopt;
+    // A CSV file is one sheet: it goes by the file's name, as spreadsheet programs show it.
+    if (suffix == QLatin1String("csv") && raw.size() == 1)
+        raw[0].name = QFileInfo(fileName).completeBaseName();
     Spreadsheet book;
     for (const RawSheet &s : raw)
         book.m_sheets << tableFromRows(s.name, s.rows);
