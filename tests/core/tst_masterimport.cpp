@@ -219,6 +219,21 @@ void TstMasterImport::refusedRows_data()
     QTest::newRow("empty name") << int(Kind::Goods) << goods({s("G5"), s(" "), s("1"), {}}) << 6
                                 << s("商品名称")
                                 << s("EXCEL文件中的商品名称字段为空，不能导入。请填好EXCEL列。");
+    const QStringList variantHeader{s("商品编码"), s("商品名称"), s("商品颜色"), s("商品尺码")};
+    QTest::newRow("colour named twice in a row")
+        << int(Kind::Goods)
+        << QList<QStringList>{variantHeader,
+                              {s("V1"), s("衬衫"), s("黑色,白色"), s("S,M")},
+                              {s("V2"), s("长裤"), s("红色,红色"), s("M")}}
+        << 3 << s("商品颜色") << s("颜色尺码重复");
+    QTest::newRow("variant repeated over a style's rows")
+        << int(Kind::Goods)
+        << QList<QStringList>{variantHeader,
+                              {s("V1"), s("衬衫"), s("黑色,白色"), s("S,M")},
+                              {s("V2"), s("长裤"), s("红色"), s("M")},
+                              {s("V1"), s("衬衫"), s("红色"), s("S")},
+                              {s("V1"), s("衬衫"), s("白色"), s("M")}}
+        << 5 << s("商品颜色") << s("颜色尺码重复");
     QTest::newRow("partner discount not a number")
         << int(Kind::Partners)
         << QList<QStringList>{{s("单位编码"), s("单位名称"), s("参考折扣")},

@@ -138,7 +138,7 @@ void TstSpreadsheet::readsOwnExport()
         path, QStringLiteral("商品资料"), columns,
         [](const XlsxExport::RowSink &sink) {
             sink({QStringLiteral("007"), QStringLiteral("6901234567892"), 35.0, 3.0});
-            sink({QStringLiteral("A-1"), QStringLiteral("0012"), 12.35, 0.5});
+            sink({QStringLiteral("A&1 <\"x\">"), QStringLiteral("0012"), 12.35, 0.5});
         },
         &error);
     QCOMPARE(int(r), int(WorkResult::Done));
@@ -151,7 +151,7 @@ void TstSpreadsheet::readsOwnExport()
     QCOMPARE(t.rows, (QList<QStringList>{
                          {QStringLiteral("007"), QStringLiteral("6901234567892"),
                           QStringLiteral("35"), QStringLiteral("3")},
-                         {QStringLiteral("A-1"), QStringLiteral("0012"), QStringLiteral("12.35"),
+                         {QStringLiteral("A&1 <\"x\">"), QStringLiteral("0012"), QStringLiteral("12.35"),
                           QStringLiteral("0.5")}}));
 }
 

@@ -303,6 +303,95 @@ QByteArray zipEntry(const orcus::zip_archive &zip, const QString &name)
     return QByteArray(reinterpret_cast<const char *>(buf.data()), qsizetype(buf.size()));
 }
 
+// XML character data with its five named and the numeric references resolved.
+QString xmlText(const QByteArray &raw)
+{
+    if (!raw.contains('&'))
+        return QString::fromUtf8(raw);
+    QByteArray out;
+    out.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char ch = raw.at(i);
+        const qsizetype semi = ch == '&' ? raw.indexOf(';', i) : -1;
+        if (semi < 0) {
+            out += ch;
+            continue;
+        }
+        const QByteArray name = raw.mid(i + 1, semi - i - 1);
+        if (name == "amp")
+            out += '&';
+        else if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
+        else if (name.startsWith('#')) {
+            bool ok = false;
+            const uint code = name.startsWith("#x") ? name.mid(2).toUInt(&ok, 16)
+                                                    : name.mid(1).toUInt(&ok, 10);
+            if (!ok)
+                out += raw.mid(i, semi - i + 1);
+            else
+                out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1).toUtf8();
+        } else {
+            out += raw.mid(i, semi - i + 1);
+        }
+        i = semi;
+    }
+    return QString::fromUtf8(out);
+}
+
+// Every inline-string cell of a sheet's XML: its reference ("B2") and its text (the <t>
+// elements of its <is>, rich-text runs joined). A plain scan of the bytes: a sheet of a
+// million cells is read in a fraction of what an XML reader takes, and the sheet part is
+// one liborcus has already parsed as well-formed.
+template <typename Put> void forEachInlineString(const QByteArray &xml, Put put)
+{
+    static const QByteArray marker("t=\"inlineStr\"");
+    qsizetype pos = 0;
+    while ((pos = xml.indexOf(marker, pos)) >= 0) {
+        const qsizetype open = xml.lastIndexOf("<c", pos);
+        const qsizetype tagEnd = xml.indexOf('>', pos);
+        if (open < 0 || tagEnd < 0)
+            return;
+        pos = tagEnd;
+        if (xml.at(tagEnd - 1) == '/')
+            continue; // an empty cell
+        const QByteArray tag = xml.mid(open, tagEnd - open);
+        const qsizetype r = tag.indexOf(" r=\"");
+        if (r < 0)
+            continue;
+        const QByteArray ref = tag.mid(r + 4, tag.indexOf('"', r + 4) - r - 4);
+        const qsizetype cellEnd = xml.indexOf("</c>", tagEnd);
+        if (cellEnd < 0)
+            return;
+        QString text;
+        qsizetype t = tagEnd;
+        while ((t = xml.indexOf("<t", t)) >= 0 && t < cellEnd) {
+            const char after = xml.at(t + 2);
+            const qsizetype textStart = xml.indexOf('>', t) + 1;
+            if ((after != '>' && after != ' ') || textStart <= 0) {
+                t += 2;
+                continue;
+            }
+            if (xml.at(textStart - 2) == '/') { // <t/>
+                t = textStart;
+                continue;
+            }
+            const qsizetype textEnd = xml.indexOf("</t>", textStart);
+            if (textEnd < 0 || textEnd > cellEnd)
+                break;
+            text += xmlText(xml.mid(textStart, textEnd - textStart));
+            t = textEnd + 4;
+        }
+        put(ref, text);
+        pos = cellEnd + 4;
+    }
+}
+
 // liborcus 0.17 skips inline strings (t="inlineStr"), which writers that stream a sheet
 // (our own export among them) use for every text cell. They are read here from the sheet's
 // XML and put over the cells liborcus left empty.
@@ -340,37 +429,11 @@ void addInlineStrings(const QByteArray &file, QList<RawSheet> &sheets)
     const SharedStrings noStrings;
     for (int i = 0; i < parts.size() && i < sheets.size(); ++i) {
         const QByteArray xml = zipEntry(zip, parts.at(i));
-        if (!xml.contains("inlineStr"))
-            continue;
         Sheet sheet(sheets[i], noStrings);
-        QXmlStreamReader r(xml);
-        QString ref, text;
-        bool inlineCell = false, inText = false;
-        while (!r.atEnd()) {
-            r.readNext();
-            if (r.isStartElement()) {
-                if (r.name() == QLatin1String("c")) {
-                    ref = r.attributes().value(QLatin1String("r")).toString();
-                    inlineCell = r.attributes().value(QLatin1String("t"))
-                                 == QLatin1String("inlineStr");
-                    text.clear();
-                } else if (inlineCell && r.name() == QLatin1String("t")) {
-                    inText = true;
-                }
-            } else if (r.isCharacters() && inText) {
-                text += r.text();
-            } else if (r.isEndElement()) {
-                if (r.name() == QLatin1String("t"))
-                    inText = false;
-                else if (r.name() == QLatin1String("c") && inlineCell) {
-                    const QByteArray a = ref.toLatin1();
-                    const auto at =
-                        refs.resolve_address(std::string_view(a.constData(), size_t(a.size())));
-                    sheet.put(at.row, at.column, text);
-                    inlineCell = false;
-                }
-            }
-        }
+        forEachInlineString(xml, [&](const QByteArray &ref, const QString &text) {
+            const auto at = refs.resolve_address(std::string_view(ref.constData(), size_t(ref.size())));
+            sheet.put(at.row, at.column, text);
+        });
     }
 }
 

@@ -428,7 +428,7 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
     QHash<QString, int> firstRowOfCode;       // code -> data row
     QList<QString> codesInOrder;
     QHash<QString, QList<int>> rowsOfCode;
-    QSet<QString> variantKeys;
+    QHash<QString, QSet<QString>> variantKeys; // styles of several rows only
     QHash<QString, int> itemSnRow;
     const int vColourSize = Schema::textSize("ZlSpInfo_2", "SpColor");
     const int vSizeSize = Schema::textSize("ZlSpInfo_2", "SpSize");
@@ -504,23 +504,48 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
             rowsOfCode[code] << row;
         }
         if (makesVariants && !code.isEmpty()) {
-            QStringList colours = splitList(sheet.cell(row, columnOf(*colourField)));
-            QStringList sizes = splitList(sheet.cell(row, columnOf(*sizeField)));
-            if (colours.isEmpty())
-                colours << QString();
-            if (sizes.isEmpty())
-                sizes << QString();
+            auto listsOf = [&](int r) {
+                QStringList colours = splitList(sheet.cell(r, columnOf(*colourField)));
+                QStringList sizes = splitList(sheet.cell(r, columnOf(*sizeField)));
+                if (colours.isEmpty())
+                    colours << QString();
+                if (sizes.isEmpty())
+                    sizes << QString();
+                return std::pair(colours, sizes);
+            };
+            auto [colours, sizes] = listsOf(row);
             const QString sn = sheet.cell(row, columnOf(*itemSnField)).trimmed();
             if (!sn.isEmpty() && colours.size() * sizes.size() > 1)
                 refuse(row, *itemSnField, sn, QStringLiteral("一行有多个颜色尺码，不能共用一个条码"));
-            for (const QString &colour : colours)
-                for (const QString &size : sizes) {
-                    const QString key = code + QChar(0x1f) + colour + QChar(0x1f) + size;
-                    if (variantKeys.contains(key))
-                        refuse(row, *colourField, colour + QLatin1Char('/') + size,
-                               QStringLiteral("颜色尺码重复"));
-                    variantKeys.insert(key);
-                }
+            auto key = [](const QString &colour, const QString &size) {
+                return colour + QChar(0x1f) + size;
+            };
+            // A row's own colours x sizes repeat only when a list names a value twice; the
+            // variants of a style over several rows are compared with the rows before.
+            const QList<int> &styleRows = rowsOfCode[code];
+            if (styleRows.size() == 1) {
+                QStringList c = colours, z = sizes;
+                if (c.removeDuplicates() > 0 || z.removeDuplicates() > 0)
+                    refuse(row, *colourField, colours.join(QLatin1Char(',')) + QLatin1Char('/')
+                                                  + sizes.join(QLatin1Char(',')),
+                           QStringLiteral("颜色尺码重复"));
+            } else {
+                QSet<QString> &keys = variantKeys[code];
+                if (keys.isEmpty())
+                    for (int before : styleRows.mid(0, styleRows.size() - 1)) {
+                        const auto [bc, bz] = listsOf(before);
+                        for (const QString &colour : bc)
+                            for (const QString &size : bz)
+                                keys.insert(key(colour, size));
+                    }
+                for (const QString &colour : colours)
+                    for (const QString &size : sizes) {
+                        if (keys.contains(key(colour, size)))
+                            refuse(row, *colourField, colour + QLatin1Char('/') + size,
+                                   QStringLiteral("颜色尺码重复"));
+                        keys.insert(key(colour, size));
+                    }
+            }
         }
         if (!step()) {
             out.status = Outcome::Status::Cancelled;
