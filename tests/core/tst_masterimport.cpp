@@ -81,6 +81,7 @@ private slots:
     void secondImportInsertsNothing();
     void refusedRows_data();
     void refusedRows();
+    void variantTextsKeptLiterally();
     void partnersTakeFixedValuesAndDiscount();
     void employeesDates();
     void cancelRollsBack();
@@ -273,6 +274,26 @@ void TstMasterImport::refusedRows()
     QCOMPARE(o.refusals.at(0).column, column);
     QCOMPARE(o.refusals.at(0).reason, reason);
     QCOMPARE(shop.count(table), before);
+}
+
+// Quotes, backslashes and control characters in colours and sizes arrive as typed.
+void TstMasterImport::variantTextsKeptLiterally()
+{
+    QFETCH_GLOBAL(int, engine);
+    Shop shop{Engine(engine)};
+    const QString colour = s("藏\"青\\2\t");
+    const QString size = s("M' OR '1'='1");
+    const SheetTable sheet = sheetOf({{s("商品编码"), s("商品名称"), s("商品颜色"), s("商品尺码"), s("单品条码")},
+                                      {s("Q1"), s("衬衫"), colour, size, s("0012345")}});
+    const Outcome o = run(shop.db(), Kind::Goods, sheet, mapped(Kind::Goods, sheet), Operator);
+    QCOMPARE(int(o.status), int(Outcome::Status::Imported));
+    auto r = Db::exec(shop.db(), QStringLiteral("SELECT SpColor, SpSize, SpSn, SH FROM ZlSpInfo_2"
+                                                " WHERE SpCode = 'Q1'"));
+    QVERIFY(r.next());
+    QCOMPARE(r.value(0).toString(), colour.trimmed());
+    QCOMPARE(r.value(1).toString(), size);
+    QCOMPARE(r.value(2).toString(), QStringLiteral("0012345"));
+    QCOMPARE(r.value(3).toInt(), 1);
 }
 
 void TstMasterImport::partnersTakeFixedValuesAndDiscount()

@@ -1,6 +1,7 @@
 #include "masterimport.h"
 
 #include "core/data/database.h"
+#include "core/data/dialect.h"
 #include "core/data/schema.h"
 #include "core/io/xlsxexport.h"
 #include "core/masterdata/goods.h"
@@ -207,6 +208,73 @@ private:
     int m_rows = 0;
     QString m_single, m_multi;
     QVariantList m_pending;
+};
+
+// The variants, the bulk of a goods import, go as JSON arrays of rows: one bound text per
+// batch instead of six bound values a row (the driver's cost per bound value was most of the
+// import's time), unpacked by the database in one INSERT ... SELECT.
+class VariantInsert
+{
+public:
+    static constexpr int Batch = 1000;
+
+    explicit VariantInsert(const QSqlDatabase &db)
+        : m_db(db),
+          m_sql(QStringLiteral("INSERT INTO ZlSpInfo_2 (SpCode, SH, SpColor, SpSize, MyCode, SpSn,"
+                               " SpHi, SpLow) SELECT v.value->>0, CAST(v.value->>1 AS INTEGER),"
+                               " v.value->>2, v.value->>3, v.value->>4, v.value->>5, 0, 0 FROM ")
+                + Dialect::jsonRows(Db::engineOf(db), QStringLiteral("v")))
+    {
+        m_json.reserve(Batch * 64);
+    }
+    void add(const QString &code, int sh, const QString &colour, const QString &size,
+             const QString &myCode, const QString &sn)
+    {
+        m_json += m_rows ? QStringLiteral(",[") : QStringLiteral("[[");
+        appendString(code);
+        m_json += QLatin1Char(',') + QString::number(sh) + QLatin1Char(',');
+        appendString(colour);
+        m_json += QLatin1Char(',');
+        appendString(size);
+        m_json += QLatin1Char(',');
+        appendString(myCode);
+        m_json += QLatin1Char(',');
+        appendString(sn);
+        m_json += QLatin1Char(']');
+        if (++m_rows == Batch)
+            flush();
+    }
+    void flush()
+    {
+        if (m_rows == 0)
+            return;
+        m_json += QLatin1Char(']');
+        Db::exec(m_db, m_sql, {m_json});
+        m_json.clear();
+        m_rows = 0;
+    }
+
+private:
+    void appendString(const QString &text)
+    {
+        m_json += QLatin1Char('"');
+        for (QChar c : text) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+                m_json += QLatin1Char('\\');
+                m_json += c;
+            } else if (c.unicode() < 0x20) {
+                m_json += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            } else {
+                m_json += c;
+            }
+        }
+        m_json += QLatin1Char('"');
+    }
+
+    QSqlDatabase m_db;
+    QString m_sql;
+    QString m_json;
+    int m_rows = 0;
 };
 
 // Which of `keys` the column already holds: IN lists of one size, the last padded with a
@@ -608,10 +676,7 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
     const QVariant one = Db::money(db, Money::fromInt(1));
     const QString rule = Goods::defaultSnRule();
     BulkInsert records(db, table, columns);
-    BulkInsert variants(db, QStringLiteral("ZlSpInfo_2"),
-                        {QStringLiteral("SpCode"), QStringLiteral("SH"), QStringLiteral("SpColor"),
-                         QStringLiteral("SpSize"), QStringLiteral("MyCode"), QStringLiteral("SpSn")},
-                        QStringLiteral("SpHi, SpLow"), QStringLiteral("0, 0"));
+    VariantInsert variants(db);
     QVariantList values;
     for (const QString &code : codesInOrder) {
         const int row = firstRowOfCode.value(code);
@@ -670,9 +735,8 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
                         const Goods::Codes codes = Goods::MakeSn(
                             rule, code, goodsSn, colourCodes.value(colour, colour),
                             sizeCodes.value(size, size), {});
-                        variants.add({code, ++sh, nonNull(colour), nonNull(size),
-                                      nonNull(codes.myCode),
-                                      nonNull(itemSn.isEmpty() ? codes.sn : itemSn)});
+                        variants.add(code, ++sh, colour, size, codes.myCode,
+                                     itemSn.isEmpty() ? codes.sn : itemSn);
                         ++out.variants;
                     }
                 if (!step()) {
