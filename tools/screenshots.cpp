@@ -30,6 +30,7 @@
 #include "ui/finance/tfrmzlfeeclass.h"
 #include "ui/masterdata/tfrmbaseinfoclass.h"
 #include "ui/masterdata/tfrmeditcustom.h"
+#include "ui/masterdata/tfrmexcelimport.h"
 #include "ui/masterdata/tfrmzlckinfo.h"
 #include "ui/masterdata/tfrmzlcustom.h"
 #include "ui/masterdata/tfrmzlemployee.h"
@@ -64,6 +65,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -560,6 +562,33 @@ int main(int argc, char *argv[])
         TfrmMutilInput picker(nullptr, PriceSide::Purchase);
         picker.resize(1000, 620);
         save(&picker, out + QStringLiteral("/goods-picker.png"));
+    }
+    // The goods import with a supplier's list whose rows the import refuses: a price that is
+    // not a number, a style number the shop already has, a name too long, a repeated barcode.
+    {
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("供应商商品清单.csv"));
+        QFile f(csv);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(QStringLiteral(
+                        "商品编码,商品名称,商品颜色,商品尺码,单品条码,预设进价,预设售价,备注\n"
+                        "D3101,羊毛混纺大衣,\"黑色,卡其\",\"M,L,XL\",,260,499,冬季新款\n"
+                        "D3102,针织开衫,藏青,M,6901234567892,85,159,\n"
+                        "D3102,针织开衫,藏青,L,6901234567908,85,159,\n"
+                        "D3103,高领毛衣,白色,S,,六十,129,\n"
+                        "A2301,碎花雪纺连衣裙,红色,M,,85,199,\n"
+                        "D3104,加绒加厚保暖防风连帽中长款派克棉服外套男女同款宽松版型冬季新品特惠（含可拆卸毛领与内胆，适合零下二十度穿着）,黑色,L,,150,299,\n"
+                        "D3105,格纹围巾,红色,均码,6901234567908,20,59,\n")
+                        .toUtf8());
+            f.close();
+        }
+        TfrmExcelToSp w;
+        w.resize(980, 720);
+        w.openFile(csv);
+        if (auto *cls = w.findChild<QComboBox *>(QStringLiteral("cbbClass")))
+            cls->setCurrentIndex(1);
+        w.btnYesClick();
+        save(&w, out + QStringLiteral("/goods-import-refused.png"));
     }
     // The stock warning after login: two variants below their lower limit, one above its upper.
     {

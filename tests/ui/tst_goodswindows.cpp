@@ -297,9 +297,9 @@ void TstGoodsWindows::listDeleteGuards()
     QCOMPARE(p.lastText(), QStringLiteral("删除成功。"));
     QVERIFY(!Goods::exists(db, QStringLiteral("C2502")));
     QCOMPARE(Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo_2 WHERE SpCode = 'C2502'")).toInt(), 0);
-    // The import and label buttons wait for their windows.
+    // The print button is the spreadsheet import (tst_excelimport works it).
     QCOMPARE(w.button(QStringLiteral("btnPrint"))->text(), QStringLiteral("导入"));
-    QVERIFY(!w.button(QStringLiteral("btnPrint"))->isEnabled());
+    QVERIFY(w.button(QStringLiteral("btnPrint"))->isEnabled());
 }
 
 QTEST_MAIN(TstGoodsWindows)

@@ -184,14 +184,15 @@ void TstPartnerWindows::listWindows()
     w->show();
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(w->grid()->model()->rowCount(), rows);
-    // The print button imports here, a window still to come.
+    // The print button imports here (tst_excelimport works the import window).
     QToolButton *print = w->button(QStringLiteral("btnPrint"));
     QCOMPARE(w->buttonVisible(QStringLiteral("btnPrint")), importShown);
-    QVERIFY(!print->isEnabled());
-    QVERIFY(!w->runCommand(QStringLiteral("btnPrint")));
+    QCOMPARE(print->isEnabled(), importShown);
     if (importShown) {
         QCOMPARE(print->text(), QStringLiteral("导入"));
-        QCOMPARE(print->toolTip(), QStringLiteral("功能建设中"));
+        QCOMPARE(print->toolTip(), QStringLiteral("从EXCEL文件导入"));
+    } else {
+        QVERIFY(!w->runCommand(QStringLiteral("btnPrint")));
     }
     // The warehouse list has no class tree and shows its refresh button.
     QCOMPARE(w->buttonVisible(QStringLiteral("btnRefresh")), !importShown);

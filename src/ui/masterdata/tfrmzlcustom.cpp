@@ -7,6 +7,7 @@
 #include "ui/common/prompter.h"
 #include "ui/masterdata/masterdelete.h"
 #include "ui/masterdata/tfrmeditcustom.h"
+#include "ui/masterdata/tfrmexcelimport.h"
 
 #include <QToolButton>
 
@@ -44,13 +45,11 @@ TfrmZlCustom::TfrmZlCustom(QWidget *parent)
             {QStringLiteral("CusType"), QString()},
             {QStringLiteral("ClassID"), QString(), ColumnKind::Integer},
         });
-    // Here the print button imports partners from a spreadsheet; that window arrives later.
+    // Here the print button imports partners from a spreadsheet (TfrmExcelToCustom).
     QToolButton *import = button(QStringLiteral("btnPrint"));
     import->setText(QStringLiteral("导入"));
-    import->setToolTip(QStringLiteral("功能建设中"));
-    // (Showing a toolbar button re-enables it: disable it afterwards.)
+    import->setToolTip(QStringLiteral("从EXCEL文件导入"));
     setButtonVisible(QStringLiteral("btnPrint"), true);
-    import->setEnabled(false);
     RefreshRecord({});
 }
 
@@ -130,4 +129,12 @@ void TfrmZlCustom::DelRecord()
     };
     if (deleteMasterRecord(deletion))
         RefreshRecord(grid()->model()->query().condition());
+}
+
+// The print button of this list imports from a spreadsheet; the list shows what came in.
+void TfrmZlCustom::PrintRecord()
+{
+    TfrmExcelToCustom d(this);
+    if (TfrmExcelImport::run(d))
+        RefreshRecord({});
 }

@@ -14,6 +14,7 @@ public:
     void EditRecord() override;
     void DelRecord() override;
     void ViewRecord() override;
+    void PrintRecord() override;
 
 private:
     // The code of the current row, or empty (with the no-row message) when there is none.

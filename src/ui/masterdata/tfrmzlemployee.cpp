@@ -7,6 +7,7 @@
 #include "ui/common/prompter.h"
 #include "ui/masterdata/masterdelete.h"
 #include "ui/masterdata/tfrmeditemployee.h"
+#include "ui/masterdata/tfrmexcelimport.h"
 
 #include <QToolButton>
 
@@ -34,13 +35,11 @@ TfrmZlEmployee::TfrmZlEmployee(QWidget *parent)
                 {QStringLiteral("EmpNote"), QStringLiteral("备注"), ColumnKind::Text, 160},
                 {QStringLiteral("ClassID"), QString(), ColumnKind::Integer},
             });
-    // Here the print button imports employees from a spreadsheet; that window arrives later.
+    // Here the print button imports employees from a spreadsheet (TfrmExceltoEmp).
     QToolButton *import = button(QStringLiteral("btnPrint"));
     import->setText(QStringLiteral("导入"));
-    import->setToolTip(QStringLiteral("功能建设中"));
-    // (Showing a toolbar button re-enables it: disable it afterwards.)
+    import->setToolTip(QStringLiteral("从EXCEL文件导入"));
     setButtonVisible(QStringLiteral("btnPrint"), true);
-    import->setEnabled(false);
     RefreshRecord({});
 }
 
@@ -114,4 +113,12 @@ void TfrmZlEmployee::DelRecord()
     };
     if (deleteMasterRecord(deletion))
         RefreshRecord(grid()->model()->query().condition());
+}
+
+// The print button of this list imports from a spreadsheet; the list shows what came in.
+void TfrmZlEmployee::PrintRecord()
+{
+    TfrmExceltoEmp d(this);
+    if (TfrmExcelImport::run(d))
+        RefreshRecord({});
 }

@@ -6,6 +6,7 @@
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
 #include "ui/masterdata/tfrmeditsp.h"
+#include "ui/masterdata/tfrmexcelimport.h"
 #include "ui/printing/tfrmprintbarcode.h"
 #include "ui/reports/tfrmstockviews.h"
 
@@ -64,11 +65,11 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
                 variantMenu->exec(m_variants->view()->viewport()->mapToGlobal(p));
             });
 
-    // In this window the print button imports goods from a spreadsheet (that window arrives
-    // later), and a second button prints barcode labels.
+    // In this window the print button imports goods from a spreadsheet, and a second button
+    // prints barcode labels.
     QToolButton *import = button(QStringLiteral("btnPrint"));
     import->setText(QStringLiteral("导入"));
-    import->setToolTip(QStringLiteral("功能建设中"));
+    import->setToolTip(QStringLiteral("从EXCEL文件导入"));
     auto *printSn = new QToolButton(this);
     printSn->setObjectName(QStringLiteral("btnPrintSN"));
     printSn->setText(QStringLiteral("打印条码(&P)"));
@@ -90,9 +91,7 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
         }
         TfrmStockGrid::show(grid()->currentValue(QStringLiteral("SpCode")).toString(), this);
     });
-    // (Showing a toolbar button re-enables it: disable it afterwards.)
     setButtonVisible(QStringLiteral("btnPrint"), true);
-    import->setEnabled(false);
 
     connect(grid(), &DataGrid::currentRowChanged, this, &TfrmZlSp::MainAfterScroll);
     RefreshRecord({});
@@ -220,4 +219,12 @@ void TfrmZlSp::N17Click()
         ShowError(QStringLiteral("删除失败。错误信息：") + e.text());
     }
     MainAfterScroll();
+}
+
+// The print button of this list imports from a spreadsheet; the list shows what came in.
+void TfrmZlSp::PrintRecord()
+{
+    TfrmExcelToSp d(this);
+    if (TfrmExcelImport::run(d))
+        RefreshRecord({});
 }

@@ -17,6 +17,7 @@ public:
     void EditRecord() override;
     void DelRecord() override;
     void ViewRecord() override;
+    void PrintRecord() override;
     void RefreshRecord(const Condition &AWhere) override;
     // "删除当前商品信息" of the variant grid's menu (menu item object name N17, the old
     // program's, kept for tests and layout files): deletes the current colour/size variant.

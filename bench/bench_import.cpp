@@ -1,0 +1,198 @@
+// Spreadsheet import: 100,000 goods rows, each with three colours and four sizes, so 100,000
+// styles and 1,200,000 variants, read from an .xlsx file and imported (checks and inserts in
+// one transaction). The floor is the same rows inserted by hand: two INSERTs prepared once,
+// every value bound, one transaction, in the same run on the same database.
+// Goal: reading and importing together within 10 s.
+// Run: bench_import [rows]   (SQLite; PostgreSQL when MIRELO_TEST_PG is set)
+#include "benchsupport.h"
+#include "core/data/accounttemplate.h"
+#include "core/data/database.h"
+#include "core/io/spreadsheet.h"
+#include "core/io/xlsxexport.h"
+#include "core/masterdata/goods.h"
+#include "core/masterdata/masterimport.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int Runs = 3;
+constexpr double GoalMs = 10000;
+
+const QStringList Colours{QStringLiteral("黑色"), QStringLiteral("白色"), QStringLiteral("红色")};
+const QStringList Sizes{QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L"),
+                        QStringLiteral("XL")};
+
+QString styleCode(int i)
+{
+    return QStringLiteral("B%1").arg(i, 7, 10, QLatin1Char('0'));
+}
+
+bool writeSheet(const QString &file, int rows)
+{
+    const QStringList titles{QStringLiteral("商品编码"), QStringLiteral("商品名称"),
+                             QStringLiteral("商品规格"), QStringLiteral("商品品牌"),
+                             QStringLiteral("商品颜色"), QStringLiteral("商品尺码"),
+                             QStringLiteral("计量单位"), QStringLiteral("预设进价"),
+                             QStringLiteral("预设售价"), QStringLiteral("备注")};
+    QList<ListColumn> columns;
+    for (const QString &t : titles)
+        columns.append({t, t, t.startsWith(QStringLiteral("预设")) ? ColumnKind::Price
+                                                                    : ColumnKind::Text,
+                        100, false});
+    const QString colours = Colours.join(QLatin1Char(','));
+    const QString sizes = Sizes.join(QLatin1Char(','));
+    QString error;
+    const WorkResult r = XlsxExport::write(
+        file, QStringLiteral("商品"), columns,
+        [&](const XlsxExport::RowSink &sink) {
+            for (int i = 0; i < rows; ++i)
+                if (!sink({styleCode(i), QStringLiteral("针织开衫%1").arg(i % 977),
+                           QStringLiteral("常规款"), QStringLiteral("米蕾洛"), colours, sizes,
+                           QStringLiteral("件"), 35.0 + i % 50, 79.5 + i % 80,
+                           QStringLiteral("秋季")}))
+                    return;
+        },
+        &error);
+    if (r != WorkResult::Done)
+        std::fprintf(stderr, "writing the sheet failed: %s\n", qPrintable(error));
+    return r == WorkResult::Done;
+}
+
+void emptyGoods(const QSqlDatabase &db)
+{
+    Transaction t(db);
+    Db::exec(db, QStringLiteral("DELETE FROM ZlSpInfo_2 WHERE SpCode LIKE 'B%'"));
+    Db::exec(db, QStringLiteral("DELETE FROM ZlSpInfo WHERE SpCode LIKE 'B%'"));
+    t.commit();
+}
+
+// The same rows by hand: single-row INSERTs prepared once, values bound, one transaction.
+void insertByHand(const QSqlDatabase &db, const SheetTable &sheet, int classId)
+{
+    QHash<QString, QString> colourCodes, sizeCodes;
+    for (const auto &p : Goods::colours(db))
+        colourCodes.insert(p.second, p.first);
+    for (const auto &p : Goods::sizes(db))
+        sizeCodes.insert(p.second, p.first);
+    Transaction t(db, Transaction::Lock::Immediate);
+    QSqlQuery style(db), variant(db);
+    style.prepare(QStringLiteral(
+        "INSERT INTO ZlSpInfo (SpCode, SpSN, SpName, SpKg, SpPinPai, SpDw, SpPrice, SpOutPrice,"
+        " SpNote, ClassID, SpState, InputDate, LastModDate, OperMan, SpPosPrice, JZ, SpSnKj)"
+        " VALUES (?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?)"));
+    variant.prepare(QStringLiteral("INSERT INTO ZlSpInfo_2 (SpCode, SH, SpColor, SpSize, MyCode,"
+                                   " SpSn, SpHi, SpLow) VALUES (?, ?, ?, ?, ?, ?, 0, 0)"));
+    const QVariant now = Db::dateTime(db, QDateTime::currentDateTime());
+    const QVariant zero = Db::money(db, Money());
+    const QString rule = Goods::defaultSnRule();
+    for (int r = 0; r < sheet.rows.size(); ++r) {
+        const QStringList &row = sheet.rows.at(r);
+        Money in, out;
+        Money::parse(row.at(7), &in);
+        Money::parse(row.at(8), &out);
+        const QVariantList values{row.at(0), row.at(1), row.at(2), row.at(3), row.at(6),
+                                  Db::money(db, in), Db::money(db, out), row.at(9), classId,
+                                  QStringLiteral("启用"), now, now, QStringLiteral("admin"),
+                                  zero, rule};
+        for (int i = 0; i < values.size(); ++i)
+            style.bindValue(i, values.at(i));
+        if (!style.exec())
+            throw DbError(style.lastError().text());
+        int sh = 0;
+        for (const QString &c : row.at(4).split(QLatin1Char(',')))
+            for (const QString &s : row.at(5).split(QLatin1Char(','))) {
+                const Goods::Codes codes = Goods::MakeSn(rule, row.at(0), QString(),
+                                                         colourCodes.value(c), sizeCodes.value(s), {});
+                variant.bindValue(0, row.at(0));
+                variant.bindValue(1, ++sh);
+                variant.bindValue(2, c);
+                variant.bindValue(3, s);
+                variant.bindValue(4, codes.myCode);
+                variant.bindValue(5, codes.sn);
+                if (!variant.exec())
+                    throw DbError(variant.lastError().text());
+            }
+    }
+    t.commit();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    Bench::Database bench(QStringLiteral("mirelo_import_"));
+    QSqlDatabase db = bench.db();
+    AccountTemplate::build(db);
+    AccountTemplate::addDemoShop(db); // classes, colours and sizes with their codes
+    const int classId = Db::scalar(db, QStringLiteral("SELECT MIN(MainID) FROM ZlSpClass")).toInt();
+
+    const QString file = bench.folder() + QStringLiteral("/goods.xlsx");
+    if (!writeSheet(file, rows))
+        return 1;
+
+    QList<double> readMs, importMs, totalMs, floorMs;
+    QElapsedTimer t;
+    try {
+        for (int run = 0; run < Runs; ++run) {
+            emptyGoods(db);
+            t.start();
+            QString error;
+            const auto book = Spreadsheet::read(file, &error);
+            const double read = t.nsecsElapsed() / 1e6;
+            if (!book || book->sheet(0).rows.size() != rows) {
+                std::fprintf(stderr, "reading failed: %s\n", qPrintable(error));
+                return 1;
+            }
+            MasterImport::Mapping m =
+                MasterImport::guessMapping(MasterImport::Kind::Goods, book->sheet(0).header);
+            m.classId = classId;
+            QElapsedTimer ti;
+            ti.start();
+            const MasterImport::Outcome o = MasterImport::run(
+                db, MasterImport::Kind::Goods, book->sheet(0), m, QStringLiteral("admin"));
+            const double imported = ti.nsecsElapsed() / 1e6;
+            if (o.status != MasterImport::Outcome::Status::Imported || o.records != rows
+                || o.variants != rows * 12) {
+                std::fprintf(stderr, "import failed: status %d, %d refused\n", int(o.status),
+                             int(o.refusals.size()));
+                return 1;
+            }
+            readMs << read;
+            importMs << imported;
+            totalMs << read + imported;
+
+            emptyGoods(db);
+            t.start();
+            insertByHand(db, book->sheet(0), classId);
+            floorMs << t.nsecsElapsed() / 1e6;
+        }
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "database error: %s\n", qPrintable(e.text()));
+        return 1;
+    }
+    const qint64 variants =
+        Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo_2 WHERE SpCode LIKE 'B%'"))
+            .toLongLong();
+    if (variants != qint64(rows) * 12) {
+        std::fprintf(stderr, "floor wrote %lld variants\n", variants);
+        return 1;
+    }
+
+    Bench::Table table(QStringLiteral("Spreadsheet import, %1 rows, %2 variants (%3)")
+                           .arg(rows)
+                           .arg(rows * 12)
+                           .arg(QString::fromLatin1(bench.engineName())));
+    table.add(QStringLiteral("read .xlsx"), readMs, {}, {});
+    table.add(QStringLiteral("import (checks + inserts)"), importMs, floorMs, {});
+    table.add(QStringLiteral("read + import"), totalMs, floorMs, {0, GoalMs});
+    table.print();
+    return table.allMet() ? 0 : 2;
+}
