@@ -172,7 +172,9 @@ int main(int argc, char *argv[])
         std::printf("rebuild equals the posting: %s; peak memory growth during a rebuild: %.1f MB\n",
                     diff.isEmpty() ? "yes" : qPrintable(QStringLiteral("NO (%1 rows)").arg(diff.size())), grown);
         table.add(QStringLiteral("stock and cost rebuild"), program, floor, {1.5, 0});
-        table.add(QStringLiteral("stock and cost rebuild, every row off"), drifted, floor, {1.5, 0});
+        // No goal: every row is then written again, which PostgreSQL pays with a new version of
+        // each row where the floor fills an emptied table.
+        table.add(QStringLiteral("stock and cost rebuild, every row off"), drifted, floor, {0, 0});
     }
 
     // The latest month and year with sales.

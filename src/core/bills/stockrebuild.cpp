@@ -158,6 +158,10 @@ WorkResult rebuild(const QSqlDatabase &db, const ProgressFn &progress)
                 step(1);
                 Db::exec(db, pg ? createPg : createSqlite);
                 Db::exec(db, pg ? fillPg : fillSqlite);
+                // Without counts PostgreSQL takes the new table for a few pages and looks its
+                // rows up one by one instead of hashing them.
+                if (pg)
+                    Db::exec(db, QStringLiteral("ANALYZE RebuiltStock"));
                 step(2);
                 Db::exec(db, ZeroUntouched);
                 Db::exec(db, pg ? setPg : setSqlite);
