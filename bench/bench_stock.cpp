@@ -1,6 +1,7 @@
 // Stock and reports on a generated shop (50,000 styles x 12 variants, 2,000,000 bill lines by
 // default): the stock and cost rebuild beside its floor (the same sums hand-written as one
-// statement, prepared once, in the same run) and its peak memory; the in-out report of a month;
+// statement, prepared once, in the same run) and its peak memory, on right stock (the usual
+// case: next to nothing to write) and on stock with every row off (every row written); the in-out report of a month;
 // the goods profit of a year; the stock view's per-warehouse detail on a row change.
 // Run: bench_stock [styles lines]   (SQLite; PostgreSQL when MIRELO_TEST_PG is set)
 #include "benchsupport.h"
@@ -144,7 +145,7 @@ int main(int argc, char *argv[])
         QSqlQuery wipe(db), fill(db);
         wipe.prepare(QStringLiteral("DELETE FROM StockInfo"));
         fill.prepare(floorSql(e));
-        QList<double> program, floor;
+        QList<double> program, floor, drifted;
         double grown = 0;
         for (int i = 0; i < 3; ++i) {
             {
@@ -161,11 +162,19 @@ int main(int argc, char *argv[])
             StockRebuild::rebuild(db);
             program << t.nsecsElapsed() / 1e6;
             grown = std::max(grown, peakMb() - before);
+            // The worst case: every row off, so every row is written again.
+            Db::exec(db, QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + 1"));
+            t.restart();
+            StockRebuild::rebuild(db);
+            drifted << t.nsecsElapsed() / 1e6;
         }
         const QStringList diff = StockRebuild::differences(posted, StockRebuild::stored(db));
         std::printf("rebuild equals the posting: %s; peak memory growth during a rebuild: %.1f MB\n",
                     diff.isEmpty() ? "yes" : qPrintable(QStringLiteral("NO (%1 rows)").arg(diff.size())), grown);
         table.add(QStringLiteral("stock and cost rebuild"), program, floor, {1.5, 0});
+        // No goal: every row is then written again, which PostgreSQL pays with a new version of
+        // each row where the floor fills an emptied table.
+        table.add(QStringLiteral("stock and cost rebuild, every row off"), drifted, floor, {0, 0});
     }
 
     // The latest month and year with sales.

@@ -66,6 +66,12 @@ Database::Database(const QString &prefix) : m_pg(qEnvironmentVariableIsSet("MIRE
 Database::~Database()
 {
     Db::close(Tdm::ConnectionName);
+    // MIRELO_BENCH_KEEP keeps the database to look into afterwards (its name or file is printed).
+    if (qEnvironmentVariableIsSet("MIRELO_BENCH_KEEP")) {
+        m_dir.setAutoRemove(m_pg);
+        std::fprintf(stderr, "kept: %s\n", qPrintable(m_pg ? m_pgName : m_dir.filePath(QStringLiteral("shop.db"))));
+        return;
+    }
     if (m_pg)
         onServer(QStringLiteral("DROP DATABASE %1").arg(m_pgName));
 }

@@ -7,6 +7,7 @@
 #include "core/util/money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -82,6 +83,54 @@ void addSettlements(const QSqlDatabase &db, QRandomGenerator &rng, const QDate &
     t.commit();
 }
 
+// The lines of a run of bills for one lines table, sent to PostgreSQL as one INSERT of
+// arrays unnested on the server: row by row over the socket, 2,000,000 lines took longer than
+// every bench that reads them. SQLite, in the process, takes them row by row.
+class LineBatch
+{
+public:
+    void add(const QString &bill, int sh, const QString &spCode, const QString &color, const QString &size,
+             double qty, const QString &price, const QString &money)
+    {
+        m_bill << quoted(bill);
+        m_sh << QString::number(sh);
+        m_spCode << quoted(spCode);
+        m_color << quoted(color);
+        m_size << quoted(size);
+        m_qty << QString::number(qty, 'f', 4);
+        m_price << price;
+        m_money << money;
+    }
+    void write(const QSqlDatabase &db, const BillKindInfo &k)
+    {
+        if (m_bill.isEmpty())
+            return;
+        auto array = [](const QStringList &items) { return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}'); };
+        const bool count = k.lineKind == LineKind::Count;
+        const QString sql = count
+            ? QStringLiteral("INSERT INTO %1 (BillCode, Sh, SpCode, SpColor, SpSize, SpQty, SpPDQty, SpSysQty)"
+                             " SELECT b, s, c, co, z, q, 0, 0 FROM unnest(?::text[], ?::int[], ?::text[], ?::text[],"
+                             " ?::text[], ?::numeric[]) AS t(b, s, c, co, z, q)").arg(QLatin1String(k.lines))
+            : QStringLiteral("INSERT INTO %1 (BillCode, Sh, SpCode, SpColor, SpSize, SpQty, SpPrice, SpMoney)"
+                             " SELECT b, s, c, co, z, q, p, m FROM unnest(?::text[], ?::int[], ?::text[], ?::text[],"
+                             " ?::text[], ?::numeric[], ?::numeric[], ?::numeric[]) AS t(b, s, c, co, z, q, p, m)")
+                  .arg(QLatin1String(k.lines));
+        QVariantList values{array(m_bill), array(m_sh), array(m_spCode), array(m_color), array(m_size), array(m_qty)};
+        if (!count)
+            values << array(m_price) << array(m_money);
+        Db::exec(db, sql, values);
+        *this = LineBatch();
+    }
+
+private:
+    static QString quoted(QString text)
+    {
+        text.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+        return QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    QStringList m_bill, m_sh, m_spCode, m_color, m_size, m_qty, m_price, m_money;
+};
+
 } // namespace
 
 void generate(const QSqlDatabase &db, const Size &size, bool progress)
@@ -130,8 +179,10 @@ void generate(const QSqlDatabase &db, const Size &size, bool progress)
     const int bills = std::max(1, size.lines / size.linesPerBill);
     const QDate first = QDate::currentDate().addYears(-3);
     int written = 0;
+    const bool pg = Db::engineOf(db) == Engine::PostgreSQL;
     for (int b = 0; b < bills;) {
         Transaction t(db);
+        QHash<const BillKindInfo *, LineBatch> batches;
         for (int chunk = 0; chunk < 500 && b < bills; ++chunk, ++b) {
             const BillKindInfo &k = BillKinds::all()[b % 8];
             const QString code = QStringLiteral("%1%2-%3").arg(QLatin1String(k.prefix)).arg(b / 100000).arg(b % 100000, 5, 10, QLatin1Char('0'));
@@ -160,12 +211,20 @@ void generate(const QSqlDatabase &db, const Size &size, bool progress)
                 ? QStringLiteral("INSERT INTO %1 (BillCode, Sh, SpCode, SpColor, SpSize, SpQty, SpPDQty, SpSysQty) VALUES (?, ?, ?, ?, ?, ?, 0, 0)").arg(QLatin1String(k.lines))
                 : QStringLiteral("INSERT INTO %1 (BillCode, Sh, SpCode, SpColor, SpSize, SpQty, SpPrice, SpMoney) VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(QLatin1String(k.lines));
             QSqlQuery l(db);
-            l.prepare(lineSql);
+            if (!pg)
+                l.prepare(lineSql);
             for (int n = 1; n <= size.linesPerBill; ++n, ++written) {
                 const int style = int(rng.bounded(size.styles));
                 const int variant = int(rng.bounded(std::min(size.variantsPerStyle, 36)));
                 const Money qty = Money::fromInt(1 + rng.bounded(20));
                 const Money price = Money::fromInt(20 + rng.bounded(300));
+                if (pg) {
+                    batches[&k].add(code, n, QStringLiteral("G%1").arg(style, 6, 10, QLatin1Char('0')),
+                                    colours[variant / sizes.size() % colours.size()], sizes[variant % sizes.size()],
+                                    count ? qty.toDouble() - 10 : qty.toDouble(), price.toString(),
+                                    qty.times(price).toString());
+                    continue;
+                }
                 l.addBindValue(code);
                 l.addBindValue(n);
                 l.addBindValue(QStringLiteral("G%1").arg(style, 6, 10, QLatin1Char('0')));
@@ -179,6 +238,8 @@ void generate(const QSqlDatabase &db, const Size &size, bool progress)
                 l.exec();
             }
         }
+        for (auto i = batches.begin(); i != batches.end(); ++i)
+            i.value().write(db, *i.key());
         t.commit();
         if (progress)
             std::fprintf(stderr, "\r%d of %d lines", written, size.lines);

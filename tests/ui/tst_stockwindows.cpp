@@ -15,19 +15,38 @@
 #include "ui/reports/tfrmbilldetails.h"
 #include "ui/reports/tfrmsalereports.h"
 #include "ui/reports/tfrmstockviews.h"
+#include "ui/bills/tfrmselectsp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
 
 using BillFixtures::confirmedSale;
+
+// Runs `steps` on the next modal window of type T once its loop has started, and closes it
+// even when a check inside fails.
+template <typename T, typename Steps> void whileModal(Steps steps)
+{
+    QTimer::singleShot(0, qApp, [steps] {
+        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+        const auto closeAnyway = qScopeGuard([] {
+            if (auto *m = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                m->reject();
+        });
+        QVERIFY(w);
+        steps(*w);
+    });
+}
 
 } // namespace
 
@@ -51,6 +70,8 @@ private slots:
     void rowsOpenTheirBills();
     void statistics();
     void stockGrid();
+    void styleFilterPicksGoods_data();
+    void styleFilterPicksGoods();
 
 private:
     std::unique_ptr<DemoShop> m_home;
@@ -176,6 +197,49 @@ void TstStockWindows::stockGrid()
     Money shown;
     Money::parse(total, &shown);
     QCOMPARE(shown, stock);
+}
+
+void TstStockWindows::styleFilterPicksGoods_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow(">>") << false;
+    QTest::newRow("F2") << true;
+}
+
+void TstStockWindows::styleFilterPicksGoods()
+{
+    // The style filter of the reports offers the goods picker besides typed text: a choice
+    // fills the box and turns the filter on; closing the picker changes nothing.
+    QFETCH(bool, byKey);
+    ScriptedPrompter p;
+    confirmedSale();
+    TfrmDaySale sales;
+    QComboBox *box = sales.box(TfrmStatReport::SpCode);
+    QVERIFY(box && sales.spPickerButton());
+    QVERIFY(!sales.tick(TfrmStatReport::SpCode)->isChecked());
+    auto open = [&] {
+        if (byKey) {
+            sales.tick(TfrmStatReport::SpCode)->setChecked(true);
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_F2);
+        } else {
+            sales.spPickerButton()->click();
+        }
+    };
+    whileModal<TfrmSelectSp>([](TfrmSelectSp &w) { w.btnOut()->click(); });
+    open();
+    QCOMPARE(box->currentText(), QString());
+    QString chosen;
+    whileModal<TfrmSelectSp>([&chosen](TfrmSelectSp &w) {
+        QVERIFY(w.gdGrid()->model()->rowCount() > 0);
+        w.btnSelectClick();
+        chosen = w.GetSpCode();
+    });
+    open();
+    QVERIFY(!chosen.isEmpty());
+    QCOMPARE(box->currentText(), chosen);
+    QVERIFY(sales.tick(TfrmStatReport::SpCode)->isChecked());
+    QCOMPARE(sales.filters().spCode, chosen);
 }
 
 QTEST_MAIN(TstStockWindows)

@@ -65,33 +65,72 @@ QString stepText(int step)
     case 0:
         return QStringLiteral("正在等待其他工作站完成审核...");
     case 1:
-        return QStringLiteral("正在清零库存...");
+        return QStringLiteral("正在汇总已审核单据...");
     default:
-        return QStringLiteral("正在汇总已审核单据并写入库存...");
+        return QStringLiteral("正在写入有变化的库存...");
     }
 }
+
+namespace {
+
+// The sums of every confirmed line per stock row, kept for the length of one rebuild. SQLite
+// looks rows up in it by key (hence the key as its order); PostgreSQL hashes it.
+QString createRebuiltSql(Engine e)
+{
+    if (e == Engine::PostgreSQL)
+        return QStringLiteral("CREATE TEMP TABLE RebuiltStock (StockID INTEGER, SpCode VARCHAR(255), SpColor VARCHAR(255),"
+                              " SpSize VARCHAR(255), SpCount NUMERIC, SpCosQty NUMERIC, SpMoney NUMERIC)");
+    return QStringLiteral("CREATE TEMP TABLE RebuiltStock (StockID INTEGER, SpCode TEXT, SpColor TEXT, SpSize TEXT,"
+                          " SpCount, SpCosQty, SpMoney, PRIMARY KEY (StockID, SpCode, SpColor, SpSize))");
+}
+
+QString fillRebuiltSql(Engine e)
+{
+    return QStringLiteral("INSERT INTO RebuiltStock (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney)"
+                          " SELECT m.StockID, m.SpCode, m.SpColor, m.SpSize, %1, %2, %3"
+                          " FROM (%4) m WHERE m.SpCode <> ''"
+                          " GROUP BY m.StockID, m.SpCode, m.SpColor, m.SpSize"
+                          " ORDER BY m.StockID, m.SpCode, m.SpColor, m.SpSize")
+        .arg(Dialect::roundMoney(e, QStringLiteral("SUM(m.cnt)")), Dialect::roundMoney(e, QStringLiteral("SUM(m.cos)")),
+             Dialect::roundMoney(e, QStringLiteral("SUM(m.amt)")), StockPosting::confirmedMovementsSql());
+}
+
+// Rows that hold something but that no confirmed line touches go to 0; the others are left.
+const QString ZeroUntouched = QStringLiteral(
+    "UPDATE StockInfo SET SpCount = 0, SpCosQty = 0, SpMoney = 0"
+    " WHERE (SpCount <> 0 OR SpCosQty <> 0 OR SpMoney <> 0) AND NOT EXISTS (SELECT 1 FROM RebuiltStock r"
+    " WHERE r.StockID = StockInfo.StockID AND r.SpCode = StockInfo.SpCode AND r.SpColor = StockInfo.SpColor"
+    " AND r.SpSize = StockInfo.SpSize)");
+
+// Rows whose sums differ are set; equal rows are not touched.
+QString setChangedSql(Engine e)
+{
+    const QString differs = e == Engine::PostgreSQL ? QStringLiteral("IS DISTINCT FROM") : QStringLiteral("IS NOT");
+    return QStringLiteral("UPDATE StockInfo SET SpCount = r.SpCount, SpCosQty = r.SpCosQty, SpMoney = r.SpMoney"
+                          " FROM RebuiltStock r WHERE r.StockID = StockInfo.StockID AND r.SpCode = StockInfo.SpCode"
+                          " AND r.SpColor = StockInfo.SpColor AND r.SpSize = StockInfo.SpSize"
+                          " AND (StockInfo.SpCount %1 r.SpCount OR StockInfo.SpCosQty %1 r.SpCosQty"
+                          " OR StockInfo.SpMoney %1 r.SpMoney)")
+        .arg(differs);
+}
+
+// Missing rows are created (nothing else can add one: the rebuild holds the table).
+const QString AddMissing = QStringLiteral(
+    "INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney)"
+    " SELECT r.StockID, r.SpCode, r.SpColor, r.SpSize, r.SpCount, r.SpCosQty, r.SpMoney FROM RebuiltStock r"
+    " WHERE NOT EXISTS (SELECT 1 FROM StockInfo s WHERE s.StockID = r.StockID AND s.SpCode = r.SpCode"
+    " AND s.SpColor = r.SpColor AND s.SpSize = r.SpSize)");
+
+} // namespace
 
 WorkResult rebuild(const QSqlDatabase &db, const ProgressFn &progress)
 {
     const Engine e = Db::engineOf(db);
-    // Built once per engine from our own table of kinds: no value is ever part of it.
-    static const auto upsertFor = [](Engine engine) {
-        QStringList set;
-        for (const char *column : {"SpCount", "SpCosQty", "SpMoney"})
-            set << QStringLiteral("%1 = excluded.%1").arg(QLatin1String(column));
-        return QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty,"
-                              " SpMoney) SELECT m.StockID, m.SpCode, m.SpColor, m.SpSize, %1, %2, %3"
-                              " FROM (%4) m WHERE m.SpCode <> ''"
-                              " GROUP BY m.StockID, m.SpCode, m.SpColor, m.SpSize"
-                              " ORDER BY m.StockID, m.SpCode, m.SpColor, m.SpSize"
-                              " ON CONFLICT (StockID, SpCode, SpColor, SpSize) DO UPDATE SET %5")
-            .arg(Dialect::roundMoney(engine, QStringLiteral("SUM(m.cnt)")),
-                 Dialect::roundMoney(engine, QStringLiteral("SUM(m.cos)")),
-                 Dialect::roundMoney(engine, QStringLiteral("SUM(m.amt)")),
-                 StockPosting::confirmedMovementsSql(), set.join(QStringLiteral(", ")));
-    };
-    static const QString upsertSqlite = upsertFor(Engine::SQLite);
-    static const QString upsertPg = upsertFor(Engine::PostgreSQL);
+    // Built once per engine from our own table of kinds: no value is ever part of them.
+    static const QString createSqlite = createRebuiltSql(Engine::SQLite), createPg = createRebuiltSql(Engine::PostgreSQL);
+    static const QString fillSqlite = fillRebuiltSql(Engine::SQLite), fillPg = fillRebuiltSql(Engine::PostgreSQL);
+    static const QString setSqlite = setChangedSql(Engine::SQLite), setPg = setChangedSql(Engine::PostgreSQL);
+    const bool pg = e == Engine::PostgreSQL;
     // Stopping is only possible between statements: the transaction is then rolled back.
     struct Stopped
     {
@@ -105,19 +144,29 @@ WorkResult rebuild(const QSqlDatabase &db, const ProgressFn &progress)
     // SQLite: BEGIN IMMEDIATE holds the write lock from the start. PostgreSQL: EXCLUSIVE
     // conflicts with the ROW EXCLUSIVE lock every posting takes on StockInfo, and each
     // statement after the lock sees every confirmation committed before it.
+    // Only rows that change are written (after a run of postings, next to none): writing every
+    // row, zeroed first and then set, cost PostgreSQL two new versions of each row and its
+    // index entries. The sums go to a temporary table that the rollback of a failure or a
+    // cancel takes away with everything else.
     try {
         Db::retriedTransaction(
             db,
             [&] {
                 step(0);
-                if (e == Engine::PostgreSQL)
+                if (pg)
                     Db::exec(db, QStringLiteral("LOCK TABLE StockInfo IN EXCLUSIVE MODE"));
                 step(1);
-                // Only rows that hold something are written: the others are already right.
-                Db::exec(db, QStringLiteral("UPDATE StockInfo SET SpCount = 0, SpCosQty = 0, SpMoney = 0"
-                                            " WHERE SpCount <> 0 OR SpCosQty <> 0 OR SpMoney <> 0"));
+                Db::exec(db, pg ? createPg : createSqlite);
+                Db::exec(db, pg ? fillPg : fillSqlite);
+                // Without counts PostgreSQL takes the new table for a few pages and looks its
+                // rows up one by one instead of hashing them.
+                if (pg)
+                    Db::exec(db, QStringLiteral("ANALYZE RebuiltStock"));
                 step(2);
-                Db::exec(db, e == Engine::PostgreSQL ? upsertPg : upsertSqlite);
+                Db::exec(db, ZeroUntouched);
+                Db::exec(db, pg ? setPg : setSqlite);
+                Db::exec(db, AddMissing);
+                Db::exec(db, QStringLiteral("DROP TABLE RebuiltStock"));
             },
             Transaction::Lock::Immediate);
     } catch (const Stopped &) {

@@ -5,6 +5,7 @@
 #include "core/data/tdm.h"
 #include "core/lists/period.h"
 #include "ui/bills/tfrmbilllist.h"
+#include "ui/bills/tfrmselectsp.h"
 #include "ui/common/busywindow.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
@@ -14,6 +15,8 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -95,7 +98,47 @@ void TfrmStatReport::addFilter(Filter f, const QString &caption, bool editable)
     connect(t, &QCheckBox::toggled, b, &QWidget::setEnabled);
     m_ticks.insert(f, t);
     m_boxes.insert(f, b);
-    leftForm()->addRow(t, b);
+    if (f != SpCode) {
+        leftForm()->addRow(t, b);
+        return;
+    }
+    // The style is also picked from the goods list, as in the bill windows. The button stays
+    // usable while the filter is off: picking turns it on.
+    auto *row = new QWidget(this);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    h->addWidget(b, 1);
+    m_spPicker = new QToolButton(row);
+    m_spPicker->setObjectName(QStringLiteral("btnSelectSp"));
+    m_spPicker->setText(QStringLiteral(">>"));
+    m_spPicker->setToolTip(QStringLiteral("选择商品 (F2)"));
+    h->addWidget(m_spPicker);
+    connect(m_spPicker, &QToolButton::clicked, this, &TfrmStatReport::pickSpCode);
+    b->installEventFilter(this);
+    leftForm()->addRow(t, row);
+}
+
+void TfrmStatReport::pickSpCode()
+{
+    QComboBox *b = m_boxes.value(SpCode);
+    if (!b)
+        return;
+    const QString code = TfrmSelectSp::pick(this);
+    if (code.isEmpty())
+        return;
+    m_ticks.value(SpCode)->setChecked(true);
+    b->setEditText(code);
+}
+
+bool TfrmStatReport::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == m_boxes.value(SpCode)
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2) {
+        pickSpCode();
+        return true;
+    }
+    return TfrmBaseQueryLeftManager::eventFilter(watched, event);
 }
 
 void TfrmStatReport::setTickText(Filter f, const QString &text)

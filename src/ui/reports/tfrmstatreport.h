@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QRadioButton;
+class QToolButton;
 
 // The report windows with a period, the left panel's filters (each a tick box that enables its
 // box), the state buttons and the sales source: the in-out report, the sales and profit
@@ -42,6 +43,10 @@ public:
     QCheckBox *tick(Filter f) const { return m_ticks.value(f); }
     QComboBox *box(Filter f) const { return m_boxes.value(f); }
     QRadioButton *stateButton(Reports::State s) const { return m_states.value(int(s)); }
+    // The style box's picker: ">>" beside it, or F2 in it, opens the goods picker; a chosen
+    // style fills the box and ticks its filter.
+    QToolButton *spPickerButton() const { return m_spPicker; }
+    void pickSpCode();
 
 protected:
     struct Texts
@@ -59,6 +64,7 @@ protected:
     void setTickText(Filter f, const QString &text);
     // The current month, then the first run.
     void start();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void addFilter(Filter f, const QString &caption, bool editable);
@@ -69,4 +75,5 @@ private:
     QHash<int, QComboBox *> m_boxes;
     QHash<int, QRadioButton *> m_states;
     QComboBox *m_source = nullptr;
+    QToolButton *m_spPicker = nullptr;
 };
