@@ -4,6 +4,7 @@
 
 #include <QFutureWatcher>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
@@ -168,6 +169,19 @@ FirstRows firstRowsOnOwnConnection(const ConnectionSpec &spec, const QString &sq
 
 } // namespace
 
+// Workers start when the event loop next turns, once the grid has painted its first rows: at
+// once, they would compete with the first page for the database and the processor. A worker
+// for a list asked again meanwhile finds its generation gone and does nothing.
+namespace {
+
+template <typename Start>
+void afterPaint(QObject *context, Start &&start)
+{
+    QTimer::singleShot(0, context, std::forward<Start>(start));
+}
+
+} // namespace
+
 QString PagedListModel::loadingText()
 {
     return QStringLiteral("…");
@@ -193,9 +207,12 @@ void PagedListModel::startPages()
     const bool onServer = Db::engineOf(m_db) == Engine::PostgreSQL;
     const QVariantList values = onServer ? m_query.condition().values + QVariantList{PageSize}
                                          : m_query.condition().values;
-    watcher->setFuture(QtConcurrent::run(&pagesPool(), firstRowsOnOwnConnection, Db::specOf(m_db),
-                                         onServer ? m_query.boundariesSql() : m_query.orderColumnsSql(),
-                                         values, onServer ? 1 : int(PageSize), m_wanted, generation));
+    const QString sql = onServer ? m_query.boundariesSql() : m_query.orderColumnsSql();
+    const int every = onServer ? 1 : int(PageSize);
+    afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted] {
+        watcher->setFuture(QtConcurrent::run(&pagesPool(), firstRowsOnOwnConnection, spec, sql, values,
+                                             every, wanted, generation));
+    });
 }
 
 void PagedListModel::readTotals(const QStringList &summed, const QVariantList &values)
@@ -223,9 +240,11 @@ void PagedListModel::startTotals(const QStringList &summed, const QVariantList &
             m_totals.insert(summed[i].toLower(), Money::fromUnits(t.units[i]));
         emit totalsChanged();
     });
-    watcher->setFuture(QtConcurrent::run(&totalsPool(), sumOnOwnConnection, Db::specOf(m_db),
-                                         m_query.sumSql(summed, Db::engineOf(m_db)), values,
-                                         int(summed.size()), m_wanted, generation));
+    const QString sql = m_query.sumSql(summed, Db::engineOf(m_db));
+    afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted] {
+        watcher->setFuture(QtConcurrent::run(&totalsPool(), sumOnOwnConnection, spec, sql, values,
+                                             int(summed.size()), wanted, generation));
+    });
 }
 
 void PagedListModel::readCountAndTotals()
