@@ -247,12 +247,13 @@ int main(int argc, char *argv[])
         middle << since(t);
     }
     table.add(QStringLiteral("sort by 往来单位名称"), sorted, sortedFloor, {0, 300});
-    table.add(QStringLiteral("then straight to the middle"), middle, {}, {0, 1000});
+    // The window answers meanwhile; the rows there show "…" until the pages are known.
+    table.add(QStringLiteral("then straight to the middle, rows shown"), middle, {}, {});
     QList<double> jumps, jumpsFloor;
     randomJumps(grid, QStringLiteral("TheUnit"), floor, &Floor::seek, jumps, jumpsFloor);
     table.add(QStringLiteral("any page, sorted by 往来单位名称"), jumps, jumpsFloor, {0, 200});
 
-    // 3. The same on 单据金额, which has no index of its own.
+    // 3. The same on 单据金额.
     QList<double> amount, amountJumps, amountFloor;
     t.restart();
     emit grid.view()->horizontalHeader()->sectionClicked(moneyColumn);

@@ -277,12 +277,16 @@ constexpr Index Indexes[] = {
     {"ix_ckdb2_spcode", "CKDB_2", "SpCode", false, nullptr},
     {"ix_kcpd2_spcode", "KCPD_2", "SpCode", false, nullptr},
     {"ix_sxpos2_spcode", "SXPOS_2", "SpCode", false, nullptr},
-    // Bill lists sorted by the partner's name read their pages along these, and test the
-    // period and state in the index itself.
+    // Bill lists sorted by the partner's name or the amount read their pages along these, and
+    // test the period and state in the index itself.
     {"ix_ckjh_unit", "CKJH", "TheUnit,BillCode,dDate,IsSH", false, nullptr},
     {"ix_ckth_unit", "CKTH", "TheUnit,BillCode,dDate,IsSH", false, nullptr},
     {"ix_sxch_unit", "SXCH", "TheUnit,BillCode,dDate,IsSH", false, nullptr},
     {"ix_sxth_unit", "SXTH", "TheUnit,BillCode,dDate,IsSH", false, nullptr},
+    {"ix_ckjh_money", "CKJH", "BillMoney,BillCode,dDate,IsSH", false, nullptr},
+    {"ix_ckth_money", "CKTH", "BillMoney,BillCode,dDate,IsSH", false, nullptr},
+    {"ix_sxch_money", "SXCH", "BillMoney,BillCode,dDate,IsSH", false, nullptr},
+    {"ix_sxth_money", "SXTH", "BillMoney,BillCode,dDate,IsSH", false, nullptr},
 };
 
 constexpr Column MultiDBColumns[] = {txt("DBName", 50), txt("DBData", 50), txt("DBPwd", 255),
