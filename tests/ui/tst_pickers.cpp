@@ -8,6 +8,7 @@
 #include "core/data/tdm.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
+#include "whilemodal.h"
 #include "ui/bills/tfrmmutilinput.h"
 #include "ui/bills/tfrmselectbill.h"
 #include "ui/bills/tfrmselectcustom.h"
@@ -96,21 +97,6 @@ QStringList lines(const GoodsPick &p)
     for (const GoodsPickLine &l : p.lines)
         out << l.color + QLatin1Char('/') + l.size + QLatin1Char('=') + l.quantityText();
     return out;
-}
-
-// Runs `steps` on the next modal window of type T once its loop has started, and closes it
-// even when a check inside fails.
-template <typename T, typename Steps> void whileModal(Steps steps)
-{
-    QTimer::singleShot(0, qApp, [steps] {
-        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
-        const auto closeAnyway = qScopeGuard([] {
-            if (auto *m = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                m->reject();
-        });
-        QVERIFY(w);
-        steps(*w);
-    });
 }
 
 } // namespace

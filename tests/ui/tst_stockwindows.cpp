@@ -9,6 +9,7 @@
 #include "core/data/tdm.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
+#include "whilemodal.h"
 #include "ui/app/modules.h"
 #include "ui/bills/tfrmbilllist.h"
 #include "ui/common/datagrid.h"
@@ -32,21 +33,6 @@
 namespace {
 
 using BillFixtures::confirmedSale;
-
-// Runs `steps` on the next modal window of type T once its loop has started, and closes it
-// even when a check inside fails.
-template <typename T, typename Steps> void whileModal(Steps steps)
-{
-    QTimer::singleShot(0, qApp, [steps] {
-        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
-        const auto closeAnyway = qScopeGuard([] {
-            if (auto *m = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                m->reject();
-        });
-        QVERIFY(w);
-        steps(*w);
-    });
-}
 
 } // namespace
 
