@@ -2,7 +2,8 @@
 // progress callback, with one that only counts, and through the progress window the list
 // windows use (shown after half a second, events every 50 ms). The differences are the cost
 // of reporting progress and of keeping the window alive.
-// Run: bench_export [rows]   (default 1,000,000; SQLite)
+// Run: bench_export [rows]   (default 1,000,000; SQLite, or PostgreSQL when MIRELO_TEST_PG is set)
+#include "benchsupport.h"
 #include "core/data/accounttemplate.h"
 #include "core/data/database.h"
 #include "core/io/xlsxexport.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -46,13 +48,15 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1000, atoi(argv[1])) : 1000000;
-    QTemporaryDir dir;
-    QSqlDatabase db = Db::createSqlite(QStringLiteral("bench"), dir.filePath(QStringLiteral("bench.db")));
+    QTemporaryDir dir; // the exported files
+    Bench::Database bench(QStringLiteral("mirelo_export_"));
+    const QSqlDatabase db = bench.db();
     AccountTemplate::build(db);
     QElapsedTimer t;
     t.start();
     generate(db, rows);
-    std::printf("SQLite, %d rows generated in %lld ms\n", rows, static_cast<long long>(t.elapsed()));
+    std::printf("%s, %d rows generated in %lld ms\n", bench.engineName(), rows,
+                static_cast<long long>(t.elapsed()));
 
     auto grid = std::make_unique<DataGrid>();
     grid->setWindowTitle(QStringLiteral("商品资料"));
@@ -73,51 +77,47 @@ int main(int argc, char *argv[])
             dir.filePath(name), QStringLiteral("商品资料"), model->columns(),
             [model](const XlsxExport::RowSink &sink) { model->forEachRowWhile(sink); }, &error,
             progress, model->rowCount());
-        const qint64 ms = t.elapsed();
+        const double ms = t.nsecsElapsed() / 1e6;
         if (r != WorkResult::Done)
             std::printf("export failed: %s\n", qPrintable(error));
         return ms;
     };
-    // Alternating runs, the best of each: the machine is shared.
-    qint64 plain = std::numeric_limits<qint64>::max(), counted = plain, windowed = plain;
+    // Alternating runs: the machine is shared.
+    QList<double> plain, counted, windowed;
     qint64 calls = 0;
-    for (int run = 0; run < 2; ++run) {
-        plain = std::min(plain, core(QStringLiteral("plain%1.xlsx").arg(run), {}));
-        counted = std::min(counted, core(QStringLiteral("counted%1.xlsx").arg(run),
-                                         [&calls](qint64, qint64) {
-                                             ++calls;
-                                             return true;
-                                         }));
+    for (int run = 0; run < 3; ++run) {
+        plain << core(QStringLiteral("plain%1.xlsx").arg(run), {});
+        counted << core(QStringLiteral("counted%1.xlsx").arg(run), [&calls](qint64, qint64) {
+            ++calls;
+            return true;
+        });
         t.restart();
         const WorkResult r =
             GridToExcel(grid.get(), dir.filePath(QStringLiteral("window%1.xlsx").arg(run)));
-        windowed = std::min(windowed, t.elapsed());
+        windowed << t.nsecsElapsed() / 1e6;
         if (r != WorkResult::Done)
             std::printf("export through the window failed\n");
     }
     // The reporting alone, without the export around it: a million calls through the window's
     // callback, the window shown after half a second as in real use.
-    qint64 reportingOnly = 0;
+    double reportingOnly = 0;
     {
         ProgressWindow window(QStringLiteral("正在导出…"));
         const ProgressFn progress = window.callback();
         t.restart();
         for (qint64 i = 0; i <= rows; ++i)
             progress(i, rows);
-        reportingOnly = t.elapsed();
+        reportingOnly = t.nsecsElapsed() / 1e6;
     }
     const auto size = QFileInfo(dir.filePath(QStringLiteral("plain0.xlsx"))).size();
-    std::printf("file                               %6lld KB\n", static_cast<long long>(size / 1024));
-    std::printf("no progress callback               %6lld ms\n", static_cast<long long>(plain));
-    std::printf("callback that counts (%lld calls)  %6lld ms  (%+.1f%%)\n",
-                static_cast<long long>(calls / 2), static_cast<long long>(counted),
-                100.0 * double(counted - plain) / double(plain));
-    std::printf("progress window                    %6lld ms  (%+.1f%%)\n",
-                static_cast<long long>(windowed), 100.0 * double(windowed - plain) / double(plain));
-    std::printf("the window's callback alone        %6lld ms for %d calls\n",
-                static_cast<long long>(reportingOnly), rows + 1);
+    // The floor of the two with progress is the same export without any.
+    Bench::Table table(QStringLiteral("Export of %1 rows to .xlsx, %2 KB (%3)")
+                           .arg(rows).arg(size / 1024).arg(QLatin1String(bench.engineName())));
+    table.add(QStringLiteral("no progress callback"), plain, {}, {});
+    table.add(QStringLiteral("callback that counts (%1 calls)").arg(calls / plain.size()), counted, plain, {});
+    table.add(QStringLiteral("progress window"), windowed, plain, {});
+    table.add(QStringLiteral("the window's callback alone, %1 calls").arg(rows + 1), {reportingOnly}, {}, {});
+    table.print();
     grid.reset();
-    db = QSqlDatabase();
-    Db::close(QStringLiteral("bench"));
     return 0;
 }

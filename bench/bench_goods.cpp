@@ -1,6 +1,9 @@
 // The goods list over 100,000 styles and 1,000,000 variants: filtering by a class, searching
-// by name, loading a style's variants, and opening a style with 49 variants in the dialog.
-// Run: bench_goods [styles]   (default 100,000; ten variants each, plus one style with 49)
+// by name, loading a style's variants, and opening a style with 49 variants in the dialog;
+// beside each, the same rows read by statements written by hand and prepared once (the floor).
+// Run: bench_goods [styles]   (default 100,000; ten variants each, plus one style with 49;
+// SQLite, or PostgreSQL when MIRELO_TEST_PG is set)
+#include "benchsupport.h"
 #include "core/app/appstate.h"
 #include "core/data/accounttemplate.h"
 #include "core/data/database.h"
@@ -13,7 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,17 +24,33 @@
 namespace {
 
 template <typename F>
-qint64 median(F f, int runs = 7)
+QList<double> timed(F f, int runs = 7)
 {
-    QList<qint64> t;
+    QList<double> t;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer e;
         e.start();
         f();
-        t << e.elapsed();
+        t << e.nsecsElapsed() / 1e6;
     }
-    std::sort(t.begin(), t.end());
-    return t[runs / 2];
+    return t;
+}
+
+// Runs a prepared statement with these values and reads every row.
+void readAll(QSqlQuery &q, const QVariantList &values)
+{
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    q.exec();
+    while (q.next()) {
+    }
+}
+
+QSqlQuery prepared(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    return q;
 }
 
 } // namespace
@@ -40,8 +59,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const int styles = argc > 1 ? std::max(1000, atoi(argv[1])) : 100000;
-    QTemporaryDir dir;
-    QSqlDatabase db = Db::createSqlite(Tdm::ConnectionName, dir.filePath(QStringLiteral("goods.db")));
+    Bench::Database bench(QStringLiteral("mirelo_goods_"));
+    const QSqlDatabase db = bench.db();
+    const Engine engine = Db::engineOf(db);
     AccountTemplate::build(db);
     AccountTemplate::addDemoShop(db);
     TfrmBaseBaseInfoInput::runModal() = false;
@@ -79,7 +99,8 @@ int main(int argc, char *argv[])
         }
         tr.commit();
     }
-    std::printf("%d styles, %lld variants generated in %lld ms\n", styles,
+    Db::exec(db, QStringLiteral("ANALYZE"));
+    std::printf("%s: %d styles, %lld variants generated in %lld ms\n", bench.engineName(), styles,
                 Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo_2")).toLongLong(),
                 static_cast<long long>(t.elapsed()));
 
@@ -98,12 +119,12 @@ int main(int argc, char *argv[])
         list.repaint();
         QApplication::processEvents();
     };
-    const qint64 all = median([&] { show({}); });
-    const qint64 byClass = median([&] { show(Condition::in(QStringLiteral("ClassID"), {4, 5, 6})); });
-    const qint64 byName = median([&] {
-        show(Condition::contains(Engine::SQLite, QStringLiteral("SpName"), QStringLiteral("衬衫12")));
+    const QList<double> all = timed([&] { show({}); });
+    const QList<double> byClass = timed([&] { show(Condition::in(QStringLiteral("ClassID"), {4, 5, 6})); });
+    const QList<double> byName = timed([&] {
+        show(Condition::contains(engine, QStringLiteral("SpName"), QStringLiteral("衬衫12")));
     });
-    const qint64 byCode = median([&] { show(Condition::equals(QStringLiteral("SpCode"), QStringLiteral("P054321"))); });
+    const QList<double> byCode = timed([&] { show(Condition::equals(QStringLiteral("SpCode"), QStringLiteral("P054321"))); });
 
     DataGrid variants;
     variants.model()->setDatabase(db);
@@ -111,22 +132,48 @@ int main(int argc, char *argv[])
     variants.setColumns({{QStringLiteral("SH"), QStringLiteral("序号"), ColumnKind::Integer},
                          {QStringLiteral("SpColor"), QStringLiteral("颜色")},
                          {QStringLiteral("SpSn"), QStringLiteral("商品条形码")}});
-    const qint64 variantRows = median([&] {
+    variants.resize(500, 300);
+    variants.show();
+    const QList<double> variantRows = timed([&] {
         variants.model()->query().setCondition(Condition::equals(QStringLiteral("SpCode"), QStringLiteral("P077777")));
         variants.refresh();
+        variants.repaint();
+        QApplication::processEvents();
     });
-    const qint64 openStyle = median([&] {
+    const QList<double> openStyle = timed([&] {
         TfrmEditSp d;
         d.EditRecord(QStringLiteral("P000000"));
         d.repaint();
         QApplication::processEvents();
     });
 
-    std::printf("whole list, first page        %5lld ms\n", static_cast<long long>(all));
-    std::printf("filter by class (3 classes)   %5lld ms\n", static_cast<long long>(byClass));
-    std::printf("search name contains          %5lld ms\n", static_cast<long long>(byName));
-    std::printf("search exact style number     %5lld ms\n", static_cast<long long>(byCode));
-    std::printf("variants of the current style %5lld ms\n", static_cast<long long>(variantRows));
-    std::printf("open a 49-variant style       %5lld ms\n", static_cast<long long>(openStyle));
+    // The floor: each list's count and first page, the style's rows, by hand.
+    const QString like = engine == Engine::PostgreSQL ? QStringLiteral("SpName ILIKE ?") : QStringLiteral("SpName LIKE ?");
+    QSqlQuery countAll = prepared(db, QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo"));
+    QSqlQuery pageAll = prepared(db, QStringLiteral("SELECT * FROM ZlSpInfo ORDER BY SpCode LIMIT 200"));
+    QSqlQuery countClass = prepared(db, QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo WHERE ClassID IN (?, ?, ?)"));
+    QSqlQuery pageClass = prepared(db, QStringLiteral("SELECT * FROM ZlSpInfo WHERE ClassID IN (?, ?, ?) ORDER BY SpCode LIMIT 200"));
+    QSqlQuery countName = prepared(db, QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo WHERE ") + like);
+    QSqlQuery pageName = prepared(db, QStringLiteral("SELECT * FROM ZlSpInfo WHERE ") + like + QStringLiteral(" ORDER BY SpCode LIMIT 200"));
+    QSqlQuery style = prepared(db, QStringLiteral("SELECT * FROM ZlSpInfo WHERE SpCode = ?"));
+    QSqlQuery styleVariants = prepared(db, QStringLiteral("SELECT * FROM ZlSpInfo_2 WHERE SpCode = ? ORDER BY SH"));
+    const QString name = QStringLiteral("%衬衫12%");
+    const QList<double> allFloor = timed([&] { readAll(countAll, {}); readAll(pageAll, {}); });
+    const QList<double> classFloor = timed([&] { readAll(countClass, {4, 5, 6}); readAll(pageClass, {4, 5, 6}); });
+    const QList<double> nameFloor = timed([&] { readAll(countName, {name}); readAll(pageName, {name}); });
+    const QList<double> codeFloor = timed([&] { readAll(style, {QStringLiteral("P054321")}); });
+    const QList<double> variantsFloor = timed([&] { readAll(styleVariants, {QStringLiteral("P077777")}); });
+    const QList<double> openFloor = timed([&] {
+        readAll(style, {QStringLiteral("P000000")}); readAll(styleVariants, {QStringLiteral("P000000")});
+    });
+
+    Bench::Table table(QStringLiteral("Goods list, %1 styles (%2)").arg(styles).arg(QLatin1String(bench.engineName())));
+    table.add(QStringLiteral("whole list, first page"), all, allFloor, {0, 200});
+    table.add(QStringLiteral("filter by class (3 classes)"), byClass, classFloor, {0, 200});
+    table.add(QStringLiteral("search name contains"), byName, nameFloor, {});
+    table.add(QStringLiteral("search exact style number"), byCode, codeFloor, {0, 200});
+    table.add(QStringLiteral("variants of the current style"), variantRows, variantsFloor, {});
+    table.add(QStringLiteral("open a 49-variant style"), openStyle, openFloor, {});
+    table.print();
     return 0;
 }

@@ -1,7 +1,8 @@
 // The report engine at the sizes a shop prints: a purchase bill of 1,000 lines to PDF
 // (goal under 1 s) and 500 barcode labels to PDF (goal under 2 s), both on a label printer's
-// one-label pages and on 3 x 8 sheets. Layout and PDF writing are timed apart.
+// one-label pages and on 3 x 8 sheets, the first print (fonts loaded) apart from the later ones.
 // Run: bench_report [lines] [labels]   (BENCH_KEEP=1 keeps the PDF files and prints their folder)
+#include "benchsupport.h"
 #include "report/reportdata.h"
 #include "report/reportengine.h"
 #include "report/reportrender.h"
@@ -195,28 +196,25 @@ bool measure(const ReportTemplate &t, const ReportData &data, const QString &fil
     return true;
 }
 
-// The first run pays for loading fonts; the best of the next runs is what a shop waits for
-// from its second print on.
-bool bench(const char *what, const ReportTemplate &t, const ReportData &data, const QString &file,
-           int dpi, double goal)
+// The first run pays for loading fonts; the next runs are what a shop waits for from its
+// second print on.
+bool bench(Bench::Table &table, const QString &what, const ReportTemplate &t, const ReportData &data,
+           const QString &file, int dpi, double goalMs)
 {
-    Timing first, best;
+    Timing first;
     if (!measure(t, data, file, dpi, &first))
         return false;
-    best = first;
-    for (int i = 0; i < 3; ++i) {
+    QList<double> later;
+    for (int i = 0; i < 5; ++i) {
         Timing run;
         if (!measure(t, data, file, dpi, &run))
             return false;
-        if (run.prepare + run.pdf < best.prepare + best.pdf)
-            best = run;
+        later << (run.prepare + run.pdf) * 1000;
     }
-    const double total = best.prepare + best.pdf;
-    std::printf("%-38s %4d pages %7lld KB  first %.3f s  best %.3f s (layout %.3f + PDF %.3f)"
-                "  goal %.1f s: %s\n",
-                what, best.pages, best.bytes / 1024, first.prepare + first.pdf, total, best.prepare,
-                best.pdf, goal, total < goal ? "met" : "MISSED");
-    return total < goal;
+    const QString size = QStringLiteral(" (%1 pages, %2 KB)").arg(first.pages).arg(first.bytes / 1024);
+    table.add(what + QStringLiteral(", first print"), {(first.prepare + first.pdf) * 1000}, {}, {});
+    table.add(what + size, later, {}, {0, goalMs});
+    return true;
 }
 
 } // namespace
@@ -234,14 +232,14 @@ int main(int argc, char *argv[])
         std::printf("PDF files in %s\n", qPrintable(dir.path()));
     }
 
-    bool met = true;
-    met &= bench(qPrintable(QStringLiteral("bill, %1 lines, 600 dpi").arg(lines)), billTemplate(),
-                 billData(lines), dir.filePath(QStringLiteral("bill.pdf")), 600, 1.0);
-    met &= bench(qPrintable(QStringLiteral("labels, %1 x 1 per page, 203 dpi").arg(labels)),
-                 labelTemplate(false), labelData(labels),
-                 dir.filePath(QStringLiteral("labels.pdf")), 203, 2.0);
-    met &= bench(qPrintable(QStringLiteral("labels, %1 on 3 x 8 sheets, 600 dpi").arg(labels)),
-                 labelTemplate(true), labelData(labels), dir.filePath(QStringLiteral("sheets.pdf")),
-                 600, 2.0);
-    return met ? 0 : 1;
+    Bench::Table table(QStringLiteral("Printing to PDF: layout and output"));
+    const bool ran =
+        bench(table, QStringLiteral("bill, %1 lines, 600 dpi").arg(lines), billTemplate(), billData(lines),
+              dir.filePath(QStringLiteral("bill.pdf")), 600, 1000)
+        && bench(table, QStringLiteral("labels, %1 x 1 per page, 203 dpi").arg(labels), labelTemplate(false),
+                 labelData(labels), dir.filePath(QStringLiteral("labels.pdf")), 203, 2000)
+        && bench(table, QStringLiteral("labels, %1 on 3 x 8 sheets, 600 dpi").arg(labels), labelTemplate(true),
+                 labelData(labels), dir.filePath(QStringLiteral("sheets.pdf")), 600, 2000);
+    table.print();
+    return ran && table.allMet() ? 0 : 1;
 }

@@ -2,7 +2,9 @@
 //   1. process start to the painted login window (a fresh process each run, so loading the
 //      libraries counts), and
 //   2. a successful login to the painted main window with its home page.
-// Run: bench_startup [runs]   (default 15; prints the median and the spread of each)
+// The floor of the first: a process of the same libraries that paints an empty window.
+// Run: bench_startup [runs]   (default 15)
+#include "benchsupport.h"
 #include "core/app/appstate.h"
 #include "core/app/apppaths.h"
 #include "core/app/loginservice.h"
@@ -17,7 +19,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -45,9 +46,18 @@ void waitPainted(QWidget *w)
     w->removeEventFilter(&watch);
 }
 
-// One run in a fresh process: prints "login <ms since launch> main <ms login to main>".
-int child(QApplication &app, qint64 launchedAt)
+// One run in a fresh process: prints "login <ms since launch> main <ms login to main>". The
+// bare run paints an empty window instead of the login window and logs nobody in.
+int child(QApplication &app, qint64 launchedAt, bool bare)
 {
+    if (bare) {
+        QWidget w;
+        w.resize(400, 300);
+        waitPainted(&w);
+        std::printf("login %lld main 0\n",
+                    static_cast<long long>(QDateTime::currentMSecsSinceEpoch() - launchedAt));
+        return 0;
+    }
     Startup::prepareApplication(app);
     AppState &s = appState();
     s.AppPath = AppPaths::appPath();
@@ -75,12 +85,28 @@ int child(QApplication &app, qint64 launchedAt)
     return 0;
 }
 
-void report(const char *what, QList<qint64> v)
+// Runs this program again as a child and reads what it printed; false when it failed.
+bool runChild(const QString &home, bool bare, double *toLogin, double *toMain)
 {
-    std::sort(v.begin(), v.end());
-    std::printf("%-34s median %4lld ms   min %4lld   max %4lld   (%lld runs)\n", what,
-                static_cast<long long>(v[v.size() / 2]), static_cast<long long>(v.first()),
-                static_cast<long long>(v.last()), static_cast<long long>(v.size()));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MIRELO_HOME"), home);
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("MIRELO_BENCH_LAUNCHED"), QString::number(QDateTime::currentMSecsSinceEpoch()));
+    if (bare)
+        env.insert(QStringLiteral("MIRELO_BENCH_BARE"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {});
+    p.waitForFinished(60000);
+    const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
+    if (p.exitCode() != 0 || f.size() != 4) {
+        std::fprintf(stderr, "a run failed: %s\n", p.readAllStandardError().constData());
+        return false;
+    }
+    *toLogin = f[1].toDouble();
+    *toMain = f[3].toDouble();
+    return true;
 }
 
 } // namespace
@@ -90,7 +116,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsSet("MIRELO_BENCH_LAUNCHED")) {
         const qint64 launchedAt = qEnvironmentVariable("MIRELO_BENCH_LAUNCHED").toLongLong();
         QApplication app(argc, argv);
-        return child(app, launchedAt);
+        return child(app, launchedAt, qEnvironmentVariableIsSet("MIRELO_BENCH_BARE"));
     }
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 15;
@@ -101,27 +127,18 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "install failed: %s\n", qPrintable(error));
         return 1;
     }
-    QList<qint64> toLogin, toMain;
+    QList<double> toLogin, toMain, bare;
     for (int i = 0; i < runs; ++i) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("MIRELO_HOME"), home.path());
-        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY")))
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("MIRELO_BENCH_LAUNCHED"),
-                   QString::number(QDateTime::currentMSecsSinceEpoch()));
-        p.setProcessEnvironment(env);
-        p.start(QCoreApplication::applicationFilePath(), {});
-        p.waitForFinished(60000);
-        const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
-        if (p.exitCode() != 0 || f.size() != 4) {
-            std::fprintf(stderr, "run %d failed: %s\n", i, p.readAllStandardError().constData());
+        double login = 0, main = 0, empty = 0, unused = 0;
+        if (!runChild(home.path(), false, &login, &main) || !runChild(home.path(), true, &empty, &unused))
             return 1;
-        }
-        toLogin << f[1].toLongLong();
-        toMain << f[3].toLongLong();
+        toLogin << login;
+        toMain << main;
+        bare << empty;
     }
-    report("process start -> login window", toLogin);
-    report("login -> main window painted", toMain);
+    Bench::Table table(QStringLiteral("Start-up on the demonstration account set"));
+    table.add(QStringLiteral("process start -> login window painted"), toLogin, bare, {});
+    table.add(QStringLiteral("login -> main window painted"), toMain, {}, {});
+    table.print();
     return 0;
 }
