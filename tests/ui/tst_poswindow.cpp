@@ -318,6 +318,23 @@ void TstPosWindow::shortPaymentAsks()
     const std::optional<PosStore::Bill> b = PosStore::load(dm().ADOCon(), w.lastCompleted());
     QCOMPARE(b->due, due);
     QCOMPARE(b->taken, less);
+    QCOMPARE(b->header.change, Money()); // nothing handed back
+
+    // Paid with more than is due: the bill takes what is due and keeps the change for the
+    // receipt.
+    QTest::keyClicks(w.edtSN, codes.first());
+    press(w.edtSN, Qt::Key_Return);
+    const Money more = due + Money::fromUnits(505000);
+    onNextDialog([more](QDialog *d) {
+        auto *sk = d->findChild<QLineEdit *>(QStringLiteral("edtSkMoney"));
+        sk->selectAll();
+        QTest::keyClicks(sk, more.toString(2));
+        press(sk, Qt::Key_Return);
+    });
+    press(w.edtSN, Qt::Key_F10);
+    const std::optional<PosStore::Bill> paid = PosStore::load(dm().ADOCon(), w.lastCompleted());
+    QCOMPARE(paid->taken, due);
+    QCOMPARE(paid->header.change, Money::fromUnits(505000));
 }
 
 void TstPosWindow::drawerTestSaysSent()

@@ -735,14 +735,15 @@ void TstReportWindow::frontDeskReceipt()
     Db::exec(db,
              QStringLiteral("INSERT INTO SXPOS (BillCode, dDate, SXMan, UnitCode, TheUnit,"
                             " GetedMoney, SxNote, IsOver, IsSH, IsPrint, OperMan, InputDate,"
-                            " LastDate, CKid, CKName, BillYsMoney) VALUES (?, ?, ?, 'PosCus',"
-                            " ?, ?, ?, FALSE, TRUE, FALSE, ?, ?, ?, 2, ?, ?)"),
+                            " LastDate, CKid, CKName, BillYsMoney, ZlMoney) VALUES (?, ?, ?, 'PosCus',"
+                            " ?, ?, ?, FALSE, TRUE, FALSE, ?, ?, ?, 2, ?, ?, ?)"),
+             // As the till stores a sale of 278 paid with 300: 278 taken, 22 handed back.
              {code, Db::date(db, QDate(2024, 3, 5)), QStringLiteral("林小姐"),
-              QStringLiteral("POS前台销售"), Db::money(db, m("300")), QStringLiteral("前台POS销售"),
+              QStringLiteral("POS前台销售"), Db::money(db, m("278")), QStringLiteral("前台POS销售"),
               QStringLiteral("系统管理员"),
               Db::dateTime(db, QDateTime(QDate(2024, 3, 5), QTime(15, 42))),
               Db::dateTime(db, QDateTime(QDate(2024, 3, 5), QTime(15, 42))), QStringLiteral("门店"),
-              Db::money(db, m("278"))});
+              Db::money(db, m("278")), Db::money(db, m("22"))});
     const char *items[][4] = {{"A2301", "碎花雪纺连衣裙", "199", "黑色"},
                               {"A2310", "纯棉圆领T恤", "79", "白色"}};
     for (auto &it : items) {

@@ -161,7 +161,7 @@ constexpr Column SXPOS[] = {
     money("BillMoney"), money("GetedMoney"), txt("SxNote", 255), boolean("IsOver"),
     boolean("IsSH"), boolean("IsPrint"), txt("OperMan", 255), dt("InputDate"), dt("LastDate"),
     integer("CKid"), txt("CKName", 50), money("BillQty"), money("BillYsMoney"),
-    money("BillYhMoney")};
+    money("BillYhMoney"), money("ZlMoney")};
 constexpr Column SXPOS_2[] = {txt("BillCode", 255), txt("SpCode", 255), txt("SpName", 255),
                               txt("SpKg", 255), txt("SpColor", 50), txt("SpSize", 50),
                               txt("SpSn", 50), txt("SpDw", 255), money("SpQty"),

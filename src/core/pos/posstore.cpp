@@ -24,13 +24,13 @@ const QString SaleNote = QStringLiteral("前台POS销售");
 const QString InsertHeader = QStringLiteral(
     "INSERT INTO SXPOS (BillCode, dDate, SXMan, GetedMoney, SxNote, IsOver, IsSH, IsPrint,"
     " OperMan, InputDate, LastDate, CKid, CKName, BillMoney, BillYsMoney, BillQty, BillYhMoney,"
-    " UnitCode, TheUnit) VALUES (?, ?, ?, ?, ?, FALSE, ?, FALSE, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    " UnitCode, TheUnit, ZlMoney) VALUES (?, ?, ?, ?, ?, FALSE, ?, FALSE, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 // Only a held bill changes: a paid one has posted its lines.
 const QString UpdateHeld = QStringLiteral(
     "UPDATE SXPOS SET dDate = ?, SXMan = ?, GetedMoney = ?, SxNote = ?, IsSH = ?, OperMan = ?,"
     " LastDate = ?, CKid = ?, CKName = ?, BillMoney = ?, BillYsMoney = ?, BillQty = ?,"
-    " BillYhMoney = ?, UnitCode = ?, TheUnit = ? WHERE BillCode = ? AND IsSH = FALSE");
+    " BillYhMoney = ?, UnitCode = ?, TheUnit = ?, ZlMoney = ? WHERE BillCode = ? AND IsSH = FALSE");
 
 const QString InsertLine = QStringLiteral(
     "INSERT INTO SXPOS_2 (BillCode, SpCode, SpSn, SpName, SpKg, SpColor, SpSize, SpDw, SpQty,"
@@ -111,7 +111,8 @@ QString saveNew(const QSqlDatabase &db, Header h, const QList<PosLine> &lines, c
                      {code, Db::date(db, h.date), h.man.trimmed(), Db::money(db, paid ? taken : Money()),
                       SaleNote, paid, operatorName, now, now, h.ckId, h.ckName.trimmed(),
                       Db::money(db, t.due), Db::money(db, t.due), Db::money(db, t.qty),
-                      Db::money(db, t.discount), h.unitCode.trimmed(), h.unitName.trimmed()});
+                      Db::money(db, t.discount), h.unitCode.trimmed(), h.unitName.trimmed(),
+                      Db::money(db, paid ? h.change : Money())});
             insertLines(db, code, lines);
             if (paid)
                 StockPosting::postBill(db, kind(), code, 1);
@@ -134,7 +135,8 @@ bool saveHeld(const QSqlDatabase &db, const Header &h, const QList<PosLine> &lin
                                Db::dateTime(db, QDateTime::currentDateTime()), h.ckId,
                                h.ckName.trimmed(), Db::money(db, t.due), Db::money(db, t.due),
                                Db::money(db, t.qty), Db::money(db, t.discount),
-                               h.unitCode.trimmed(), h.unitName.trimmed(), code});
+                               h.unitCode.trimmed(), h.unitName.trimmed(),
+                               Db::money(db, paid ? h.change : Money()), code});
             // Another till (or the list) checked it out first, or it was deleted.
             if (q.numRowsAffected() != 1)
                 return false;
@@ -151,7 +153,7 @@ std::optional<Bill> load(const QSqlDatabase &db, const QString &rawCode)
 {
     static const QString header = QStringLiteral(
         "SELECT BillCode, dDate, SXMan, UnitCode, TheUnit, CKid, CKName, IsSH, BillYsMoney,"
-        " GetedMoney FROM SXPOS WHERE BillCode = ?");
+        " GetedMoney, ZlMoney FROM SXPOS WHERE BillCode = ?");
     static const QString lineSql = QStringLiteral(
         "SELECT SpCode, SpName, SpKg, SpColor, SpSize, SpSn, SpDw, SpQty, SpPrice, JK, JKPrice,"
         " SpMoney FROM SXPOS_2 WHERE BillCode = ? ORDER BY SpCode, SpColor, SpSize");
@@ -170,6 +172,7 @@ std::optional<Bill> load(const QSqlDatabase &db, const QString &rawCode)
     b.paid = q.value(7).toBool();
     b.due = Money::fromVariant(q.value(8));
     b.taken = Money::fromVariant(q.value(9));
+    b.header.change = Money::fromVariant(q.value(10));
     auto l = Db::exec(db, lineSql, {code});
     while (l.next()) {
         PosLine line;

@@ -26,6 +26,7 @@ struct Header
     QString unitName = QString::fromUtf8(WalkInName);
     int ckId = 0;
     QString ckName;
+    Money change; // ZlMoney: handed back to the customer at checkout, for the receipt
 };
 
 struct Bill

@@ -502,18 +502,20 @@ bool TfrmPos::CanSave()
     return true;
 }
 
-bool TfrmPos::store(const Money &taken, bool paid)
+bool TfrmPos::store(const PosPayment &pay, bool paid)
 {
     const QSqlDatabase db = dm().ADOCon();
+    PosStore::Header h = header();
+    h.change = pay.change < Money() ? Money() : pay.change; // a short payment hands nothing back
     try {
         if (Fopt == FOperState::otAdd) {
-            const QString code = PosStore::saveNew(db, header(), m_sale.lines(), taken, paid,
+            const QString code = PosStore::saveNew(db, h, m_sale.lines(), pay.taken, paid,
                                                    appState().CurUserName);
             if (paid)
                 m_lastCompleted = code;
             return true;
         }
-        if (!PosStore::saveHeld(db, header(), m_sale.lines(), taken, paid, appState().CurUserName)) {
+        if (!PosStore::saveHeld(db, h, m_sale.lines(), pay.taken, paid, appState().CurUserName)) {
             ShowWarning(QStringLiteral("提示：单据%1已经结帐或已被删除（可能在其它收银台），本次没有保存。")
                             .arg(m_editCode));
             return false;
@@ -543,7 +545,7 @@ void TfrmPos::checkout()
         edtSN->setFocus();
         return;
     }
-    if (!store(pay.GetMoney(), true)) {
+    if (!store(pay.payment(), true)) {
         ShowWarning(QStringLiteral("结帐失败。"));
         edtSN->selectAll();
         edtSN->setFocus();
@@ -562,7 +564,7 @@ void TfrmPos::holdBill()
         return;
     if (!AskYesNo(QStringLiteral("确定要挂起该单据吗？")))
         return;
-    if (!store(Money(), false)) {
+    if (!store(PosPayment(), false)) {
         ShowWarning(QStringLiteral("挂单失败。"));
         return;
     }

@@ -75,7 +75,7 @@ private:
     void refreshGrid(int currentRow = -1);
     void scanNote(const QString &text);
     bool CanSave();
-    bool store(const Money &taken, bool paid);
+    bool store(const PosPayment &pay, bool paid);
     PosStore::Header header() const;
     int currentRow() const;
     QString receiptCode() const;
