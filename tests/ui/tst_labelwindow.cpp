@@ -214,7 +214,7 @@ void TstLabelWindow::keyCellsAndWidths()
     }
     QCOMPARE(w.labels()[0].spSn, LongCode);
     QCOMPARE(m->index(0, LabelListModel::ColSpSn).data().toString(), LongCode);
-    // Name, specification and prices can be changed for the print.
+    // Name, 规格 and prices can be changed for the print.
     QVERIFY(m->setData(m->index(0, LabelListModel::ColSpName), QStringLiteral("雪纺裙（新款）")));
     QVERIFY(m->setData(m->index(0, LabelListModel::ColPosPrice), QStringLiteral("189.5")));
     QCOMPARE(w.labels()[0].spName, QStringLiteral("雪纺裙（新款）"));

@@ -6,7 +6,7 @@
 #include <QStyledItemDelegate>
 
 // The label list of the label window. The variant's key (style number, barcode, colour,
-// size) is read-only: a label must carry the barcode the goods have. Name, specification and
+// size) is read-only: a label must carry the barcode the goods have. Name, 规格 and
 // prices may be changed for the print; 打印数量 takes whole numbers only. A refused entry
 // leaves the cell as it was and says why through refused().
 class LabelListModel : public QAbstractTableModel
