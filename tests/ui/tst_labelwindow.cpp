@@ -314,6 +314,11 @@ void TstLabelWindow::addGoodsThroughPicker()
     QCOMPARE(w.labels()[3].spSn, QStringLiteral("A231003L"));
     QCOMPARE(w.labels()[3].copies, 4.0);
     QCOMPARE(w.labels()[3].posPrice, Money::fromInt(79));
+    // Typing goes on in the grid, on the first new row's count.
+    auto *grid = w.findChild<QTableView *>(QStringLiteral("DBGridEh1"));
+    QCOMPARE(w.focusWidget(), grid);
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QCOMPARE(grid->currentIndex().column(), int(LabelListModel::ColPrintQty));
     // The same variants again: rows added again. Nothing chosen: nothing added.
     w.BitBtn3Click();
     QCOMPARE(w.labels().size(), 7);

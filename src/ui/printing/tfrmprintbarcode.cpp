@@ -29,7 +29,7 @@ TfrmPrintBarCode::TfrmPrintBarCode(QWidget *parent) : QDialog(parent)
 {
     setObjectName(LayoutName);
     setWindowTitle(QStringLiteral("商品条码打印"));
-    resize(860, 480);
+    resize(980, 480); // all nine columns at their first width, none cut off
     auto *layout = new QVBoxLayout(this);
 
     auto *top = new QHBoxLayout;
@@ -194,8 +194,11 @@ void TfrmPrintBarCode::BitBtn3Click()
         return;
     const int first = m_model->rowCount();
     m_model->append(LabelRows::fromPick(*pick));
-    if (m_model->rowCount() > first)
+    if (m_model->rowCount() > first) {
+        // Typing goes straight into the first new row's count.
         m_grid->setCurrentIndex(m_model->index(first, LabelListModel::ColPrintQty));
+        m_grid->setFocus();
+    }
 }
 
 void TfrmPrintBarCode::BitBtn4Click()
