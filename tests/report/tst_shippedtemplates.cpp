@@ -636,8 +636,11 @@ void TestShippedTemplates::receipt()
                          {QStringLiteral("SXMan"), QStringLiteral("林小姐")},
                          {QStringLiteral("TheUnit"), QStringLiteral("POS前台销售")},
                          {QStringLiteral("CKName"), QStringLiteral("门店")},
-                         {QStringLiteral("GetedMoney"), 500.0},
-                         {QStringLiteral("BillYsMoney"), 467.0},
+                         // Paid with 500, as the till stores it: what is due taken, the
+                         // rest handed back.
+                         {QStringLiteral("GetedMoney"), 464.7},
+                         {QStringLiteral("ZlMoney"), 35.3},
+                         {QStringLiteral("BillYsMoney"), 464.7},
                          {QStringLiteral("InputDate"), QStringLiteral("2024-03-05 15:42:10")}});
     auto lines = std::make_shared<ReportTable>(
         QStringList{QStringLiteral("BillCode"), QStringLiteral("SpCode"), QStringLiteral("SpName"),
