@@ -89,6 +89,30 @@ void save(QWidget *w, const QString &file)
     std::printf("%s\n", qPrintable(file));
 }
 
+// The rows a list shows, as the data of a printed report.
+std::shared_ptr<ReportTable> rowsOf(const PagedListModel *model)
+{
+    auto rows = std::make_shared<ReportTable>(model->columns());
+    model->forEachRow([&](const QVariantList &row) { rows->addRow(row); });
+    return rows;
+}
+
+// Prints the job to out/name.pdf and renders its page to out/name.png at `dpi`.
+void printPage(const ReportJob &job, const QString &out, const QString &name, int dpi)
+{
+    QString error;
+    const QString pdf = out + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    if (!job.writePdf(pdf, &error)) {
+        std::printf("%s: %s\n", qPrintable(name), qPrintable(error));
+        return;
+    }
+    std::printf("%s\n", qPrintable(pdf));
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (!tool.isEmpty())
+        QProcess::execute(tool, {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                 QStringLiteral("-singlefile"), pdf, out + QLatin1Char('/') + name});
+}
+
 // The administration windows: the operator manager with a clerk's rights, the operator dialog,
 // the three settings pages, the initialisation list and the compaction question.
 void adminWindows(const QString &out)
@@ -195,22 +219,9 @@ void accountReports(const QString &out)
     receipts.resize(1100, 420);
     save(&receipts, out + QStringLiteral("/receipt-report.png"));
 
-    const PagedListModel *model = statement.grid()->model();
-    auto rows = std::make_shared<ReportTable>(model->columns());
-    model->forEachRow([&](const QVariantList &row) { rows->addRow(row); });
     ReportJob job;
-    job.setRows(TBillType::btNotGet, rows, 0);
-    QString err;
-    const QString pdf = out + QStringLiteral("/printed-receivable-statement.pdf");
-    if (!job.writePdf(pdf, &err)) {
-        std::printf("statement: %s\n", qPrintable(err));
-        return;
-    }
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (!tool.isEmpty())
-        QProcess::execute(tool, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("110"),
-                                 QStringLiteral("-singlefile"), pdf, out + QStringLiteral("/printed-receivable-statement")});
-    std::printf("%s\n", qPrintable(pdf));
+    job.setRows(TBillType::btNotGet, rowsOf(statement.grid()->model()), 0);
+    printPage(job, out, QStringLiteral("printed-receivable-statement"), 110);
 }
 
 // Receipts, expenses, accounts, fee items and opening balances, and a printed receipt as PDF
@@ -376,25 +387,9 @@ void stockWindows(const QString &out)
     save(&profit, out + QStringLiteral("/goods-profit.png"));
     // Printed: the rows shown, through the print kind of the report (generic template).
     AppPaths::installShippedFiles(appState().AppPath);
-    const PagedListModel *model = profit.grid()->model();
-    auto rows = std::make_shared<ReportTable>(model->columns());
-    model->forEachRowWhile([&](const QVariantList &row) {
-        rows->addRow(row);
-        return true;
-    });
     ReportJob job;
-    job.setRows(TBillType::btSpCos, rows, 0);
-    QString error;
-    const QString pdf = out + QStringLiteral("/printed-goods-profit.pdf");
-    if (!job.writePdf(pdf, &error)) {
-        std::printf("printing the goods profit failed: %s\n", qPrintable(error));
-        return;
-    }
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (!tool.isEmpty())
-        QProcess::execute(tool, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
-                                 QStringLiteral("-singlefile"), pdf, out + QStringLiteral("/printed-goods-profit")});
-    std::printf("%s\n", qPrintable(pdf));
+    job.setRows(TBillType::btSpCos, rowsOf(profit.grid()->model()), 0);
+    printPage(job, out, QStringLiteral("printed-goods-profit"), 100);
 }
 
 // The label window filled as the purchase receipt fills it, and a sheet of the labels it
@@ -695,19 +690,7 @@ int main(int argc, char *argv[])
         {
             ReportJob job;
             job.loadBill(db, TBillType::btPos, exchangeCode);
-            QString err;
-            const QString pdf = out + QStringLiteral("/pos-receipt-80mm.pdf");
-            if (job.writePdf(pdf, &err)) {
-                const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-                if (!tool.isEmpty()) {
-                    QProcess::execute(tool, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
-                                             QStringLiteral("-singlefile"), pdf,
-                                             out + QStringLiteral("/pos-receipt-80mm")});
-                    std::printf("%s\n", qPrintable(out + QStringLiteral("/pos-receipt-80mm.png")));
-                }
-            } else {
-                std::printf("receipt: %s\n", qPrintable(err));
-            }
+            printPage(job, out, QStringLiteral("pos-receipt-80mm"), 150);
         }
     }
     moneyWindows(out);
