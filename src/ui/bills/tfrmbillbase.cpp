@@ -569,3 +569,20 @@ void TfrmBillBase::keyPressEvent(QKeyEvent *event)
         return;
     TfrmBaseInput::keyPressEvent(event);
 }
+
+std::optional<QString> TfrmBillBase::pickPartner()
+{
+    try {
+        if (!dm().CheckCus()) {
+            if (!AskYesNo(QStringLiteral("系统还没有该项资料，是否现在添加一条？")))
+                return std::nullopt;
+            AddCus();
+        }
+    } catch (const DbError &e) {
+        ShowError(e.text());
+        return std::nullopt;
+    }
+    if (!BillPickers::partner())
+        return std::nullopt;
+    return BillPickers::partner()(this).trimmed();
+}

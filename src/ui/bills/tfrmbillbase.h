@@ -6,6 +6,7 @@
 #include "ui/bills/billtexts.h"
 #include "ui/forms/base/tfrmbaseinput.h"
 
+#include <optional>
 #include <span>
 
 class QComboBox;
@@ -98,6 +99,10 @@ protected:
     void putHeaderField(QGridLayout *header, int row, int col, const QString &label, QWidget *field,
                         QWidget *extra = nullptr);
     void makeGrid();
+    // What the partner picker gives (empty when the operator closed it without a choice),
+    // after offering to add a partner when there are none yet; nothing when the picker never
+    // opened.
+    std::optional<QString> pickPartner();
     void makeBillButtons();
     void makeMenuAndConnections();
     // Tab goes through `header` (in reading order), the tools before the grid, the grid and

@@ -152,22 +152,10 @@ void TfrmMoneyBill::selectPartner()
 {
     if (m_opt == TOpType::otView || !m_edtCustom)
         return;
-    try {
-        if (!dm().CheckCus()) {
-            if (!AskYesNo(QStringLiteral("系统还没有该项资料，是否现在添加一条？")))
-                return;
-            AddCus();
-        }
-    } catch (const DbError &e) {
-        ShowError(e.text());
+    const std::optional<QString> chosen = pickPartner();
+    if (!chosen || chosen->isEmpty())
         return;
-    }
-    if (!BillPickers::partner())
-        return;
-    const QString chosen = BillPickers::partner()(this).trimmed();
-    if (chosen.isEmpty())
-        return;
-    m_edtCustom->setText(chosen);
+    m_edtCustom->setText(*chosen);
     m_edtRemark->setFocus();
 }
 

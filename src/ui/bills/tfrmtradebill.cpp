@@ -297,18 +297,8 @@ void TfrmTradeBill::selectPartner()
 {
     if (m_opt == TOpType::otView)
         return;
-    try {
-        if (!dm().CheckCus()) {
-            if (!AskYesNo(QStringLiteral("系统还没有该项资料，是否现在添加一条？")))
-                return;
-            AddCus();
-        }
-    } catch (const DbError &e) {
-        ShowError(e.text());
-        return;
-    }
-    if (BillPickers::partner())
-        partnerChosen(BillPickers::partner()(this).trimmed());
+    if (const std::optional<QString> chosen = pickPartner())
+        partnerChosen(*chosen);
 }
 
 bool TfrmTradeBill::enterOn(QObject *watched)
