@@ -8,27 +8,14 @@ void ListQuery::setSort(const QString &column, bool descending)
     m_descending = descending;
 }
 
-QString ListQuery::filtered() const
-{
-    QString sql = QStringLiteral("SELECT * FROM (%1) q").arg(m_base);
-    if (!m_condition.isEmpty())
-        sql += QStringLiteral(" WHERE ") + m_condition.sql;
-    return sql;
-}
-
 // "IS TRUE" hides the condition from the choice of index (a wrapped expression has none) and
 // changes no result: a condition that is NULL keeps no row either way.
-QString ListQuery::where() const
+QString ListQuery::source(bool walkOrder) const
 {
-    return m_walkOrder ? QLatin1Char('(') + m_condition.sql + QStringLiteral(") IS TRUE")
-                       : QLatin1Char('(') + m_condition.sql + QLatin1Char(')');
-}
-
-QString ListQuery::paged() const
-{
-    QString sql = QStringLiteral("SELECT * FROM (%1) q").arg(m_base);
+    QString sql = QStringLiteral(" FROM (%1) q").arg(m_base);
     if (!m_condition.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where();
+        sql += QStringLiteral(" WHERE (") + m_condition.sql
+               + (walkOrder ? QStringLiteral(") IS TRUE") : QStringLiteral(")"));
     return sql;
 }
 
@@ -48,20 +35,17 @@ QString ListQuery::orderBy(bool reversed) const
 
 QString ListQuery::allRowsSql() const
 {
-    return filtered() + orderBy();
+    return QStringLiteral("SELECT *") + source(false) + orderBy();
 }
 
 QString ListQuery::pageSql(bool reversed) const
 {
-    return paged() + orderBy(reversed) + QStringLiteral(" LIMIT ? OFFSET ?");
+    return QStringLiteral("SELECT *") + source(m_walkOrder) + orderBy(reversed) + QStringLiteral(" LIMIT ? OFFSET ?");
 }
 
 QString ListQuery::countSql() const
 {
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM (%1) q").arg(m_base);
-    if (!m_condition.isEmpty())
-        sql += QStringLiteral(" WHERE ") + m_condition.sql;
-    return sql;
+    return QStringLiteral("SELECT COUNT(*)") + source(false);
 }
 
 QString ListQuery::sumSql(const QStringList &columns, Engine engine) const
@@ -69,10 +53,7 @@ QString ListQuery::sumSql(const QStringList &columns, Engine engine) const
     QStringList sums;
     for (const QString &c : columns)
         sums << Dialect::sumInUnits(engine, c);
-    QString sql = QStringLiteral("SELECT %1 FROM (%2) q").arg(sums.join(QStringLiteral(", ")), m_base);
-    if (!m_condition.isEmpty())
-        sql += QStringLiteral(" WHERE ") + m_condition.sql;
-    return sql;
+    return QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) + source(false);
 }
 
 QStringList ListQuery::orderColumns() const
@@ -151,10 +132,9 @@ QString ListQuery::seekSql(SeekFrom from) const
         seek = m_sortColumn + QStringLiteral(" IS NULL");
         break;
     }
-    QString sql = QStringLiteral("SELECT * FROM (%1) q WHERE ").arg(m_base);
-    if (!m_condition.isEmpty())
-        sql += where() + QStringLiteral(" AND ");
-    return sql + QLatin1Char('(') + seek + QLatin1Char(')') + orderBy() + QStringLiteral(" LIMIT ?");
+    return QStringLiteral("SELECT *") + source(m_walkOrder)
+           + (m_condition.isEmpty() ? QStringLiteral(" WHERE (") : QStringLiteral(" AND ("))
+           + seek + QLatin1Char(')') + orderBy() + QStringLiteral(" LIMIT ?");
 }
 
 QVariantList ListQuery::seekValues(SeekFrom from, const QVariantList &orderValues) const
@@ -178,10 +158,11 @@ QString ListQuery::boundariesSql() const
     const QString columns = orderColumns().join(QStringLiteral(", "));
     return QStringLiteral("SELECT %1 FROM (SELECT %1, ROW_NUMBER() OVER (%2) AS mirelo_rn FROM (%3) b)"
                           " n WHERE (mirelo_rn - 1) % ? = 0 ORDER BY mirelo_rn")
-        .arg(columns, orderBy().mid(1), paged());
+        .arg(columns, orderBy().mid(1), QStringLiteral("SELECT *") + source(m_walkOrder));
 }
 
 QString ListQuery::orderColumnsSql() const
 {
-    return QStringLiteral("SELECT %1 FROM (%2) b%3").arg(orderColumns().join(QStringLiteral(", ")), paged(), orderBy());
+    return QStringLiteral("SELECT %1 FROM (SELECT *%2) b%3")
+        .arg(orderColumns().join(QStringLiteral(", ")), source(m_walkOrder), orderBy());
 }

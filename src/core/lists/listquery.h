@@ -69,9 +69,8 @@ public:
     QString orderColumnsSql() const;
 
 private:
-    QString filtered() const;
-    QString where() const; // the condition as pages use it
-    QString paged() const;
+    // " FROM (base) q WHERE (condition)"; `walkOrder` writes the condition as a filter only.
+    QString source(bool walkOrder) const;
     QString orderBy(bool reversed = false) const;
 
     QString m_base;
