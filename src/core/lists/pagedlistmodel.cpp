@@ -96,27 +96,36 @@ QThreadPool &totalsPool()
     return pool;
 }
 
-// On a connection of its own (connections belong to one thread). A result nobody waits for any
-// more (`wanted` moved on) is not computed at all.
+// Runs `work(db, result)` on a connection of its own (connections belong to one thread),
+// closed afterwards; a database error becomes the result's `error`. Work for a list that nobody
+// waits for any more (`wanted` moved on from `generation`) is not done at all.
+template <typename Result, typename Work>
+Result onOwnConnection(const ConnectionSpec &spec, const char *purpose,
+                       const std::shared_ptr<std::atomic<int>> &wanted, int generation, Work &&work)
+{
+    Result r;
+    if (wanted->load() != generation)
+        return r;
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("list-%1-%2").arg(QLatin1String(purpose)).arg(++serial);
+    try {
+        work(Db::open(name, spec), r);
+    } catch (const DbError &e) {
+        r.error = e.text();
+    }
+    Db::close(name);
+    return r;
+}
+
 Totals sumOnOwnConnection(const ConnectionSpec &spec, const QString &sql, const QVariantList &values,
                           int columns, std::shared_ptr<std::atomic<int>> wanted, int generation)
 {
-    Totals t;
-    if (wanted->load() != generation)
-        return t;
-    static std::atomic<int> serial{0};
-    const QString name = QStringLiteral("list-totals-%1").arg(++serial);
-    try {
-        const QSqlDatabase db = Db::open(name, spec);
+    return onOwnConnection<Totals>(spec, "totals", wanted, generation, [&](const QSqlDatabase &db, Totals &t) {
         auto q = Db::exec(db, sql, values);
         if (q.next())
             for (int i = 0; i < columns; ++i)
                 t.units << q.value(i).toLongLong();
-    } catch (const DbError &e) {
-        t.error = e.text();
-    }
-    Db::close(name);
-    return t;
+    });
 }
 
 // The list's pages are found one list at a time, beside the footer sums.
@@ -140,40 +149,26 @@ FirstRows firstRowsOnOwnConnection(const ConnectionSpec &spec, const QString &sq
                                    const QVariantList &values, int every,
                                    std::shared_ptr<std::atomic<int>> wanted, int generation)
 {
-    FirstRows f;
-    if (wanted->load() != generation)
-        return f;
-    static std::atomic<int> serial{0};
-    const QString name = QStringLiteral("list-pages-%1").arg(++serial);
-    try {
-        const QSqlDatabase db = Db::open(name, spec);
+    return onOwnConnection<FirstRows>(spec, "pages", wanted, generation, [&](const QSqlDatabase &db, FirstRows &f) {
         auto q = Db::exec(db, sql, values);
         const int columns = q.record().count();
         for (int row = 0; q.next(); ++row) {
             if (row % every != 0)
                 continue;
             if (wanted->load() != generation)
-                break;
-            QVariantList values;
-            values.reserve(columns);
+                break; // the list was asked again: stop stepping
+            QVariantList first;
+            first.reserve(columns);
             for (int i = 0; i < columns; ++i)
-                values << q.value(i);
-            f.rows << values;
+                first << q.value(i);
+            f.rows << first;
         }
-    } catch (const DbError &e) {
-        f.error = e.text();
-    }
-    Db::close(name);
-    return f;
+    });
 }
-
-} // namespace
 
 // Workers start when the event loop next turns, once the grid has painted its first rows: at
 // once, they would compete with the first page for the database and the processor. A worker
 // for a list asked again meanwhile finds its generation gone and does nothing.
-namespace {
-
 template <typename Start>
 void afterPaint(QObject *context, Start &&start)
 {
