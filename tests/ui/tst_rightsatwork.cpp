@@ -15,11 +15,14 @@
 #include "ui/common/rights.h"
 #include "ui/masterdata/tfrmeditcustom.h"
 #include "ui/masterdata/tfrmzlcustom.h"
+#include "ui/printing/tfrmprintbarcode.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -74,6 +77,7 @@ private slots:
     void billListCommandsRefused();
     void masterDialogSaveRefused();
     void controlsWithoutRowsAreAllowed();
+    void labelsFollowTheirCommandsRight();
 
 private:
     std::unique_ptr<DemoShop> m_home;
@@ -172,4 +176,21 @@ void TstRightsAtWork::controlsWithoutRowsAreAllowed()
 }
 
 QTEST_MAIN(TstRightsAtWork)
+// The goods list and the purchase receipt open the label window themselves, past the menu:
+// an operator refused the label command gets the no-right message there too.
+void TstRightsAtWork::labelsFollowTheirCommandsRight()
+{
+    loginClerkWithout({});
+    Db::exec(dm().ADOCon(), QStringLiteral("UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'clerk'"
+                                           " AND ModuleEnName = 'mmPrintBarCode'"));
+    ScriptedPrompter p;
+    // Were it opened anyway, close it rather than wait.
+    QTimer::singleShot(0, qApp, [] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+    TfrmPrintBarCode::showLabels(nullptr);
+    QCOMPARE(p.texts(), QStringList{noRightText()});
+}
+
 #include "tst_rightsatwork.moc"

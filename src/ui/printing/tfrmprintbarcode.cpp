@@ -1,10 +1,14 @@
 #include "tfrmprintbarcode.h"
 
+#include "core/app/appstate.h"
+#include "core/app/rights.h"
+#include "core/data/tdm.h"
 #include "printing/labelprint.h"
 #include "ui/bills/billpickers.h"
 #include "ui/common/busywindow.h"
 #include "ui/common/gridlayout.h"
 #include "ui/common/prompter.h"
+#include "ui/common/rights.h"
 #include "ui/printing/labellistmodel.h"
 #include "ui/printing/tfrmreport.h"
 
@@ -94,6 +98,12 @@ TfrmPrintBarCode::TfrmPrintBarCode(QWidget *parent) : QDialog(parent)
 
 void TfrmPrintBarCode::showLabels(QWidget *parent, const QList<LabelRow> &labels)
 {
+    // The goods list and the purchase receipt open the window too: the label command's right
+    // decides there as it does in the menu.
+    if (!Rights::menuAllowed(Rights::menuRights(dm().ADOCon(), appState().CurUserCode), RightsModule)) {
+        ShowWarning(noRightText());
+        return;
+    }
     TfrmPrintBarCode w(parent);
     w.addLabels(labels);
     w.exec();
