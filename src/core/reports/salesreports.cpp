@@ -10,16 +10,39 @@ using K = ColumnKind;
 using Reports::column;
 
 // One row per sold line, signed: Dir 1 a sale, -1 a return; Source 'W' wholesale, 'F' front desk.
-const QString Sold = QStringLiteral(
-    "SELECT 'W' AS Source, 1 AS Dir, a.BillCode, a.dDate, a.IsSH, a.CKid AS StockID, a.UnitCode, a.TheUnit,"
-    " a.SXMan AS Man, b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor, b.SpSize, b.SpQty AS Qty,"
-    " b.SpMoney AS Amount FROM SXCH a JOIN SXCH_2 b ON b.BillCode = a.BillCode"
-    " UNION ALL SELECT 'W', -1, a.BillCode, a.dDate, a.IsSH, a.CKid, a.UnitCode, a.TheUnit, a.SXMan,"
-    " b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor, b.SpSize, 0 - b.SpQty, 0 - b.SpMoney"
-    " FROM SXTH a JOIN SXTH_2 b ON b.BillCode = a.BillCode"
-    " UNION ALL SELECT 'F', 1, a.BillCode, a.dDate, a.IsSH, a.CKid, a.UnitCode, a.TheUnit, a.SXMan,"
-    " b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor, b.SpSize, b.SpQty, b.SpMoney"
-    " FROM SXPOS a JOIN SXPOS_2 b ON b.BillCode = a.BillCode");
+// The costed form adds each line's cost at its stock row's average cost today (Cost) and whether
+// that row is missing (NoCost): looked up once per line, so that a report groups only once.
+QString soldLines(bool costed)
+{
+    struct Arm
+    {
+        const char *source, *dir, *header, *lines, *sign;
+    };
+    static constexpr Arm arms[] = {{"W", "1", "SXCH", "SXCH_2", ""},
+                                   {"W", "-1", "SXTH", "SXTH_2", "0 - "},
+                                   {"F", "1", "SXPOS", "SXPOS_2", ""}};
+    QStringList out;
+    for (const Arm &a : arms) {
+        QString arm = QStringLiteral("SELECT '%1' AS Source, %2 AS Dir, a.BillCode, a.dDate, a.IsSH, a.CKid AS StockID,"
+                                     " a.UnitCode, a.TheUnit, a.SXMan AS Man, b.SpCode, b.SpName, b.SpKg, b.SpDw,"
+                                     " b.SpColor, b.SpSize, %3b.SpQty AS Qty, %3b.SpMoney AS Amount")
+                          .arg(QLatin1String(a.source), QLatin1String(a.dir), QLatin1String(a.sign));
+        if (costed)
+            arm += QStringLiteral(", (%1b.SpQty) * COALESCE(CASE WHEN k.SpCosQty = 0 THEN 0 ELSE k.SpMoney / k.SpCosQty END, 0)"
+                                  " AS Cost, CASE WHEN k.StockID IS NULL THEN 1 ELSE 0 END AS NoCost")
+                       .arg(QLatin1String(a.sign));
+        arm += QStringLiteral(" FROM %1 a JOIN %2 b ON b.BillCode = a.BillCode")
+                   .arg(QLatin1String(a.header), QLatin1String(a.lines));
+        if (costed)
+            arm += QStringLiteral(" LEFT JOIN StockInfo k ON k.StockID = a.CKid AND k.SpCode = TRIM(b.SpCode)"
+                                  " AND k.SpColor = COALESCE(TRIM(b.SpColor), '') AND k.SpSize = COALESCE(TRIM(b.SpSize), '')");
+        out << arm;
+    }
+    return out.join(QStringLiteral(" UNION ALL "));
+}
+
+const QString Sold = soldLines(false);
+const QString SoldCosted = soldLines(true);
 
 // Every filter in one text: an empty value filters nothing. The values, in order, come from
 // filterValues().
@@ -92,14 +115,10 @@ QString salesSql(Engine e, Grouping g)
              Where, gi.groupBy);
 }
 
-// A group's cost at its stock row's average cost today; no row, no cost.
-const QString GroupCost =
-    QStringLiteral("g.Qty * COALESCE(CASE WHEN k.SpCosQty = 0 THEN 0 ELSE k.SpMoney / k.SpCosQty END, 0)");
-
 struct ProfitInfo
 {
-    QString innerSelect, innerGroupBy; // beside the stock row's key
-    QString select, groupBy;
+    QString select, groupBy; // the key and its names, over the sold lines x
+    QString joins, joined;   // what the grouped rows g are joined to, and the columns taken from it
     QStringList key;
     QList<ListColumn> columns;
     const char *profitTitle;
@@ -109,21 +128,21 @@ ProfitInfo profitInfo(ProfitBy by)
 {
     switch (by) {
     case ProfitBy::Goods:
-        return {QStringLiteral("MAX(x.SpName) AS SpName, MAX(x.SpKg) AS SpKg, MAX(x.SpDw) AS SpDw"),
+        return {QStringLiteral("TRIM(x.SpCode) AS SpCode, MAX(x.SpName) AS SpName, MAX(x.SpKg) AS SpKg,"
+                               " MAX(x.SpDw) AS SpDw, COALESCE(TRIM(x.SpColor), '') AS SpColor,"
+                               " COALESCE(TRIM(x.SpSize), '') AS SpSize"),
+                QStringLiteral("TRIM(x.SpCode), COALESCE(TRIM(x.SpColor), ''), COALESCE(TRIM(x.SpSize), '')"),
                 QString(),
-                QStringLiteral("g.SpCode, MAX(g.SpName) AS SpName, MAX(g.SpKg) AS SpKg, MAX(g.SpDw) AS SpDw,"
-                               " g.SpColor, g.SpSize"),
-                QStringLiteral("g.SpCode, g.SpColor, g.SpSize"),
+                QString(),
                 {QStringLiteral("SpCode"), QStringLiteral("SpColor"), QStringLiteral("SpSize")},
                 {column("SpCode", "款号款式", K::Text, 100), column("SpName", "商品名称", K::Text, 120),
                  column("SpKg", "规格型号", K::Text, 80), column("SpDw", "单位", K::Text, 50)},
                 "商品利润"};
     case ProfitBy::Partner:
         return {QStringLiteral("x.UnitCode, MAX(x.TheUnit) AS TheUnit"),
-                QStringLiteral(", x.UnitCode"),
-                QStringLiteral("g.UnitCode, MAX(g.TheUnit) AS TheUnit, MAX(p.CusMan) AS CusMan,"
-                               " MAX(p.CusPhone) AS CusPhone"),
-                QStringLiteral("g.UnitCode"),
+                QStringLiteral("x.UnitCode"),
+                QStringLiteral(" LEFT JOIN ZlCustom p ON p.CusCode = g.UnitCode"),
+                QStringLiteral(", p.CusMan, p.CusPhone"),
                 {QStringLiteral("UnitCode")},
                 {column("UnitCode", "往来单位编码", K::Text, 100), column("TheUnit", "往来单位名称", K::Text, 150),
                  column("CusMan", "联系人", K::Text, 70), column("CusPhone", "联系电话", K::Text, 100)},
@@ -131,47 +150,37 @@ ProfitInfo profitInfo(ProfitBy by)
     case ProfitBy::Employee:
         break;
     }
+    // An employee is named on the bill; the code is shown only when exactly one employee has that
+    // name, so two employees of one name never double a row.
     return {QStringLiteral("x.Man"),
-            QStringLiteral(", x.Man"),
-            QStringLiteral("g.Man, MAX(e.EmpCode) AS EmpCode, MAX(e.EmpPhone) AS EmpPhone"),
-            QStringLiteral("g.Man"),
+            QStringLiteral("x.Man"),
+            QStringLiteral(" LEFT JOIN (SELECT EmpName, MIN(EmpCode) AS EmpCode, MIN(EmpPhone) AS EmpPhone"
+                           " FROM ZlEmployee GROUP BY EmpName HAVING COUNT(*) = 1) e ON e.EmpName = g.Man"),
+            QStringLiteral(", e.EmpCode, e.EmpPhone"),
             {QStringLiteral("Man")},
             {column("EmpCode", "工号", K::Text, 70), column("Man", "姓名", K::Text, 80),
              column("EmpPhone", "联系电话", K::Text, 100)},
             "员工利润"};
 }
 
+// Profit groups the costed lines once by the report's key; names from other tables are joined to
+// the groups afterwards, once per row shown.
 QString profitSql(Engine e, ProfitBy by)
 {
     const ProfitInfo pi = profitInfo(by);
-    // The lines are summed per stock row (and report key) first, in the stock row's key order:
-    // each row's average is then looked up once, in index order, not once per line at random.
-    const QString inner = QStringLiteral(
-        "SELECT x.StockID, TRIM(x.SpCode) AS SpCode, COALESCE(TRIM(x.SpColor), '') AS SpColor,"
-        " COALESCE(TRIM(x.SpSize), '') AS SpSize, %1, SUM(x.Qty) AS Qty, SUM(x.Amount) AS Amount,"
-        " SUM(CASE WHEN x.Source = 'F' THEN x.Qty ELSE 0 END) AS PosQty, COUNT(*) AS Lines"
-        " FROM (%2) x%3 GROUP BY x.StockID, TRIM(x.SpCode), COALESCE(TRIM(x.SpColor), ''),"
-        " COALESCE(TRIM(x.SpSize), '')%4")
-                              .arg(pi.innerSelect, Sold, Where, pi.innerGroupBy);
-    QString joins = QStringLiteral(" LEFT JOIN StockInfo k ON k.StockID = g.StockID AND k.SpCode = g.SpCode"
-                                   " AND k.SpColor = g.SpColor AND k.SpSize = g.SpSize");
-    if (by == ProfitBy::Partner)
-        joins += QStringLiteral(" LEFT JOIN ZlCustom p ON p.CusCode = g.UnitCode");
-    // An employee is named on the bill; the code is shown only when exactly one employee has that
-    // name, so two employees of one name never double a row.
-    if (by == ProfitBy::Employee)
-        joins += QStringLiteral(" LEFT JOIN (SELECT EmpName, MIN(EmpCode) AS EmpCode, MIN(EmpPhone) AS EmpPhone"
-                                " FROM ZlEmployee GROUP BY EmpName HAVING COUNT(*) = 1) e ON e.EmpName = g.Man");
-    const QString qty = Dialect::roundMoney(e, QStringLiteral("SUM(g.Qty)"));
-    const QString amount = Dialect::roundMoney(e, QStringLiteral("SUM(g.Amount)"));
-    const QString cost = Dialect::roundMoney(e, QStringLiteral("SUM(%1)").arg(GroupCost));
-    return QStringLiteral("SELECT %1, %2 AS SpQty, %3 AS SpMoney,"
-                          " CASE WHEN SUM(g.Qty) = 0 THEN 0 ELSE %4 / SUM(g.Qty) END AS AvgCost, %4 AS SpCost,"
-                          " %3 - %4 AS Profit, %5 AS PosQty,"
-                          " SUM(CASE WHEN k.StockID IS NULL THEN g.Lines ELSE 0 END) AS NoCost"
-                          " FROM (%6) g%7 GROUP BY %8")
-        .arg(pi.select, qty, amount, cost, Dialect::roundMoney(e, QStringLiteral("SUM(g.PosQty)")), inner, joins,
-             pi.groupBy);
+    const QString qty = Dialect::roundMoney(e, QStringLiteral("SUM(x.Qty)"));
+    const QString amount = Dialect::roundMoney(e, QStringLiteral("SUM(x.Amount)"));
+    const QString cost = Dialect::roundMoney(e, QStringLiteral("SUM(x.Cost)"));
+    const QString grouped =
+        QStringLiteral("SELECT %1, %2 AS SpQty, %3 AS SpMoney,"
+                       " CASE WHEN SUM(x.Qty) = 0 THEN 0 ELSE %4 / SUM(x.Qty) END AS AvgCost, %4 AS SpCost,"
+                       " %3 - %4 AS Profit, %5 AS PosQty, SUM(x.NoCost) AS NoCost FROM (%6) x%7 GROUP BY %8")
+            .arg(pi.select, qty, amount, cost,
+                 Dialect::roundMoney(e, QStringLiteral("SUM(CASE WHEN x.Source = 'F' THEN x.Qty ELSE 0 END)")),
+                 SoldCosted, Where, pi.groupBy);
+    if (pi.joins.isEmpty())
+        return grouped;
+    return QStringLiteral("SELECT g.*%1 FROM (%2) g%3").arg(pi.joined, grouped, pi.joins);
 }
 
 } // namespace
