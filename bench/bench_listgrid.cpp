@@ -1,7 +1,7 @@
 // The purchase-receipt list window over a year of a million receipts (or as many as asked):
 // the year painted, its footer total (checked against the exact sum), sorting by 往来单位名称,
 // jumping to the middle of the sorted list and to pages at random, and the same on an amount
-// column; beside each, the same work hand-written and prepared once (the floor).
+// column and on a column without an index (经手人); beside each, the same work hand-written and prepared once (the floor).
 // Run: bench_listgrid [rows]   (default 1,000,000; SQLite, or PostgreSQL when MIRELO_TEST_PG
 // is set as for the tests)
 #include "benchsupport.h"
@@ -60,15 +60,15 @@ void generate(const QSqlDatabase &db, int rows)
                                    " 'P' || lpad((i % ") + partners + QStringLiteral(")::text, 4, '0'),"
                                    " '往来单位' || ((i::bigint * 7919) % ") + partners + QStringLiteral("),"
                                    " ((i::bigint * 104729) % 10000000) / 100.0, 0,"
-                                   " ((i::bigint * 104729) % 10000000) / 100.0, i % 5 <> 0, 1, '林小姐', 'admin'"
-                                   " FROM generate_series(0, ? - 1) i")
+                                   " ((i::bigint * 104729) % 10000000) / 100.0, i % 5 <> 0, 1,"
+                                   " '经手人' || ((i::bigint * 31) % 12), 'admin' FROM generate_series(0, ? - 1) i")
         : QStringLiteral("WITH RECURSIVE seq(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM seq WHERE i + 1 < ?) ")
               + columns + QStringLiteral("SELECT printf('JH%08d', i), date(?, '+' || (i % ?) || ' days'),"
                                          " printf('P%04d', i % ") + partners + QStringLiteral("),"
                                          " '往来单位' || ((i * 7919) % ") + partners + QStringLiteral("),"
                                          " ((i * 104729) % 10000000) / 100.0, 0,"
-                                         " ((i * 104729) % 10000000) / 100.0, i % 5 <> 0, 1, '林小姐', 'admin'"
-                                         " FROM seq");
+                                         " ((i * 104729) % 10000000) / 100.0, i % 5 <> 0, 1,"
+                                         " '经手人' || ((i * 31) % 12), 'admin' FROM seq");
     QSqlQuery q(db);
     q.prepare(sql);
     if (pg) {
@@ -112,7 +112,7 @@ class Floor
 {
 public:
     explicit Floor(const QSqlDatabase &db)
-        : m_count(db), m_first(db), m_sorted(db), m_seek(db), m_amountSeek(db)
+        : m_count(db), m_first(db), m_sorted(db), m_seek(db), m_amountSeek(db), m_manSeek(db)
     {
         const QString counted = QStringLiteral(" FROM CKJH WHERE dDate >= ? AND dDate < ?");
         // A year is every row: on SQLite "+" keeps the period off the choice of index, so the
@@ -129,6 +129,9 @@ public:
         m_amountSeek.prepare(QStringLiteral("SELECT *") + period
                              + QStringLiteral(" AND BillMoney >= ? AND (BillMoney > ? OR BillCode >= ?)"
                                               " ORDER BY BillMoney, BillCode LIMIT 201"));
+        m_manSeek.prepare(QStringLiteral("SELECT *") + period
+                          + QStringLiteral(" AND JhMan >= ? AND (JhMan > ? OR BillCode >= ?)"
+                                           " ORDER BY JhMan, BillCode LIMIT 201"));
         const QDate start(QDate::currentDate().year(), 1, 1);
         m_from = Db::date(db, start);
         m_to = Db::date(db, start.addYears(1));
@@ -137,6 +140,7 @@ public:
     double sorted() { return run(m_count, {}) + run(m_sorted, {}); }
     double seek(const QVariantList &row) { return run(m_seek, {row[0], row[0], row[1]}); }
     double amountSeek(const QVariantList &row) { return run(m_amountSeek, {row[0], row[0], row[1]}); }
+    double manSeek(const QVariantList &row) { return run(m_manSeek, {row[0], row[0], row[1]}); }
 
 private:
     double run(QSqlQuery &q, const QVariantList &values)
@@ -152,7 +156,7 @@ private:
         }
         return since(t);
     }
-    QSqlQuery m_count, m_first, m_sorted, m_seek, m_amountSeek;
+    QSqlQuery m_count, m_first, m_sorted, m_seek, m_amountSeek, m_manSeek;
     QVariant m_from, m_to;
 };
 
@@ -262,6 +266,17 @@ int main(int argc, char *argv[])
     randomJumps(grid, QStringLiteral("BillMoney"), floor, &Floor::amountSeek, amountJumps, amountFloor);
     table.add(QStringLiteral("sort by 单据金额, until every page is known"), amount, {}, {});
     table.add(QStringLiteral("any page, sorted by 单据金额"), amountJumps, amountFloor, {0, 200});
+
+    // 4. The same on 经手人, which has no index: its floor reads a page by hand from the page's
+    // first row, which means a pass over the year.
+    QList<double> man, manJumps, manFloor;
+    t.restart();
+    emit grid.view()->horizontalHeader()->sectionClicked(grid.model()->columnOf(QStringLiteral("JhMan")));
+    paintRows(grid);
+    man << since(t);
+    randomJumps(grid, QStringLiteral("JhMan"), floor, &Floor::manSeek, manJumps, manFloor);
+    table.add(QStringLiteral("sort by 经手人, until every page is known"), man, {}, {});
+    table.add(QStringLiteral("any page, sorted by 经手人 (no index)"), manJumps, manFloor, {0, 200});
     const long after = rssKb();
 
     table.print();

@@ -187,6 +187,7 @@ private slots:
     void totalsInBackground();
     void pagesInAnyOrder_data();
     void pagesInAnyOrder();
+    void keyedPageKeepsPlaces();
     void brokenStatement_data();
     void brokenStatement();
     void brokenSortReportsOnFetch();
@@ -903,11 +904,14 @@ void TstListQuery::pagesInAnyOrder_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<bool>("descending");
     QTest::addColumn<bool>("background");
+    QTest::addColumn<QString>("key");
+    // In the background, a list with a one-column key notes every row's key and reads pages by
+    // their keys: a whole-number key and a text one.
     for (const char *f : {"Note", "Grp", "Amount", "ID"})
         for (bool desc : {false, true})
-            for (bool bg : {false, true})
-                QTest::addRow("%s %s%s", f, desc ? "descending" : "ascending", bg ? ", background" : "")
-                    << QString::fromLatin1(f) << desc << bg;
+            for (const char *key : {"", "ID", "BillNo"})
+                QTest::addRow("%s %s%s%s", f, desc ? "descending" : "ascending", *key ? ", background, key " : "", key)
+                    << QString::fromLatin1(f) << desc << bool(*key) << QString::fromLatin1(*key ? key : "ID");
 }
 
 void TstListQuery::pagesInAnyOrder()
@@ -916,6 +920,7 @@ void TstListQuery::pagesInAnyOrder()
     QFETCH(QString, field);
     QFETCH(bool, descending);
     QFETCH(bool, background);
+    QFETCH(QString, key);
     const Engine e = Engine(engine);
 
     // SQLite sorts NULL lowest, PostgreSQL highest; ties by the key ascending.
@@ -953,7 +958,9 @@ void TstListQuery::pagesInAnyOrder()
                   {QStringLiteral("Note"), QStringLiteral("备注")},
                   {QStringLiteral("Grp"), QString(), ColumnKind::Integer},
                   {QStringLiteral("Amount"), QStringLiteral("金额"), ColumnKind::Money}});
-    m.query() = ListQuery(QStringLiteral("SELECT ID, Note, Grp, Amount FROM Bills"), {QStringLiteral("ID")});
+    // BillNo: a text key in the same order as ID (six digits each).
+    m.query() = ListQuery(QStringLiteral("SELECT ID, CAST(ID + 100000 AS TEXT) AS BillNo, Note, Grp, Amount FROM Bills"),
+                          {key});
     m.setPagesInBackground(background);
     m.setFarRows(3 * PagedListModel::PageSize);
     m.query().setSort(field, descending);
@@ -979,6 +986,36 @@ void TstListQuery::pagesInAnyOrder()
         for (int r : {first, first + 1, (first + last) / 2, last - 1, last})
             QCOMPARE(m.value(r, QStringLiteral("ID")).toInt(), sorted.at(r).id);
     }
+    QVERIFY(m.lastError().isEmpty());
+}
+
+// A row deleted after its page's keys were noted leaves a blank place until the list is asked
+// again; every other row stays where the count put it.
+void TstListQuery::keyedPageKeepsPlaces()
+{
+    QFETCH_GLOBAL(int, engine);
+    const Engine e = Engine(engine);
+    const QSqlDatabase d = db(e);
+    PagedListModel m;
+    m.setDatabase(d);
+    m.setColumns({{QStringLiteral("ID"), QStringLiteral("序号"), ColumnKind::Integer}});
+    m.query() = ListQuery(QStringLiteral("SELECT ID, Grp FROM Bills"), {QStringLiteral("ID")});
+    m.query().setSort(QStringLiteral("Grp"), false);
+    m.setPagesInBackground(true);
+    m.setFarRows(3 * PagedListModel::PageSize);
+    m.refresh();
+    QTRY_VERIFY(!m.pagesPending());
+    const int far = BillCount / 2;
+    const int before = m.data(m.index(far - 1, 0)).toInt(), gone = m.data(m.index(far, 0)).toInt(),
+              after = m.data(m.index(far + 1, 0)).toInt();
+    m.refresh(); // forgets the pages, not yet the keys: they are found again
+    QTRY_VERIFY(!m.pagesPending());
+
+    Transaction t(d); // rolled back: the other tests see the original rows
+    Db::exec(d, QStringLiteral("DELETE FROM Bills WHERE ID = ?"), {gone});
+    QCOMPARE(m.data(m.index(far - 1, 0)).toInt(), before);
+    QVERIFY(!m.value(far, QStringLiteral("ID")).isValid());
+    QCOMPARE(m.data(m.index(far + 1, 0)).toInt(), after);
     QVERIFY(m.lastError().isEmpty());
 }
 

@@ -166,3 +166,15 @@ QString ListQuery::orderColumnsSql() const
     return QStringLiteral("SELECT %1 FROM (SELECT *%2) b%3")
         .arg(orderColumns().join(QStringLiteral(", ")), source(m_walkOrder), orderBy());
 }
+
+QString ListQuery::keysSql() const
+{
+    return QStringLiteral("SELECT b.%1 FROM (SELECT *%2) b%3").arg(m_key.value(0), source(m_walkOrder), orderBy());
+}
+
+QString ListQuery::byKeysSql() const
+{
+    const QStringList marks(KeysPerRead, QStringLiteral("?"));
+    return QStringLiteral("SELECT * FROM (%1) q WHERE q.%2 IN (%3)")
+        .arg(m_base, m_key.value(0), marks.join(QStringLiteral(", ")));
+}

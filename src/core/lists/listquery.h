@@ -68,6 +68,15 @@ public:
     // The order columns of every row, in list order (to step through and keep every n-th).
     QString orderColumnsSql() const;
 
+    // Reading by key. A list with a one-column key can note the key of every row in list order
+    // once; a page is then read by its keys, a few index lookups whatever the sort column.
+    bool hasSingleKey() const { return m_key.size() == 1; }
+    // The key of every row, in list order; binds the condition's values.
+    QString keysSql() const;
+    // The rows whose keys are among `KeysPerRead` bound values (pad with NULL), in no order.
+    static constexpr int KeysPerRead = 200;
+    QString byKeysSql() const;
+
 private:
     // " FROM (base) q WHERE (condition)"; `walkOrder` writes the condition as a filter only.
     QString source(bool walkOrder) const;

@@ -43,6 +43,7 @@ void PagedListModel::close()
     m_pages.clear();
     m_pageUse.clear();
     m_firstRows.clear();
+    m_keys = {};
     endResetModel();
 }
 
@@ -55,6 +56,7 @@ void PagedListModel::refresh()
     m_pages.clear();
     m_pageUse.clear();
     m_firstRows.clear();
+    m_keys = {};
     m_lastError.clear();
     try {
         m_wanted->store(++m_generation);
@@ -139,6 +141,7 @@ QThreadPool &pagesPool()
 struct FirstRows
 {
     QList<QVariantList> rows; // of every page in order
+    PagedListModel::KeyList keys; // or the key of every row in order
     QString error;
 };
 
@@ -162,6 +165,29 @@ FirstRows firstRowsOnOwnConnection(const ConnectionSpec &spec, const QString &sq
             for (int i = 0; i < columns; ++i)
                 first << q.value(i);
             f.rows << first;
+        }
+    });
+}
+
+// The key of every row in list order. A key that is neither text nor a whole number makes no
+// list: the pages are then found the other way.
+FirstRows keysOnOwnConnection(const ConnectionSpec &spec, const QString &sql, const QVariantList &values,
+                              std::shared_ptr<std::atomic<int>> wanted, int generation)
+{
+    return onOwnConnection<FirstRows>(spec, "keys", wanted, generation, [&](const QSqlDatabase &db, FirstRows &f) {
+        auto q = Db::exec(db, sql, values);
+        for (int row = 0; q.next(); ++row) {
+            if (row % PagedListModel::PageSize == 0 && wanted->load() != generation)
+                return;
+            const QVariant key = q.value(0);
+            if (row == 0)
+                f.keys.numeric = key.typeId() == QMetaType::Int || key.typeId() == QMetaType::LongLong;
+            if (key.isNull() || (!f.keys.numeric && key.typeId() != QMetaType::QString)) {
+                f.keys = {};
+                f.error = QStringLiteral("no key list");
+                return;
+            }
+            f.keys.append(key);
         }
     });
 }
@@ -196,6 +222,8 @@ void PagedListModel::startPages()
         // On an error the far pages are read when asked, the slow way.
         for (int i = 0; i < f.rows.size(); ++i)
             m_firstRows.insert(i, f.rows[i]);
+        if (f.error.isEmpty())
+            m_keys = f.keys;
         if (m_rowCount > 0 && !m_columns.isEmpty())
             emit dataChanged(index(0, 0), index(m_rowCount - 1, int(m_columns.size()) - 1));
     });
@@ -204,6 +232,14 @@ void PagedListModel::startPages()
                                          : m_query.condition().values;
     const QString sql = onServer ? m_query.boundariesSql() : m_query.orderColumnsSql();
     const int every = onServer ? 1 : int(PageSize);
+    if (m_query.hasSingleKey() && m_rowCount <= KeyListRows) {
+        afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted, keys = m_query.keysSql(),
+                             condition = m_query.condition().values] {
+            watcher->setFuture(QtConcurrent::run(&pagesPool(), keysOnOwnConnection, spec, keys, condition,
+                                                 wanted, generation));
+        });
+        return;
+    }
     afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted] {
         watcher->setFuture(QtConcurrent::run(&pagesPool(), firstRowsOnOwnConnection, spec, sql, values,
                                              every, wanted, generation));
@@ -303,7 +339,9 @@ const PagedListModel::Page &PagedListModel::page(int pageNo) const
         return it.value();
     }
     const int known = nearKnownPage(pageNo);
-    if (known >= 0)
+    if (pageNo * PageSize < m_keys.size())
+        readByKeys(pageNo);
+    else if (known >= 0)
         readFrom(known, pageNo);
     else
         readByOffset(pageNo);
@@ -328,7 +366,7 @@ bool PagedListModel::isFar(int pageNo) const
 void PagedListModel::noteFirstRow(int pageNo, const QHash<QString, int> &fieldIndex,
                                   const QVariantList &row) const
 {
-    if (m_firstRows.contains(pageNo))
+    if (m_firstRows.contains(pageNo) || row.isEmpty())
         return;
     QVariantList first;
     for (const QString &c : m_query.orderColumns()) {
@@ -448,6 +486,52 @@ void PagedListModel::readByOffset(int pageNo) const
     keep(pageNo, std::move(p));
 }
 
+QVariant PagedListModel::KeyList::at(qsizetype i) const
+{
+    const qsizetype from = i == 0 ? 0 : ends[i - 1];
+    const QByteArray k = text.mid(from, ends[i] - from);
+    return numeric ? QVariant(k.toLongLong()) : QVariant(QString::fromUtf8(k));
+}
+
+void PagedListModel::KeyList::append(const QVariant &key)
+{
+    text += numeric ? QByteArray::number(key.toLongLong()) : key.toString().toUtf8();
+    ends << text.size();
+}
+
+// A page from its rows' keys: a few index lookups, whatever the list is sorted by. A row gone
+// since the keys were noted leaves its place blank until the list is asked again.
+void PagedListModel::readByKeys(int pageNo) const
+{
+    static_assert(ListQuery::KeysPerRead == PageSize);
+    const int first = pageNo * PageSize;
+    const int count = int(std::min<qsizetype>(PageSize, m_keys.size() - first));
+    QVariantList values;
+    QHash<QString, int> place;
+    for (int i = 0; i < count; ++i) {
+        const QVariant key = m_keys.at(first + i);
+        place.insert(key.toString(), i);
+        values << key;
+    }
+    const QVariant none = m_keys.numeric ? QVariant(QMetaType::fromType<qlonglong>()) : QVariant(QMetaType::fromType<QString>());
+    while (values.size() < PageSize)
+        values << none;
+    auto q = Db::exec(m_db, m_query.byKeysSql(), values);
+    Page p;
+    p.fieldIndex = fieldIndexOf(q.record());
+    const int keyColumn = p.fieldIndex.value(m_query.key().value(0).toLower(), -1);
+    QList<QVariantList> rows;
+    appendRows(q, rows);
+    QList<QVariantList> placed(count);
+    for (QVariantList &r : rows) {
+        const int at = keyColumn < 0 ? -1 : place.value(r[keyColumn].toString(), -1);
+        if (at >= 0)
+            placed[at] = std::move(r);
+    }
+    p.rows = std::move(placed);
+    keep(pageNo, std::move(p));
+}
+
 QVariant PagedListModel::value(int row, const QString &field) const
 {
     if (!m_open || row < 0 || row >= m_rowCount)
@@ -455,8 +539,8 @@ QVariant PagedListModel::value(int row, const QString &field) const
     const Page &p = page(row / PageSize);
     const int r = row % PageSize;
     const int i = p.fieldIndex.value(field.toLower(), -1);
-    if (r >= p.rows.size() || i < 0)
-        return {};
+    if (r >= p.rows.size() || i < 0 || i >= p.rows[r].size())
+        return {}; // past the end, or a row gone since its page's keys were noted
     return p.rows[r][i];
 }
 

@@ -22,15 +22,30 @@
 //
 // A page is read by seeking from the first row of a page whose place is known (WHERE the order
 // columns come after that row, LIMIT), never by skipping rows with OFFSET, except near either
-// end of the list before anything else is known. With pages in the background, a worker finds
-// the first row of every page of a long list after refresh; until it has, the grid shows rows
-// far from every known page as loading rather than freezing on an OFFSET over half the list.
+// end of the list before anything else is known. With pages in the background, a worker goes
+// through a long list once after refresh: it notes every row's key (one-column keys; any page is
+// then read by its keys, whatever the sort) or else the first row of every page. Until it is
+// done, the grid shows rows far from every known page as loading rather than freezing on an
+// OFFSET over half the list.
 class PagedListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     static constexpr int PageSize = 200;
     static constexpr int CachedPages = 16;
+    // Lists up to this long keep the key of every row once the page finder has been through
+    // them (about 20 bytes a row), and read any page by its keys.
+    static constexpr int KeyListRows = 2000000;
+    // The key of every row in list order, as found by the page finder (one-column keys only).
+    struct KeyList
+    {
+        QByteArray text;        // every key's UTF-8, one after another
+        QList<qsizetype> ends;  // where each key ends in `text`
+        bool numeric = false;   // whole numbers, bound as such
+        qsizetype size() const { return ends.size(); }
+        QVariant at(qsizetype i) const;
+        void append(const QVariant &key);
+    };
     // Pages read in one statement from a known first row to the page asked for.
     static constexpr int NearPages = 4;
     // Above this many rows, pages walk the sort order rather than sort what the condition finds
@@ -122,6 +137,7 @@ private:
     bool isFar(int pageNo) const;
     void readFrom(int knownPage, int pageNo) const;
     void readByOffset(int pageNo) const;
+    void readByKeys(int pageNo) const;
     void keep(int pageNo, Page &&p) const;
     void noteFirstRow(int pageNo, const QHash<QString, int> &fieldIndex, const QVariantList &row) const;
     void readCountAndTotals();
@@ -145,6 +161,7 @@ private:
     // The generation the workers should compute; they skip or stop work for an older one.
     std::shared_ptr<std::atomic<int>> m_wanted = std::make_shared<std::atomic<int>>(0);
     mutable QMap<int, QVariantList> m_firstRows; // page -> order column values of its first row
+    KeyList m_keys;
     mutable QHash<int, Page> m_pages;
     mutable QList<int> m_pageUse; // most recently used last
     mutable QString m_lastError;
