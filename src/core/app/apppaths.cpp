@@ -13,9 +13,13 @@ QString appPath()
 {
     QString path = qEnvironmentVariable("MIRELO_HOME").trimmed();
     if (path.isEmpty()) {
+        // A program run from where it was built keeps its data beside itself; an installed one
+        // (its shipped files under ../share/mirelo) or one in a folder it may not write keeps
+        // each user's data in that user's own folder, even when run as root.
         const QString exeDir = QCoreApplication::applicationDirPath();
         const QFileInfo info(exeDir);
-        if (info.isDir() && info.isWritable())
+        const bool installed = QFileInfo(exeDir + QStringLiteral("/../share/mirelo")).isDir();
+        if (!installed && info.isDir() && info.isWritable())
             path = exeDir;
         else
             path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -25,6 +26,9 @@ void prepareApplication(QApplication &app)
 {
     app.setApplicationName(QStringLiteral("Mirelo"));
     app.setApplicationDisplayName(QStringLiteral("Mirelo服装进销存"));
+    // The desktop entry and icon the package installs.
+    app.setDesktopFileName(QStringLiteral("mirelo"));
+    app.setWindowIcon(QIcon(QStringLiteral(":/icons/mirelo.svg")));
     // One locale for the whole run, whatever the system says: dates are always shown and
     // parsed as yyyy-MM-dd by the program's own formatting.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The Debian package installs and starts: it is made from the build, unpacked into a scratch
+# folder tree (dpkg -x, no root needed), and the installed program is started on a display of
+# its own with a fresh home. It must reach the login window with its data in that home, and
+# write nothing beside itself.
+# Usage: installed-start.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+root=$(mktemp -d /tmp/mirelo-package.XXXXXX)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$root"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/out" >/dev/null 2>&1 \
+    || fail "cpack could not make the package"
+deb=$(ls "$root"/out/mirelo_*.deb)
+echo "package: $(basename "$deb") ($(du -h "$deb" | cut -f1))"
+dpkg-deb --field "$deb" Depends | grep -q libqt6sql6-sqlite || fail "Depends lacks the SQLite driver"
+dpkg -x "$deb" "$root/tree"
+for f in usr/bin/mirelo usr/share/applications/mirelo.desktop \
+         usr/share/icons/hicolor/scalable/apps/mirelo.svg usr/share/mirelo/Help.html; do
+    [ -e "$root/tree/$f" ] || fail "the package has no $f"
+done
+grep -q '^Categories=Office;' "$root/tree/usr/share/applications/mirelo.desktop" || fail "not in the Office category"
+ls "$root/tree/usr/share/mirelo/Reports" | grep -q . || fail "no report templates"
+ls "$root/tree/usr/share/mirelo/Excel" | grep -q . || fail "no import templates"
+before=$(ls -A "$root/tree/usr/bin")
+
+# A display nobody uses.
+n=90
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+mkdir -p "$root/home"
+env -u MIRELO_HOME -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$root/home" DISPLAY=":$n" \
+    QT_QPA_PLATFORM=xcb "$root/tree/usr/bin/mirelo" >"$root/program.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 240); do
+    if DISPLAY=":$n" xdotool search --name '^系统登陆$' >/dev/null 2>&1; then
+        [ -d "$root/home/.local/share/Mirelo/data" ] || fail "no data folder in the user's home"
+        [ "$(ls -A "$root/tree/usr/bin")" = "$before" ] || fail "the program wrote beside itself"
+        echo "the installed program reached the login window"
+        exit 0
+    fi
+    kill -0 "${pids[1]}" 2>/dev/null || { cat "$root/program.log" >&2; fail "the program ended before its login window"; }
+    sleep 0.5
+done
+cat "$root/program.log" >&2
+fail "no login window within 120 s"
