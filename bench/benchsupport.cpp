@@ -4,6 +4,7 @@
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 
+#include <QFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -93,25 +94,43 @@ void Table::add(const QString &operation, const QList<double> &samples,
     m_rows.push_back(r);
 }
 
+namespace {
+
+QString goalText(const Goal &g)
+{
+    QString goal;
+    if (g.ratio > 0)
+        goal = QStringLiteral("<= %1x floor").arg(g.ratio);
+    if (g.ms > 0)
+        goal += (goal.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("<= %1 ms").arg(g.ms);
+    return goal.isEmpty() ? QStringLiteral("-") : goal;
+}
+
+} // namespace
+
 void Table::print() const
 {
     std::printf("\n%s\n", qPrintable(m_title));
     std::printf("%-46s %4s %10s %10s %7s  %-18s %s\n", "operation", "n", "median ms", "floor ms",
                 "ratio", "goal", "met");
+    // MIRELO_BENCH_MARKDOWN names a file that collects every table as Markdown (scripts/bench.sh).
+    QFile markdown(qEnvironmentVariable("MIRELO_BENCH_MARKDOWN"));
+    const bool toMarkdown = !markdown.fileName().isEmpty() && markdown.open(QIODevice::Append | QIODevice::Text);
+    if (toMarkdown)
+        markdown.write(QStringLiteral("\n### %1\n\n| operation | n | median ms | floor ms | ratio | goal | met |\n"
+                                      "|---|---:|---:|---:|---:|---|---|\n").arg(m_title).toUtf8());
     for (const Row &r : m_rows) {
-        QString goal;
-        if (r.goal.ratio > 0)
-            goal = QStringLiteral("<= %1x floor").arg(r.goal.ratio);
-        if (r.goal.ms > 0)
-            goal += (goal.isEmpty() ? QString() : QStringLiteral(", "))
-                    + QStringLiteral("<= %1 ms").arg(r.goal.ms);
+        const QString goal = goalText(r.goal);
         const QString floor = r.floor < 0 ? QStringLiteral("-") : QString::number(r.floor, 'f', 3);
         const QString ratio =
             r.floor <= 0 ? QStringLiteral("-") : QString::number(r.median / r.floor, 'f', 2);
+        const char *met = goal == QLatin1String("-") ? "-" : (r.met ? "yes" : "NO");
         std::printf("%-46s %4d %10.3f %10s %7s  %-18s %s\n", qPrintable(r.operation), r.n,
-                    r.median, qPrintable(floor), qPrintable(ratio),
-                    qPrintable(goal.isEmpty() ? QStringLiteral("-") : goal),
-                    goal.isEmpty() ? "-" : (r.met ? "yes" : "NO"));
+                    r.median, qPrintable(floor), qPrintable(ratio), qPrintable(goal), met);
+        if (toMarkdown)
+            markdown.write(QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 |\n")
+                               .arg(r.operation).arg(r.n).arg(r.median, 0, 'f', 3)
+                               .arg(floor, ratio, goal, QLatin1String(met)).toUtf8());
     }
 }
 
