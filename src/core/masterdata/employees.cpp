@@ -97,6 +97,18 @@ bool setState(const QSqlDatabase &db, const QString &code, const QString &state)
     return q.numRowsAffected() > 0;
 }
 
+QString onlyCodeNamed(const QSqlDatabase &db, const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return {};
+    auto q = Db::exec(db, QStringLiteral("SELECT EmpCode FROM ZlEmployee WHERE EmpName = ? LIMIT 2"),
+                      {name.trimmed()});
+    if (!q.next())
+        return {};
+    const QString code = q.value(0).toString().trimmed();
+    return q.next() ? QString() : code;
+}
+
 QString usedIn(const QSqlDatabase &db, const QString &name)
 {
     return References::firstUse(db, Uses, name.trimmed());

@@ -31,6 +31,14 @@ struct Employee
     int classId = 0;
 };
 
+// Who handled a bill: the code ties the bill to the employee (two employees may share a
+// name, and an employee may be renamed), the name is what the bill shows.
+struct Handler
+{
+    QString code;
+    QString name;
+};
+
 ListQuery listQuery();
 
 // Throw DbError.
@@ -43,6 +51,10 @@ void insert(const QSqlDatabase &db, const Employee &e, const QString &operatorNa
 bool update(const QSqlDatabase &db, const Employee &e, const QString &operatorName,
             const QDateTime &now = QDateTime::currentDateTime());
 bool setState(const QSqlDatabase &db, const QString &code, const QString &state);
+
+// The code of the one employee called `name` (trimmed); empty when none or several are: a
+// handler typed rather than picked is tied to an employee only when the name says which.
+QString onlyCodeNamed(const QSqlDatabase &db, const QString &name);
 
 // The first bill table, in the order checked, that names the employee (by name); empty when
 // none does.

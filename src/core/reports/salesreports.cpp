@@ -10,14 +10,15 @@ using K = ColumnKind;
 using Reports::column;
 
 // One row per sold line, signed: Dir 1 a sale, -1 a return; Source 'W' wholesale, 'F' front desk.
+// EmpCode is the handler's employee code, '' on bills from before codes were kept.
 const QString Sold = QStringLiteral(
     "SELECT 'W' AS Source, 1 AS Dir, a.BillCode, a.dDate, a.IsSH, a.CKid AS StockID, a.UnitCode, a.TheUnit,"
-    " a.SXMan AS Man, b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor, b.SpSize, b.SpQty AS Qty,"
+    " a.SXMan AS Man, COALESCE(a.EmpCode, '') AS EmpCode, b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor, b.SpSize, b.SpQty AS Qty,"
     " b.SpMoney AS Amount FROM SXCH a JOIN SXCH_2 b ON b.BillCode = a.BillCode"
-    " UNION ALL SELECT 'W', -1, a.BillCode, a.dDate, a.IsSH, a.CKid, a.UnitCode, a.TheUnit, a.SXMan,"
+    " UNION ALL SELECT 'W', -1, a.BillCode, a.dDate, a.IsSH, a.CKid, a.UnitCode, a.TheUnit, a.SXMan, COALESCE(a.EmpCode, ''),"
     " b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor, b.SpSize, 0 - b.SpQty, 0 - b.SpMoney"
     " FROM SXTH a JOIN SXTH_2 b ON b.BillCode = a.BillCode"
-    " UNION ALL SELECT 'F', 1, a.BillCode, a.dDate, a.IsSH, a.CKid, a.UnitCode, a.TheUnit, a.SXMan,"
+    " UNION ALL SELECT 'F', 1, a.BillCode, a.dDate, a.IsSH, a.CKid, a.UnitCode, a.TheUnit, a.SXMan, COALESCE(a.EmpCode, ''),"
     " b.SpCode, b.SpName, b.SpKg, b.SpDw, b.SpColor, b.SpSize, b.SpQty, b.SpMoney"
     " FROM SXPOS a JOIN SXPOS_2 b ON b.BillCode = a.BillCode");
 
@@ -92,6 +93,10 @@ QString salesSql(Engine e, Grouping g)
              Where, gi.groupBy);
 }
 
+// The code a group of sold lines counts under: the bill's, else that of the one employee with
+// the bill's name (u), else ''.
+const QString HandlerCode = QStringLiteral("COALESCE(NULLIF(g.EmpCode, ''), u.EmpCode, '')");
+
 // A group's cost at its stock row's average cost today; no row, no cost.
 const QString GroupCost =
     QStringLiteral("g.Qty * COALESCE(CASE WHEN k.SpCosQty = 0 THEN 0 ELSE k.SpMoney / k.SpCosQty END, 0)");
@@ -131,11 +136,14 @@ ProfitInfo profitInfo(ProfitBy by)
     case ProfitBy::Employee:
         break;
     }
-    return {QStringLiteral("x.Man"),
-            QStringLiteral(", x.Man"),
-            QStringLiteral("g.Man, MAX(e.EmpCode) AS EmpCode, MAX(e.EmpPhone) AS EmpPhone"),
-            QStringLiteral("g.Man"),
-            {QStringLiteral("Man")},
+    // One row per employee code, named by the employee's current name; a bill without a code
+    // counts for the one employee of its name, or else under the name alone (see profitSql).
+    return {QStringLiteral("x.EmpCode, x.Man"),
+            QStringLiteral(", x.EmpCode, x.Man"),
+            QStringLiteral("%1 AS EmpCode, COALESCE(MAX(e.EmpName), MAX(g.Man)) AS Man, MAX(e.EmpPhone) AS EmpPhone")
+                .arg(HandlerCode),
+            QStringLiteral("%1, CASE WHEN %1 = '' THEN g.Man ELSE '' END").arg(HandlerCode),
+            {QStringLiteral("EmpCode"), QStringLiteral("Man")},
             {column("EmpCode", "工号", K::Text, 70), column("Man", "姓名", K::Text, 80),
              column("EmpPhone", "联系电话", K::Text, 100)},
             "员工利润"};
@@ -157,11 +165,14 @@ QString profitSql(Engine e, ProfitBy by)
                                    " AND k.SpColor = g.SpColor AND k.SpSize = g.SpSize");
     if (by == ProfitBy::Partner)
         joins += QStringLiteral(" LEFT JOIN ZlCustom p ON p.CusCode = g.UnitCode");
-    // An employee is named on the bill; the code is shown only when exactly one employee has that
-    // name, so two employees of one name never double a row.
+    // Employees are matched by code: two of one name are two rows, a renamed one stays one row.
+    // A bill from before codes were kept is matched by its name only when exactly one employee
+    // has that name, so two employees of one name never double a row.
     if (by == ProfitBy::Employee)
-        joins += QStringLiteral(" LEFT JOIN (SELECT EmpName, MIN(EmpCode) AS EmpCode, MIN(EmpPhone) AS EmpPhone"
-                                " FROM ZlEmployee GROUP BY EmpName HAVING COUNT(*) = 1) e ON e.EmpName = g.Man");
+        joins += QStringLiteral(" LEFT JOIN (SELECT EmpName, MIN(EmpCode) AS EmpCode FROM ZlEmployee"
+                                " GROUP BY EmpName HAVING COUNT(*) = 1) u ON g.EmpCode = '' AND u.EmpName = g.Man"
+                                " LEFT JOIN ZlEmployee e ON e.EmpCode = %1")
+                     .arg(HandlerCode);
     const QString qty = Dialect::roundMoney(e, QStringLiteral("SUM(g.Qty)"));
     const QString amount = Dialect::roundMoney(e, QStringLiteral("SUM(g.Amount)"));
     const QString cost = Dialect::roundMoney(e, QStringLiteral("SUM(%1)").arg(GroupCost));
