@@ -12,6 +12,15 @@ constexpr Reference Uses[] = {
     {"SXTH", "SXMan"}, {"JHFK", "FKMan"}, {"SXSK", "SKMan"},
 };
 
+// ... and by the employee's code, on every bill and front-desk sale that keeps it. A code stays
+// taken while bills carry it: a new employee given it would inherit the bills' statistics.
+constexpr Reference CodeUses[] = {
+    {"CKJH", "EmpCode"}, {"CKTH", "EmpCode"}, {"SXCH", "EmpCode"}, {"SXTH", "EmpCode"},
+    {"SPRK", "EmpCode"}, {"SPCK", "EmpCode"}, {"CKDB", "EmpCode"}, {"KCPD", "EmpCode"},
+    {"JHFK", "EmpCode"}, {"SXSK", "EmpCode"}, {"SRDJ", "EmpCode"}, {"ZCDJ", "EmpCode"},
+    {"SXPOS", "EmpCode"},
+};
+
 QVariantList editedValues(const QSqlDatabase &db, const Employee &e)
 {
     return {e.name.trimmed(),       e.sex.trimmed(),   e.phone.trimmed(), e.addr.trimmed(),
@@ -114,6 +123,11 @@ QString usedIn(const QSqlDatabase &db, const QString &name)
     return References::firstUse(db, Uses, name.trimmed());
 }
 
+QString codeUsedIn(const QSqlDatabase &db, const QString &code)
+{
+    return References::firstUse(db, CodeUses, code.trimmed());
+}
+
 QString remove(const QSqlDatabase &db, const QString &code)
 {
     Transaction t(db);
@@ -121,7 +135,9 @@ QString remove(const QSqlDatabase &db, const QString &code)
         db, QStringLiteral("SELECT EmpName FROM ZlEmployee WHERE EmpCode = ?"), {code.trimmed()});
     if (!name.isValid())
         return {};
-    const QString use = usedIn(db, name.toString());
+    QString use = usedIn(db, name.toString());
+    if (use.isEmpty())
+        use = codeUsedIn(db, code);
     if (!use.isEmpty())
         return use;
     Db::exec(db, QStringLiteral("DELETE FROM ZlEmployee WHERE EmpCode = ?"), {code.trimmed()});

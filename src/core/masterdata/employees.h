@@ -9,8 +9,9 @@
 #include <QStringList>
 #include <optional>
 
-// The company's employees (ZlEmployee). Bills store the name of the employee who handled them,
-// so an employee that a bill names is not deleted: it is retired by setting it to "离职".
+// The company's employees (ZlEmployee). Bills store the name and the code of the employee who
+// handled them, so an employee that a bill names is not deleted: it is retired by setting it to
+// "离职".
 namespace Employees {
 
 inline const QString StateOn = QStringLiteral("在职");
@@ -59,7 +60,9 @@ QString onlyCodeNamed(const QSqlDatabase &db, const QString &name);
 // The first bill table, in the order checked, that names the employee (by name); empty when
 // none does.
 QString usedIn(const QSqlDatabase &db, const QString &name);
-// Deletes the employee `code` unless a bill names its current name; the check is repeated
+// The first bill table that keeps the employee's code; empty when none does.
+QString codeUsedIn(const QSqlDatabase &db, const QString &code);
+// Deletes the employee `code` unless a bill names its current name or keeps its code; the check is repeated
 // inside the deleting transaction. Returns the table that names it, or empty when deleted (or
 // already gone).
 QString remove(const QSqlDatabase &db, const QString &code);
