@@ -562,6 +562,23 @@ void TstStockReports::profitEmployeeByCode()
         {QStringLiteral("/无名"), QStringLiteral("128 ")},
     };
     QCOMPARE(got, expected);
+    // The handler filter of the statistics and the bill details picks the same bills: an
+    // employee by code (with the old bills of a name only they have), a typed name by the name.
+    struct Pick
+    {
+        const char *code, *name, *sold, *wholesaleLines;
+    };
+    for (const Pick &p : {Pick{"E1", "张三", "48", "2"}, Pick{"E2", "王五", "257", "1"}, Pick{"E4", "李思", "12", "2"},
+                          Pick{"", "王五", "323", "3"}, Pick{"", "", "511", "8"}}) {
+        Reports::Filters f;
+        f.manCode = QString::fromUtf8(p.code);
+        f.man = QString::fromUtf8(p.name);
+        const QList<QVariantMap> sold = rows(db, SalesReports::sales(e, SalesReports::Grouping::Day,
+                                                                     SalesReports::Kind::Sales, Day, Day, f));
+        QCOMPARE(total(sold, "SpQty"), m(p.sold));
+        const QList<QVariantMap> lines = rows(db, BillDetails::detail(e, BillKind::SXCH, Day, Day, f));
+        QCOMPARE(QString::number(lines.size()), QString::fromUtf8(p.wholesaleLines));
+    }
 }
 
 void TstStockReports::billDetails_data()

@@ -26,7 +26,8 @@ const QString Sold = QStringLiteral(
 // filterValues().
 const QString Where = QStringLiteral(
     " WHERE x.dDate >= ? AND x.dDate < ? AND x.IsSH IN (?, ?) AND x.Dir IN (?, ?) AND x.Source IN (?, ?)"
-    " AND (COALESCE(?, '') = '' OR x.UnitCode = ?) AND (COALESCE(?, '') = '' OR x.Man = ?) AND (COALESCE(?, '') = '' OR x.SpCode = ?)"
+    " AND (COALESCE(?, '') = '' OR x.UnitCode = ?) AND ") + Reports::handlerFilter(QStringLiteral("x.")) + QStringLiteral(
+    " AND (COALESCE(?, '') = '' OR x.SpCode = ?)"
     " AND (COALESCE(?, '') = '' OR x.SpName = ?) AND (COALESCE(?, '') = '' OR x.SpKg = ?) AND (COALESCE(?, '') = '' OR x.SpColor = ?)"
     " AND (COALESCE(?, '') = '' OR x.SpSize = ?) AND (? = 0 OR x.StockID = ?)");
 
@@ -38,7 +39,9 @@ QVariantList filterValues(Engine e, Kind kind, const QDate &from, const QDate &t
     v += f.source == Reports::Source::Wholesale   ? QVariantList{QStringLiteral("W"), QStringLiteral("W")}
          : f.source == Reports::Source::FrontDesk ? QVariantList{QStringLiteral("F"), QStringLiteral("F")}
                                                   : QVariantList{QStringLiteral("W"), QStringLiteral("F")};
-    for (const QString &s : {f.unitCode, f.man, f.spCode, f.spName, f.spKg, f.color, f.size})
+    v << f.unitCode.trimmed() << f.unitCode.trimmed();
+    v += Reports::handlerValues(f);
+    for (const QString &s : {f.spCode, f.spName, f.spKg, f.color, f.size})
         v << s.trimmed() << s.trimmed();
     v << f.stockId << f.stockId;
     return v;
