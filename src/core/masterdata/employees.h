@@ -62,9 +62,9 @@ QString onlyCodeNamed(const QSqlDatabase &db, const QString &name);
 QString usedIn(const QSqlDatabase &db, const QString &name);
 // The first bill table that keeps the employee's code; empty when none does.
 QString codeUsedIn(const QSqlDatabase &db, const QString &code);
-// Deletes the employee `code` unless a bill names its current name or keeps its code; the check is repeated
-// inside the deleting transaction. Returns the table that names it, or empty when deleted (or
-// already gone).
+// Deletes the employee `code` unless a bill names its current name or keeps its code; the check
+// is repeated inside the deleting transaction. Returns the table that names it, or empty when
+// deleted (or already gone).
 QString remove(const QSqlDatabase &db, const QString &code);
 
 } // namespace Employees
