@@ -182,6 +182,7 @@ private slots:
     void referencesBlockDelete();
     void firstReferenceInOrder();
     void employeeRenameReleasesOldBills();
+    void employeeCodeOnBillsKeepsTheRecord();
     void warehouseEmptyStockGoesWithIt();
     void retireInsteadOfDelete();
 };
@@ -515,6 +516,24 @@ void TstMasterStores::employeeRenameReleasesOldBills()
     QCOMPARE(Employees::usedIn(db, QStringLiteral("刘军")), QString());
     QCOMPARE(Employees::remove(db, QStringLiteral("Y004")), QString());
     QVERIFY(!Employees::exists(db, QStringLiteral("Y004")));
+}
+
+void TstMasterStores::employeeCodeOnBillsKeepsTheRecord()
+{
+    // A front-desk sale keeps the cashier's code: renamed or not, the employee stays, so the
+    // code is never handed to someone else with the sale's statistics.
+    QFETCH_GLOBAL(int, engine);
+    Shop shop{Engine(engine)};
+    const QSqlDatabase db = shop.db();
+    addUse(db, QStringLiteral("SXPOS"), QStringLiteral("EmpCode"), QStringLiteral("Y0"));
+    QCOMPARE(Employees::codeUsedIn(db, QStringLiteral("Y004")), QString());
+    addUse(db, QStringLiteral("SXPOS"), QStringLiteral("EmpCode"), QStringLiteral("Y004"));
+    QCOMPARE(Employees::codeUsedIn(db, QStringLiteral(" Y004 ")), QStringLiteral("SXPOS"));
+    Employees::Employee e = *Employees::load(db, QStringLiteral("Y004"));
+    e.name = QStringLiteral("刘军");
+    QVERIFY(Employees::update(db, e, QString()));
+    QCOMPARE(Employees::remove(db, QStringLiteral("Y004")), QStringLiteral("SXPOS"));
+    QVERIFY(Employees::exists(db, QStringLiteral("Y004")));
 }
 
 void TstMasterStores::warehouseEmptyStockGoesWithIt()

@@ -103,6 +103,7 @@ QString saveMoney(const QSqlDatabase &db, BillKind kind, int bank, const char *u
     MoneyStore::Header h;
     h.date = QDate(2024, 3, 6);
     h.man = u("林小姐");
+    h.manCode = QStringLiteral("Y001");
     h.unitCode = QString::fromUtf8(unit);
     h.unitName = QString::fromUtf8(unit);
     h.bankId = bank;
@@ -264,6 +265,9 @@ void TstMoneyBills::headerIsSumOfStoredLines()
     const auto stored = MoneyStore::load(db, BillKind::SRDJ, code);
     QCOMPARE(stored->header.total, m("12.3456"));
     QCOMPARE(stored->lines.size(), 1);
+    // The handler's employee code is kept beside the name through both saves.
+    QCOMPARE(stored->header.man, u("林小姐"));
+    QCOMPARE(stored->header.manCode, QStringLiteral("Y001"));
 }
 
 void TstMoneyBills::refusedSettlements_data()

@@ -74,6 +74,7 @@ PosStore::Header header(int ck)
     PosStore::Header h;
     h.date = QDate(2024, 3, 5);
     h.man = QStringLiteral("收银员甲");
+    h.manCode = QStringLiteral("Y001");
     h.ckId = ck;
     h.ckName = QStringLiteral("门店");
     return h;
@@ -165,6 +166,8 @@ void TstPos::checkoutStoresUnderOneCode()
     const std::optional<PosStore::Bill> b = PosStore::load(db, code);
     QVERIFY(b);
     QVERIFY(b->paid);
+    QCOMPARE(b->header.man, QStringLiteral("收银员甲"));
+    QCOMPARE(b->header.manCode, QStringLiteral("Y001"));
     QCOMPARE(b->due, m("380"));
     QCOMPARE(b->taken, m("380"));
     QCOMPARE(b->lines.size(), 2);
@@ -219,8 +222,12 @@ void TstPos::heldBillChecksOutOnce()
     PosStore::Header h = header(ck);
     h.code = PosStore::saveNew(db, h, sale.lines(), Money(), false, QStringLiteral("a"), Day);
     QCOMPARE(PosStore::held(db).size(), 1);
-    // Two tills recalled it; the first checks out, the second finds it no longer held.
+    // Two tills recalled it; the first checks out (under its own cashier), the second finds it
+    // no longer held.
+    h.man = QStringLiteral("收银员乙");
+    h.manCode = QStringLiteral("Y002");
     QVERIFY(PosStore::saveHeld(db, h, sale.lines(), m("200"), true, QStringLiteral("till1")));
+    QCOMPARE(PosStore::load(db, h.code)->header.manCode, QStringLiteral("Y002"));
     QVERIFY(!PosStore::saveHeld(db, h, sale.lines(), m("200"), true, QStringLiteral("till2")));
     // Holding it again over a paid bill is refused the same way.
     QVERIFY(!PosStore::saveHeld(db, h, sale.lines(), Money(), false, QStringLiteral("till2")));

@@ -1,8 +1,10 @@
 // The stock rebuild and the stock, in-out, sales, profit and bill-detail reports, on a small
 // shop whose bills are written here and confirmed through the posting. On both engines.
 #include "core/bills/billconfirm.h"
+#include "core/bills/billstore.h"
 #include "core/bills/stockrebuild.h"
 #include "core/data/database.h"
+#include "core/pos/posstore.h"
 #include "core/reports/billdetails.h"
 #include "core/reports/salesreports.h"
 #include "core/reports/stockreports.h"
@@ -128,6 +130,7 @@ private slots:
     void salesFiltersAndFrontDesk();
     void profitPerVariantCost();
     void profitEmployeeByUniqueName();
+    void profitEmployeeByCode();
     void billDetails_data();
     void billDetails();
 };
@@ -483,6 +486,98 @@ void TstStockReports::profitEmployeeByUniqueName()
     for (const QVariantMap &row : r) {
         const QString man = row.value(QStringLiteral("Man")).toString();
         QCOMPARE(row.value(QStringLiteral("EmpCode")).toString(), man == QStringLiteral("张三") ? QStringLiteral("E1") : QString());
+    }
+}
+
+// Sales saved through the bill and front-desk stores with the handler's code, beside bills from
+// before codes were kept (a name only): each employee is one row under their code and current
+// name, whatever the bills call them.
+void TstStockReports::profitEmployeeByCode()
+{
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("profitcode"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    const Engine e = Engine(engine);
+    Db::exec(db, QStringLiteral("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpPhone) VALUES ('E1', '张三', '111'),"
+                                " ('E2', '王五', '222'), ('E3', '王五', '333'), ('E4', '李四', '444')"));
+    bill(db, BillKind::CKJH, Day, 1, {{"A1", "红", "M", "1000", "50000"}});
+    auto sell = [&](const char *code, const char *name, const char *qty) {
+        BillStore::Header h;
+        h.date = Day;
+        h.man = QString::fromUtf8(name);
+        h.manCode = QString::fromUtf8(code);
+        h.ckId = 1;
+        h.unitCode = QStringLiteral("C1");
+        BillStore::Line l;
+        l.sh = 1;
+        l.spCode = QStringLiteral("A1");
+        l.color = QStringLiteral("红");
+        l.size = QStringLiteral("M");
+        l.qty = m(qty);
+        l.money = m(qty);
+        const QString saved = BillStore::saveNew(db, BillKind::SXCH, h, {l}, QStringLiteral("admin"), Day);
+        QCOMPARE(BillStore::load(db, BillKind::SXCH, saved)->header.manCode, h.manCode);
+        QCOMPARE(int(BillConfirm::confirm(db, BillKind::SXCH, saved, QStringLiteral("admin")).status),
+                 int(BillConfirm::Status::Ok));
+    };
+    sell("E2", "王五", "1");
+    sell("E3", "王五", "2");
+    sell("E4", "李四", "4");
+    Db::exec(db, QStringLiteral("UPDATE ZlEmployee SET EmpName = '李思' WHERE EmpCode = 'E4'"));
+    sell("E4", "李思", "8");
+    sell("E1", "张三", "32");
+    // Bills from before codes were kept: 张三 names one employee, 王五 two, 无名 none.
+    bill(db, BillKind::SXCH, Day, 1, {{"A1", "红", "M", "16", "16"}}, true, "C1", "张三");
+    bill(db, BillKind::SXCH, Day, 1, {{"A1", "红", "M", "64", "64"}}, true, "C1", "王五");
+    bill(db, BillKind::SXCH, Day, 1, {{"A1", "红", "M", "128", "128"}}, true, "C1", "无名");
+    // A front-desk sale counts for its cashier's code too.
+    PosStore::Header till;
+    till.date = Day;
+    till.man = QStringLiteral("王五");
+    till.manCode = QStringLiteral("E2");
+    till.ckId = 1;
+    PosLine line;
+    line.spCode = QStringLiteral("A1");
+    line.color = QStringLiteral("红");
+    line.size = QStringLiteral("M");
+    line.qty = m("256");
+    line.price = m("1");
+    line.jk = m("1");
+    line.jkPrice = m("1");
+    line.money = m("256");
+    const QString posCode = PosStore::saveNew(db, till, {line}, m("256"), true, QStringLiteral("admin"), Day);
+    QCOMPARE(PosStore::load(db, posCode)->header.manCode, QStringLiteral("E2"));
+
+    QMap<QString, QString> got; // "code/name" -> "qty phone"
+    for (const QVariantMap &row : rows(db, SalesReports::profit(e, SalesReports::ProfitBy::Employee, Day, Day, {})))
+        got.insert(row.value(QStringLiteral("EmpCode")).toString() + QLatin1Char('/') + row.value(QStringLiteral("Man")).toString(),
+                   Money::fromVariant(row.value(QStringLiteral("SpQty"))).toString(0) + QLatin1Char(' ')
+                       + row.value(QStringLiteral("EmpPhone")).toString());
+    const QMap<QString, QString> expected{
+        {QStringLiteral("E1/张三"), QStringLiteral("48 111")},  // coded and old bills of the one 张三
+        {QStringLiteral("E2/王五"), QStringLiteral("257 222")}, // two employees of one name: two rows
+        {QStringLiteral("E3/王五"), QStringLiteral("2 333")},
+        {QStringLiteral("E4/李思"), QStringLiteral("12 444")},  // renamed after selling: one row, today's name
+        {QStringLiteral("/王五"), QStringLiteral("64 ")},       // an old bill whose name says nobody in particular
+        {QStringLiteral("/无名"), QStringLiteral("128 ")},
+    };
+    QCOMPARE(got, expected);
+    // The handler filter of the statistics and the bill details picks the same bills: an
+    // employee by code (with the old bills of a name only they have), a typed name by the name.
+    struct Pick
+    {
+        const char *code, *name, *sold, *wholesaleLines;
+    };
+    for (const Pick &p : {Pick{"E1", "张三", "48", "2"}, Pick{"E2", "王五", "257", "1"}, Pick{"E4", "李思", "12", "2"},
+                          Pick{"", "王五", "323", "3"}, Pick{"", "", "511", "8"}}) {
+        Reports::Filters f;
+        f.manCode = QString::fromUtf8(p.code);
+        f.man = QString::fromUtf8(p.name);
+        const QList<QVariantMap> sold = rows(db, SalesReports::sales(e, SalesReports::Grouping::Day,
+                                                                     SalesReports::Kind::Sales, Day, Day, f));
+        QCOMPARE(total(sold, "SpQty"), m(p.sold));
+        const QList<QVariantMap> lines = rows(db, BillDetails::detail(e, BillKind::SXCH, Day, Day, f));
+        QCOMPARE(QString::number(lines.size()), QString::fromUtf8(p.wholesaleLines));
     }
 }
 

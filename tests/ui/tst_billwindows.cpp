@@ -65,6 +65,8 @@ private slots:
     void listRules();
     void salesAndReturns();
     void longBillKeepsEveryLine();
+    void handlerCodeStored_data();
+    void handlerCodeStored();
 
 private:
     std::unique_ptr<DemoShop> m_home;
@@ -166,6 +168,59 @@ void TstBillWindows::saveAndConfirm()
     w.btnAddClick();
     QVERIFY(w.cell(0, C::ColSpCode).isEmpty());
     QVERIFY(w.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text() != code);
+}
+
+void TstBillWindows::handlerCodeStored_data()
+{
+    QTest::addColumn<QString>("pickedCode"); // empty: the name is put in the field directly
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("picked, name shared") << "Y009" << "林小姐" << "Y009";
+    QTest::newRow("not picked, one employee of the name") << "" << "王建国" << "Y002";
+    QTest::newRow("not picked, name shared") << "" << "林小姐" << "";
+}
+
+// The bill stores the code the picker returned, not one looked up by the name; a name that
+// came another way gets a code only when one employee has it. Opened again and changed, the
+// bill keeps its code.
+void TstBillWindows::handlerCodeStored()
+{
+    QFETCH(QString, pickedCode);
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
+    // A second 林小姐 beside Y001.
+    Db::exec(dm().ADOCon(), QStringLiteral("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('Y009', '林小姐', '在职')"));
+    ScriptedPrompter p;
+    QString code;
+    {
+        TfrmCKJHBill w;
+        w.AddRecord();
+        fillTradeHeader(w);
+        if (pickedCode.isEmpty()) {
+            w.edtEmp()->setText(name);
+        } else {
+            BillPickers::employee() = [=](QWidget *) { return Employees::Handler{pickedCode, name}; };
+            w.selectEmployee();
+        }
+        QCOMPARE(w.edtEmp()->text(), name);
+        w.FillSpToGrid_SN(QStringLiteral("B24100103"));
+        w.btnSaveClick();
+        QCOMPARE(p.lastText(), QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
+        code = w.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text();
+    }
+    std::optional<BillStore::Bill> b = BillStore::load(dm().ADOCon(), BillKind::CKJH, code);
+    QCOMPARE(b->header.man, name);
+    QCOMPARE(b->header.manCode, stored);
+    {
+        TfrmCKJHBill w;
+        w.EditRecord(code);
+        QCOMPARE(w.edtEmp()->text(), name);
+        w.setCell(0, C::ColQty, QStringLiteral("3"));
+        w.btnSaveClick();
+    }
+    b = BillStore::load(dm().ADOCon(), BillKind::CKJH, code);
+    QCOMPARE(b->lines.value(0).qty, Money::fromInt(3));
+    QCOMPARE(b->header.manCode, stored);
 }
 
 void TstBillWindows::partnerDiscountAndPicker()

@@ -618,18 +618,22 @@ void TstPickers::employeePicker()
     d.btnSelect()->click();
     QCOMPARE(p.texts(), QStringList({"没有经手人信息。"}));
     QVERIFY(d.isVisible());
-    // The result is the name, trimmed: bills store the name.
+    // The result is the code and the name, trimmed: bills store both.
     search(d, QStringLiteral("姓名"), QStringLiteral("建国"));
     d.btnSelect()->click();
-    QCOMPARE(d.GetEmpCode(), QStringLiteral("王建国"));
+    QCOMPARE(d.GetEmpCode(), QStringLiteral("Y002"));
+    QCOMPARE(d.GetEmpName(), QStringLiteral("王建国"));
 
     whileModal<TfrmSelectEmp>([](TfrmSelectEmp &w) {
         QVERIFY(selectRow(w.gdGrid(), QStringLiteral("EmpCode"), QStringLiteral("Y003")));
         QTest::keyClick(w.gdGrid()->view(), Qt::Key_Enter);
     });
-    QCOMPARE(TfrmSelectEmp::pick(nullptr), QStringLiteral("赵会计"));
+    const Employees::Handler picked = TfrmSelectEmp::pick(nullptr);
+    QCOMPARE(picked.code, QStringLiteral("Y003"));
+    QCOMPARE(picked.name, QStringLiteral("赵会计"));
     whileModal<TfrmSelectEmp>([](TfrmSelectEmp &w) { QTest::keyClick(&w, Qt::Key_Escape); });
-    QCOMPARE(TfrmSelectEmp::pick(nullptr), QString());
+    const Employees::Handler none = TfrmSelectEmp::pick(nullptr);
+    QVERIFY(none.code.isEmpty() && none.name.isEmpty());
     QCOMPARE(p.texts(), QStringList({"没有经手人信息。"}));
 }
 

@@ -13,6 +13,7 @@
 #include "testdb.h"
 #include "core/bills/stockposting.h"
 #include "ui/bills/tfrmbilllist.h"
+#include "ui/bills/tfrmselectemp.h"
 #include "ui/common/datagrid.h"
 #include "ui/pos/posdialogs.h"
 #include "ui/pos/tfrmposreports.h"
@@ -125,6 +126,7 @@ private slots:
     void styleNumberShowsTheGrid();
     void zeroPriceAsks();
     void reportsShowPaidSales();
+    void cashierCodeStored();
 
 private:
     std::unique_ptr<DemoShop> m_home;
@@ -192,6 +194,45 @@ void TstPosWindow::walkInSale()
     press(w.edtSN, Qt::Key_F8);
     QCOMPARE(m_printed.size(), 2);
     QVERIFY(p.shown.isEmpty());
+}
+
+void TstPosWindow::cashierCodeStored()
+{
+    // The sale keeps the code of the cashier picked with F3, even when another employee has the
+    // same name; the operator's name the till starts with gets a code only when it names one
+    // employee.
+    Db::exec(dm().ADOCon(), QStringLiteral("INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES"
+                                           " ('Y009', '林小姐', '在职'), ('Y010', ?, '在职')"),
+             {appState().CurUserName});
+    const QStringList codes = barcodes(1);
+    ScriptedPrompter p;
+    TfrmPos w;
+    activate(w);
+    auto sell = [&] {
+        QTest::keyClicks(w.edtSN, codes.at(0));
+        press(w.edtSN, Qt::Key_Return);
+        onNextDialog([](QDialog *d) { press(d->findChild<QLineEdit *>(QStringLiteral("edtSkMoney")), Qt::Key_Return); });
+        press(w.edtSN, Qt::Key_F10);
+        return PosStore::load(dm().ADOCon(), w.lastCompleted())->header;
+    };
+    PosStore::Header h = sell();
+    QCOMPARE(h.man, appState().CurUserName);
+    QCOMPARE(h.manCode, QStringLiteral("Y010"));
+    onNextDialog([](QDialog *d) {
+        auto *pick = qobject_cast<TfrmSelectEmp *>(d);
+        QVERIFY(pick);
+        DataGrid *g = pick->gdGrid();
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            if (g->model()->value(r, QStringLiteral("EmpCode")).toString() == QLatin1String("Y009"))
+                g->setCurrentRow(r);
+        pick->btnSelect()->click();
+    });
+    press(w.edtSN, Qt::Key_F3);
+    QCOMPARE(w.edtMan->text(), QStringLiteral("林小姐"));
+    h = sell();
+    QCOMPARE(h.man, QStringLiteral("林小姐"));
+    QCOMPARE(h.manCode, QStringLiteral("Y009"));
+    QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
 }
 
 void TstPosWindow::holdAndRecall()

@@ -58,6 +58,7 @@ private slots:
     void stockGrid();
     void styleFilterPicksGoods_data();
     void styleFilterPicksGoods();
+    void employeeFilterByCode();
 
 private:
     std::unique_ptr<DemoShop> m_home;
@@ -226,6 +227,24 @@ void TstStockWindows::styleFilterPicksGoods()
     QCOMPARE(box->currentText(), chosen);
     QVERIFY(sales.tick(TfrmStatReport::SpCode)->isChecked());
     QCOMPARE(sales.filters().spCode, chosen);
+}
+
+void TstStockWindows::employeeFilterByCode()
+{
+    // The handler box lists employees as "code)name" and filters by the code: two employees
+    // may share a name, and bills keep the name an employee had then.
+    TfrmDaySale sales;
+    QComboBox *box = sales.box(TfrmStatReport::Man);
+    QVERIFY(box);
+    sales.tick(TfrmStatReport::Man)->setChecked(true);
+    const int item = box->findText(QStringLiteral("Y002)王建国"));
+    QVERIFY(item > 0);
+    box->setCurrentIndex(item);
+    QCOMPARE(sales.filters().manCode, QStringLiteral("Y002"));
+    QCOMPARE(sales.filters().man, QStringLiteral("王建国"));
+    box->setCurrentIndex(0);
+    QCOMPARE(sales.filters().manCode, QString());
+    QCOMPARE(sales.filters().man, QString());
 }
 
 QTEST_MAIN(TstStockWindows)

@@ -19,6 +19,7 @@ void headerColumns(const QSqlDatabase &db, const BillKindInfo &k, const Header &
         *values << v;
     };
     put(t(k.manColumn), h.man.trimmed());
+    put(QStringLiteral("EmpCode"), h.manCode.trimmed());
     put(t(k.noteColumn), h.note.trimmed());
     if (k.remarkColumn)
         put(t(k.remarkColumn), h.remark.trimmed());
@@ -202,6 +203,7 @@ std::optional<Bill> load(const QSqlDatabase &db, BillKind kind, const QString &r
     h.code = v("BillCode").toString();
     h.date = Dialect::toDate(v("dDate"));
     h.man = q.value(t(k.manColumn)).toString();
+    h.manCode = v("EmpCode").toString();
     h.note = q.value(t(k.noteColumn)).toString();
     if (k.remarkColumn)
         h.remark = q.value(t(k.remarkColumn)).toString();

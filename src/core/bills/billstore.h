@@ -15,7 +15,8 @@ struct Header
 {
     QString code;
     QDate date;
-    QString man;     // handling employee
+    QString man;     // handling employee, as the bill shows them
+    QString manCode; // their employee code (EmpCode); empty on bills from before codes were kept
     QString note;    // JhNote, SxNote, RKNote, ...
     QString remark;  // RKRemark, CKRemark, PDRemark
     int ckId = 0;    // the warehouse (not for transfers)

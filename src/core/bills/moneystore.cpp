@@ -29,7 +29,7 @@ struct Statements
 // The header columns a window fills, in the order headerValues() gives their values.
 QStringList headerColumns(const BillKindInfo &k)
 {
-    QStringList c{t(k.manColumn), t(k.noteColumn)};
+    QStringList c{t(k.manColumn), QStringLiteral("EmpCode"), t(k.noteColumn)};
     if (k.remarkColumn)
         c << t(k.remarkColumn);
     if (settles(k))
@@ -102,7 +102,7 @@ QVariantList headerValues(const QSqlDatabase &db, const BillKindInfo &k, const H
     auto bank = Db::exec(db, bankSql[Db::engineOf(db) == Engine::PostgreSQL ? 1 : 0], {h.bankId});
     if (!bank.next())
         throw DbError(QStringLiteral("所选的帐户不存在，请重新选择。"));
-    QVariantList v{h.man.trimmed(), h.note.trimmed()};
+    QVariantList v{h.man.trimmed(), h.manCode.trimmed(), h.note.trimmed()};
     if (k.remarkColumn)
         v << h.remark.trimmed();
     if (settles(k))
@@ -210,6 +210,7 @@ std::optional<Bill> load(const QSqlDatabase &db, BillKind kind, const QString &r
     h.code = code;
     int i = 0;
     h.man = q.value(i++).toString();
+    h.manCode = q.value(i++).toString();
     h.note = q.value(i++).toString();
     if (k.remarkColumn)
         h.remark = q.value(i++).toString();

@@ -19,7 +19,8 @@ struct Header
 {
     QString code;
     QDate date;
-    QString man;    // handling employee
+    QString man;     // handling employee, as the bill shows them
+    QString manCode; // their employee code (EmpCode); empty on bills from before codes were kept
     QString note;   // FKNote, SKNote, SRNote, ZCNote
     QString remark; // SRRemark, ZCRemark
     QString unitCode, unitName; // the partner of a payment or receipt

@@ -82,6 +82,8 @@ constexpr Column StockInfo[] = {integer("StockID"), txt("SpCode", 50), txt("SpCo
                                 money("SpMoney")};
 
 // ---- goods bills -------------------------------------------------------------------------
+// Every bill header keeps its handler twice: the name as the bill shows it (JhMan, SXMan, ...)
+// and EmpCode, the employee's code, which statistics match on (names repeat and change).
 
 #define MIRELO_TRADE_HEADER(codeSize, man, note)                                                 \
     txt("BillCode", codeSize), dt("dDate"), txt(man, 255), txt("UnitCode", 255),                 \
@@ -89,7 +91,7 @@ constexpr Column StockInfo[] = {integer("StockID"), txt("SpCode", 50), txt("SpCo
         txt("DBillCode", 255), money("BillMoney"), money("GetedMoney"), money("NotGetMoney"),    \
         txt(note, 255), boolean("IsSH"), boolean("IsOver"), boolean("IsPrint"), boolean("IsFp"), \
         txt("FpCode", 50), integer("CKid"), txt("OperMan", 255), dt("InputDate"),                \
-        dt("LastDate"), txt("SHMan", 50)
+        dt("LastDate"), txt("SHMan", 50), txt("EmpCode", 50)
 
 constexpr Column CKJH[] = {MIRELO_TRADE_HEADER(20, "JhMan", "JhNote")};
 constexpr Column CKTH[] = {MIRELO_TRADE_HEADER(255, "ThMan", "ThNote")};
@@ -99,7 +101,7 @@ constexpr Column SXTH[] = {MIRELO_TRADE_HEADER(255, "SXMan", "SxNote")};
 
 #define MIRELO_BILL_COMMON                                                                       \
     txt("BillCode", 255), dt("dDate"), boolean("IsSH"), boolean("IsPrint"), txt("OperMan", 255), \
-        dt("InputDate"), dt("LastDate"), txt("SHMan", 50)
+        dt("InputDate"), dt("LastDate"), txt("SHMan", 50), txt("EmpCode", 50)
 
 constexpr Column SPRK[] = {MIRELO_BILL_COMMON, txt("RKMan", 255), txt("RKNote", 255),
                            txt("RKRemark", 255), integer("CKid"), txt("InOutType", 50),
@@ -133,7 +135,7 @@ constexpr Column KCPD_2[] = {MIRELO_GOODS_LINE, money("SpPDQty"), money("SpSysQt
     txt("BillCode", 255), dt("dDate"), txt(man, 255), txt("UnitCode", 255), txt("TheUnit", 255), \
         txt(note, 255), money("GetedMoney"), money(amount), integer("BankID"),                   \
         txt("BankName", 50), txt("BankCode", 50), boolean("IsSH"), txt("OperMan", 255),          \
-        dt("InputDate"), dt("LastDate"), txt("SHMan", 50)
+        dt("InputDate"), dt("LastDate"), txt("SHMan", 50), txt("EmpCode", 50)
 
 constexpr Column JHFK[] = {MIRELO_MONEY_BILL("FKMan", "FKNote", "FKMoney")};
 constexpr Column SXSK[] = {MIRELO_MONEY_BILL("SKMan", "SKNote", "SKMoney")};
@@ -145,7 +147,7 @@ constexpr Column SettleLine[] = {txt("BillCode", 255), integer("SH"), txt("BusBi
     txt("BillCode", 255), dt("dDate"), txt(man, 255), money("BillMoney"), txt(note, 255),        \
         txt(remark, 255), integer("BankID"), txt("BankName", 50), txt("BankCode", 50),           \
         boolean("IsSH"), boolean("IsPrint"), txt("OperMan", 255), dt("InputDate"),               \
-        dt("LastDate"), txt("SHMan", 50)
+        dt("LastDate"), txt("SHMan", 50), txt("EmpCode", 50)
 
 constexpr Column SRDJ[] = {MIRELO_FEE_BILL("SRMan", "SRNote", "SRRemark")};
 constexpr Column ZCDJ[] = {MIRELO_FEE_BILL("ZCMan", "ZCNote", "ZCRemark")};
@@ -161,7 +163,7 @@ constexpr Column SXPOS[] = {
     money("BillMoney"), money("GetedMoney"), txt("SxNote", 255), boolean("IsOver"),
     boolean("IsSH"), boolean("IsPrint"), txt("OperMan", 255), dt("InputDate"), dt("LastDate"),
     integer("CKid"), txt("CKName", 50), money("BillQty"), money("BillYsMoney"),
-    money("BillYhMoney"), money("ZlMoney")};
+    money("BillYhMoney"), money("ZlMoney"), txt("EmpCode", 50)};
 constexpr Column SXPOS_2[] = {txt("BillCode", 255), txt("SpCode", 255), txt("SpName", 255),
                               txt("SpKg", 255), txt("SpColor", 50), txt("SpSize", 50),
                               txt("SpSn", 50), txt("SpDw", 255), money("SpQty"),

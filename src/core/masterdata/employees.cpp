@@ -12,6 +12,15 @@ constexpr Reference Uses[] = {
     {"SXTH", "SXMan"}, {"JHFK", "FKMan"}, {"SXSK", "SKMan"},
 };
 
+// ... and by the employee's code, on every bill and front-desk sale that keeps it. A code stays
+// taken while bills carry it: a new employee given it would inherit the bills' statistics.
+constexpr Reference CodeUses[] = {
+    {"CKJH", "EmpCode"}, {"CKTH", "EmpCode"}, {"SXCH", "EmpCode"}, {"SXTH", "EmpCode"},
+    {"SPRK", "EmpCode"}, {"SPCK", "EmpCode"}, {"CKDB", "EmpCode"}, {"KCPD", "EmpCode"},
+    {"JHFK", "EmpCode"}, {"SXSK", "EmpCode"}, {"SRDJ", "EmpCode"}, {"ZCDJ", "EmpCode"},
+    {"SXPOS", "EmpCode"},
+};
+
 QVariantList editedValues(const QSqlDatabase &db, const Employee &e)
 {
     return {e.name.trimmed(),       e.sex.trimmed(),   e.phone.trimmed(), e.addr.trimmed(),
@@ -97,9 +106,26 @@ bool setState(const QSqlDatabase &db, const QString &code, const QString &state)
     return q.numRowsAffected() > 0;
 }
 
+QString onlyCodeNamed(const QSqlDatabase &db, const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return {};
+    auto q = Db::exec(db, QStringLiteral("SELECT EmpCode FROM ZlEmployee WHERE EmpName = ? LIMIT 2"),
+                      {name.trimmed()});
+    if (!q.next())
+        return {};
+    const QString code = q.value(0).toString().trimmed();
+    return q.next() ? QString() : code;
+}
+
 QString usedIn(const QSqlDatabase &db, const QString &name)
 {
     return References::firstUse(db, Uses, name.trimmed());
+}
+
+QString codeUsedIn(const QSqlDatabase &db, const QString &code)
+{
+    return References::firstUse(db, CodeUses, code.trimmed());
 }
 
 QString remove(const QSqlDatabase &db, const QString &code)
@@ -109,7 +135,9 @@ QString remove(const QSqlDatabase &db, const QString &code)
         db, QStringLiteral("SELECT EmpName FROM ZlEmployee WHERE EmpCode = ?"), {code.trimmed()});
     if (!name.isValid())
         return {};
-    const QString use = usedIn(db, name.toString());
+    QString use = usedIn(db, name.toString());
+    if (use.isEmpty())
+        use = codeUsedIn(db, code);
     if (!use.isEmpty())
         return use;
     Db::exec(db, QStringLiteral("DELETE FROM ZlEmployee WHERE EmpCode = ?"), {code.trimmed()});

@@ -9,8 +9,9 @@
 #include <QStringList>
 #include <optional>
 
-// The company's employees (ZlEmployee). Bills store the name of the employee who handled them,
-// so an employee that a bill names is not deleted: it is retired by setting it to "离职".
+// The company's employees (ZlEmployee). Bills store the name and the code of the employee who
+// handled them, so an employee that a bill names is not deleted: it is retired by setting it to
+// "离职".
 namespace Employees {
 
 inline const QString StateOn = QStringLiteral("在职");
@@ -31,6 +32,14 @@ struct Employee
     int classId = 0;
 };
 
+// Who handled a bill: the code ties the bill to the employee (two employees may share a
+// name, and an employee may be renamed), the name is what the bill shows.
+struct Handler
+{
+    QString code;
+    QString name;
+};
+
 ListQuery listQuery();
 
 // Throw DbError.
@@ -44,12 +53,18 @@ bool update(const QSqlDatabase &db, const Employee &e, const QString &operatorNa
             const QDateTime &now = QDateTime::currentDateTime());
 bool setState(const QSqlDatabase &db, const QString &code, const QString &state);
 
+// The code of the one employee called `name` (trimmed); empty when none or several are: a
+// handler typed rather than picked is tied to an employee only when the name says which.
+QString onlyCodeNamed(const QSqlDatabase &db, const QString &name);
+
 // The first bill table, in the order checked, that names the employee (by name); empty when
 // none does.
 QString usedIn(const QSqlDatabase &db, const QString &name);
-// Deletes the employee `code` unless a bill names its current name; the check is repeated
-// inside the deleting transaction. Returns the table that names it, or empty when deleted (or
-// already gone).
+// The first bill table that keeps the employee's code; empty when none does.
+QString codeUsedIn(const QSqlDatabase &db, const QString &code);
+// Deletes the employee `code` unless a bill names its current name or keeps its code; the check
+// is repeated inside the deleting transaction. Returns the table that names it, or empty when
+// deleted (or already gone).
 QString remove(const QSqlDatabase &db, const QString &code);
 
 } // namespace Employees

@@ -22,13 +22,13 @@ const BillKindInfo &kind()
 const QString SaleNote = QStringLiteral("前台POS销售");
 
 const QString InsertHeader = QStringLiteral(
-    "INSERT INTO SXPOS (BillCode, dDate, SXMan, GetedMoney, SxNote, IsOver, IsSH, IsPrint,"
+    "INSERT INTO SXPOS (BillCode, dDate, SXMan, EmpCode, GetedMoney, SxNote, IsOver, IsSH, IsPrint,"
     " OperMan, InputDate, LastDate, CKid, CKName, BillMoney, BillYsMoney, BillQty, BillYhMoney,"
-    " UnitCode, TheUnit, ZlMoney) VALUES (?, ?, ?, ?, ?, FALSE, ?, FALSE, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    " UnitCode, TheUnit, ZlMoney) VALUES (?, ?, ?, ?, ?, ?, FALSE, ?, FALSE, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 // Only a held bill changes: a paid one has posted its lines.
 const QString UpdateHeld = QStringLiteral(
-    "UPDATE SXPOS SET dDate = ?, SXMan = ?, GetedMoney = ?, SxNote = ?, IsSH = ?, OperMan = ?,"
+    "UPDATE SXPOS SET dDate = ?, SXMan = ?, EmpCode = ?, GetedMoney = ?, SxNote = ?, IsSH = ?, OperMan = ?,"
     " LastDate = ?, CKid = ?, CKName = ?, BillMoney = ?, BillYsMoney = ?, BillQty = ?,"
     " BillYhMoney = ?, UnitCode = ?, TheUnit = ?, ZlMoney = ? WHERE BillCode = ? AND IsSH = FALSE");
 
@@ -108,7 +108,7 @@ QString saveNew(const QSqlDatabase &db, Header h, const QList<PosLine> &lines, c
             const QString code = drawCode(db, codeDay);
             const QVariant now = Db::dateTime(db, QDateTime::currentDateTime());
             Db::exec(db, InsertHeader,
-                     {code, Db::date(db, h.date), h.man.trimmed(), Db::money(db, paid ? taken : Money()),
+                     {code, Db::date(db, h.date), h.man.trimmed(), h.manCode.trimmed(), Db::money(db, paid ? taken : Money()),
                       SaleNote, paid, operatorName, now, now, h.ckId, h.ckName.trimmed(),
                       Db::money(db, t.due), Db::money(db, t.due), Db::money(db, t.qty),
                       Db::money(db, t.discount), h.unitCode.trimmed(), h.unitName.trimmed(),
@@ -130,7 +130,7 @@ bool saveHeld(const QSqlDatabase &db, const Header &h, const QList<PosLine> &lin
         db,
         [&] {
             auto q = Db::exec(db, UpdateHeld,
-                              {Db::date(db, h.date), h.man.trimmed(),
+                              {Db::date(db, h.date), h.man.trimmed(), h.manCode.trimmed(),
                                Db::money(db, paid ? taken : Money()), SaleNote, paid, operatorName,
                                Db::dateTime(db, QDateTime::currentDateTime()), h.ckId,
                                h.ckName.trimmed(), Db::money(db, t.due), Db::money(db, t.due),
@@ -153,7 +153,7 @@ std::optional<Bill> load(const QSqlDatabase &db, const QString &rawCode)
 {
     static const QString header = QStringLiteral(
         "SELECT BillCode, dDate, SXMan, UnitCode, TheUnit, CKid, CKName, IsSH, BillYsMoney,"
-        " GetedMoney, ZlMoney FROM SXPOS WHERE BillCode = ?");
+        " GetedMoney, ZlMoney, EmpCode FROM SXPOS WHERE BillCode = ?");
     static const QString lineSql = QStringLiteral(
         "SELECT SpCode, SpName, SpKg, SpColor, SpSize, SpSn, SpDw, SpQty, SpPrice, JK, JKPrice,"
         " SpMoney FROM SXPOS_2 WHERE BillCode = ? ORDER BY SpCode, SpColor, SpSize");
@@ -173,6 +173,7 @@ std::optional<Bill> load(const QSqlDatabase &db, const QString &rawCode)
     b.due = Money::fromVariant(q.value(8));
     b.taken = Money::fromVariant(q.value(9));
     b.header.change = Money::fromVariant(q.value(10));
+    b.header.manCode = q.value(11).toString().trimmed();
     auto l = Db::exec(db, lineSql, {code});
     while (l.next()) {
         PosLine line;

@@ -21,7 +21,8 @@ struct Header
 {
     QString code; // the stored bill's code (for a change); a new bill draws its own
     QDate date;
-    QString man; // cashier
+    QString man;     // cashier
+    QString manCode; // the cashier's employee code; empty when no single employee has the name
     QString unitCode = QString::fromUtf8(WalkInCode);
     QString unitName = QString::fromUtf8(WalkInName);
     int ckId = 0;

@@ -36,7 +36,8 @@ const Titles *titles(BillKind kind)
 // Table and column names come from the kind's row of our own table.
 QString base(const BillKindInfo &k)
 {
-    QString head = QStringLiteral("a.BillCode, a.dDate, a.IsSH, a.SHMan, a.%1 AS Man").arg(QLatin1String(k.manColumn));
+    QString head = QStringLiteral("a.BillCode, a.dDate, a.IsSH, a.SHMan, a.%1 AS Man, COALESCE(a.EmpCode, '') AS EmpCode")
+                       .arg(QLatin1String(k.manColumn));
     if (k.trade)
         head += QStringLiteral(", a.UnitCode, a.TheUnit, a.DBillCode, a.CKid");
     else
@@ -77,11 +78,13 @@ Reports::Report detail(Engine engine, BillKind kind, const QDate &from, const QD
     Condition c = Condition::dateRange(engine, QStringLiteral("dDate"), from, to)
                   && Condition{QStringLiteral("IsSH IN (?, ?)"), Reports::stateValues(f.state)};
     const std::pair<const char *, QString> equal[] = {
-        {"UnitCode", k.trade ? f.unitCode : QString()}, {"Man", f.man}, {"SpCode", f.spCode}, {"SpName", f.spName},
+        {"UnitCode", k.trade ? f.unitCode : QString()}, {"SpCode", f.spCode}, {"SpName", f.spName},
         {"SpKg", f.spKg}, {"SpColor", f.color}, {"SpSize", f.size}};
     for (const auto &[col, value] : equal)
         if (!value.trimmed().isEmpty())
             c = c && Condition::equals(QLatin1String(col), value.trimmed());
+    if (!f.man.trimmed().isEmpty() || !f.manCode.trimmed().isEmpty())
+        c = c && Condition{Reports::handlerFilter(QString()), Reports::handlerValues(f)};
     r.query.setCondition(c);
     const bool count = k.lineKind == LineKind::Count;
     r.columns = {column("BillCode", "单据编号", K::Text, 140), column("dDate", "业务日期", K::Date, 90)};

@@ -39,6 +39,7 @@ struct Filters
 {
     QString unitCode; // partner code
     QString man;      // the bill's handling employee, as the bill names them
+    QString manCode;  // the employee's code; with it, `man` is that employee's name
     QString spCode, spName, spKg, color, size;
     int stockId = 0; // 0: every warehouse
     State state = State::Confirmed;
@@ -47,6 +48,13 @@ struct Filters
 
 // The two IsSH values a state admits, bound as "IsSH IN (?, ?)": the SQL stays the same.
 QVariantList stateValues(State s);
+
+// The handler filter over the columns <prefix>EmpCode ('' without a code) and <prefix>Man, as one
+// constant text: with a code, the bills keeping it and the bills without a code named `man` when
+// exactly one employee has that name (as profit by employee counts them); with a name alone,
+// the bills of that name; neither, every bill. Bind handlerValues().
+QString handlerFilter(const QString &prefix);
+QVariantList handlerValues(const Filters &f);
 
 ListColumn column(const char *field, const char *title, ColumnKind kind = ColumnKind::Text,
                   int width = 90, bool summed = false);

@@ -12,6 +12,7 @@ using Reports::column;
 // One row per sold line, signed: Dir 1 a sale, -1 a return; Source 'W' wholesale, 'F' front desk.
 // The costed form adds each line's cost at its stock row's average cost today (Cost) and whether
 // that row is missing (NoCost): looked up once per line, so that a report groups only once.
+// EmpCode is the handler's employee code, '' on bills from before codes were kept.
 QString soldLines(bool costed)
 {
     struct Arm
@@ -24,8 +25,8 @@ QString soldLines(bool costed)
     QStringList out;
     for (const Arm &a : arms) {
         QString arm = QStringLiteral("SELECT '%1' AS Source, %2 AS Dir, a.BillCode, a.dDate, a.IsSH, a.CKid AS StockID,"
-                                     " a.UnitCode, a.TheUnit, a.SXMan AS Man, b.SpCode, b.SpName, b.SpKg, b.SpDw,"
-                                     " b.SpColor, b.SpSize, %3b.SpQty AS Qty, %3b.SpMoney AS Amount")
+                                     " a.UnitCode, a.TheUnit, a.SXMan AS Man, COALESCE(a.EmpCode, '') AS EmpCode, b.SpCode, b.SpName,"
+                                     " b.SpKg, b.SpDw, b.SpColor, b.SpSize, %3b.SpQty AS Qty, %3b.SpMoney AS Amount")
                           .arg(QLatin1String(a.source), QLatin1String(a.dir), QLatin1String(a.sign));
         if (costed)
             arm += QStringLiteral(", (%1b.SpQty) * COALESCE(CASE WHEN k.SpCosQty = 0 THEN 0 ELSE k.SpMoney / k.SpCosQty END, 0)"
@@ -48,7 +49,8 @@ const QString SoldCosted = soldLines(true);
 // filterValues().
 const QString Where = QStringLiteral(
     " WHERE x.dDate >= ? AND x.dDate < ? AND x.IsSH IN (?, ?) AND x.Dir IN (?, ?) AND x.Source IN (?, ?)"
-    " AND (COALESCE(?, '') = '' OR x.UnitCode = ?) AND (COALESCE(?, '') = '' OR x.Man = ?) AND (COALESCE(?, '') = '' OR x.SpCode = ?)"
+    " AND (COALESCE(?, '') = '' OR x.UnitCode = ?) AND ") + Reports::handlerFilter(QStringLiteral("x.")) + QStringLiteral(
+    " AND (COALESCE(?, '') = '' OR x.SpCode = ?)"
     " AND (COALESCE(?, '') = '' OR x.SpName = ?) AND (COALESCE(?, '') = '' OR x.SpKg = ?) AND (COALESCE(?, '') = '' OR x.SpColor = ?)"
     " AND (COALESCE(?, '') = '' OR x.SpSize = ?) AND (? = 0 OR x.StockID = ?)");
 
@@ -60,7 +62,9 @@ QVariantList filterValues(Engine e, Kind kind, const QDate &from, const QDate &t
     v += f.source == Reports::Source::Wholesale   ? QVariantList{QStringLiteral("W"), QStringLiteral("W")}
          : f.source == Reports::Source::FrontDesk ? QVariantList{QStringLiteral("F"), QStringLiteral("F")}
                                                   : QVariantList{QStringLiteral("W"), QStringLiteral("F")};
-    for (const QString &s : {f.unitCode, f.man, f.spCode, f.spName, f.spKg, f.color, f.size})
+    v << f.unitCode.trimmed() << f.unitCode.trimmed();
+    v += Reports::handlerValues(f);
+    for (const QString &s : {f.spCode, f.spName, f.spKg, f.color, f.size})
         v << s.trimmed() << s.trimmed();
     v << f.stockId << f.stockId;
     return v;
@@ -115,10 +119,15 @@ QString salesSql(Engine e, Grouping g)
              Where, gi.groupBy);
 }
 
+// The code a group of sold lines counts under: the bill's, else that of the one employee with
+// the bill's name (u), else ''.
+const QString HandlerCode = QStringLiteral("COALESCE(NULLIF(g.EmpCode, ''), u.EmpCode, '')");
+
 struct ProfitInfo
 {
     QString select, groupBy; // the key and its names, over the sold lines x
     QString joins, joined;   // what the grouped rows g are joined to, and the columns taken from it
+    QString regroupBy;       // when the joins decide the key: the groups are grouped again by this
     QStringList key;
     QList<ListColumn> columns;
     const char *profitTitle;
@@ -134,6 +143,7 @@ ProfitInfo profitInfo(ProfitBy by)
                 QStringLiteral("TRIM(x.SpCode), COALESCE(TRIM(x.SpColor), ''), COALESCE(TRIM(x.SpSize), '')"),
                 QString(),
                 QString(),
+                QString(),
                 {QStringLiteral("SpCode"), QStringLiteral("SpColor"), QStringLiteral("SpSize")},
                 {column("SpCode", "款号款式", K::Text, 100), column("SpName", "商品名称", K::Text, 120),
                  column("SpKg", "规格型号", K::Text, 80), column("SpDw", "单位", K::Text, 50)},
@@ -143,6 +153,7 @@ ProfitInfo profitInfo(ProfitBy by)
                 QStringLiteral("x.UnitCode"),
                 QStringLiteral(" LEFT JOIN ZlCustom p ON p.CusCode = g.UnitCode"),
                 QStringLiteral(", p.CusMan, p.CusPhone"),
+                QString(),
                 {QStringLiteral("UnitCode")},
                 {column("UnitCode", "往来单位编码", K::Text, 100), column("TheUnit", "往来单位名称", K::Text, 150),
                  column("CusMan", "联系人", K::Text, 70), column("CusPhone", "联系电话", K::Text, 100)},
@@ -150,37 +161,65 @@ ProfitInfo profitInfo(ProfitBy by)
     case ProfitBy::Employee:
         break;
     }
-    // An employee is named on the bill; the code is shown only when exactly one employee has that
-    // name, so two employees of one name never double a row.
-    return {QStringLiteral("x.Man"),
-            QStringLiteral("x.Man"),
-            QStringLiteral(" LEFT JOIN (SELECT EmpName, MIN(EmpCode) AS EmpCode, MIN(EmpPhone) AS EmpPhone"
-                           " FROM ZlEmployee GROUP BY EmpName HAVING COUNT(*) = 1) e ON e.EmpName = g.Man"),
-            QStringLiteral(", e.EmpCode, e.EmpPhone"),
-            {QStringLiteral("Man")},
+    // One row per employee code, named by the employee's current name: two employees of one name
+    // are two rows, a renamed one stays one row. The lines are summed per code and name on the
+    // bill first; a bill from before codes were kept then counts for the one employee with its
+    // name, or else under the name alone, so two employees of one name never double a row.
+    return {QStringLiteral("x.EmpCode, x.Man"),
+            QStringLiteral("x.EmpCode, x.Man"),
+            QStringLiteral(" LEFT JOIN (SELECT EmpName, MIN(EmpCode) AS EmpCode FROM ZlEmployee"
+                           " GROUP BY EmpName HAVING COUNT(*) = 1) u ON g.EmpCode = '' AND u.EmpName = g.Man"
+                           " LEFT JOIN ZlEmployee e ON e.EmpCode = %1")
+                .arg(HandlerCode),
+            QStringLiteral("%1 AS EmpCode, COALESCE(MAX(e.EmpName), MAX(g.Man)) AS Man, MAX(e.EmpPhone) AS EmpPhone")
+                .arg(HandlerCode),
+            QStringLiteral("%1, CASE WHEN %1 = '' THEN g.Man ELSE '' END").arg(HandlerCode),
+            {QStringLiteral("EmpCode"), QStringLiteral("Man")},
             {column("EmpCode", "工号", K::Text, 70), column("Man", "姓名", K::Text, 80),
              column("EmpPhone", "联系电话", K::Text, 100)},
             "员工利润"};
 }
 
+// The profit columns from the sums of quantity, amount, cost, front-desk quantity and lines
+// without cost.
+QString profitMetrics(Engine e, const QString &qty, const QString &amount, const QString &cost,
+                      const QString &pos, const QString &noCost)
+{
+    const QString q = Dialect::roundMoney(e, qty), a = Dialect::roundMoney(e, amount),
+                  c = Dialect::roundMoney(e, cost);
+    return QStringLiteral("%1 AS SpQty, %2 AS SpMoney, CASE WHEN %6 = 0 THEN 0 ELSE %3 / %6 END AS AvgCost,"
+                          " %3 AS SpCost, %2 - %3 AS Profit, %4 AS PosQty, %5 AS NoCost")
+        .arg(q, a, c, Dialect::roundMoney(e, pos), noCost, qty);
+}
+
 // Profit groups the costed lines once by the report's key; names from other tables are joined to
-// the groups afterwards, once per row shown.
+// the groups afterwards, once per row shown (employees: and grouped again by the code found).
 QString profitSql(Engine e, ProfitBy by)
 {
     const ProfitInfo pi = profitInfo(by);
-    const QString qty = Dialect::roundMoney(e, QStringLiteral("SUM(x.Qty)"));
-    const QString amount = Dialect::roundMoney(e, QStringLiteral("SUM(x.Amount)"));
-    const QString cost = Dialect::roundMoney(e, QStringLiteral("SUM(x.Cost)"));
-    const QString grouped =
-        QStringLiteral("SELECT %1, %2 AS SpQty, %3 AS SpMoney,"
-                       " CASE WHEN SUM(x.Qty) = 0 THEN 0 ELSE %4 / SUM(x.Qty) END AS AvgCost, %4 AS SpCost,"
-                       " %3 - %4 AS Profit, %5 AS PosQty, SUM(x.NoCost) AS NoCost FROM (%6) x%7 GROUP BY %8")
-            .arg(pi.select, qty, amount, cost,
-                 Dialect::roundMoney(e, QStringLiteral("SUM(CASE WHEN x.Source = 'F' THEN x.Qty ELSE 0 END)")),
-                 SoldCosted, Where, pi.groupBy);
-    if (pi.joins.isEmpty())
-        return grouped;
-    return QStringLiteral("SELECT g.*%1 FROM (%2) g%3").arg(pi.joined, grouped, pi.joins);
+    const QString pos = QStringLiteral("CASE WHEN x.Source = 'F' THEN x.Qty ELSE 0 END");
+    if (pi.regroupBy.isEmpty()) {
+        const QString grouped =
+            QStringLiteral("SELECT %1, %2 FROM (%3) x%4 GROUP BY %5")
+                .arg(pi.select,
+                     profitMetrics(e, QStringLiteral("SUM(x.Qty)"), QStringLiteral("SUM(x.Amount)"),
+                                   QStringLiteral("SUM(x.Cost)"), QStringLiteral("SUM(%1)").arg(pos),
+                                   QStringLiteral("SUM(x.NoCost)")),
+                     SoldCosted, Where, pi.groupBy);
+        if (pi.joins.isEmpty())
+            return grouped;
+        return QStringLiteral("SELECT g.*%1 FROM (%2) g%3").arg(pi.joined, grouped, pi.joins);
+    }
+    const QString sums =
+        QStringLiteral("SELECT %1, SUM(x.Qty) AS Qty, SUM(x.Amount) AS Amount, SUM(x.Cost) AS Cost,"
+                       " SUM(%2) AS PosQty, SUM(x.NoCost) AS NoCost FROM (%3) x%4 GROUP BY %5")
+            .arg(pi.select, pos, SoldCosted, Where, pi.groupBy);
+    return QStringLiteral("SELECT %1, %2 FROM (%3) g%4 GROUP BY %5")
+        .arg(pi.joined,
+             profitMetrics(e, QStringLiteral("SUM(g.Qty)"), QStringLiteral("SUM(g.Amount)"),
+                           QStringLiteral("SUM(g.Cost)"), QStringLiteral("SUM(g.PosQty)"),
+                           QStringLiteral("SUM(g.NoCost)")),
+             sums, pi.joins, pi.regroupBy);
 }
 
 } // namespace

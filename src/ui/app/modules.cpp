@@ -265,7 +265,7 @@ void installEditors()
     BillPickers::employee() = &TfrmSelectEmp::pick;
     BillPickers::bill() = &TfrmSelectBill::pick;
     BillPickers::fee() = &TfrmSelectFee::pick;
-    MasterInput::employeePicker() = &TfrmSelectEmp::pick;
+    MasterInput::employeePicker() = &TfrmSelectEmp::pickName;
     // "设计报表" of the report window opens the designer with the print's data for its lists.
     TfrmReport::designerHook() = [](QWidget *parent, const QString &templatePath) {
         const auto *report = qobject_cast<TfrmReport *>(parent);

@@ -14,9 +14,9 @@ std::function<QString(QWidget *)> &partner()
     return f;
 }
 
-std::function<QString(QWidget *)> &employee()
+std::function<Employees::Handler(QWidget *)> &employee()
 {
-    static std::function<QString(QWidget *)> f;
+    static std::function<Employees::Handler(QWidget *)> f;
     return f;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bills/pickersmatrix.h"
+#include "core/masterdata/employees.h"
 
 #include <QList>
 #include <QString>
@@ -15,7 +16,7 @@ namespace BillPickers {
 
 std::function<std::optional<GoodsPick>(QWidget *, PriceSide priceSide)> &goods();
 std::function<QString(QWidget *)> &partner();  // "code)name" or empty
-std::function<QString(QWidget *)> &employee(); // the name or empty
+std::function<Employees::Handler(QWidget *)> &employee(); // code and name, or both empty
 // An open bill of the partner ("IN" payables, "OUT" receivables): its code or empty.
 std::function<QString(QWidget *, const QString &type, const QString &partnerCode)> &bill();
 std::function<QString(QWidget *)> &fee(); // a fee item's name or empty

@@ -538,9 +538,23 @@ void TfrmBillBase::selectEmployee()
         return;
     }
     if (BillPickers::employee())
-        m_edtEmp->setText(BillPickers::employee()(this).trimmed());
+        showEmployee(BillPickers::employee()(this));
     if (QWidget *next = afterEmployee())
         next->setFocus();
+}
+
+Employees::Handler TfrmBillBase::employee() const
+{
+    const QString name = m_edtEmp->text().trimmed();
+    if (!m_emp.code.isEmpty() && name == m_emp.name)
+        return m_emp;
+    return {Employees::onlyCodeNamed(dm().ADOCon(), name), name};
+}
+
+void TfrmBillBase::showEmployee(const Employees::Handler &handler)
+{
+    m_emp = {handler.code.trimmed(), handler.name.trimmed()};
+    m_edtEmp->setText(m_emp.name);
 }
 
 bool TfrmBillBase::eventFilter(QObject *watched, QEvent *event)

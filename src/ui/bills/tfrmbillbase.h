@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bills/billkinds.h"
+#include "core/masterdata/employees.h"
 #include "core/util/money.h"
 #include "ui/bills/billgrid.h"
 #include "ui/bills/billtexts.h"
@@ -171,6 +172,12 @@ protected:
     virtual QWidget *afterEmployee() const = 0;
     // Enter on a header field of the derived window; true when handled.
     virtual bool enterOn(QObject *watched) = 0;
+    // The handler shown, with the code picked (or loaded) with that name; a name that came
+    // another way gets the code of the one employee of that name, none when several share it.
+    // Throws DbError.
+    Employees::Handler employee() const;
+    // Shows a loaded bill's handler, or nobody for a new bill.
+    void showEmployee(const Employees::Handler &handler);
 
     BillKind m_kind;
     const BillTexts &m_texts;
@@ -188,6 +195,7 @@ protected:
     QString m_cleanSnapshot;
 
 private:
+    Employees::Handler m_emp; // the handler last picked or loaded
     void showTotal();
     Money m_total; // kept up to date line by line; each line's part in its number cell
 };

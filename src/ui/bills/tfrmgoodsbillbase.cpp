@@ -75,7 +75,9 @@ BillStore::Header TfrmGoodsBillBase::headerStart() const
     BillStore::Header h;
     h.code = edtCode()->text().trimmed();
     h.date = m_dDate->date();
-    h.man = m_edtEmp->text().trimmed();
+    const Employees::Handler man = employee();
+    h.man = man.name;
+    h.manCode = man.code;
     return h;
 }
 

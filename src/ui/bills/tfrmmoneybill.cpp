@@ -267,7 +267,9 @@ MoneyStore::Header TfrmMoneyBill::headerFromInputs() const
     MoneyStore::Header h;
     h.code = edtCode()->text().trimmed();
     h.date = m_dDate->date();
-    h.man = m_edtEmp->text().trimmed();
+    const Employees::Handler man = employee();
+    h.man = man.name;
+    h.manCode = man.code;
     h.bankId = bankId();
     h.remark = m_edtRemark->text().trimmed();
     if (m_edtNote) {
@@ -349,7 +351,7 @@ bool TfrmMoneyBill::load(const QString &code)
     const MoneyStore::Header &h = bill->header;
     edtCode()->setText(h.code);
     m_dDate->setDate(h.date.isValid() ? h.date : QDate::currentDate());
-    m_edtEmp->setText(h.man);
+    showEmployee({h.manCode, h.man});
     if (m_edtCustom)
         m_edtCustom->setText(h.unitCode + QLatin1Char(')') + h.unitName);
     if (m_edtNote) {

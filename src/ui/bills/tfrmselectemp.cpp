@@ -26,22 +26,23 @@ TfrmSelectEmp::TfrmSelectEmp(QWidget *parent)
 {
 }
 
-QString TfrmSelectEmp::pick(QWidget *parent)
+Employees::Handler TfrmSelectEmp::pick(QWidget *parent)
 {
     TfrmSelectEmp picker(parent);
     picker.exec();
-    return picker.GetEmpCode();
+    return picker.m_emp;
 }
 
 bool TfrmSelectEmp::chooseCurrent()
 {
-    m_empName = gdGrid()->currentValue(QStringLiteral("EmpName")).toString().trimmed();
+    m_emp = {gdGrid()->currentValue(QStringLiteral("EmpCode")).toString().trimmed(),
+             gdGrid()->currentValue(QStringLiteral("EmpName")).toString().trimmed()};
     return true;
 }
 
 void TfrmSelectEmp::clearResult()
 {
-    m_empName.clear();
+    m_emp = {};
 }
 
 void TfrmSelectEmp::addRecord()

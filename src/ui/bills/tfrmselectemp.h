@@ -1,21 +1,23 @@
 #pragma once
 
+#include "core/masterdata/employees.h"
 #include "ui/bills/tfrmselectsp.h"
 
-// "员工选择": one employee in service. Bills store the employee's name, so the result is the
-// name (trimmed), or empty when the window was closed without a choice.
+// "员工选择": one employee in service. Bills store the employee's code and name, so the result
+// is both (trimmed), or empty when the window was closed without a choice.
 class TfrmSelectEmp : public TfrmSelectMaster
 {
     Q_OBJECT
 public:
     explicit TfrmSelectEmp(QWidget *parent = nullptr);
 
-    // The chosen employee's name, or empty.
-    static QString pick(QWidget *parent);
+    // The chosen employee's code and name, or both empty.
+    static Employees::Handler pick(QWidget *parent);
+    // The chosen employee's name only (a warehouse's keeper), or empty.
+    static QString pickName(QWidget *parent) { return pick(parent).name; }
 
-    // The chosen employee's name (what the bill and warehouse windows store), or empty: the
-    // getter keeps the name the system gives it although it returns no code.
-    QString GetEmpCode() const { return m_empName; }
+    QString GetEmpCode() const { return m_emp.code; }
+    QString GetEmpName() const { return m_emp.name; }
 
 protected:
     bool chooseCurrent() override;
@@ -23,5 +25,5 @@ protected:
     void addRecord() override;
 
 private:
-    QString m_empName;
+    Employees::Handler m_emp;
 };

@@ -240,7 +240,7 @@ bool TfrmStockBill::NewBill()
     if (!drawBillCode())
         return false;
     m_dDate->setDate(QDate::currentDate());
-    m_edtEmp->clear();
+    showEmployee({});
     if (m_edtNote)
         m_edtNote->clear();
     m_edtRemark->clear();
@@ -267,7 +267,7 @@ bool TfrmStockBill::load(const QString &code)
     const bool transfer = BillKinds::info(m_kind).transfer;
     edtCode()->setText(h.code.trimmed());
     m_dDate->setDate(h.date.isValid() ? h.date : QDate::currentDate());
-    m_edtEmp->setText(h.man);
+    showEmployee({h.manCode, h.man});
     if (m_edtNote) {
         m_edtNote->setText(h.note);
         m_edtRemark->setText(h.remark);

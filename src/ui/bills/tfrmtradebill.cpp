@@ -141,7 +141,7 @@ bool TfrmTradeBill::load(const QString &code)
     const BillStore::Header &h = bill->header;
     edtCode()->setText(h.code.trimmed());
     m_dDate->setDate(h.date.isValid() ? h.date : QDate::currentDate());
-    m_edtEmp->setText(h.man);
+    showEmployee({h.manCode, h.man});
     m_edtDBillCode->setText(h.dBillCode);
     m_edtCustom->setText(h.unitCode + QLatin1Char(')') + h.unitName);
     m_cbbStock->setCurrentText(dm().GetCKInfo(h.ckId));

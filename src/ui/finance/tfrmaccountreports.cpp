@@ -114,20 +114,26 @@ void TfrmAccountReport::addPartnerAndMan()
         findChild<QTabWidget *>(QStringLiteral("pgLeft"))->widget(0)->layout());
     const auto box = [this, form](QCheckBox *&tick, PickCombo *&combo, const char *tickName,
                                   const char *comboName, const char *label,
-                                  std::function<QString(QWidget *)> &picker) {
+                                  const std::function<QString(QWidget *)> &picker) {
         tick = new QCheckBox(u(label), this);
         tick->setObjectName(QLatin1String(tickName));
         combo = new PickCombo(this);
         combo->setObjectName(QLatin1String(comboName));
         combo->lineEdit()->setReadOnly(true); // the picker fills it; typing is ignored
-        combo->setPicker([this, &picker] { return picker ? picker(this) : QString(); });
+        combo->setPicker([this, picker] { return picker(this); });
         combo->setEnabled(false);
         connect(tick, &QCheckBox::toggled, combo, &QWidget::setEnabled);
         form->addRow(tick);
         form->addRow(combo);
     };
-    box(btnUnit, cbbUnit, "btnUnit", "cbbUnit", "往来单位", BillPickers::partner());
-    box(btnMan, cbbMan, "btnMan", "cbbMan", "经手人", BillPickers::employee());
+    // The pickers are looked up when used: the program (or a test) may set them later.
+    box(btnUnit, cbbUnit, "btnUnit", "cbbUnit", "往来单位", [](QWidget *w) {
+        return BillPickers::partner() ? BillPickers::partner()(w) : QString();
+    });
+    // The bills' handlers are filtered by name here, as the receivable reports show them.
+    box(btnMan, cbbMan, "btnMan", "cbbMan", "经手人", [](QWidget *w) {
+        return BillPickers::employee() ? BillPickers::employee()(w).name : QString();
+    });
 }
 
 void TfrmAccountReport::addStateButtons()

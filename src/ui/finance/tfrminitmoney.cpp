@@ -186,7 +186,7 @@ void TfrmEditInitMoney::SpeedButton1Click()
 void TfrmEditInitMoney::SpeedButton2Click()
 {
     if (FOpt() != TOpType::otView && BillPickers::employee()) {
-        const QString chosen = BillPickers::employee()(this).trimmed();
+        const QString chosen = BillPickers::employee()(this).name.trimmed();
         if (!chosen.isEmpty())
             m_edtMan->setText(chosen);
     }

@@ -101,10 +101,13 @@ void TfrmZlEmployee::DelRecord()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    // Bills store the employee's name.
+    // Bills store the employee's name and code.
     const QString name = grid()->currentValue(QStringLiteral("EmpName")).toString();
     const MasterDeletion deletion{
-        [&](const QSqlDatabase &db) { return Employees::usedIn(db, name); },
+        [&](const QSqlDatabase &db) {
+            const QString byName = Employees::usedIn(db, name);
+            return byName.isEmpty() ? Employees::codeUsedIn(db, code) : byName;
+        },
         [&](const QSqlDatabase &db) { return Employees::remove(db, code); },
         QStringLiteral("是否真的要删除该人事资料。"),
         [](const QString &) {

@@ -279,6 +279,7 @@ bool TfrmPos::EditRecord(const QString &ABillCode)
     Fopt = FOperState::otEdit;
     m_editCode = b->header.code;
     edtCode->setText(m_editCode);
+    m_cashier = {b->header.manCode, b->header.man};
     edtMan->setText(b->header.man);
     dDate->setText(b->header.date.toString(QStringLiteral("yyyy-MM-dd")));
     edtStock->setText(QStringLiteral("%1)%2").arg(b->header.ckId).arg(b->header.ckName));
@@ -471,6 +472,10 @@ PosStore::Header TfrmPos::header() const
     h.code = m_editCode;
     h.date = QDate::fromString(dDate->text(), QStringLiteral("yyyy-MM-dd"));
     h.man = edtMan->text().trimmed();
+    // The operator's own name by default: it names an employee only when exactly one has it.
+    h.manCode = !m_cashier.code.isEmpty() && h.man == m_cashier.name
+                    ? m_cashier.code
+                    : Employees::onlyCodeNamed(dm().ADOCon(), h.man);
     const QString custom = edtCustom->text().trimmed();
     if (custom != WalkIn) {
         h.unitCode = codeOf(custom);
@@ -505,9 +510,9 @@ bool TfrmPos::CanSave()
 bool TfrmPos::store(const PosPayment &pay, bool paid)
 {
     const QSqlDatabase db = dm().ADOCon();
-    PosStore::Header h = header();
-    h.change = pay.change < Money() ? Money() : pay.change; // a short payment hands nothing back
     try {
+        PosStore::Header h = header();
+        h.change = pay.change < Money() ? Money() : pay.change; // a short payment hands nothing back
         if (Fopt == FOperState::otAdd) {
             const QString code = PosStore::saveNew(db, h, m_sale.lines(), pay.taken, paid,
                                                    appState().CurUserName);
@@ -593,9 +598,11 @@ void TfrmPos::recallBill()
 
 void TfrmPos::changeCashier()
 {
-    const QString man = TfrmSelectEmp::pick(this);
-    if (!man.trimmed().isEmpty())
-        edtMan->setText(man.trimmed());
+    const Employees::Handler man = TfrmSelectEmp::pick(this);
+    if (!man.name.isEmpty()) {
+        m_cashier = man;
+        edtMan->setText(man.name);
+    }
     edtSN->setFocus();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/masterdata/employees.h"
 #include "core/pos/possale.h"
 #include "core/pos/possettings.h"
 #include "core/pos/posstore.h"
@@ -76,7 +77,7 @@ private:
     void scanNote(const QString &text);
     bool CanSave();
     bool store(const PosPayment &pay, bool paid);
-    PosStore::Header header() const;
+    PosStore::Header header() const; // throws DbError
     int currentRow() const;
     QString receiptCode() const;
     bool askClose();
@@ -85,6 +86,8 @@ private:
     PosSettings m_settings;
     PosSale m_sale;
     QString m_editCode;
+    // The cashier last picked or loaded: their code is stored while edtMan shows that name.
+    Employees::Handler m_cashier;
     QString m_lastCompleted;
     QTimer *m_clock;
     int m_priceDecimals = 2, m_moneyDecimals = 2, m_countDecimals = 2;

@@ -162,7 +162,7 @@ void TfrmStatReport::fill()
     };
     try {
         add(Unit, QStringLiteral("SELECT CusCode, CusName FROM ZlCustom ORDER BY CusCode"), true);
-        add(Man, QStringLiteral("SELECT EmpName FROM ZlEmployee ORDER BY EmpCode"), false);
+        add(Man, QStringLiteral("SELECT EmpCode, EmpName FROM ZlEmployee ORDER BY EmpCode"), true);
         add(Color, QStringLiteral("SELECT SpColor FROM ZlSpColor ORDER BY iID"), false);
         add(Size, QStringLiteral("SELECT SizeName FROM ZlSize ORDER BY iID"), false);
         add(Stock, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"), true);
@@ -179,7 +179,11 @@ Reports::Filters TfrmStatReport::filters() const
     };
     Reports::Filters r;
     r.unitCode = codeOf(text(Unit));
-    r.man = text(Man);
+    // An employee from the list is matched by code ("code)name"); a typed name by the name.
+    const QString man = text(Man);
+    const qsizetype cut = man.indexOf(QLatin1Char(')'));
+    r.manCode = cut < 0 ? QString() : man.left(cut).trimmed();
+    r.man = man.mid(cut + 1).trimmed();
     r.spCode = text(SpCode);
     r.spName = text(SpName);
     r.spKg = text(SpKg);
