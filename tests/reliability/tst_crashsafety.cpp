@@ -72,6 +72,8 @@ void TstCrashSafety::killedAtRandom()
         QVERIFY(run.waitForFinished(30000));
         QCOMPARE(run.exitStatus(), QProcess::CrashExit);
         ++killedWorking;
+        if (killedWorking % 100 == 0)
+            qInfo("%d kills", killedWorking);
 
         QProcess check;
         check.start(driver(), {QStringLiteral("check"), target});
@@ -85,5 +87,13 @@ void TstCrashSafety::killedAtRandom()
     QCOMPARE(killedWorking, n);
 }
 
-QTEST_GUILESS_MAIN(TstCrashSafety)
+int main(int argc, char **argv)
+{
+    // The long run outlasts Qt Test's five-minute limit per test function.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "86400000");
+    QCoreApplication app(argc, argv);
+    TstCrashSafety test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_crashsafety.moc"
