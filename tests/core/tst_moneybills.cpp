@@ -165,6 +165,9 @@ private slots:
     void accounts();
     void openingBalances();
     void feeNamesUnique();
+    void changedDraftOpenAmount_data();
+    void changedDraftOpenAmount();
+    void cancelMeetsSettlement();
 };
 
 void TstMoneyBills::settlementRoundTrip_data()
@@ -483,6 +486,91 @@ void TstMoneyBills::feeNamesUnique()
     const int id = Db::scalar(db, QStringLiteral("SELECT ID FROM ZlFeeClass WHERE FeeName = ?"), {u("快递费")}).toInt();
     QCOMPARE(int(FeeItems::rename(db, id, u("停车费"), Op)), int(O::NameTaken));
     QCOMPARE(FeeItems::names(db).count(u("停车费")), 1);
+}
+
+
+void TstMoneyBills::changedDraftOpenAmount_data()
+{
+    QTest::addColumn<int>("kind");
+    for (const BillKindInfo &k : BillKinds::goods()) {
+        if (k.trade)
+            QTest::newRow(k.header) << int(k.kind);
+    }
+}
+
+// A draft whose lines change keeps what is open equal to its new amount: the list shows it,
+// and the receipts and payments start from it.
+void TstMoneyBills::changedDraftOpenAmount()
+{
+    QFETCH_GLOBAL(int, engine);
+    QFETCH(int, kind);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("changedopen"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    const QString table = QLatin1String(BillKinds::info(BillKind(kind)).header);
+    BillStore::Header h;
+    h.date = QDate(2024, 3, 5);
+    h.ckId = 1;
+    h.unitCode = QStringLiteral("P1");
+    h.billMoney = m("100");
+    BillStore::Line l;
+    l.sh = 1;
+    l.spCode = QStringLiteral("M1");
+    l.qty = m("1");
+    l.price = l.jkPrice = l.money = m("100");
+    l.jk = m("1");
+    h.code = BillStore::saveNew(db, BillKind(kind), h, {l}, Op);
+    QCOMPARE(settled(db, table, h.code), QStringLiteral("0.0000/100.0000"));
+    l.qty = m("2.5");
+    l.money = h.billMoney = m("250");
+    BillStore::saveChange(db, BillKind(kind), h, {l}, Op);
+    QCOMPARE(settled(db, table, h.code), QStringLiteral("0.0000/250.0000"));
+    QCOMPARE(int(BillConfirm::confirm(db, BillKind(kind), h.code, Op).status), int(Status::Ok));
+    QCOMPARE(int(BillConfirm::cancel(db, BillKind(kind), h.code, Op).status), int(Status::Ok));
+    l.qty = m("0.8");
+    l.money = h.billMoney = m("80");
+    BillStore::saveChange(db, BillKind(kind), h, {l}, Op);
+    QCOMPARE(settled(db, table, h.code), QStringLiteral("0.0000/80.0000"));
+}
+
+
+// A sale is cancelled on one workstation while a receipt naming it is being confirmed on
+// another: the receipt's confirmation holds the sale's row, so the cancellation waits, and
+// when it goes on it finds the sale settled and leaves it confirmed.
+void TstMoneyBills::cancelMeetsSettlement()
+{
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("cancelsettle"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    const QString sale = goodsBill(db, BillKind::SXCH, "P1", "100");
+    const ConnectionSpec spec = s.spec();
+    BillConfirm::Result cancelled;
+    std::thread other;
+    {
+        // What a receipt's confirmation does to the sale, left open: its line names the sale,
+        // and the sale's row is changed (and so held) until it commits.
+        Transaction receipt(db);
+        Db::exec(db, QStringLiteral("INSERT INTO SXSK_2 (BillCode, SH, BusBillCode, BillType, ThisGet)"
+                                    " VALUES ('SK.1', 1, ?, ?, 10)"),
+                 {sale, u("销售出货单")});
+        Db::exec(db, QStringLiteral("UPDATE SXCH SET GetedMoney = GetedMoney + 10, NotGetMoney = NotGetMoney - 10"
+                                    " WHERE BillCode = ?"),
+                 {sale});
+        other = std::thread([&] {
+            {
+                const QSqlDatabase mine = Db::open(QStringLiteral("canceller"), spec);
+                cancelled = BillConfirm::cancel(mine, BillKind::SXCH, sale, Op);
+            }
+            Db::close(QStringLiteral("canceller"));
+        });
+        // Long enough for the other workstation to ask whether the sale is settled (not yet,
+        // as far as it can see) and to start waiting for the row.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        receipt.commit();
+    }
+    other.join();
+    QCOMPARE(int(cancelled.status), int(Status::Settled));
+    QVERIFY(confirmedState(db, BillKind::SXCH, sale));
+    QCOMPARE(settled(db, QStringLiteral("SXCH"), sale), QStringLiteral("10.0000/90.0000"));
 }
 
 QTEST_GUILESS_MAIN(TstMoneyBills)

@@ -54,19 +54,32 @@ Result change(const QSqlDatabase &db, BillKind kind, const QString &rawCode,
             return {Status::Busy, {}};
         // Run again as a whole when the server aborts it for a deadlock or serialization
         // failure: the flip then finds the state as the winner left it.
-        const bool flipped = Db::retriedTransaction(db, [&] {
-            // Only one workstation can flip the state: the other finds no row to change.
-            auto flip = Db::exec(db, flipStatement(k, confirming),
-                                 k.confirmerColumn ? QVariantList{confirming, operatorName, code, !confirming}
-                                                   : QVariantList{confirming, code, !confirming});
-            if (flip.numRowsAffected() != 1)
-                return false;
-            if (k.movesStock())
-                StockPosting::postBill(db, k, code, confirming ? 1 : -1);
-            else
-                MoneyPosting::postBill(db, k, code, confirming ? 1 : -1);
-            return true;
-        });
+        struct SettledMeanwhile
+        {
+        };
+        bool flipped = false;
+        try {
+            flipped = Db::retriedTransaction(db, [&] {
+                // Only one workstation can flip the state: the other finds no row to change.
+                auto flip = Db::exec(db, flipStatement(k, confirming),
+                                     k.confirmerColumn ? QVariantList{confirming, operatorName, code, !confirming}
+                                                       : QVariantList{confirming, code, !confirming});
+                if (flip.numRowsAffected() != 1)
+                    return false;
+                // Asked again now that the flip holds the bill's row: a receipt or payment confirmed
+                // between the question above and the flip has settled it (its confirmation held the
+                // row, so the flip waited for it), and the bill stays confirmed.
+                if (!confirming && isSettled(db, kind, code))
+                    throw SettledMeanwhile{};
+                if (k.movesStock())
+                    StockPosting::postBill(db, k, code, confirming ? 1 : -1);
+                else
+                    MoneyPosting::postBill(db, k, code, confirming ? 1 : -1);
+                return true;
+            });
+        } catch (const SettledMeanwhile &) {
+            return {Status::Settled, {}};
+        }
         if (!flipped)
             return {confirming ? Status::AlreadyConfirmed : Status::AlreadyUnconfirmed, {}};
     } catch (const DbError &e) {

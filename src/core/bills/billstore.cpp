@@ -132,15 +132,16 @@ QString saveNew(const QSqlDatabase &db, BillKind kind, Header h, const QList<Lin
                                  marks.join(QStringLiteral(", ")));
     // The code shown when the bill was started may have been taken by another workstation in
     // the meantime: the code is drawn at saving and drawn again when the unique key says so.
+    // A deadlock or serialization failure the server gives the save up for runs it again too.
     for (int attempt = 0;; ++attempt) {
-        const QString code = BillCodes::next(db, t(k.header), QStringLiteral("BillCode"),
-                                             t(k.prefix), codeDay);
         try {
-            Transaction tr(db);
-            Db::exec(db, sql, QVariantList{code} + values);
-            insertLines(db, k, code, lines);
-            tr.commit();
-            return code;
+            return Db::retriedTransaction(db, [&] {
+                const QString code = BillCodes::next(db, t(k.header), QStringLiteral("BillCode"),
+                                                     t(k.prefix), codeDay);
+                Db::exec(db, sql, QVariantList{code} + values);
+                insertLines(db, k, code, lines);
+                return code;
+            });
         } catch (const DbError &e) {
             if (attempt >= 20 || !isDuplicateKey(e))
                 throw;
@@ -160,18 +161,25 @@ void saveChange(const QSqlDatabase &db, BillKind kind, const Header &h, const QL
     QStringList sets;
     for (const QString &c : columns)
         sets << c + QStringLiteral(" = ?");
+    // What is still open follows the changed amount (the list shows it), less what was settled.
+    if (k.trade) {
+        sets << QStringLiteral("NotGetMoney = %1")
+                    .arg(Dialect::roundMoney(Db::engineOf(db), QStringLiteral("? - GetedMoney")));
+        values << Db::money(db, h.billMoney);
+    }
     const QString code = h.code.trimmed();
-    Transaction tr(db);
-    // Only an unconfirmed bill changes: a confirmed one has posted its lines.
-    auto q = Db::exec(db,
-                           QStringLiteral("UPDATE %1 SET %2 WHERE BillCode = ? AND IsSH = FALSE")
-                               .arg(t(k.header), sets.join(QStringLiteral(", "))),
-                           values << code);
-    if (q.numRowsAffected() != 1)
-        throw DbError(QStringLiteral("单据%1不存在或已经审核，不能修改。").arg(code));
-    Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE BillCode = ?").arg(t(k.lines)), {code});
-    insertLines(db, k, code, lines);
-    tr.commit();
+    values << code;
+    Db::retriedTransaction(db, [&] {
+        // Only an unconfirmed bill changes: a confirmed one has posted its lines.
+        auto q = Db::exec(db,
+                          QStringLiteral("UPDATE %1 SET %2 WHERE BillCode = ? AND IsSH = FALSE")
+                              .arg(t(k.header), sets.join(QStringLiteral(", "))),
+                          values);
+        if (q.numRowsAffected() != 1)
+            throw DbError(QStringLiteral("单据%1不存在或已经审核，不能修改。").arg(code));
+        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE BillCode = ?").arg(t(k.lines)), {code});
+        insertLines(db, k, code, lines);
+    });
 }
 
 bool remove(const QSqlDatabase &db, BillKind kind, const QString &rawCode)

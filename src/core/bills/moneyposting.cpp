@@ -42,7 +42,9 @@ SettleStatements make(Engine engine, const SettledBill &s)
 
 const SettleStatements &statements(Engine engine, const SettledBill &s)
 {
-    static QHash<QString, SettleStatements> made;
+    // One per thread: workstations in one process (the tests, the list workers) would otherwise
+    // write the same table at once.
+    thread_local QHash<QString, SettleStatements> made;
     const QString key = QString::number(int(engine)) + QLatin1Char('/') + t(s.table)
                         + (s.opening ? QStringLiteral("/opening") : QString());
     auto it = made.find(key);

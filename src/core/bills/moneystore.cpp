@@ -149,15 +149,19 @@ QString saveNew(const QSqlDatabase &db, BillKind kind, Header h, const QList<Lin
     const QVariant now = Db::dateTime(db, QDateTime::currentDateTime());
     // The code shown when the bill was started may have been taken by another workstation in
     // the meantime: the code is drawn at saving and drawn again when the unique key says so.
+    // The account's row is held while the bill is stored (see headerValues): when that meets a
+    // confirmation moving the account and another workstation storing under the same code, the
+    // server may give one of them up as a deadlock, and the save then runs again.
     for (int attempt = 0;; ++attempt) {
-        const QString code = BillCodes::next(db, t(k.header), QStringLiteral("BillCode"), t(k.prefix), codeDay);
         try {
-            Transaction tr(db);
-            Db::exec(db, s.insertHeader,
-                     QVariantList{code, now} + headerValues(db, k, h, lines, operatorName, now));
-            insertLines(db, k, code, lines);
-            tr.commit();
-            return code;
+            return Db::retriedTransaction(db, [&] {
+                const QString code =
+                    BillCodes::next(db, t(k.header), QStringLiteral("BillCode"), t(k.prefix), codeDay);
+                Db::exec(db, s.insertHeader,
+                         QVariantList{code, now} + headerValues(db, k, h, lines, operatorName, now));
+                insertLines(db, k, code, lines);
+                return code;
+            });
         } catch (const DbError &e) {
             if (attempt >= 20 || !isDuplicateKey(e))
                 throw;
@@ -171,16 +175,16 @@ void saveChange(const QSqlDatabase &db, BillKind kind, const Header &h, const QL
     const BillKindInfo &k = BillKinds::info(kind);
     const Statements &s = statements(k);
     const QString code = h.code.trimmed();
-    Transaction tr(db);
-    auto q = Db::exec(db, s.updateHeader,
-                      headerValues(db, k, h, lines, operatorName,
-                                   Db::dateTime(db, QDateTime::currentDateTime()))
-                          << code);
-    if (q.numRowsAffected() != 1)
-        throw DbError(QStringLiteral("单据%1不存在或已经审核，不能修改。").arg(code));
-    Db::exec(db, s.deleteLines, {code});
-    insertLines(db, k, code, lines);
-    tr.commit();
+    Db::retriedTransaction(db, [&] {
+        auto q = Db::exec(db, s.updateHeader,
+                          headerValues(db, k, h, lines, operatorName,
+                                       Db::dateTime(db, QDateTime::currentDateTime()))
+                              << code);
+        if (q.numRowsAffected() != 1)
+            throw DbError(QStringLiteral("单据%1不存在或已经审核，不能修改。").arg(code));
+        Db::exec(db, s.deleteLines, {code});
+        insertLines(db, k, code, lines);
+    });
 }
 
 bool remove(const QSqlDatabase &db, BillKind kind, const QString &rawCode)
