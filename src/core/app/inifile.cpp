@@ -70,8 +70,17 @@ bool IniFile::load()
         m_tooLarge = true;
         return false;
     }
-    QByteArray data = f.read(MaxFileBytes + 1);
-    if (data.size() > MaxFileBytes) { // grew while we looked
+    return loadData(f.read(MaxFileBytes + 1)); // one more: a file that grew while we looked
+}
+
+bool IniFile::loadData(QByteArray data)
+{
+    m_sections.clear();
+    m_encoding = Encoding::Utf8;
+    m_bom = false;
+    m_tooLarge = false;
+    m_lineEnd = "\r\n";
+    if (data.size() > MaxFileBytes) {
         m_tooLarge = true;
         return false;
     }
@@ -109,10 +118,11 @@ bool IniFile::load()
             m_sections.last().lines.append(Line{QString(), line, raw});
         }
     }
-    // Drop trailing blank lines so that repeated saves do not grow the file.
+    // Drop trailing blank lines so that repeated saves do not grow the file. Blank by its bytes:
+    // a damaged character (a lone GB18030 lead byte) decodes to nothing but is not blank.
     for (Section &s : m_sections) {
         while (!s.lines.isEmpty() && s.lines.last().key.isEmpty()
-               && s.lines.last().text.trimmed().isEmpty())
+               && s.lines.last().raw.trimmed().isEmpty())
             s.lines.removeLast();
     }
     if (m_sections.first().lines.isEmpty())
@@ -128,6 +138,18 @@ bool IniFile::save(QString *error) const
             *error = tooLargeMessage();
         return false;
     }
+    const QByteArray out = toBytes();
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+QByteArray IniFile::toBytes() const
+{
     QByteArray out;
     if (m_bom)
         out += "\xEF\xBB\xBF";
@@ -147,13 +169,7 @@ bool IniFile::save(QString *error) const
         }
         out += m_lineEnd;
     }
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return out;
 }
 
 IniFile::Section *IniFile::findSection(const QString &name)
