@@ -399,10 +399,10 @@ void TestIniFile::systemCodePageSurvivesSave_data()
     QTest::newRow("UTF-8") << utf8 << QStringLiteral("米雷洛服装") << QStringLiteral("UTF-8");
     QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + utf8 << QStringLiteral("米雷洛服装")
                                     << QStringLiteral("UTF-8");
-    // Cut inside its last character ("; 备注" losing the last byte): not UTF-8 either, though
-    // every complete character before it is.
+    // Cut inside its last character ("; 注" losing its last byte, leaving D7, which could begin
+    // a UTF-8 character too): not UTF-8, though every complete character before it is.
     QTest::newRow("GBK cut inside a character")
-        << QByteArray("[SysSet]\r\nLastLoginUser=admin\r\n; \xB1\xB8\xD7") << QString()
+        << QByteArray("[SysSet]\r\nLastLoginUser=admin\r\n; \xD7") << QString()
         << QStringLiteral("GB18030");
     // A line of one lead byte is a damaged line, not a blank one: it is kept like the others.
     QTest::newRow("GBK, a line of one lead byte")

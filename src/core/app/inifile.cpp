@@ -89,8 +89,10 @@ bool IniFile::loadData(QByteArray data)
         m_bom = true;
     }
     {
-        // decode() converts only when its result becomes a QString.
-        QStringDecoder utf8(QStringConverter::Utf8);
+        // decode() converts only when its result becomes a QString. Stateless: a file that
+        // ends inside a character ("; 注" cut after its first GB18030 byte, which is also a
+        // UTF-8 lead byte) is not valid UTF-8 either.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         const QString probe = utf8.decode(data);
         if (utf8.hasError())
             m_encoding = Encoding::Gb18030;
