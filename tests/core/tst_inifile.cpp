@@ -247,6 +247,11 @@ void TestIniFile::damagedFilesLoad_data()
         << true << QByteArray(3, '\0') + "\r\n[SysSet]\r\nMultiDB=929\r\n" << QStringLiteral("929");
     QTest::newRow("invalid UTF-8 before a good section")
         << true << QByteArray("\xC3\x28\xFF\xFE\r\n[SysSet]\r\nMultiDB=929\r\n") << QStringLiteral("929");
+    // A GB18030 character cut at the end of a value, in a file with LF line ends: the save
+    // writes the line without its stray CR, and the value must read the same without it.
+    QTest::newRow("cut character before a stray CR")
+        << true << QByteArray("[SysSet]\nMultiDB=\xE6" "0\r\r\n")
+        << QString(QChar(0xFFFD)) + QLatin1Char('0');
 }
 
 void TestIniFile::damagedFilesLoad()

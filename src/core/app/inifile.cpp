@@ -35,8 +35,13 @@ QString IniFile::decode(const QByteArray &bytes) const
         return QString::fromUtf8(bytes);
     if (!haveGb18030())
         return QString::fromLatin1(bytes);
+    // Decoded with a line end after it ('\n' is never part of a GB18030 character): a character
+    // cut at the end of the line then reads as a replacement character, as one cut inside it
+    // does, instead of vanishing, so a line reads the same whatever line end a save gives it.
     QStringDecoder d("GB18030");
-    return d.decode(bytes);
+    QString text = d.decode(bytes + '\n');
+    text.chop(1);
+    return text;
 }
 
 QByteArray IniFile::encode(const QString &text) const
