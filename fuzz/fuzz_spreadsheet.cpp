@@ -1,7 +1,7 @@
 // The spreadsheet import: any bytes in the file the operator picks. The file is read by the
 // reader its first bytes call for (a zip is tried as .xlsx and .ods, an OLE2 compound file as
 // .xls, anything else as .csv), each sheet becomes a table, and the import's checks run over
-// it for goods, partners and employees on an account set with the demonstration shop. The
+// it for goods, partners or employees on an account set with the demonstration shop. The
 // import is cancelled when the checks pass, so the account set stays as it was.
 #include "fuzzsupport.h"
 
@@ -94,9 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const SheetTable table = Spreadsheet::tableFromRows(raw.name, raw.rows);
             if (table.rows.size() != table.rowNumbers.size())
                 Fuzz::fail("rows and row numbers differ");
-            for (auto kind : {MasterImport::Kind::Goods, MasterImport::Kind::Partners,
-                              MasterImport::Kind::Employees})
-                checkImport(kind, table);
+            // One kind per input (the checks ask the database, which is the slow part): the
+            // input's size picks it, so each kind meets every shape of sheet in time.
+            checkImport(MasterImport::Kind(size % 3), table);
         }
     }
     return 0;
