@@ -5,6 +5,8 @@ packages=(g++ cmake ninja-build pkg-config ccache zlib1g-dev qt6-base-dev qt6-se
     qt6-svg-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n libzint-dev
     libxlsxwriter-dev liborcus-dev libfreexl-dev libsodium-dev postgresql xvfb xauth
     fonts-noto-cjk fonts-wqy-microhei poppler-utils zbar-tools)
+# The fuzz build (scripts/fuzz.sh): clang with libFuzzer and the sanitizers' runtimes.
+packages+=(clang-14 libclang-rt-14-dev llvm-14)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -40,3 +40,7 @@ echo "PostgreSQL test cluster on 127.0.0.1:$port"
 
 cd build
 ctest --output-on-failure -j 2 "$@"
+cd ..
+
+# The fuzz targets, a minute each (scripts/fuzz.sh runs them longer on demand).
+scripts/fuzz.sh 60
