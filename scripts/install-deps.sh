@@ -6,6 +6,8 @@ packages=(g++ cmake ninja-build pkg-config ccache zlib1g-dev qt6-base-dev qt6-se
     libxlsxwriter-dev liborcus-dev libfreexl-dev libsodium-dev postgresql xvfb xauth
     fonts-noto-cjk fonts-wqy-microhei poppler-utils zbar-tools
     dpkg-dev file xdotool)
+# The fuzz build (scripts/fuzz.sh): clang with libFuzzer and the sanitizers' runtimes.
+packages+=(clang-14 libclang-rt-14-dev llvm-14)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

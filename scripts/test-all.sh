@@ -11,3 +11,7 @@ start_throwaway_pg
 
 cd build
 ctest --output-on-failure -j 2 "$@"
+cd ..
+
+# The fuzz targets, a minute each (scripts/fuzz.sh runs them longer on demand).
+scripts/fuzz.sh 60

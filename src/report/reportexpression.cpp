@@ -67,7 +67,7 @@ public:
         m_max = m_count == 1 ? v : std::max(m_max, v);
         if (!m_exact)
             return;
-        if (std::fabs(v) >= MoneyRange) {
+        if (!(std::fabs(v) < MoneyRange)) { // not a number too
             m_exact = false;
             return;
         }

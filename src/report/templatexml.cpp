@@ -102,55 +102,131 @@ void writeFont(QXmlStreamWriter &w, const ReportFont &f)
     w.writeAttribute(QStringLiteral("underline"), flag(f.underline));
 }
 
+// What an object of a kind carries: the attributes and elements written for it, and the only
+// ones kept when it is read (a file may hold others, which would not survive a save).
+struct Carries
+{
+    bool dataSet, field, align, wrap, format, textColor, fillColor, frame, line, keepAspect,
+        barcode, headerHeight, font, content, image;
+};
+
+Carries carries(ObjectKind k)
+{
+    const bool textual = k == ObjectKind::Text || k == ObjectKind::Field;
+    const bool table = k == ObjectKind::Table;
+    const bool barcode = k == ObjectKind::Barcode;
+    return {
+        .dataSet = k == ObjectKind::Field || table,
+        .field = k == ObjectKind::Field,
+        .align = textual,
+        .wrap = textual || table,
+        .format = textual,
+        .textColor = textual || table,
+        .fillColor = textual || k == ObjectKind::Rect,
+        .frame = textual || k == ObjectKind::Image || table,
+        .line = !barcode,
+        .keepAspect = k == ObjectKind::Image,
+        .barcode = barcode,
+        .headerHeight = table,
+        .font = textual || barcode || table,
+        .content = k == ObjectKind::Text || barcode,
+        .image = k == ObjectKind::Image,
+    };
+}
+
+// Puts back the defaults of everything the object's kind does not carry.
+void dropWhatKindLacks(ReportObject *o)
+{
+    const Carries c = carries(o->kind);
+    const ReportObject d;
+    if (!c.dataSet)
+        o->dataSet = d.dataSet;
+    if (!c.field)
+        o->field = d.field;
+    if (!c.align) {
+        o->hAlign = d.hAlign;
+        o->vAlign = d.vAlign;
+    }
+    if (!c.wrap) {
+        o->wordWrap = d.wordWrap;
+        o->canGrow = d.canGrow;
+    }
+    if (!c.format)
+        o->format = d.format;
+    if (!c.textColor)
+        o->textColor = d.textColor;
+    if (!c.fillColor)
+        o->fillColor = d.fillColor;
+    if (!c.frame)
+        o->frame = d.frame;
+    if (!c.line) {
+        o->lineWidth = d.lineWidth;
+        o->lineColor = d.lineColor;
+    }
+    if (!c.keepAspect)
+        o->keepAspect = d.keepAspect;
+    if (!c.barcode) {
+        o->symbology = d.symbology;
+        o->showText = d.showText;
+    }
+    if (!c.headerHeight)
+        o->headerHeight = d.headerHeight;
+    if (!c.font)
+        o->font = d.font;
+    if (!c.content)
+        o->text = d.text;
+    if (!c.image)
+        o->image = d.image;
+}
+
 void writeObject(QXmlStreamWriter &w, const ReportObject &o)
 {
-    const ObjectKind k = o.kind;
-    const bool textual = k == ObjectKind::Text || k == ObjectKind::Field;
-    w.writeStartElement(objectKindName(k));
+    const Carries c = carries(o.kind);
+    w.writeStartElement(objectKindName(o.kind));
     w.writeAttribute(QStringLiteral("name"), xmlSafe(o.name));
     w.writeAttribute(QStringLiteral("x"), number(o.geometry.x()));
     w.writeAttribute(QStringLiteral("y"), number(o.geometry.y()));
     w.writeAttribute(QStringLiteral("width"), number(o.geometry.width()));
     w.writeAttribute(QStringLiteral("height"), number(o.geometry.height()));
     w.writeAttribute(QStringLiteral("visible"), flag(o.visible));
-    if (k == ObjectKind::Field || k == ObjectKind::Table)
+    if (c.dataSet)
         w.writeAttribute(QStringLiteral("dataSet"), xmlSafe(o.dataSet));
-    if (k == ObjectKind::Field)
+    if (c.field)
         w.writeAttribute(QStringLiteral("field"), xmlSafe(o.field));
-    if (textual) {
+    if (c.align) {
         w.writeAttribute(QStringLiteral("hAlign"), hAlignText(o.hAlign));
         w.writeAttribute(QStringLiteral("vAlign"), vAlignText(o.vAlign));
     }
-    if (textual || k == ObjectKind::Table) {
+    if (c.wrap) {
         w.writeAttribute(QStringLiteral("wordWrap"), flag(o.wordWrap));
         w.writeAttribute(QStringLiteral("canGrow"), flag(o.canGrow));
     }
-    if (textual)
+    if (c.format)
         w.writeAttribute(QStringLiteral("format"), xmlSafe(o.format));
-    if (textual || k == ObjectKind::Table)
+    if (c.textColor)
         w.writeAttribute(QStringLiteral("textColor"), colorText(o.textColor));
-    if (textual || k == ObjectKind::Rect)
+    if (c.fillColor)
         w.writeAttribute(QStringLiteral("fillColor"), colorText(o.fillColor));
-    if (textual || k == ObjectKind::Image || k == ObjectKind::Table)
+    if (c.frame)
         w.writeAttribute(QStringLiteral("frame"), frameText(o.frame));
-    if (k != ObjectKind::Barcode) {
+    if (c.line) {
         w.writeAttribute(QStringLiteral("lineWidth"), number(o.lineWidth));
         w.writeAttribute(QStringLiteral("lineColor"), colorText(o.lineColor));
     }
-    if (k == ObjectKind::Image)
+    if (c.keepAspect)
         w.writeAttribute(QStringLiteral("keepAspect"), flag(o.keepAspect));
-    if (k == ObjectKind::Barcode) {
+    if (c.barcode) {
         w.writeAttribute(QStringLiteral("symbology"), symbologyName(o.symbology));
         w.writeAttribute(QStringLiteral("showText"), flag(o.showText));
     }
-    if (k == ObjectKind::Table)
+    if (c.headerHeight)
         w.writeAttribute(QStringLiteral("headerHeight"), number(o.headerHeight));
 
-    if (textual || k == ObjectKind::Barcode || k == ObjectKind::Table)
+    if (c.font)
         writeFont(w, o.font);
-    if (k == ObjectKind::Text || k == ObjectKind::Barcode)
+    if (c.content)
         w.writeTextElement(QStringLiteral("Content"), xmlSafe(o.text));
-    if (k == ObjectKind::Image)
+    if (c.image)
         w.writeTextElement(QStringLiteral("Data"), QString::fromLatin1(o.image.toBase64()));
     w.writeEndElement();
 }
@@ -206,7 +282,8 @@ bool Reader::real(const QString &name, double min, double max, double *value)
         return fail(QStringLiteral("%1 的值 %2 超出范围（%3 到 %4）")
                         .arg(name, raw.left(40).toString(), number(min), number(max)));
     }
-    *value = v;
+    // Kept to the precision the file is written with, so that a template saves as it loaded.
+    *value = number(v).toDouble();
     return true;
 }
 
@@ -242,7 +319,7 @@ bool Reader::text(const QString &name, QString *value, int maxLength)
         return true;
     if (raw.size() > maxLength)
         return fail(QStringLiteral("%1 太长").arg(name));
-    *value = raw.toString();
+    *value = xmlSafe(raw.toString()); // what save() cannot write is not kept either
     return true;
 }
 
@@ -258,7 +335,8 @@ bool Reader::color(const QString &name, QColor *value)
     const QColor c = QColor::fromString(raw.left(20));
     if (!c.isValid() || !raw.startsWith(QLatin1Char('#')))
         return fail(QStringLiteral("%1 的值“%2”不是颜色").arg(name, raw.left(40).toString()));
-    *value = c;
+    // Colours are written as #RRGGBB or #AARRGGBB: finer forms ("#RRRGGGBBB") keep only that.
+    *value = QColor::fromString(colorText(c));
     return true;
 }
 
@@ -269,7 +347,7 @@ bool Reader::elementText(QString *value, int maxLength)
         return false;
     if (t.size() > maxLength)
         return fail(QStringLiteral("%1 的内容太长").arg(m_xml.name().toString()));
-    *value = t;
+    *value = xmlSafe(t);
     return true;
 }
 
@@ -371,6 +449,7 @@ bool Reader::readObject(ObjectKind kind, ReportObject *o)
             m_xml.skipCurrentElement(); // written by a later version: not ours to read
         }
     }
+    dropWhatKindLacks(o);
     return !m_xml.hasError();
 }
 

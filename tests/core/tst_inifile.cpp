@@ -247,6 +247,11 @@ void TestIniFile::damagedFilesLoad_data()
         << true << QByteArray(3, '\0') + "\r\n[SysSet]\r\nMultiDB=929\r\n" << QStringLiteral("929");
     QTest::newRow("invalid UTF-8 before a good section")
         << true << QByteArray("\xC3\x28\xFF\xFE\r\n[SysSet]\r\nMultiDB=929\r\n") << QStringLiteral("929");
+    // A GB18030 character cut at the end of a value, in a file with LF line ends: the save
+    // writes the line without its stray CR, and the value must read the same without it.
+    QTest::newRow("cut character before a stray CR")
+        << true << QByteArray("[SysSet]\nMultiDB=\xE6" "0\r\r\n")
+        << QString(QChar(0xFFFD)) + QLatin1Char('0');
 }
 
 void TestIniFile::damagedFilesLoad()
@@ -399,6 +404,14 @@ void TestIniFile::systemCodePageSurvivesSave_data()
     QTest::newRow("UTF-8") << utf8 << QStringLiteral("米雷洛服装") << QStringLiteral("UTF-8");
     QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + utf8 << QStringLiteral("米雷洛服装")
                                     << QStringLiteral("UTF-8");
+    // Cut inside its last character ("; 注" losing its last byte, leaving D7, which could begin
+    // a UTF-8 character too): not UTF-8, though every complete character before it is.
+    QTest::newRow("GBK cut inside a character")
+        << QByteArray("[SysSet]\r\nLastLoginUser=admin\r\n; \xD7") << QString()
+        << QStringLiteral("GB18030");
+    // A line of one lead byte is a damaged line, not a blank one: it is kept like the others.
+    QTest::newRow("GBK, a line of one lead byte")
+        << gbText + QByteArray("\xB9\r\n") << QStringLiteral("米雷洛服装") << QStringLiteral("GB18030");
 }
 
 void TestIniFile::systemCodePageSurvivesSave()

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 #include <cstdint>
 
 // Money is the one place amounts are rounded; these tests pin its parsing, formatting and
@@ -143,6 +145,15 @@ void TestMoney::fromDoubleRounds_data()
     // must not pick up digits from rounding the scaled product.
     QTest::newRow("fourteen integer digits, half") << 12345678901234.5 << "12345678901234.5000";
     QTest::newRow("fifteen integer digits") << 123456789012345.0 << "123456789012345.0000";
+    // Beyond what Money holds (an expression's 1e300, a server's 'NaN' or 'Infinity'): the
+    // nearest end of the range, and no amount for not a number.
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "0.0000";
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "922337203685476.0000";
+    QTest::newRow("minus infinity")
+        << -std::numeric_limits<double>::infinity() << "-922337203685476.0000";
+    QTest::newRow("1e300") << 1e300 << "922337203685476.0000";
+    QTest::newRow("-1e300") << -1e300 << "-922337203685476.0000";
+    QTest::newRow("just past the range") << 9.3e14 << "922337203685476.0000";
 }
 
 void TestMoney::fromDoubleRounds()

@@ -23,6 +23,8 @@ private slots:
     void unknownElementsAreSkipped();
     void deepNestingIsHarmless();
     void mutatedFilesNeverCrash();
+    void loadedSavesAsLoaded_data();
+    void loadedSavesAsLoaded();
 };
 
 namespace {
@@ -399,6 +401,44 @@ void TestTemplateXml::mutatedFilesNeverCrash()
         }
     }
     QVERIFY(loaded > 0);
+}
+
+
+// A file the designer opens and saves unchanged must give the same template again: what the
+// loader keeps is only what the saver writes, at the precision it writes it.
+void TestTemplateXml::loadedSavesAsLoaded_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+
+    const QByteArray band = "<Band kind=\"MasterData\" height=\"10\" dataSet=\"从表\">";
+    QTest::newRow("more decimals than saved")
+        << withRoot(band + "<Text name=\"A\" x=\"1.23456\" width=\"5.0004\" height=\"5\" "
+                           "lineWidth=\"0.12345\"><Font size=\"9.87654\"/></Text></Band>");
+    QTest::newRow("control characters in texts")
+        << withRoot(band + "<Text name=\"A&#13;\" width=\"5\" height=\"5\" format=\"0.00&#13;\">"
+                           "<Content>[从表.SpPosP\rrice]&#13;</Content></Text></Band>");
+    QTest::newRow("attributes the kind does not carry")
+        << withRoot(band + "<Text name=\"A\" width=\"5\" height=\"5\" dataSet=\"middle\" "
+                           "field=\"SpName\" symbology=\"QR\" keepAspect=\"0\" headerHeight=\"9\"/>"
+                           "<Line name=\"L\" width=\"5\" height=\"0\" hAlign=\"right\" "
+                           "textColor=\"#ff0000\"><Font size=\"20\"/><Content>x</Content>"
+                           "<Data>AAAA</Data></Line></Band>");
+    QTest::newRow("finer colours than saved")
+        << withRoot(band + "<Rect name=\"R\" width=\"5\" height=\"5\" "
+                           "fillColor=\"#123456789\" lineColor=\"#fff\"/></Band>");
+}
+
+void TestTemplateXml::loadedSavesAsLoaded()
+{
+    QFETCH(QByteArray, xml);
+    ReportTemplate loaded;
+    QString error;
+    QVERIFY2(TemplateXml::load(xml, &loaded, &error), qPrintable(error));
+    const QByteArray saved = TemplateXml::save(loaded);
+    ReportTemplate again;
+    QVERIFY2(TemplateXml::load(saved, &again, &error), qPrintable(error));
+    QVERIFY2(again == loaded, saved.constData());
+    QCOMPARE(TemplateXml::save(again), saved);
 }
 
 QTEST_MAIN(TestTemplateXml)

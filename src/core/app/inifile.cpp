@@ -35,8 +35,13 @@ QString IniFile::decode(const QByteArray &bytes) const
         return QString::fromUtf8(bytes);
     if (!haveGb18030())
         return QString::fromLatin1(bytes);
+    // Decoded with a line end after it ('\n' is never part of a GB18030 character): a character
+    // cut at the end of the line then reads as a replacement character, as one cut inside it
+    // does, instead of vanishing, so a line reads the same whatever line end a save gives it.
     QStringDecoder d("GB18030");
-    return d.decode(bytes);
+    QString text = d.decode(bytes + '\n');
+    text.chop(1);
+    return text;
 }
 
 QByteArray IniFile::encode(const QString &text) const
@@ -70,8 +75,17 @@ bool IniFile::load()
         m_tooLarge = true;
         return false;
     }
-    QByteArray data = f.read(MaxFileBytes + 1);
-    if (data.size() > MaxFileBytes) { // grew while we looked
+    return loadData(f.read(MaxFileBytes + 1)); // one more: a file that grew while we looked
+}
+
+bool IniFile::loadData(QByteArray data)
+{
+    m_sections.clear();
+    m_encoding = Encoding::Utf8;
+    m_bom = false;
+    m_tooLarge = false;
+    m_lineEnd = "\r\n";
+    if (data.size() > MaxFileBytes) {
         m_tooLarge = true;
         return false;
     }
@@ -80,8 +94,10 @@ bool IniFile::load()
         m_bom = true;
     }
     {
-        // decode() converts only when its result becomes a QString.
-        QStringDecoder utf8(QStringConverter::Utf8);
+        // decode() converts only when its result becomes a QString. Stateless: a file that
+        // ends inside a character ("; 注" cut after its first GB18030 byte, which is also a
+        // UTF-8 lead byte) is not valid UTF-8 either.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         const QString probe = utf8.decode(data);
         if (utf8.hasError())
             m_encoding = Encoding::Gb18030;
@@ -109,10 +125,11 @@ bool IniFile::load()
             m_sections.last().lines.append(Line{QString(), line, raw});
         }
     }
-    // Drop trailing blank lines so that repeated saves do not grow the file.
+    // Drop trailing blank lines so that repeated saves do not grow the file. Blank by its bytes:
+    // a damaged character (a lone GB18030 lead byte) decodes to nothing but is not blank.
     for (Section &s : m_sections) {
         while (!s.lines.isEmpty() && s.lines.last().key.isEmpty()
-               && s.lines.last().text.trimmed().isEmpty())
+               && s.lines.last().raw.trimmed().isEmpty())
             s.lines.removeLast();
     }
     if (m_sections.first().lines.isEmpty())
@@ -128,6 +145,18 @@ bool IniFile::save(QString *error) const
             *error = tooLargeMessage();
         return false;
     }
+    const QByteArray out = toBytes();
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+QByteArray IniFile::toBytes() const
+{
     QByteArray out;
     if (m_bom)
         out += "\xEF\xBB\xBF";
@@ -147,13 +176,7 @@ bool IniFile::save(QString *error) const
         }
         out += m_lineEnd;
     }
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return out;
 }
 
 IniFile::Section *IniFile::findSection(const QString &name)

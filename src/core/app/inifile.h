@@ -30,7 +30,12 @@ public:
     // Reloads from disk; returns false when an existing file could not be opened or was too
     // large to read.
     bool load();
+    // Reads a file's bytes as load() does (size limit, encoding, lines); returns false when
+    // they were too large to read.
+    bool loadData(QByteArray data);
     bool save(QString *error = nullptr) const;
+    // The bytes save() writes.
+    QByteArray toBytes() const;
 
     bool tooLarge() const { return m_tooLarge; }
     Encoding encoding() const { return m_encoding; }

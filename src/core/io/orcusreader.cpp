@@ -450,6 +450,12 @@ bool readOrcus(const QString &fileName, OrcusFormat format, QList<RawSheet> *she
     }
     const QByteArray bytes = file.readAll();
     file.close();
+    return readOrcusData(bytes, fileName, format, sheets, error);
+}
+
+bool readOrcusData(const QByteArray &bytes, const QString &fileName, OrcusFormat format,
+                   QList<RawSheet> *sheets, QString *error)
+{
     QList<RawSheet> out;
     try {
         Factory factory(out);

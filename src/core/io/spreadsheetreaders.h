@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,9 @@ enum class OrcusFormat { Xlsx, Ods, Csv };
 // system code page spreadsheet programs save it in).
 bool readOrcus(const QString &fileName, OrcusFormat format, QList<RawSheet> *sheets,
                QString *error);
+// The same for a file's bytes; `fileName` only names the file in the error.
+bool readOrcusData(const QByteArray &bytes, const QString &fileName, OrcusFormat format,
+                   QList<RawSheet> *sheets, QString *error);
 // freexl: legacy .xls (BIFF).
 bool readFreexl(const QString &fileName, QList<RawSheet> *sheets, QString *error);
 

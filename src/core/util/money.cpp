@@ -1,6 +1,7 @@
 #include "money.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -19,6 +20,13 @@ std::int64_t roundedQuotient(__int128 num, __int128 den)
 
 Money Money::fromDouble(double value)
 {
+    // Converting a double the units cannot hold to an integer is undefined: not a number is
+    // no amount, anything beyond the range is its nearest end.
+    constexpr std::int64_t maxWhole = std::numeric_limits<std::int64_t>::max() / Scale - 1;
+    if (std::isnan(value))
+        return {};
+    if (std::fabs(value) >= double(maxWhole))
+        return fromUnits((value < 0 ? -maxWhole : maxWhole) * Scale);
     // Whole part and fraction apart: value * Scale alone loses digits past 2^53.
     double whole = 0;
     const double frac = std::modf(value, &whole);

@@ -22,7 +22,8 @@ public:
         return m;
     }
     static constexpr Money fromInt(std::int64_t whole) { return fromUnits(whole * Scale); }
-    // Rounds half away from zero to the nearest ten-thousandth.
+    // Rounds half away from zero to the nearest ten-thousandth. Not a number gives zero, an
+    // amount beyond what Money holds (about 9.2e14) the largest whole amount of its sign.
     static Money fromDouble(double value);
     // Parses "123", "-12.5", "1,234.5678"; false when the text is not a number or has more
     // than four decimals that are not zeros.
