@@ -69,7 +69,8 @@ Reports::Report detail(Engine engine, BillKind kind, const QDate &from, const QD
 {
     const BillKindInfo &k = BillKinds::info(kind);
     const Titles *t = titles(kind);
-    static QHash<int, QString> bases;
+    // Built once per thread: a report may be asked off the window's thread.
+    thread_local QHash<int, QString> bases;
     if (!bases.contains(int(kind)))
         bases.insert(int(kind), base(k));
     Reports::Report r;

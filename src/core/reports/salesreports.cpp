@@ -227,8 +227,9 @@ QString profitSql(Engine e, ProfitBy by)
 Reports::Report sales(Engine engine, Grouping g, Kind kind, const QDate &from, const QDate &to,
                       const Reports::Filters &f)
 {
-    // One text per engine and grouping, built once.
-    static QHash<int, QString> texts;
+    // One text per engine and grouping, built once per thread (a report may be asked off the
+    // window's thread).
+    thread_local QHash<int, QString> texts;
     const int slot = int(engine) * 16 + int(g);
     if (!texts.contains(slot))
         texts.insert(slot, salesSql(engine, g));
@@ -246,7 +247,8 @@ Reports::Report sales(Engine engine, Grouping g, Kind kind, const QDate &from, c
 Reports::Report profit(Engine engine, ProfitBy by, const QDate &from, const QDate &to,
                        const Reports::Filters &f)
 {
-    static QHash<int, QString> texts;
+    // Built once per thread, as for sales().
+    thread_local QHash<int, QString> texts;
     const int slot = int(engine) * 16 + int(by);
     if (!texts.contains(slot))
         texts.insert(slot, profitSql(engine, by));
