@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace ShopGenerator {
@@ -80,6 +82,50 @@ void addSettlements(const QSqlDatabase &db, QRandomGenerator &rng, const QDate &
     Db::exec(db, QStringLiteral("UPDATE ZlBank SET BankMoney = COALESCE((SELECT SUM(GetedMoney) FROM SXSK WHERE IsSH = TRUE AND BankID = ZlBank.iID), 0)"
                                 " - COALESCE((SELECT SUM(GetedMoney) FROM JHFK WHERE IsSH = TRUE AND BankID = ZlBank.iID), 0) WHERE iID = ?"),
              {bank});
+    t.commit();
+}
+
+// Front-desk sales over three years: confirmed receipts of four lines of different styles at
+// their till price, paid in full; one set-based statement per table on either engine.
+void addFrontDesk(const QSqlDatabase &db, const Size &size, const QDate &first)
+{
+    const int receipts = size.posLines / 4;
+    if (receipts <= 0)
+        return;
+    const int days = 3 * 365 + 1;
+    const int variants = std::min(size.variantsPerStyle, 36);
+    const bool pg = Db::engineOf(db) == Engine::PostgreSQL;
+    Transaction t(db);
+    if (pg) {
+        Db::exec(db, QStringLiteral("INSERT INTO SXPOS (BillCode, dDate, SXMan, IsSH, IsOver, OperMan, CKid,"
+                                    " BillMoney, GetedMoney, ZlMoney) SELECT 'PS' || lpad(i::text, 8, '0'),"
+                                    " CAST(? AS date) + (i % ?), '林小姐', TRUE, TRUE, 'admin', 1 + i % 3, 0, 0, 0"
+                                    " FROM generate_series(0, ? - 1) i"),
+                 {Db::date(db, first), days, receipts});
+        Db::exec(db, QStringLiteral("INSERT INTO SXPOS_2 (BillCode, SpCode, SpName, SpColor, SpSize, SpDw, SpQty,"
+                                    " SpPrice, SpMoney) SELECT 'PS' || lpad((i / 4)::text, 8, '0'), s.SpCode,"
+                                    " s.SpName, v.SpColor, v.SpSize, '件', 1 + i % 3, s.SpPosPrice,"
+                                    " (1 + i % 3) * s.SpPosPrice FROM generate_series(0, ? - 1) i"
+                                    " JOIN ZlSpInfo s ON s.SpCode = 'G' || lpad((((i / 4)::bigint * 7919 + (i % 4) * 4729) % ?)::text, 6, '0')"
+                                    " JOIN ZlSpInfo_2 v ON v.SpCode = s.SpCode AND v.SH = 1 + (i / 4) % ?"),
+                 {receipts * 4, size.styles, variants});
+    } else {
+        Db::exec(db, QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < ?)"
+                                    " INSERT INTO SXPOS (BillCode, dDate, SXMan, IsSH, IsOver, OperMan, CKid,"
+                                    " BillMoney, GetedMoney, ZlMoney) SELECT printf('PS%08d', i),"
+                                    " date(?, '+' || (i % ?) || ' days'), '林小姐', 1, 1, 'admin', 1 + i % 3, 0, 0, 0 FROM r"),
+                 {receipts, first.toString(Qt::ISODate), days});
+        Db::exec(db, QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < ?)"
+                                    " INSERT INTO SXPOS_2 (BillCode, SpCode, SpName, SpColor, SpSize, SpDw, SpQty,"
+                                    " SpPrice, SpMoney) SELECT printf('PS%08d', i / 4), s.SpCode, s.SpName,"
+                                    " v.SpColor, v.SpSize, '件', 1 + i % 3, s.SpPosPrice, (1 + i % 3) * s.SpPosPrice"
+                                    " FROM r JOIN ZlSpInfo s ON s.SpCode = printf('G%06d', ((i / 4) * 7919 + (i % 4) * 4729) % ?)"
+                                    " JOIN ZlSpInfo_2 v ON v.SpCode = s.SpCode AND v.SH = 1 + (i / 4) % ?"),
+                 {receipts * 4, size.styles, variants});
+    }
+    Db::exec(db, QStringLiteral("UPDATE SXPOS SET BillMoney = (SELECT SUM(SpMoney) FROM SXPOS_2 b WHERE b.BillCode = SXPOS.BillCode),"
+                                " BillQty = (SELECT SUM(SpQty) FROM SXPOS_2 b WHERE b.BillCode = SXPOS.BillCode)"));
+    Db::exec(db, QStringLiteral("UPDATE SXPOS SET GetedMoney = BillMoney, BillYsMoney = BillMoney"));
     t.commit();
 }
 
@@ -247,6 +293,9 @@ void generate(const QSqlDatabase &db, const Size &size, bool progress)
     if (progress)
         std::fprintf(stderr, "\nreceipts and payments...\n");
     addSettlements(db, rng, first);
+    if (progress)
+        std::fprintf(stderr, "front desk...\n");
+    addFrontDesk(db, size, first);
     if (progress)
         std::fprintf(stderr, "stock rebuild...\n");
     StockRebuild::rebuild(db);

@@ -59,8 +59,9 @@ pg_version=$("$pgbin/postgres" --version | awk '{ print $3 }')
     echo "Each table is one bench on one engine. *median* is the median of *n* runs in milliseconds;"
     echo "*floor* is the same work written by hand (statements prepared once, set-based) in the same"
     echo "run; *ratio* is median / floor; *met* says whether the goal is reached. The generated shop"
-    echo "has 50,000 styles x 12 variants and 2,000,000 confirmed bill lines with front-desk, receipt"
-    echo "and payment bills; each bench's own header says what it measures."
+    echo "has 50,000 styles x 12 variants, 2,000,000 bill lines of the eight goods-bill kinds, 100,000"
+    echo "front-desk sale lines, and receipts and payments settling the bills; each bench's own header"
+    echo "says what it measures."
     if [ ${#failed[@]} -gt 0 ]; then
         echo
         echo "Benches with a goal not met or that failed: ${failed[*]} (see build/bench.log)."
