@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 
 namespace AppPaths {
@@ -115,7 +116,7 @@ void installShippedFiles(const QString &appPath, const QString &from)
                 }
                 continue;
             }
-            if (present != notes.value(name) || !QFile::remove(target))
+            if (present.isEmpty() || present != notes.value(name) || !QFile::remove(target))
                 continue;
         }
         if (copyShipped(source, target)) {
