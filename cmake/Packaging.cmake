@@ -9,6 +9,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/mirelo.desktop
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/mirelo.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/shipped/ DESTINATION ${CMAKE_INSTALL_DATADIR}/mirelo)
+install(FILES ${MIRELO_GUIDE_IMAGES} DESTINATION ${CMAKE_INSTALL_DATADIR}/mirelo/Guide/images)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mirelo)

@@ -54,6 +54,15 @@
 #include "ui/app/tfrminitsys.h"
 #include "ui/app/tfrmsysset.h"
 #include "ui/app/tfrmusermanager.h"
+#include "core/app/syssettings.h"
+#include "ui/app/helpwindow.h"
+#include "ui/app/tfrmadddb.h"
+#include "ui/app/tfrmlogin.h"
+#include "ui/app/tfrmmain.h"
+#include "ui/app/tfrmnetconfig.h"
+#include "ui/app/tfrmselectdb.h"
+#include "ui/masterdata/tfrmeditsp.h"
+#include "ui/masterdata/tfrmzlsp.h"
 #include "core/bills/stockrebuild.h"
 #include "report/reportdata.h"
 #include "ui/reports/tfrmbilldetails.h"
@@ -76,6 +85,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
 #include <cstdio>
 
@@ -168,6 +178,74 @@ void adminWindows(const QString &out)
                         QMessageBox::Yes | QMessageBox::No);
         save(&box, out + QStringLiteral("/compaction-question.png"));
     }
+}
+
+// The first windows of the user guide: account sets, a new account set, the login, the server
+// connection of the network edition, the main window, the goods list and a goods dialog.
+void startWindows(const QString &out)
+{
+    {
+        TfrmSelectDB select;
+        if (select.connectManagement()) {
+            select.resize(640, 400);
+            save(&select, out + QStringLiteral("/account-sets.png"));
+            TfrmAddDB add(select.accountSets(), QStringLiteral("qz-v.pwd"));
+            add.setModal(false);
+            save(&add, out + QStringLiteral("/account-set-new.png"));
+        }
+    }
+    {
+        TfrmLogin login;
+        login.setModal(false);
+        save(&login, out + QStringLiteral("/login.png"));
+    }
+    {
+        // A workstation's settings: the server on the shop's network and the program's role.
+        SysSettings::ServerConfig server;
+        server.linkFlag = 2;
+        server.serverIP = QStringLiteral("192.168.1.10");
+        server.loginNetName = QStringLiteral("mirelo");
+        server.password = QStringLiteral("example");
+        SysSettings::writeServerConfig(appState().sysSetPath(), server);
+        TfrmNetConfig config;
+        config.setModal(false);
+        save(&config, out + QStringLiteral("/server-settings.png"));
+    }
+    appState().HelpTip = 1;
+    appState().StockWarningPending = 0;
+    {
+        TfrmMain main;
+        main.showHomePage();
+        main.resize(1024, 700);
+        save(&main, out + QStringLiteral("/main-window.png"));
+    }
+    {
+        TfrmZlSp goods;
+        goods.resize(1100, 600);
+        save(&goods, out + QStringLiteral("/goods-list.png"));
+        TfrmBaseBaseInfoInput::runModal() = false;
+        TfrmEditSp dialog;
+        dialog.EditRecord(QStringLiteral("A2301"));
+        save(&dialog, out + QStringLiteral("/goods-dialog.png"));
+    }
+}
+
+// The help window showing the user guide as the program ships it: the contents, and the
+// first steps at the login with its pictures.
+void helpWindow(const QString &out)
+{
+    AppPaths::installShippedFiles(appState().AppPath);
+    ShowHelp(nullptr);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmHelp") && w->isVisible()) {
+            save(w, out + QStringLiteral("/help-window.png"));
+            auto *browser = w->findChild<QTextBrowser *>(QStringLiteral("tbHelp"));
+            browser->setSource(browser->source().resolved(QUrl(QStringLiteral("start.html"))));
+            QApplication::processEvents();
+            browser->scrollToAnchor(QStringLiteral("login"));
+            save(w, out + QStringLiteral("/help-window-guide.png"));
+            w->close();
+        }
 }
 
 // A confirmed sales bill of K001; its code.
@@ -465,6 +543,7 @@ int main(int argc, char *argv[])
     appState().CurUserCode = QStringLiteral("admin");
     appState().CurUserName = QStringLiteral("系统管理员");
     TfrmTradeBill::runModal() = false;
+    startWindows(out);
 
     // A purchase receipt being entered.
     {
@@ -697,6 +776,7 @@ int main(int argc, char *argv[])
     adminWindows(out);
     stockWindows(out);
     labelWindows(out);
+    helpWindow(out);
     dm().close();
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -169,6 +170,7 @@ void TstMainWindow::closeAllAndDoubleClick()
 
 void TstMainWindow::helpInsideTheProgram()
 {
+    QDir().mkpath(QFileInfo(appState().HelpFile).path());
     QFile help(appState().HelpFile);
     QVERIFY(help.open(QIODevice::WriteOnly));
     help.write("<html><body><h1>\xe5\xb8\xae\xe5\x8a\xa9</h1></body></html>");

@@ -125,7 +125,7 @@ constexpr Item ReportItems[] = {
 constexpr Item HelpItems[] = {
     // The N<number> keys are the old menu's generated names: saved rights rows (ZlFunModule)
     // and the command table in ui/app/modules.cpp use them, so they stay.
-    {"N40", "系统帮助手册", C::None},       // help: opens Help.html
+    {"N40", "系统帮助手册", C::None},       // help: opens the user guide
     {"-", "", C::None},
     {"N3", "升级到网络版", C::None},        // switch the settings to the network edition
     {"N4", "转换到单机版", C::None},        // switch the settings to the single-user edition

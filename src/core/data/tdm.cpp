@@ -118,7 +118,7 @@ void Tdm::DataModuleCreate()
 {
     AppState &s = appState();
     s.AppPath = AppPaths::appPath();
-    s.HelpFile = s.AppPath + QStringLiteral("Help.html");
+    s.HelpFile = s.AppPath + AppPaths::GuideFolder + AppPaths::GuidePage;
     if (s.DBType == Edition::Network)
         ConnToMSSQL2000();
     else

@@ -4,15 +4,19 @@
 #include "ui/common/prompter.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
-void ShowHelp(QWidget *parent)
+void ShowHelp(QWidget *parent, const QString &page)
 {
-    const QString file = appState().HelpFile;
+    const QString help = appState().HelpFile;
+    const QString file = page.isEmpty() ? help : QFileInfo(help).dir().filePath(page);
     if (!QFileInfo(file).isFile()) {
         ShowWarning(QStringLiteral("帮助文件不存在：") + file);
         return;
@@ -34,10 +38,36 @@ void ShowHelp(QWidget *parent)
         browser->setObjectName(QStringLiteral("tbHelp"));
         // Links out of the help (a web page) go to the system; pages of the help stay here.
         browser->setOpenExternalLinks(true);
+        // The guide has several pages: the way back, forward and to its contents.
+        auto *buttons = new QHBoxLayout;
+        buttons->setContentsMargins(6, 6, 6, 0);
+        auto addButton = [&](const char *name, const char *text) {
+            auto *b = new QPushButton(QString::fromUtf8(text), window);
+            b->setObjectName(QString::fromLatin1(name));
+            b->setAutoDefault(false);
+            buttons->addWidget(b);
+            return b;
+        };
+        QPushButton *back = addButton("btnBack", "后退");
+        QPushButton *forward = addButton("btnForward", "前进");
+        QPushButton *contents = addButton("btnContents", "目录");
+        buttons->addStretch();
+        back->setEnabled(false);
+        forward->setEnabled(false);
+        QObject::connect(back, &QPushButton::clicked, browser, &QTextBrowser::backward);
+        QObject::connect(forward, &QPushButton::clicked, browser, &QTextBrowser::forward);
+        QObject::connect(browser, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
+        QObject::connect(browser, &QTextBrowser::forwardAvailable, forward, &QWidget::setEnabled);
+        QObject::connect(contents, &QPushButton::clicked, browser, [browser] {
+            browser->setSource(QUrl::fromLocalFile(appState().HelpFile));
+        });
+        layout->addLayout(buttons);
         layout->addWidget(browser);
-        window->resize(820, 620);
+        window->resize(1000, 720);
     }
     auto *browser = window->findChild<QTextBrowser *>(QStringLiteral("tbHelp"));
+    if (!window->isVisible())
+        browser->clearHistory(); // "后退" stays within what was read since it was opened
     browser->setSource(QUrl::fromLocalFile(file));
     window->show();
     window->raise();

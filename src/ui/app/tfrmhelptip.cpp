@@ -43,7 +43,7 @@ TfrmHelpTip::TfrmHelpTip(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(help, &QPushButton::clicked, this, [this] {
         rememberShown();
-        ShowHelp(this);
+        ShowHelp(this, GettingStartedPage);
         accept();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

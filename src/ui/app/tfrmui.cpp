@@ -54,7 +54,7 @@ TfrmUI::TfrmUI(TfrmMain *main) : m_main(main)
     howTo->setObjectName(QStringLiteral("lblHowTo"));
     howTo->setAlignment(Qt::AlignRight);
     connect(howTo, &QLabel::linkActivated, this, [this] {
-        ShowHelp(this);
+        ShowHelp(this, GettingStartedPage);
     });
     layout->addWidget(howTo);
     m_panel->adjustSize();
