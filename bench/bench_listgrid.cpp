@@ -84,7 +84,9 @@ void generate(const QSqlDatabase &db, int rows)
     if (!q.exec())
         std::fprintf(stderr, "generating: %s\n", qPrintable(q.lastError().text()));
     t.commit();
-    Db::exec(db, QStringLiteral("ANALYZE"));
+    // A shop's server has vacuumed a table soon after a load like this (autovacuum), which
+    // lets a count over a period read the date index alone.
+    Db::exec(db, Db::engineOf(db) == Engine::PostgreSQL ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
 }
 
 void paintNow(QWidget *w)

@@ -188,6 +188,8 @@ private slots:
     void pagesInAnyOrder_data();
     void pagesInAnyOrder();
     void keyedPageKeepsPlaces();
+    void workerStoppedOnServer_data();
+    void workerStoppedOnServer();
     void brokenStatement_data();
     void brokenStatement();
     void brokenSortReportsOnFetch();
@@ -1017,6 +1019,47 @@ void TstListQuery::keyedPageKeepsPlaces()
     QVERIFY(!m.value(far, QStringLiteral("ID")).isValid());
     QCOMPARE(m.data(m.index(far + 1, 0)).toInt(), after);
     QVERIFY(m.lastError().isEmpty());
+}
+
+// A list closed or thrown away while its worker still runs stops the worker's statement on the
+// server instead of leaving it to run to the end: here the worker waits for a lock this
+// connection holds, and waits no more once the list is gone.
+void TstListQuery::workerStoppedOnServer_data()
+{
+    QTest::addColumn<bool>("destroyed");
+    QTest::newRow("list closed") << false;
+    QTest::newRow("window gone") << true;
+}
+
+void TstListQuery::workerStoppedOnServer()
+{
+    QFETCH_GLOBAL(int, engine);
+    QFETCH(bool, destroyed);
+    const Engine e = Engine(engine);
+    if (e != Engine::PostgreSQL)
+        QSKIP("a SQLite worker steps row by row and stops at its next row");
+    const QSqlDatabase d = db(e);
+    const auto waiting = [&] {
+        Db::exec(d, QStringLiteral("SELECT pg_stat_clear_snapshot()")); // else kept for the transaction
+        return Db::scalar(d, QStringLiteral("SELECT count(*) FROM pg_stat_activity"
+                                            " WHERE datname = current_database() AND wait_event_type = 'Lock'"))
+            .toInt();
+    };
+    Transaction t(d); // rolled back: the lock ends with it
+    Db::exec(d, QStringLiteral("LOCK TABLE Bills IN ACCESS EXCLUSIVE MODE"));
+    auto m = std::make_unique<PagedListModel>();
+    m->setDatabase(d);
+    m->setColumns({{QStringLiteral("ID"), QStringLiteral("序号"), ColumnKind::Integer}});
+    m->query() = ListQuery(QStringLiteral("SELECT ID, Grp FROM Bills"), {QStringLiteral("ID")});
+    m->setPagesInBackground(true);
+    m->setFarRows(3 * PagedListModel::PageSize);
+    m->refresh();
+    QTRY_COMPARE(waiting(), 1);
+    if (destroyed)
+        m.reset();
+    else
+        m->close();
+    QTRY_COMPARE(waiting(), 0);
 }
 
 // ---- periods --------------------------------------------------------------------------------

@@ -29,6 +29,11 @@ QString errorText(const QSqlError &e)
 // or the place of a connection (never its password).
 DbError raised(const QString &doing, const QString &text, const QString &code = {})
 {
+    // A statement stopped on purpose (a list asked again while its worker ran) is no failure.
+    if (code == QLatin1String("57014")) {
+        qCInfo(lcDb).noquote() << doing << QStringLiteral("cancelled");
+        return DbError(text, code);
+    }
     qCWarning(lcDb).noquote() << doing << QStringLiteral("failed:") << text
                               << (code.isEmpty() ? QString() : QStringLiteral("[%1]").arg(code));
     return DbError(text, code);

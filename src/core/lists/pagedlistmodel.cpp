@@ -13,6 +13,26 @@
 
 PagedListModel::PagedListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
+PagedListModel::~PagedListModel()
+{
+    stopWorkers();
+}
+
+void PagedListModel::stopWorkers()
+{
+    m_wanted->store(++m_generation);
+    for (const StatementCancelPtr &w : std::as_const(m_workers))
+        w->cancel();
+    m_workers.clear();
+}
+
+StatementCancelPtr PagedListModel::newWorker()
+{
+    auto w = std::make_shared<StatementCancel>();
+    m_workers << w;
+    return w;
+}
+
 void PagedListModel::setColumns(const QList<ListColumn> &columns)
 {
     beginResetModel();
@@ -37,7 +57,7 @@ void PagedListModel::close()
     m_open = false;
     m_rowCount = 0;
     m_totals.clear();
-    m_wanted->store(++m_generation);
+    stopWorkers();
     m_totalsPending = false;
     m_pagesPending = false;
     m_pages.clear();
@@ -59,7 +79,7 @@ void PagedListModel::refresh()
     m_keys = {};
     m_lastError.clear();
     try {
-        m_wanted->store(++m_generation);
+        stopWorkers();
         m_totalsPending = false;
         m_pagesPending = false;
         m_totalsError.clear();
@@ -83,6 +103,15 @@ void PagedListModel::refresh()
 
 namespace {
 
+// What a worker needs to know whether its work is still wanted, and to stop its statement.
+struct Worker
+{
+    std::shared_ptr<std::atomic<int>> wanted_;
+    int generation;
+    StatementCancelPtr cancel;
+    bool wanted() const { return wanted_->load() == generation; }
+};
+
 struct Totals
 {
     QList<qint64> units; // in the order of the summed fields
@@ -100,29 +129,34 @@ QThreadPool &totalsPool()
 
 // Runs `work(db, result)` on a connection of its own (connections belong to one thread),
 // closed afterwards; a database error becomes the result's `error`. Work for a list that nobody
-// waits for any more (`wanted` moved on from `generation`) is not done at all.
+// waits for any more (`wanted` moved on from `generation`) is not done at all, and `cancel` stops
+// its statement on the server once the list is asked again.
 template <typename Result, typename Work>
-Result onOwnConnection(const ConnectionSpec &spec, const char *purpose,
-                       const std::shared_ptr<std::atomic<int>> &wanted, int generation, Work &&work)
+Result onOwnConnection(const ConnectionSpec &spec, const char *purpose, const Worker &worker, Work &&work)
 {
     Result r;
-    if (wanted->load() != generation)
+    if (!worker.wanted())
         return r;
     static std::atomic<int> serial{0};
     const QString name = QStringLiteral("list-%1-%2").arg(QLatin1String(purpose)).arg(++serial);
     try {
-        work(Db::open(name, spec), r);
+        const QSqlDatabase db = Db::open(name, spec);
+        worker.cancel->arm(db);
+        // Asked again before the cancel could reach this connection's statement.
+        if (worker.wanted())
+            work(db, r);
     } catch (const DbError &e) {
         r.error = e.text();
     }
+    worker.cancel->disarm();
     Db::close(name);
     return r;
 }
 
 Totals sumOnOwnConnection(const ConnectionSpec &spec, const QString &sql, const QVariantList &values,
-                          int columns, std::shared_ptr<std::atomic<int>> wanted, int generation)
+                          int columns, Worker worker)
 {
-    return onOwnConnection<Totals>(spec, "totals", wanted, generation, [&](const QSqlDatabase &db, Totals &t) {
+    return onOwnConnection<Totals>(spec, "totals", worker, [&](const QSqlDatabase &db, Totals &t) {
         auto q = Db::exec(db, sql, values);
         if (q.next())
             for (int i = 0; i < columns; ++i)
@@ -150,16 +184,18 @@ struct FirstRows
 // the server and sends only every n-th.
 FirstRows firstRowsOnOwnConnection(const ConnectionSpec &spec, const QString &sql,
                                    const QVariantList &values, int every,
-                                   std::shared_ptr<std::atomic<int>> wanted, int generation)
+                                   Worker worker)
 {
-    return onOwnConnection<FirstRows>(spec, "pages", wanted, generation, [&](const QSqlDatabase &db, FirstRows &f) {
+    return onOwnConnection<FirstRows>(spec, "pages", worker, [&](const QSqlDatabase &db, FirstRows &f) {
         auto q = Db::exec(db, sql, values);
         const int columns = q.record().count();
         for (int row = 0; q.next(); ++row) {
             if (row % every != 0)
                 continue;
-            if (wanted->load() != generation)
-                break; // the list was asked again: stop stepping
+            if (!worker.wanted()) {
+                worker.cancel->cancel(); // the list was asked again: stop stepping, and the server
+                break;
+            }
             QVariantList first;
             first.reserve(columns);
             for (int i = 0; i < columns; ++i)
@@ -172,13 +208,15 @@ FirstRows firstRowsOnOwnConnection(const ConnectionSpec &spec, const QString &sq
 // The key of every row in list order. A key that is neither text nor a whole number makes no
 // list: the pages are then found the other way.
 FirstRows keysOnOwnConnection(const ConnectionSpec &spec, const QString &sql, const QVariantList &values,
-                              std::shared_ptr<std::atomic<int>> wanted, int generation)
+                              Worker worker)
 {
-    return onOwnConnection<FirstRows>(spec, "keys", wanted, generation, [&](const QSqlDatabase &db, FirstRows &f) {
+    return onOwnConnection<FirstRows>(spec, "keys", worker, [&](const QSqlDatabase &db, FirstRows &f) {
         auto q = Db::exec(db, sql, values);
         for (int row = 0; q.next(); ++row) {
-            if (row % PagedListModel::PageSize == 0 && wanted->load() != generation)
+            if (row % PagedListModel::PageSize == 0 && !worker.wanted()) {
+                worker.cancel->cancel();
                 return;
+            }
             const QVariant key = q.value(0);
             if (row == 0)
                 f.keys.numeric = key.typeId() == QMetaType::Int || key.typeId() == QMetaType::LongLong;
@@ -227,22 +265,23 @@ void PagedListModel::startPages()
         if (m_rowCount > 0 && !m_columns.isEmpty())
             emit dataChanged(index(0, 0), index(m_rowCount - 1, int(m_columns.size()) - 1));
     });
+    const StatementCancelPtr cancel = newWorker();
+    if (m_query.hasSingleKey() && m_rowCount <= KeyListRows) {
+        afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted, keys = m_query.keysSql(),
+                             condition = m_query.condition().values] {
+            watcher->setFuture(QtConcurrent::run(&pagesPool(), keysOnOwnConnection, spec, keys, condition,
+                                                 Worker{wanted, generation, cancel}));
+        });
+        return;
+    }
     const bool onServer = Db::engineOf(m_db) == Engine::PostgreSQL;
     const QVariantList values = onServer ? m_query.condition().values + QVariantList{PageSize}
                                          : m_query.condition().values;
     const QString sql = onServer ? m_query.boundariesSql() : m_query.orderColumnsSql();
     const int every = onServer ? 1 : int(PageSize);
-    if (m_query.hasSingleKey() && m_rowCount <= KeyListRows) {
-        afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted, keys = m_query.keysSql(),
-                             condition = m_query.condition().values] {
-            watcher->setFuture(QtConcurrent::run(&pagesPool(), keysOnOwnConnection, spec, keys, condition,
-                                                 wanted, generation));
-        });
-        return;
-    }
     afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted] {
         watcher->setFuture(QtConcurrent::run(&pagesPool(), firstRowsOnOwnConnection, spec, sql, values,
-                                             every, wanted, generation));
+                                             every, Worker{wanted, generation, cancel}));
     });
 }
 
@@ -272,9 +311,10 @@ void PagedListModel::startTotals(const QStringList &summed, const QVariantList &
         emit totalsChanged();
     });
     const QString sql = m_query.sumSql(summed, Db::engineOf(m_db));
+    const StatementCancelPtr cancel = newWorker();
     afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted] {
         watcher->setFuture(QtConcurrent::run(&totalsPool(), sumOnOwnConnection, spec, sql, values,
-                                             int(summed.size()), wanted, generation));
+                                             int(summed.size()), Worker{wanted, generation, cancel}));
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/statementcancel.h"
 #include "core/lists/listcolumn.h"
 #include "core/lists/listquery.h"
 #include "core/util/money.h"
@@ -54,6 +55,7 @@ public:
     static constexpr int WalkOrderRows = 20000;
 
     explicit PagedListModel(QObject *parent = nullptr);
+    ~PagedListModel() override;
 
     void setDatabase(const QSqlDatabase &db) { m_db = db; }
     void setColumns(const QList<ListColumn> &columns);
@@ -125,6 +127,10 @@ private:
     void readTotals(const QStringList &summed, const QVariantList &values);
     void startTotals(const QStringList &summed, const QVariantList &values);
     void startPages();
+    // Moves the wanted generation on and stops the statements of workers still running for an
+    // older one.
+    void stopWorkers();
+    StatementCancelPtr newWorker();
 
     struct Page
     {
@@ -160,6 +166,7 @@ private:
     int m_generation = 0; // results of an older refresh are dropped
     // The generation the workers should compute; they skip or stop work for an older one.
     std::shared_ptr<std::atomic<int>> m_wanted = std::make_shared<std::atomic<int>>(0);
+    QList<StatementCancelPtr> m_workers; // of the current generation
     mutable QMap<int, QVariantList> m_firstRows; // page -> order column values of its first row
     KeyList m_keys;
     mutable QHash<int, Page> m_pages;
