@@ -83,8 +83,10 @@ void post(const QSqlDatabase &db, int stockId, const QString &spCode, const QStr
         QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty,"
                        " SpMoney) VALUES (?, ?, ?, ?, ?, ?, ?)")
         + UpsertTail + addToExisting(Db::engineOf(db));
+    // A key column is never NULL: an empty colour or size is ''.
+    const auto key = [](const QString &s) { return s.trimmed().isNull() ? QStringLiteral("") : s.trimmed(); };
     Db::exec(db, sql,
-             {stockId, spCode.trimmed(), color.trimmed(), size.trimmed(), Db::money(db, count),
+             {stockId, key(spCode), key(color), key(size), Db::money(db, count),
               Db::money(db, cosQty), Db::money(db, money)});
 }
 

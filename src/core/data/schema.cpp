@@ -189,7 +189,7 @@ constexpr Table Tables[] = {
     {"ZlCKInfo", ZlCKInfo},        {"ZlBank", ZlBank},
     {"ZlFeeClass", ZlFeeClass},    {"ZlCompany", ZlCompany},
     {"ZlUserInfo", ZlUserInfo},    {"ZlFunModule", ZlFunModule},
-    {"ZlUserModule", ZlUserModule}, {"StockInfo", StockInfo},
+    {"ZlUserModule", ZlUserModule}, {"StockInfo", StockInfo, "StockID,SpCode,SpColor,SpSize"},
     {"CKJH", CKJH},                {"CKJH_2", TradeLine},
     {"CKTH", CKTH},                {"CKTH_2", TradeLine},
     {"SXCH", SXCH},                {"SXCH_2", TradeLine},
@@ -299,13 +299,25 @@ constexpr Index MultiDBIndexes[] = {{"ux_multidbtable_dbname", "MultiDBTable", "
 
 } // namespace
 
-QString tableDdl(Engine engine, const Table &t)
+QString tableDdl(Engine engine, const Table &t, const QString &name)
 {
     QStringList cols;
     for (const Column &c : t.columns)
         cols << Dialect::columnDdl(engine, QString::fromLatin1(c.name), c.type, c.size);
-    return QStringLiteral("CREATE TABLE %1 (%2)")
-        .arg(QString::fromLatin1(t.name), cols.join(QStringLiteral(", ")));
+    const bool clustered = engine == Engine::SQLite && t.sqliteKey;
+    if (clustered)
+        cols << QStringLiteral("PRIMARY KEY (%1)").arg(QLatin1String(t.sqliteKey));
+    return QStringLiteral("CREATE TABLE %1 (%2)%3")
+        .arg(name.isEmpty() ? QString::fromLatin1(t.name) : name, cols.join(QStringLiteral(", ")),
+             clustered ? QStringLiteral(" WITHOUT ROWID") : QString());
+}
+
+bool indexMade(Engine engine, const Index &i)
+{
+    if (engine != Engine::SQLite || !i.unique || i.where)
+        return true;
+    const Table *t = findTable(QLatin1String(i.table));
+    return !t || !t->sqliteKey || qstricmp(t->sqliteKey, i.columns) != 0;
 }
 
 QString indexDdl(const Index &i)
@@ -367,7 +379,8 @@ QStringList accountSetDdl(Engine engine)
     for (const Table &t : Tables)
         out << tableDdl(engine, t);
     for (const Index &i : Indexes)
-        out << indexDdl(i);
+        if (indexMade(engine, i))
+            out << indexDdl(i);
     return out;
 }
 

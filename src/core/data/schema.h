@@ -20,6 +20,10 @@ struct Table
 {
     const char *name;
     std::span<const Column> columns;
+    // SQLite keeps the rows in the order of this key (comma-separated; WITHOUT ROWID): a row is
+    // found by its key in one search, not in its index and then in the table. PostgreSQL keeps
+    // such a table as any other, with the key as a unique index.
+    const char *sqliteKey = nullptr;
 };
 
 struct Index
@@ -46,9 +50,12 @@ QString knownColumn(const Table &table, const QString &name);
 const Table &multiDbTable();
 std::span<const Index> multiDbIndexes();
 
-// One table's CREATE TABLE, one index's CREATE INDEX.
-QString tableDdl(Engine engine, const Table &table);
+// One table's CREATE TABLE (under another name when given), one index's CREATE INDEX.
+QString tableDdl(Engine engine, const Table &table, const QString &name = {});
 QString indexDdl(const Index &index);
+// Whether the index is made on this engine: not on SQLite when it is the key the table's rows
+// are kept in.
+bool indexMade(Engine engine, const Index &index);
 
 // CREATE TABLE and CREATE INDEX statements, in order.
 QStringList accountSetDdl(Engine engine);

@@ -47,6 +47,43 @@ QSet<QString> existingIndexes(const QSqlDatabase &db)
     return out;
 }
 
+// The statements that write a table again in the form the schema keeps it in on SQLite (rows in
+// the order of its key), when it was made by a version that kept it by rowid. Rows sharing a key
+// (NULL counts as the column's empty value) become one row, their amounts added.
+QStringList keyedAgain(const QSqlDatabase &db, const Schema::Table &t)
+{
+    const QString table = QString::fromLatin1(t.name);
+    const QString made = Db::scalar(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table'"
+                                                       " AND name = ? COLLATE NOCASE"),
+                                    {table})
+                             .toString();
+    if (made.isEmpty() || made.contains(QLatin1String("WITHOUT ROWID"), Qt::CaseInsensitive))
+        return {};
+    const QStringList key = QString::fromLatin1(t.sqliteKey).split(QLatin1Char(','));
+    QStringList columns, values, groups;
+    for (const Schema::Column &c : t.columns) {
+        const QString name = QString::fromLatin1(c.name);
+        columns << name;
+        if (key.contains(name, Qt::CaseInsensitive)) {
+            const bool text = c.type == Dialect::ColType::Text;
+            const QString keyed = QStringLiteral("COALESCE(%1, %2)").arg(name, text ? QStringLiteral("''") : QStringLiteral("0"));
+            values << keyed;
+            groups << keyed;
+        } else if (c.type == Dialect::ColType::Money || c.type == Dialect::ColType::Float) {
+            values << QStringLiteral("COALESCE(SUM(%1), 0)").arg(name);
+        } else {
+            values << QStringLiteral("MAX(%1)").arg(name);
+        }
+    }
+    const QString keyed = table + QStringLiteral("_keyed");
+    return {Schema::tableDdl(Engine::SQLite, t, keyed),
+            QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 GROUP BY %5")
+                .arg(keyed, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), table,
+                     groups.join(QStringLiteral(", "))),
+            QStringLiteral("DROP TABLE %1").arg(table),
+            QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(keyed, table)};
+}
+
 } // namespace
 
 Result bringUpToDate(const QSqlDatabase &db)
@@ -71,6 +108,13 @@ Result bringUpToDate(const QSqlDatabase &db)
                        .arg(table, Dialect::columnDdl(engine, column, c.type, c.size));
             result.added << table + QLatin1Char('.') + column;
         }
+        if (engine == Engine::SQLite && t.sqliteKey) {
+            const QStringList again = keyedAgain(db, t);
+            if (!again.isEmpty()) {
+                ddl << again;
+                result.added << table + QStringLiteral(" (") + QLatin1String(t.sqliteKey) + QLatin1Char(')');
+            }
+        }
     }
     if (!ddl.isEmpty())
         Db::execScript(db, ddl);
@@ -78,7 +122,7 @@ Result bringUpToDate(const QSqlDatabase &db)
     const QSet<QString> indexes = existingIndexes(db);
     for (const Schema::Index &i : Schema::accountSetIndexes()) {
         const QString name = QString::fromLatin1(i.name);
-        if (indexes.contains(name.toLower()))
+        if (indexes.contains(name.toLower()) || !Schema::indexMade(engine, i))
             continue;
         try {
             Db::exec(db, Schema::indexDdl(i));

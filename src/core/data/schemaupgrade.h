@@ -4,13 +4,15 @@
 #include <QStringList>
 
 // Brings an account set made by an earlier version of the program up to the schema of this one:
-// the tables, columns and indexes it lacks are added, nothing is changed or dropped. Run when an
-// account set is opened; a set that is up to date costs a few catalogue reads.
+// the tables, columns and indexes it lacks are added, and on SQLite a table the schema now keeps
+// in the order of its key is written again in that form (its rows kept, those sharing a key
+// merged). Nothing else is changed or dropped. Run when an account set is opened; a set that is
+// up to date costs a few catalogue reads.
 namespace SchemaUpgrade {
 
 struct Result
 {
-    QStringList added;   // what was added, as "table", "table.column", "index"
+    QStringList added;   // what was added, as "table", "table.column", "index", "table (key)"
     QStringList skipped; // indexes the data refuses (a unique key over duplicates), with why
 };
 
