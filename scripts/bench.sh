@@ -47,7 +47,7 @@ for b in "${wanted[@]}"; do
     fi
 done
 
-sqlite_version=$(sqlite3 --version 2>/dev/null | cut -d' ' -f1 || echo unknown)
+sqlite_version=$(dpkg-query -W -f='${Version}' libsqlite3-0 2>/dev/null | cut -d- -f1 || echo unknown)
 pg_version=$("$pgbin/postgres" --version | awk '{ print $3 }')
 {
     echo "# Benchmarks"
