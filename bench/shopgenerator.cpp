@@ -5,12 +5,15 @@
 #include "core/data/database.h"
 #include "core/data/dialect.h"
 #include "core/util/money.h"
+#include "tablewriter.h"
 
 #include <QDate>
 #include <QHash>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <cstdio>
 
@@ -58,6 +61,14 @@ void addSettlements(const QSqlDatabase &db, QRandomGenerator &rng, const QDate &
             while (q.next())
                 open.append({q.value(0).toString(), q.value(1).toString(), Dialect::toDate(q.value(2)), Money::fromVariant(q.value(3))});
         }
+        TableWriter headers(db, QLatin1String(k.header),
+                            {QStringLiteral("BillCode"), QStringLiteral("dDate"), QLatin1String(k.manColumn),
+                             QStringLiteral("UnitCode"), QStringLiteral("TheUnit"), QStringLiteral("GetedMoney"),
+                             QStringLiteral("BankID"), QStringLiteral("BankName"), QStringLiteral("BankCode"),
+                             QStringLiteral("IsSH"), QStringLiteral("OperMan")});
+        TableWriter lines(db, QLatin1String(k.lines),
+                          {QStringLiteral("BillCode"), QStringLiteral("SH"), QStringLiteral("BusBillCode"),
+                           QStringLiteral("BillType"), QStringLiteral("ThisGet")});
         int n = 0;
         for (const Open &o : open) {
             if (rng.bounded(10) >= 7 || o.money <= Money())
@@ -65,19 +76,20 @@ void addSettlements(const QSqlDatabase &db, QRandomGenerator &rng, const QDate &
             const Money paid = rng.bounded(2) ? o.money : Money::fromUnits(o.money.units() / 2);
             const bool confirmed = rng.bounded(10) < 9;
             const QString code = QStringLiteral("%1%2").arg(QLatin1String(k.prefix)).arg(++n, 7, 10, QLatin1Char('0'));
-            Db::exec(db, QStringLiteral("INSERT INTO %1 (BillCode, dDate, %2, UnitCode, TheUnit, GetedMoney, BankID, BankName,"
-                                        " BankCode, IsSH, OperMan) VALUES (?, ?, ?, ?, ?, ?, ?, '基本户', 'BENCH', ?, 'admin')")
-                             .arg(QLatin1String(k.header), QLatin1String(k.manColumn)),
-                     {code, Db::date(db, o.day.addDays(rng.bounded(30))), QStringLiteral("王会计"), o.unit, o.unit,
-                      Db::money(db, paid), bank, confirmed});
-            Db::exec(db, QStringLiteral("INSERT INTO %1 (BillCode, SH, BusBillCode, BillType, ThisGet) VALUES (?, 1, ?, ?, ?)")
-                             .arg(QLatin1String(k.lines)),
-                     {code, o.code, QString::fromUtf8(settled.typeName), Db::money(db, paid)});
-            if (confirmed)
-                Db::exec(db, QStringLiteral("UPDATE %1 SET GetedMoney = ?, NotGetMoney = BillMoney - ? WHERE BillCode = ?")
-                                 .arg(QLatin1String(settled.table)),
-                         {Db::money(db, paid), Db::money(db, paid), o.code});
+            headers.add({code, Db::date(db, o.day.addDays(rng.bounded(30))), QStringLiteral("王会计"), o.unit, o.unit,
+                         Db::money(db, paid), bank, QStringLiteral("基本户"), QStringLiteral("BENCH"), confirmed,
+                         QStringLiteral("admin")});
+            lines.add({code, 1, o.code, QString::fromUtf8(settled.typeName), Db::money(db, paid)});
         }
+        headers.flush();
+        lines.flush();
+        // What the confirmed receipts or payments settled, set on the bills in one statement.
+        const QString byConfirmed = QStringLiteral("FROM %1 l JOIN %2 h ON h.BillCode = l.BillCode"
+                                                   " WHERE h.IsSH = TRUE AND l.BusBillCode = %3.BillCode")
+                                        .arg(QLatin1String(k.lines), QLatin1String(k.header), QLatin1String(settled.table));
+        const QString paid = QStringLiteral("(SELECT SUM(l.ThisGet) %1)").arg(byConfirmed);
+        Db::exec(db, QStringLiteral("UPDATE %1 SET GetedMoney = %2, NotGetMoney = BillMoney - %2 WHERE EXISTS (SELECT 1 %3)")
+                         .arg(QLatin1String(settled.table), paid, byConfirmed));
     }
     Db::exec(db, QStringLiteral("UPDATE ZlBank SET BankMoney = COALESCE((SELECT SUM(GetedMoney) FROM SXSK WHERE IsSH = TRUE AND BankID = ZlBank.iID), 0)"
                                 " - COALESCE((SELECT SUM(GetedMoney) FROM JHFK WHERE IsSH = TRUE AND BankID = ZlBank.iID), 0) WHERE iID = ?"),
@@ -129,53 +141,25 @@ void addFrontDesk(const QSqlDatabase &db, const Size &size, const QDate &first)
     t.commit();
 }
 
-// The lines of a run of bills for one lines table, sent to PostgreSQL as one INSERT of
-// arrays unnested on the server: row by row over the socket, 2,000,000 lines took longer than
-// every bench that reads them. SQLite, in the process, takes them row by row.
-class LineBatch
+// The columns a bill kind's headers and lines are generated with.
+QStringList headerColumns(const BillKindInfo &k)
 {
-public:
-    void add(const QString &bill, int sh, const QString &spCode, const QString &color, const QString &size,
-             double qty, const QString &price, const QString &money)
-    {
-        m_bill << quoted(bill);
-        m_sh << QString::number(sh);
-        m_spCode << quoted(spCode);
-        m_color << quoted(color);
-        m_size << quoted(size);
-        m_qty << QString::number(qty, 'f', 4);
-        m_price << price;
-        m_money << money;
-    }
-    void write(const QSqlDatabase &db, const BillKindInfo &k)
-    {
-        if (m_bill.isEmpty())
-            return;
-        auto array = [](const QStringList &items) { return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}'); };
-        const bool count = k.lineKind == LineKind::Count;
-        const QString sql = count
-            ? QStringLiteral("INSERT INTO %1 (BillCode, Sh, SpCode, SpColor, SpSize, SpQty, SpPDQty, SpSysQty)"
-                             " SELECT b, s, c, co, z, q, 0, 0 FROM unnest(?::text[], ?::int[], ?::text[], ?::text[],"
-                             " ?::text[], ?::numeric[]) AS t(b, s, c, co, z, q)").arg(QLatin1String(k.lines))
-            : QStringLiteral("INSERT INTO %1 (BillCode, Sh, SpCode, SpColor, SpSize, SpQty, SpPrice, SpMoney)"
-                             " SELECT b, s, c, co, z, q, p, m FROM unnest(?::text[], ?::int[], ?::text[], ?::text[],"
-                             " ?::text[], ?::numeric[], ?::numeric[], ?::numeric[]) AS t(b, s, c, co, z, q, p, m)")
-                  .arg(QLatin1String(k.lines));
-        QVariantList values{array(m_bill), array(m_sh), array(m_spCode), array(m_color), array(m_size), array(m_qty)};
-        if (!count)
-            values << array(m_price) << array(m_money);
-        Db::exec(db, sql, values);
-        *this = LineBatch();
-    }
+    QStringList c{QStringLiteral("BillCode"), QStringLiteral("dDate"), QStringLiteral("IsSH"), QStringLiteral("OperMan"),
+                  QLatin1String(k.manColumn)};
+    c += k.transfer ? QStringList{QStringLiteral("InCK"), QStringLiteral("OutCK")} : QStringList{QStringLiteral("CKid")};
+    if (k.trade)
+        c << QStringLiteral("UnitCode") << QStringLiteral("TheUnit");
+    return c;
+}
 
-private:
-    static QString quoted(QString text)
-    {
-        text.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
-        return QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    QStringList m_bill, m_sh, m_spCode, m_color, m_size, m_qty, m_price, m_money;
-};
+QStringList lineColumns(const BillKindInfo &k)
+{
+    QStringList c{QStringLiteral("BillCode"), QStringLiteral("Sh"), QStringLiteral("SpCode"), QStringLiteral("SpColor"),
+                  QStringLiteral("SpSize"), QStringLiteral("SpQty")};
+    c += k.lineKind == LineKind::Count ? QStringList{QStringLiteral("SpPDQty"), QStringLiteral("SpSysQty")}
+                                       : QStringList{QStringLiteral("SpPrice"), QStringLiteral("SpMoney")};
+    return c;
+}
 
 } // namespace
 
@@ -186,34 +170,29 @@ void generate(const QSqlDatabase &db, const Size &size, bool progress)
     const QStringList sizes = {"S", "M", "L", "XL", "XXL", "均码"};
     {
         Transaction t(db);
-        QSqlQuery s(db), v(db);
-        s.prepare(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, ClassID, SpState, SpSnKj, SpPrice,"
-                                 " SpOutPrice, SpPosPrice, SpDw) VALUES (?, ?, ?, '启用', '款号款式+颜色+尺码', ?, ?, ?, '件')"));
-        v.prepare(QStringLiteral("INSERT INTO ZlSpInfo_2 (SpCode, SH, SpColor, SpSize, MyCode, SpSn)"
-                                 " VALUES (?, ?, ?, ?, ?, ?)"));
+        TableWriter s(db, QStringLiteral("ZlSpInfo"),
+                      {QStringLiteral("SpCode"), QStringLiteral("SpName"), QStringLiteral("ClassID"), QStringLiteral("SpState"),
+                       QStringLiteral("SpSnKj"), QStringLiteral("SpPrice"), QStringLiteral("SpOutPrice"),
+                       QStringLiteral("SpPosPrice"), QStringLiteral("SpDw")});
+        TableWriter v(db, QStringLiteral("ZlSpInfo_2"),
+                      {QStringLiteral("SpCode"), QStringLiteral("SH"), QStringLiteral("SpColor"), QStringLiteral("SpSize"),
+                       QStringLiteral("MyCode"), QStringLiteral("SpSn")});
         for (int i = 0; i < size.styles; ++i) {
             const QString code = QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0'));
             const Money price = Money::fromInt(20 + rng.bounded(300));
-            s.addBindValue(code);
-            s.addBindValue(QStringLiteral("款式%1").arg(i));
-            s.addBindValue(int(1 + rng.bounded(8)));
-            s.addBindValue(Db::money(db, price));
-            s.addBindValue(Db::money(db, price.times(Money::fromUnits(15000))));
-            s.addBindValue(Db::money(db, price.times(Money::fromUnits(22000))));
-            if (!s.exec())
-                throw DbError(QStringLiteral("style insert failed"));
+            const int classId = int(1 + rng.bounded(8));
+            s.add({code, QStringLiteral("款式%1").arg(i), classId, QStringLiteral("启用"), QStringLiteral("款号款式+颜色+尺码"),
+                   Db::money(db, price), Db::money(db, price.times(Money::fromUnits(15000))),
+                   Db::money(db, price.times(Money::fromUnits(22000))), QStringLiteral("件")});
             for (int k = 0; k < size.variantsPerStyle; ++k) {
                 const int c = k / sizes.size() % colours.size(), z = k % sizes.size();
                 const QString my = QStringLiteral("%1%2").arg(c + 1, 2, 10, QLatin1Char('0')).arg(z + 1, 2, 10, QLatin1Char('0'));
-                v.addBindValue(code);
-                v.addBindValue(k + 1);
-                v.addBindValue(colours[c]);
-                v.addBindValue(sizes[z] + (k >= 36 ? QString::number(k / 36) : QString()));
-                v.addBindValue(my);
-                v.addBindValue(code + my + (k >= 36 ? QString::number(k) : QString()));
-                v.exec();
+                v.add({code, k + 1, colours[c], sizes[z] + (k >= 36 ? QString::number(k / 36) : QString()), my,
+                       code + my + (k >= 36 ? QString::number(k) : QString())});
             }
         }
+        s.flush();
+        v.flush();
         for (int i = 0; i < 200; ++i)
             Db::exec(db, QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusPrice) VALUES (?, ?, 1)"),
                      {QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("往来单位%1").arg(i)});
@@ -225,67 +204,47 @@ void generate(const QSqlDatabase &db, const Size &size, bool progress)
     const int bills = std::max(1, size.lines / size.linesPerBill);
     const QDate first = QDate::currentDate().addYears(-3);
     int written = 0;
-    const bool pg = Db::engineOf(db) == Engine::PostgreSQL;
     for (int b = 0; b < bills;) {
         Transaction t(db);
-        QHash<const BillKindInfo *, LineBatch> batches;
+        std::vector<std::unique_ptr<TableWriter>> writers; // a kind's headers, then its lines
+        for (const BillKindInfo &k : BillKinds::all().first(8)) {
+            writers.push_back(std::make_unique<TableWriter>(db, QLatin1String(k.header), headerColumns(k)));
+            writers.push_back(std::make_unique<TableWriter>(db, QLatin1String(k.lines), lineColumns(k)));
+        }
         for (int chunk = 0; chunk < 500 && b < bills; ++chunk, ++b) {
             const BillKindInfo &k = BillKinds::all()[b % 8];
+            TableWriter &headers = *writers[2 * (b % 8)], &lines = *writers[2 * (b % 8) + 1];
             const QString code = QStringLiteral("%1%2-%3").arg(QLatin1String(k.prefix)).arg(b / 100000).arg(b % 100000, 5, 10, QLatin1Char('0'));
             const QDate day = first.addDays(rng.bounded(3 * 365 + 1));
             const bool confirmed = rng.bounded(10) < 8;
-            QString sql = QStringLiteral("INSERT INTO %1 (BillCode, dDate, IsSH, OperMan, %2").arg(QLatin1String(k.header), QLatin1String(k.manColumn));
             QVariantList values{code, Db::date(db, day), confirmed, QStringLiteral("admin"), QStringLiteral("林小姐")};
-            if (k.transfer) {
-                sql += QStringLiteral(", InCK, OutCK");
+            if (k.transfer)
                 values << 1 + int(rng.bounded(2)) << 3;
-            } else {
-                sql += QStringLiteral(", CKid");
+            else
                 values << 1 + int(rng.bounded(3));
-            }
             if (k.trade) {
-                sql += QStringLiteral(", UnitCode, TheUnit");
                 const int p = int(rng.bounded(200));
                 values << QStringLiteral("P%1").arg(p, 4, 10, QLatin1Char('0')) << QStringLiteral("往来单位%1").arg(p);
             }
-            QStringList marks;
-            for (qsizetype i = 0; i < values.size(); ++i)
-                marks << QStringLiteral("?");
-            Db::exec(db, sql + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), values);
+            headers.add(values);
             const bool count = k.lineKind == LineKind::Count;
-            const QString lineSql = count
-                ? QStringLiteral("INSERT INTO %1 (BillCode, Sh, SpCode, SpColor, SpSize, SpQty, SpPDQty, SpSysQty) VALUES (?, ?, ?, ?, ?, ?, 0, 0)").arg(QLatin1String(k.lines))
-                : QStringLiteral("INSERT INTO %1 (BillCode, Sh, SpCode, SpColor, SpSize, SpQty, SpPrice, SpMoney) VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(QLatin1String(k.lines));
-            QSqlQuery l(db);
-            if (!pg)
-                l.prepare(lineSql);
             for (int n = 1; n <= size.linesPerBill; ++n, ++written) {
                 const int style = int(rng.bounded(size.styles));
                 const int variant = int(rng.bounded(std::min(size.variantsPerStyle, 36)));
                 const Money qty = Money::fromInt(1 + rng.bounded(20));
                 const Money price = Money::fromInt(20 + rng.bounded(300));
-                if (pg) {
-                    batches[&k].add(code, n, QStringLiteral("G%1").arg(style, 6, 10, QLatin1Char('0')),
-                                    colours[variant / sizes.size() % colours.size()], sizes[variant % sizes.size()],
-                                    count ? qty.toDouble() - 10 : qty.toDouble(), price.toString(),
-                                    qty.times(price).toString());
-                    continue;
-                }
-                l.addBindValue(code);
-                l.addBindValue(n);
-                l.addBindValue(QStringLiteral("G%1").arg(style, 6, 10, QLatin1Char('0')));
-                l.addBindValue(colours[variant / sizes.size() % colours.size()]);
-                l.addBindValue(sizes[variant % sizes.size()]);
-                l.addBindValue(count ? qty.toDouble() - 10 : qty.toDouble());
-                if (!count) {
-                    l.addBindValue(Db::money(db, price));
-                    l.addBindValue(Db::money(db, qty.times(price)));
-                }
-                l.exec();
+                QVariantList line{code, n, QStringLiteral("G%1").arg(style, 6, 10, QLatin1Char('0')),
+                                  colours[variant / sizes.size() % colours.size()], sizes[variant % sizes.size()],
+                                  count ? qty.toDouble() - 10 : qty.toDouble()};
+                if (count)
+                    line << 0 << 0;
+                else
+                    line << Db::money(db, price) << Db::money(db, qty.times(price));
+                lines.add(line);
             }
         }
-        for (auto i = batches.begin(); i != batches.end(); ++i)
-            i.value().write(db, *i.key());
+        for (const auto &w : writers)
+            w->flush();
         t.commit();
         if (progress)
             std::fprintf(stderr, "\r%d of %d lines", written, size.lines);
