@@ -4,6 +4,7 @@
 // of reporting progress and of keeping the window alive.
 // Run: bench_export [rows]   (default 1,000,000; SQLite, or PostgreSQL when MIRELO_TEST_PG is set)
 #include "benchsupport.h"
+#include "tablewriter.h"
 #include "core/data/accounttemplate.h"
 #include "core/data/database.h"
 #include "core/io/xlsxexport.h"
@@ -26,19 +27,19 @@ namespace {
 void generate(const QSqlDatabase &db, int rows)
 {
     Transaction tr(db);
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, ClassID, SpPrice, InputDate)"
-                             " VALUES (?, ?, ?, ?, ?)"));
+    TableWriter w(db, QStringLiteral("ZlSpInfo"),
+                  {QStringLiteral("SpCode"), QStringLiteral("SpName"), QStringLiteral("ClassID"),
+                   QStringLiteral("SpPrice"), QStringLiteral("InputDate")});
     QRandomGenerator rng(7);
     const QDateTime first(QDate(2020, 1, 1), QTime(9, 0));
     for (int i = 0; i < rows; ++i) {
-        q.addBindValue(QStringLiteral("S%1").arg(i, 7, 10, QLatin1Char('0')));
-        q.addBindValue(QStringLiteral("款式%1").arg(rng.bounded(100000)));
-        q.addBindValue(int(rng.bounded(50)));
-        q.addBindValue(Db::money(db, Money::fromUnits(qint64(rng.bounded(5000000)))));
-        q.addBindValue(Db::dateTime(db, first.addSecs(i)));
-        q.exec();
+        const QString code = QStringLiteral("S%1").arg(i, 7, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("款式%1").arg(rng.bounded(100000));
+        const int classId = int(rng.bounded(50));
+        w.add({code, name, classId, Db::money(db, Money::fromUnits(qint64(rng.bounded(5000000)))),
+               Db::dateTime(db, first.addSecs(i))});
     }
+    w.flush();
     tr.commit();
 }
 

@@ -4,6 +4,7 @@
 // Run: bench_goods [styles]   (default 100,000; ten variants each, plus one style with 49;
 // SQLite, or PostgreSQL when MIRELO_TEST_PG is set)
 #include "benchsupport.h"
+#include "tablewriter.h"
 #include "core/app/appstate.h"
 #include "core/data/accounttemplate.h"
 #include "core/data/database.h"
@@ -70,33 +71,28 @@ int main(int argc, char *argv[])
     t.start();
     {
         Transaction tr(db);
-        QSqlQuery s(db), v(db);
-        s.prepare(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, ClassID, SpState, SpSnKj)"
-                                 " VALUES (?, ?, ?, '启用', '款号款式+颜色+尺码')"));
-        v.prepare(QStringLiteral("INSERT INTO ZlSpInfo_2 (SpCode, SH, SpColor, SpSize, MyCode, SpSn)"
-                                 " VALUES (?, ?, ?, ?, ?, ?)"));
+        TableWriter s(db, QStringLiteral("ZlSpInfo"),
+                      {QStringLiteral("SpCode"), QStringLiteral("SpName"), QStringLiteral("ClassID"),
+                       QStringLiteral("SpState"), QStringLiteral("SpSnKj")});
+        TableWriter v(db, QStringLiteral("ZlSpInfo_2"),
+                      {QStringLiteral("SpCode"), QStringLiteral("SH"), QStringLiteral("SpColor"),
+                       QStringLiteral("SpSize"), QStringLiteral("MyCode"), QStringLiteral("SpSn")});
         QRandomGenerator rng(3);
         const QStringList words = {QStringLiteral("连衣裙"), QStringLiteral("T恤"), QStringLiteral("衬衫"),
                                    QStringLiteral("牛仔裤"), QStringLiteral("外套"), QStringLiteral("卫衣")};
         for (int i = 0; i < styles; ++i) {
             const QString code = QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'));
-            s.addBindValue(code);
-            s.addBindValue(words[i % words.size()] + QString::number(rng.bounded(10000)));
-            s.addBindValue(int(1 + rng.bounded(8)));
-            s.exec();
+            const QString name = words[i % words.size()] + QString::number(rng.bounded(10000));
+            s.add({code, name, int(1 + rng.bounded(8)), QStringLiteral("启用"), QStringLiteral("款号款式+颜色+尺码")});
             const int n = i == 0 ? 49 : 10;
             for (int k = 0; k < n; ++k) {
                 const QString c = QStringLiteral("%1").arg(k / 7, 2, 10, QLatin1Char('0'));
                 const QString z = QStringLiteral("%1").arg(k % 7, 2, 10, QLatin1Char('0'));
-                v.addBindValue(code);
-                v.addBindValue(k + 1);
-                v.addBindValue(QStringLiteral("色") + c);
-                v.addBindValue(QStringLiteral("码") + z);
-                v.addBindValue(c + z);
-                v.addBindValue(code + c + z);
-                v.exec();
+                v.add({code, k + 1, QStringLiteral("色") + c, QStringLiteral("码") + z, c + z, code + c + z});
             }
         }
+        s.flush();
+        v.flush();
         tr.commit();
     }
     Db::exec(db, QStringLiteral("ANALYZE"));

@@ -2,24 +2,13 @@
 
 #include "core/data/database.h"
 
-#include <QDate>
-#include <QSqlDriver>
+#include <QDateTime>
 #include <QSqlError>
 
 #include <libpq-fe.h>
 
-#include <cstring>
 
 namespace {
-
-// The libpq connection under a Qt PostgreSQL connection.
-PGconn *connectionOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || (std::strcmp(handle.typeName(), "pg_conn*") != 0 && std::strcmp(handle.typeName(), "PGconn*") != 0))
-        throw DbError(QStringLiteral("no PostgreSQL connection to copy into"));
-    return *static_cast<PGconn *const *>(handle.constData());
-}
 
 // A value in COPY's text format: \N for NULL, t/f for booleans, and backslash, tab and line
 // ends escaped in texts.
@@ -36,6 +25,9 @@ void appendValue(QByteArray &out, const QVariant &v)
         break;
     case QMetaType::QDate:
         text = v.toDate().toString(Qt::ISODate).toLatin1();
+        break;
+    case QMetaType::QDateTime:
+        text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
         break;
     default:
         text = v.toString().toUtf8();
@@ -93,7 +85,9 @@ void TableWriter::flush()
 {
     if (!m_copy || m_rows.isEmpty())
         return;
-    PGconn *c = connectionOf(m_db);
+    PGconn *c = Db::pgConnection(m_db);
+    if (!c)
+        throw DbError(QStringLiteral("no PostgreSQL connection to copy into"));
     const QByteArray copy = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(m_table, m_columns.join(QStringLiteral(", "))).toUtf8();
     PGresult *r = PQexec(c, copy.constData());
     const bool started = PQresultStatus(r) == PGRES_COPY_IN;

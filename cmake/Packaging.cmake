@@ -4,6 +4,7 @@
 # start; the copy under share/mirelo also tells the program it runs installed (see AppPaths).
 include(GNUInstallDirs)
 install(TARGETS mirelo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS mirelo-xlsread RUNTIME DESTINATION lib/mirelo)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/mirelo.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/mirelo.svg

@@ -2,6 +2,7 @@
 // either encoding a shop's computer saves, our own export read back, and how numbers, text
 // and blank rows come out.
 #include "core/io/spreadsheet.h"
+#include "core/io/spreadsheetreaders.h"
 #include "core/io/xlsxexport.h"
 
 #include <QFile>
@@ -23,6 +24,9 @@ private slots:
     void readsOwnExport();
     void refusesUnreadableFiles_data();
     void refusesUnreadableFiles();
+    void xlsReadApart();
+    void xlsHelperFailures_data();
+    void xlsHelperFailures();
 };
 
 void TstSpreadsheet::readsLibreOfficeFiles_data()
@@ -177,6 +181,51 @@ void TstSpreadsheet::refusesUnreadableFiles()
     QString error;
     QVERIFY(!Spreadsheet::read(f.fileName(), &error));
     QVERIFY(!error.isEmpty());
+}
+
+// A .xls file is read by the helper program, whatever its name: spaces, Chinese, a leading "-".
+void TstSpreadsheet::xlsReadApart()
+{
+    QVERIFY(!SpreadsheetReaders::xlsReaderProgram().isEmpty());
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("-商品 资料.xls"));
+    QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/import/goods.xls"), copy));
+    QString error;
+    const auto book = Spreadsheet::read(copy, &error);
+    QVERIFY2(book, qPrintable(error));
+    QVERIFY(book->sheetCount() > 0);
+    QVERIFY(!book->sheet(0).rows.isEmpty());
+}
+
+// A helper that crashes, answers nonsense or cannot be started gives an error and no workbook.
+void TstSpreadsheet::xlsHelperFailures_data()
+{
+    QTest::addColumn<QByteArray>("script"); // empty: the helper is missing
+    QTest::addColumn<QString>("error");
+    QTest::newRow("crashes") << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << QStringLiteral("文件已损坏");
+    QTest::newRow("answers nonsense") << QByteArray("#!/bin/sh\necho nonsense\n") << QStringLiteral("文件已损坏");
+    QTest::newRow("missing") << QByteArray() << QStringLiteral("无法启动");
+}
+
+void TstSpreadsheet::xlsHelperFailures()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString helper = dir.filePath(QStringLiteral("helper"));
+    if (!script.isEmpty()) {
+        QFile f(helper);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(script);
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    }
+    SpreadsheetReaders::setXlsReaderProgram(helper);
+    QString message;
+    const auto book = Spreadsheet::read(QFINDTESTDATA("fixtures/import/goods.xls"), &message);
+    SpreadsheetReaders::setXlsReaderProgram({});
+    QVERIFY(!book);
+    QVERIFY2(message.contains(error), qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TstSpreadsheet)

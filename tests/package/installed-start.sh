@@ -6,6 +6,7 @@
 # Usage: installed-start.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
+src=$(cd "$(dirname "$0")/../.." && pwd)
 root=$(mktemp -d /tmp/mirelo-package.XXXXXX)
 pids=()
 cleanup() {
@@ -22,10 +23,13 @@ deb=$(ls "$root"/out/mirelo_*.deb)
 echo "package: $(basename "$deb") ($(du -h "$deb" | cut -f1))"
 dpkg-deb --field "$deb" Depends | grep -q libqt6sql6-sqlite || fail "Depends lacks the SQLite driver"
 dpkg -x "$deb" "$root/tree"
-for f in usr/bin/mirelo usr/share/applications/mirelo.desktop \
+for f in usr/bin/mirelo usr/lib/mirelo/mirelo-xlsread usr/share/applications/mirelo.desktop \
          usr/share/icons/hicolor/scalable/apps/mirelo.svg usr/share/mirelo/Help.html; do
     [ -e "$root/tree/$f" ] || fail "the package has no $f"
 done
+# The program reads .xls files through its helper (usr/bin/../lib/mirelo).
+"$root/tree/usr/lib/mirelo/mirelo-xlsread" "$src/tests/core/fixtures/import/goods.xls" | grep -q . \
+    || fail "the installed .xls reader reads nothing"
 grep -q '^Categories=Office;' "$root/tree/usr/share/applications/mirelo.desktop" || fail "not in the Office category"
 ls "$root/tree/usr/share/mirelo/Reports" | grep -q . || fail "no report templates"
 ls "$root/tree/usr/share/mirelo/Excel" | grep -q . || fail "no import templates"
@@ -36,7 +40,8 @@ n=90
 while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
 Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+# Until it takes connections (its socket comes first; a busy machine may take seconds more).
+for _ in $(seq 1 300); do DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 mkdir -p "$root/home"
 env -u MIRELO_HOME -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$root/home" DISPLAY=":$n" \
     QT_QPA_PLATFORM=xcb "$root/tree/usr/bin/mirelo" >"$root/program.log" 2>&1 &

@@ -345,6 +345,16 @@ Engine engineOf(const QSqlDatabase &db)
     return db.driverName() == QLatin1String("QPSQL") ? Engine::PostgreSQL : Engine::SQLite;
 }
 
+::pg_conn *pgConnection(const QSqlDatabase &db)
+{
+    // Qt's PostgreSQL driver hands out its PGconn, named by the struct's tag.
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<::pg_conn *const *>(handle.constData());
+}
+
 Query exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     const StatementKind kind = kindOf(sql);

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+struct pg_conn; // libpq's connection (PGconn)
+
 // A failed database operation. `text()` is the provider's message, shown after the caller's
 // own fixed prefix; `code()` the provider's error code (SQLSTATE on PostgreSQL), empty for
 // errors of our own. Those that `Db` and `Transaction` raise are in the log as they are raised
@@ -100,6 +102,9 @@ QSqlDatabase createSqlite(const QString &connectionName, const QString &file);
 void close(const QString &connectionName);
 
 Engine engineOf(const QSqlDatabase &db);
+// The libpq connection under a PostgreSQL connection (nullptr on SQLite), for what Qt's driver
+// does not offer: cancelling a statement from another thread, COPY.
+::pg_conn *pgConnection(const QSqlDatabase &db);
 // Where an open connection leads, to open another one to the same database (a worker thread's).
 ConnectionSpec specOf(const QSqlDatabase &db);
 

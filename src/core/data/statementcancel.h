@@ -23,12 +23,10 @@ public:
     // From any thread; does nothing when not armed. Cancelling twice, or after the statement
     // ended, is harmless.
     void cancel();
-    bool cancelled() const;
 
 private:
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     void *m_handle = nullptr; // the server's cancel key for the armed connection (PGcancel)
-    bool m_cancelled = false;
 };
 
 using StatementCancelPtr = std::shared_ptr<StatementCancel>;

@@ -19,7 +19,7 @@ std::optional<Spreadsheet> Spreadsheet::read(const QString &fileName, QString *e
     else if (suffix == QLatin1String("csv"))
         ok = readOrcus(fileName, OrcusFormat::Csv, &raw, error);
     else if (suffix == QLatin1String("xls"))
-        ok = readFreexl(fileName, &raw, error);
+        ok = readFreexlApart(fileName, &raw, error);
     else if (error)
         *error = QStringLiteral("不支持的文件类型：%1").arg(fileName);
     if (!ok)

@@ -193,7 +193,7 @@ FirstRows firstRowsOnOwnConnection(const ConnectionSpec &spec, const QString &sq
             if (row % every != 0)
                 continue;
             if (!worker.wanted()) {
-                worker.cancel->cancel(); // the list was asked again: stop stepping, and the server
+                worker.cancel->cancel(); // the list was asked again: stop, here and on the server
                 break;
             }
             QVariantList first;
