@@ -285,6 +285,11 @@ QSqlDatabase open(const QString &name, const ConnectionSpec &spec)
         throw raised(pgPlace(spec), t);
     }
     exec(db, QStringLiteral("SET client_min_messages TO WARNING"));
+    // The server compiles a statement it costs high (a year's report) to machine code first:
+    // on the profit of a year that took longer than the statement itself (some 1.5 s of 3).
+    // A desktop's statements are short or read once, so they run as they are (servers before
+    // version 11 have no such setting).
+    exec(db, QStringLiteral("SELECT set_config('jit', 'off', false) WHERE current_setting('server_version_num')::int >= 110000"));
     return db;
 }
 

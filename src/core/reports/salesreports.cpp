@@ -11,9 +11,13 @@ using Reports::column;
 
 // One row per sold line, signed: Dir 1 a sale, -1 a return; Source 'W' wholesale, 'F' front desk.
 // The costed form adds each line's cost at its stock row's average cost today (Cost) and whether
-// that row is missing (NoCost): looked up once per line, so that a report groups only once.
-// EmpCode is the handler's employee code, '' on bills from before codes were kept.
-QString soldLines(bool costed)
+// that row is missing (NoCost), looked up once per line so that a report groups only once.
+// Where the lookup sits is the one difference between the engines: SQLite looks the row up in
+// each arm (by the stock table's primary key; after the union its planner takes the style
+// index and reads the table a second time), PostgreSQL after the union (one hash of the stock
+// table; in each arm it hashed the table once per arm). EmpCode is the handler's employee code,
+// '' on bills from before codes were kept.
+QString soldLines(bool costed, Engine engine)
 {
     struct Arm
     {
@@ -22,28 +26,31 @@ QString soldLines(bool costed)
     static constexpr Arm arms[] = {{"W", "1", "SXCH", "SXCH_2", ""},
                                    {"W", "-1", "SXTH", "SXTH_2", "0 - "},
                                    {"F", "1", "SXPOS", "SXPOS_2", ""}};
+    const QString cost = QStringLiteral("%1 * COALESCE(CASE WHEN k.SpCosQty = 0 THEN 0 ELSE k.SpMoney / k.SpCosQty END, 0)"
+                                        " AS Cost, CASE WHEN k.StockID IS NULL THEN 1 ELSE 0 END AS NoCost");
+    const QString lookup = QStringLiteral(" LEFT JOIN StockInfo k ON k.StockID = %1 AND k.SpCode = TRIM(%2.SpCode)"
+                                          " AND k.SpColor = COALESCE(TRIM(%2.SpColor), '') AND k.SpSize = COALESCE(TRIM(%2.SpSize), '')");
+    const bool inArms = costed && engine == Engine::SQLite;
     QStringList out;
     for (const Arm &a : arms) {
         QString arm = QStringLiteral("SELECT '%1' AS Source, %2 AS Dir, a.BillCode, a.dDate, a.IsSH, a.CKid AS StockID,"
                                      " a.UnitCode, a.TheUnit, a.SXMan AS Man, COALESCE(a.EmpCode, '') AS EmpCode, b.SpCode, b.SpName,"
                                      " b.SpKg, b.SpDw, b.SpColor, b.SpSize, %3b.SpQty AS Qty, %3b.SpMoney AS Amount")
                           .arg(QLatin1String(a.source), QLatin1String(a.dir), QLatin1String(a.sign));
-        if (costed)
-            arm += QStringLiteral(", (%1b.SpQty) * COALESCE(CASE WHEN k.SpCosQty = 0 THEN 0 ELSE k.SpMoney / k.SpCosQty END, 0)"
-                                  " AS Cost, CASE WHEN k.StockID IS NULL THEN 1 ELSE 0 END AS NoCost")
-                       .arg(QLatin1String(a.sign));
-        arm += QStringLiteral(" FROM %1 a JOIN %2 b ON b.BillCode = a.BillCode")
-                   .arg(QLatin1String(a.header), QLatin1String(a.lines));
-        if (costed)
-            arm += QStringLiteral(" LEFT JOIN StockInfo k ON k.StockID = a.CKid AND k.SpCode = TRIM(b.SpCode)"
-                                  " AND k.SpColor = COALESCE(TRIM(b.SpColor), '') AND k.SpSize = COALESCE(TRIM(b.SpSize), '')");
+        if (inArms)
+            arm += QStringLiteral(", ") + cost.arg(QStringLiteral("(%1b.SpQty)").arg(QLatin1String(a.sign)));
+        arm += QStringLiteral(" FROM %1 a JOIN %2 b ON b.BillCode = a.BillCode").arg(QLatin1String(a.header), QLatin1String(a.lines));
+        if (inArms)
+            arm += lookup.arg(QStringLiteral("a.CKid"), QStringLiteral("b"));
         out << arm;
     }
-    return out.join(QStringLiteral(" UNION ALL "));
+    const QString lines = out.join(QStringLiteral(" UNION ALL "));
+    if (!costed || inArms)
+        return lines;
+    return QStringLiteral("SELECT s.*, %1 FROM (%2) s").arg(cost.arg(QStringLiteral("s.Qty")), lines) + lookup.arg(QStringLiteral("s.StockID"), QStringLiteral("s"));
 }
 
-const QString Sold = soldLines(false);
-const QString SoldCosted = soldLines(true);
+const QString Sold = soldLines(false, Engine::SQLite);
 
 // Every filter in one text: an empty value filters nothing. The values, in order, come from
 // filterValues().
@@ -205,7 +212,7 @@ QString profitSql(Engine e, ProfitBy by)
                      profitMetrics(e, QStringLiteral("SUM(x.Qty)"), QStringLiteral("SUM(x.Amount)"),
                                    QStringLiteral("SUM(x.Cost)"), QStringLiteral("SUM(%1)").arg(pos),
                                    QStringLiteral("SUM(x.NoCost)")),
-                     SoldCosted, Where, pi.groupBy);
+                     soldLines(true, e), Where, pi.groupBy);
         if (pi.joins.isEmpty())
             return grouped;
         return QStringLiteral("SELECT g.*%1 FROM (%2) g%3").arg(pi.joined, grouped, pi.joins);
@@ -213,7 +220,7 @@ QString profitSql(Engine e, ProfitBy by)
     const QString sums =
         QStringLiteral("SELECT %1, SUM(x.Qty) AS Qty, SUM(x.Amount) AS Amount, SUM(x.Cost) AS Cost,"
                        " SUM(%2) AS PosQty, SUM(x.NoCost) AS NoCost FROM (%3) x%4 GROUP BY %5")
-            .arg(pi.select, pos, SoldCosted, Where, pi.groupBy);
+            .arg(pi.select, pos, soldLines(true, e), Where, pi.groupBy);
     return QStringLiteral("SELECT %1, %2 FROM (%3) g%4 GROUP BY %5")
         .arg(pi.joined,
              profitMetrics(e, QStringLiteral("SUM(g.Qty)"), QStringLiteral("SUM(g.Amount)"),
