@@ -466,6 +466,19 @@ void TstStockReports::profitPerVariantCost()
     const QList<QVariantMap> p = rows(db, SalesReports::profit(e, SalesReports::ProfitBy::Partner, Day, Day, f));
     QCOMPARE(total(p, "SpMoney"), total(r, "SpMoney"));
     QCOMPARE(total(p, "SpCost"), total(r, "SpCost"));
+    // Names are the goods list's; a style no longer in the list keeps the name on its lines.
+    QCOMPARE(red.value(QStringLiteral("SpName")).toString(), QStringLiteral("名A1"));
+    Db::exec(db, QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, SpKg, SpDw) VALUES ('A1', '衬衫', 'K1', '件')"));
+    Db::exec(db, QStringLiteral("INSERT INTO SXCH_2 (BillCode, Sh, SpCode, SpName, SpKg, SpDw, SpColor, SpSize, SpQty, SpMoney)"
+                                " VALUES ('X1', 2, 'Z9', '旧款', '旧规格', '条', '', '', 1, 10)"));
+    r = rows(db, SalesReports::profit(e, SalesReports::ProfitBy::Goods, Day, Day, f));
+    QCOMPARE(r.size(), 3);
+    for (const QVariantMap &row : r) {
+        const bool old = row.value(QStringLiteral("SpCode")).toString() == QStringLiteral("Z9");
+        QCOMPARE(row.value(QStringLiteral("SpName")).toString(), old ? QStringLiteral("旧款") : QStringLiteral("衬衫"));
+        QCOMPARE(row.value(QStringLiteral("SpKg")).toString(), old ? QStringLiteral("旧规格") : QStringLiteral("K1"));
+        QCOMPARE(row.value(QStringLiteral("SpDw")).toString(), old ? QStringLiteral("条") : QStringLiteral("件"));
+    }
 }
 
 void TstStockReports::profitEmployeeByUniqueName()

@@ -3,36 +3,39 @@
 #include "core/data/database.h"
 #include "core/pos/posreports.h"
 
+#include <optional>
+
 namespace SalesReports {
 namespace {
 
 using K = ColumnKind;
 using Reports::column;
 
+// The bills that sell: wholesale sales, wholesale returns and front-desk sales.
+struct Arm
+{
+    const char *source, *dir, *header, *lines, *sign;
+};
+constexpr Arm Arms[] = {{"W", "1", "SXCH", "SXCH_2", ""}, {"W", "-1", "SXTH", "SXTH_2", "0 - "}, {"F", "1", "SXPOS", "SXPOS_2", ""}};
+
 // One row per sold line, signed: Dir 1 a sale, -1 a return; Source 'W' wholesale, 'F' front desk.
-// The costed form adds each line's cost at its stock row's average cost today (Cost) and whether
+// Costed for an engine, it adds each line's cost at its stock row's average cost today (Cost) and whether
 // that row is missing (NoCost), looked up once per line so that a report groups only once.
 // Where the lookup sits is the one difference between the engines: SQLite looks the row up in
 // each arm (by the stock table's primary key; after the union its planner takes the style
 // index and reads the table a second time), PostgreSQL after the union (one hash of the stock
 // table; in each arm it hashed the table once per arm). EmpCode is the handler's employee code,
 // '' on bills from before codes were kept.
-QString soldLines(bool costed, Engine engine)
+QString soldLines(std::optional<Engine> costedFor = std::nullopt)
 {
-    struct Arm
-    {
-        const char *source, *dir, *header, *lines, *sign;
-    };
-    static constexpr Arm arms[] = {{"W", "1", "SXCH", "SXCH_2", ""},
-                                   {"W", "-1", "SXTH", "SXTH_2", "0 - "},
-                                   {"F", "1", "SXPOS", "SXPOS_2", ""}};
+    const bool costed = costedFor.has_value();
     const QString cost = QStringLiteral("%1 * COALESCE(CASE WHEN k.SpCosQty = 0 THEN 0 ELSE k.SpMoney / k.SpCosQty END, 0)"
                                         " AS Cost, CASE WHEN k.StockID IS NULL THEN 1 ELSE 0 END AS NoCost");
     const QString lookup = QStringLiteral(" LEFT JOIN StockInfo k ON k.StockID = %1 AND k.SpCode = TRIM(%2.SpCode)"
                                           " AND k.SpColor = COALESCE(TRIM(%2.SpColor), '') AND k.SpSize = COALESCE(TRIM(%2.SpSize), '')");
-    const bool inArms = costed && engine == Engine::SQLite;
+    const bool inArms = costedFor == Engine::SQLite;
     QStringList out;
-    for (const Arm &a : arms) {
+    for (const Arm &a : Arms) {
         QString arm = QStringLiteral("SELECT '%1' AS Source, %2 AS Dir, a.BillCode, a.dDate, a.IsSH, a.CKid AS StockID,"
                                      " a.UnitCode, a.TheUnit, a.SXMan AS Man, COALESCE(a.EmpCode, '') AS EmpCode, b.SpCode, b.SpName,"
                                      " b.SpKg, b.SpDw, b.SpColor, b.SpSize, %3b.SpQty AS Qty, %3b.SpMoney AS Amount")
@@ -50,7 +53,7 @@ QString soldLines(bool costed, Engine engine)
     return QStringLiteral("SELECT s.*, %1 FROM (%2) s").arg(cost.arg(QStringLiteral("s.Qty")), lines) + lookup.arg(QStringLiteral("s.StockID"), QStringLiteral("s"));
 }
 
-const QString Sold = soldLines(false, Engine::SQLite);
+const QString Sold = soldLines();
 
 // Every filter in one text: an empty value filters nothing. The values, in order, come from
 // filterValues().
@@ -130,6 +133,23 @@ QString salesSql(Engine e, Grouping g)
 // the bill's name (u), else ''.
 const QString HandlerCode = QStringLiteral("COALESCE(NULLIF(g.EmpCode, ''), u.EmpCode, '')");
 
+// A style's name, specification and unit as the goods list has them; a style no longer in the
+// list is named by its bills' lines. Joined to the grouped rows rather than carried through the
+// grouping: names sorted along with every sold line of a year cost a quarter of the report's time.
+QString goodsNames()
+{
+    QString out;
+    for (const char *field : {"SpName", "SpKg", "SpDw"}) {
+        QStringList fromLines;
+        for (const Arm &a : Arms)
+            fromLines << QStringLiteral("(SELECT MAX(l.%1) FROM %2 l WHERE l.SpCode = g.SpCode)")
+                             .arg(QLatin1String(field), QLatin1String(a.lines));
+        out += QStringLiteral(", CASE WHEN s.SpCode IS NULL THEN COALESCE(%1) ELSE s.%2 END AS %2")
+                   .arg(fromLines.join(QStringLiteral(", ")), QLatin1String(field));
+    }
+    return out;
+}
+
 struct ProfitInfo
 {
     QString select, groupBy; // the key and its names, over the sold lines x
@@ -144,12 +164,11 @@ ProfitInfo profitInfo(ProfitBy by)
 {
     switch (by) {
     case ProfitBy::Goods:
-        return {QStringLiteral("TRIM(x.SpCode) AS SpCode, MAX(x.SpName) AS SpName, MAX(x.SpKg) AS SpKg,"
-                               " MAX(x.SpDw) AS SpDw, COALESCE(TRIM(x.SpColor), '') AS SpColor,"
+        return {QStringLiteral("TRIM(x.SpCode) AS SpCode, COALESCE(TRIM(x.SpColor), '') AS SpColor,"
                                " COALESCE(TRIM(x.SpSize), '') AS SpSize"),
                 QStringLiteral("TRIM(x.SpCode), COALESCE(TRIM(x.SpColor), ''), COALESCE(TRIM(x.SpSize), '')"),
-                QString(),
-                QString(),
+                QStringLiteral(" LEFT JOIN ZlSpInfo s ON s.SpCode = g.SpCode"),
+                goodsNames(),
                 QString(),
                 {QStringLiteral("SpCode"), QStringLiteral("SpColor"), QStringLiteral("SpSize")},
                 {column("SpCode", "款号款式", K::Text, 100), column("SpName", "商品名称", K::Text, 120),
@@ -206,21 +225,23 @@ QString profitSql(Engine e, ProfitBy by)
     const ProfitInfo pi = profitInfo(by);
     const QString pos = QStringLiteral("CASE WHEN x.Source = 'F' THEN x.Qty ELSE 0 END");
     if (pi.regroupBy.isEmpty()) {
+        // The sums rounded once each; what follows from them is worked out per grouped row.
         const QString grouped =
-            QStringLiteral("SELECT %1, %2 FROM (%3) x%4 GROUP BY %5")
-                .arg(pi.select,
-                     profitMetrics(e, QStringLiteral("SUM(x.Qty)"), QStringLiteral("SUM(x.Amount)"),
-                                   QStringLiteral("SUM(x.Cost)"), QStringLiteral("SUM(%1)").arg(pos),
-                                   QStringLiteral("SUM(x.NoCost)")),
-                     soldLines(true, e), Where, pi.groupBy);
-        if (pi.joins.isEmpty())
-            return grouped;
-        return QStringLiteral("SELECT g.*%1 FROM (%2) g%3").arg(pi.joined, grouped, pi.joins);
+            QStringLiteral("SELECT %1, %2 AS SpQty, %3 AS SpMoney, %4 AS SpCost, %5 AS PosQty, SUM(x.NoCost) AS NoCost"
+                           " FROM (%6) x%7 GROUP BY %8")
+                .arg(pi.select, Dialect::roundMoney(e, QStringLiteral("SUM(x.Qty)")),
+                     Dialect::roundMoney(e, QStringLiteral("SUM(x.Amount)")),
+                     Dialect::roundMoney(e, QStringLiteral("SUM(x.Cost)")),
+                     Dialect::roundMoney(e, QStringLiteral("SUM(%1)").arg(pos)), soldLines(e), Where,
+                     pi.groupBy);
+        return QStringLiteral("SELECT g.*, CASE WHEN g.SpQty = 0 THEN 0 ELSE g.SpCost / g.SpQty END AS AvgCost,"
+                              " g.SpMoney - g.SpCost AS Profit%1 FROM (%2) g%3")
+            .arg(pi.joined, grouped, pi.joins);
     }
     const QString sums =
         QStringLiteral("SELECT %1, SUM(x.Qty) AS Qty, SUM(x.Amount) AS Amount, SUM(x.Cost) AS Cost,"
                        " SUM(%2) AS PosQty, SUM(x.NoCost) AS NoCost FROM (%3) x%4 GROUP BY %5")
-            .arg(pi.select, pos, soldLines(true, e), Where, pi.groupBy);
+            .arg(pi.select, pos, soldLines(e), Where, pi.groupBy);
     return QStringLiteral("SELECT %1, %2 FROM (%3) g%4 GROUP BY %5")
         .arg(pi.joined,
              profitMetrics(e, QStringLiteral("SUM(g.Qty)"), QStringLiteral("SUM(g.Amount)"),
