@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -61,7 +62,7 @@ QString receipt(const QSqlDatabase &db, int bank, const QStringList &bills)
     return MoneyStore::saveNew(db, BillKind::SXSK, h, lines, QStringLiteral("admin"));
 }
 
-// The confirmation's statements by hand, each prepared once.
+// The confirmation's statements by hand, each prepared once; the settled bills in one statement.
 struct Floor
 {
     QSqlQuery flip, partner, lines, settle, bankId, amounts, bank;
@@ -73,9 +74,10 @@ struct Floor
         flip.prepare(QStringLiteral("UPDATE SXSK SET IsSH = ?, SHMan = ? WHERE BillCode = ? AND IsSH = ?"));
         partner.prepare(QStringLiteral("SELECT UnitCode FROM SXSK WHERE BillCode = ?"));
         lines.prepare(QStringLiteral("SELECT BusBillCode, BillType, ThisGet FROM SXSK_2 WHERE BillCode = ?"));
-        settle.prepare(QStringLiteral("UPDATE SXCH SET GetedMoney = %1, NotGetMoney = %2 WHERE BillCode = ? AND UnitCode = ?"
-                                      " AND IsSH = TRUE AND %1 <= BillMoney")
-                           .arg(r("GetedMoney + ?"), r("NotGetMoney - ?")));
+        settle.prepare(QStringLiteral("UPDATE SXCH SET GetedMoney = %1, NotGetMoney = %2 FROM (SELECT BusBillCode AS code,"
+                                      " SUM(ThisGet) AS delta FROM SXSK_2 WHERE BillCode = ? GROUP BY BusBillCode) d"
+                                      " WHERE SXCH.BillCode = d.code AND SXCH.UnitCode = ? AND SXCH.IsSH = TRUE AND %1 <= SXCH.BillMoney")
+                           .arg(r("SXCH.GetedMoney + d.delta"), r("SXCH.NotGetMoney - d.delta")));
         bankId.prepare(QStringLiteral("SELECT BankID FROM SXSK WHERE BillCode = ?"));
         amounts.prepare(QStringLiteral("SELECT ThisGet FROM SXSK_2 WHERE BillCode = ?"));
         bank.prepare(QStringLiteral("UPDATE ZlBank SET BankMoney = %1 WHERE iID = ?").arg(r("BankMoney + ?")));
@@ -94,19 +96,14 @@ struct Floor
         const QString unit = partner.value(0).toString();
         lines.addBindValue(code);
         lines.exec();
-        QList<std::pair<QString, Money>> todo;
+        QSet<QString> bills;
         while (lines.next())
-            todo << std::pair(lines.value(0).toString(), Money::fromVariant(lines.value(2)));
-        std::sort(todo.begin(), todo.end());
-        for (const auto &[bill, amount] : todo) {
-            const QVariant v = Db::money(db, amount);
-            settle.addBindValue(v);
-            settle.addBindValue(v);
-            settle.addBindValue(bill);
-            settle.addBindValue(unit);
-            settle.addBindValue(v);
-            settle.exec();
-        }
+            bills.insert(lines.value(0).toString());
+        settle.addBindValue(code);
+        settle.addBindValue(unit);
+        settle.exec();
+        if (settle.numRowsAffected() != bills.size())
+            std::fprintf(stderr, "floor settled %d of %d bills\n", settle.numRowsAffected(), int(bills.size()));
         bankId.addBindValue(code);
         bankId.exec();
         bankId.next();

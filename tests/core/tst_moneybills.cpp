@@ -178,7 +178,8 @@ void TstMoneyBills::settlementRoundTrip_data()
     QTest::newRow("payment") << int(BillKind::JHFK) << -1;
 }
 
-// Settling a bill, a return and an opening balance, then cancelling, puts every figure back.
+// Settling a bill (named on two lines), a return and an opening balance, then cancelling, puts
+// every figure back.
 void TstMoneyBills::settlementRoundTrip()
 {
     QFETCH_GLOBAL(int, engine);
@@ -199,7 +200,8 @@ void TstMoneyBills::settlementRoundTrip()
     const QString back = goodsBill(db, kindOf(ret), "P1", "40");
     const QString init = opening(db, k.openingType, "P1", "50");
     const QString code = saveMoney(db, BillKind(kind), bank, "P1",
-                                   {settleLine(bill, sale.typeName, "60"), settleLine(back, ret.typeName, "-40"),
+                                   {settleLine(bill, sale.typeName, "35"), settleLine(back, ret.typeName, "-40"),
+                                    settleLine(bill, sale.typeName, "25"), // one bill on two lines
                                     settleLine(init, open.typeName, "50")});
     QCOMPARE(MoneyStore::load(db, BillKind(kind), code)->header.total, m("70"));
     QCOMPARE(int(BillConfirm::confirm(db, BillKind(kind), code, Op).status), int(Status::Ok));
@@ -282,6 +284,7 @@ void TstMoneyBills::refusedSettlements_data()
     QTest::newRow("other partner") << "partner" << u("不是本单据往来单位");
     QTest::newRow("cancelled meanwhile") << "cancelled" << u("已经去审");
     QTest::newRow("opening over") << "openingOver" << u("超过了未结金额");
+    QTest::newRow("over on two lines") << "overTwice" << u("超过了未结金额");
 }
 
 // A refused line rolls back the whole confirmation: the state, the account and the lines
@@ -302,6 +305,8 @@ void TstMoneyBills::refusedSettlements()
         lines << settleLine(target, "销售出货单", "30.0001");
     else if (fault == QLatin1String("sign"))
         lines << settleLine(target, "销售出货单", "-5");
+    else if (fault == QLatin1String("overTwice"))
+        lines << settleLine(target, "销售出货单", "20") << settleLine(target, "销售出货单", "10.0001");
     else if (fault == QLatin1String("openingOver"))
         lines << settleLine(init, "期初应收款", "20.01");
     else
