@@ -84,6 +84,7 @@ private slots:
     void refusedRowsListedAndSaved();
     void emptyCodeStops();
     void unreadableFile();
+    void enterPressesFocusedButton();
     void helpAndTemplates_data();
     void helpAndTemplates();
 
@@ -235,6 +236,27 @@ void TstExcelImport::unreadableFile()
     QVERIFY(!d.openFile(path));
     QVERIFY(p.lastText().startsWith(s("错误，是否安装excel2003:")));
     QCOMPARE(p.shown.last().title, s("错误提示"));
+}
+
+// The keyboard: Enter in a list box moves to the next box and starts nothing; Enter on a focused
+// button presses it.
+void TstExcelImport::enterPressesFocusedButton()
+{
+    ScriptedPrompter p;
+    QTemporaryDir dir;
+    TfrmExceltoEmp d;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QVERIFY(d.openFile(writeCsv(dir, QStringLiteral("职员.csv"), s("工号,姓名\nE1,张三\n"))));
+    QComboBox *cls = combo(&d, "cbbClass");
+    cls->setFocus();
+    QTest::keyClick(cls, Qt::Key_Return);
+    QVERIFY(!cls->hasFocus());
+    QVERIFY(p.shown.isEmpty());
+    auto *yes = d.findChild<QPushButton *>(QStringLiteral("btnYes"));
+    yes->setFocus();
+    QTest::keyClick(yes, Qt::Key_Return);
+    QTRY_COMPARE(p.lastText(), s("请选择职员类别，如果没有职员类别请在类别资料中新增。"));
 }
 
 void TstExcelImport::helpAndTemplates_data()

@@ -4,6 +4,7 @@
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 #include "core/io/xlsxexport.h"
+#include "ui/common/formhelpers.h"
 #include "ui/common/progresswindow.h"
 #include "ui/common/prompter.h"
 
@@ -189,6 +190,8 @@ TfrmExcelImport::TfrmExcelImport(MasterImport::Kind kind, QWidget *parent)
     connect(m_exportRefused, &QPushButton::clicked, this,
             &TfrmExcelImport::btnExportRefusedClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter presses a focused button and moves on from a list box; none is pressed from elsewhere.
+    FormHelpers::setupWindow(this);
     resize(900, 640);
 }
 
