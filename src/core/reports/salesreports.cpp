@@ -19,8 +19,9 @@ struct Arm
 constexpr Arm Arms[] = {{"W", "1", "SXCH", "SXCH_2", ""}, {"W", "-1", "SXTH", "SXTH_2", "0 - "}, {"F", "1", "SXPOS", "SXPOS_2", ""}};
 
 // One row per sold line, signed: Dir 1 a sale, -1 a return; Source 'W' wholesale, 'F' front desk.
-// Costed for an engine, it adds each line's cost at its stock row's average cost today (Cost) and whether
-// that row is missing (NoCost), looked up once per line so that a report groups only once.
+// Costed for an engine, it adds each line's cost at its stock row's average cost today (Cost)
+// and whether that row is missing (NoCost), looked up once per line so that a report groups
+// only once.
 // Where the lookup sits is the one difference between the engines: SQLite looks the row up in
 // each arm (by the stock table's primary key; after the union its planner takes the style
 // index and reads the table a second time), PostgreSQL after the union (one hash of the stock
