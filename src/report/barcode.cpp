@@ -16,6 +16,7 @@ struct SymbologyName
 };
 
 constexpr SymbologyName symbologies[] = {
+    {Symbology::Auto, "Auto", BARCODE_CODE128},
     {Symbology::Code128, "Code128", BARCODE_CODE128},
     {Symbology::Ean13, "EAN13", BARCODE_EANX},
     {Symbology::Code39, "Code39", BARCODE_CODE39},
@@ -39,6 +40,21 @@ struct SymbolDeleter
 {
     void operator()(zint_symbol *s) const { ZBarcode_Delete(s); }
 };
+
+// Thirteen digits whose last is the EAN check digit of the first twelve.
+bool isEan13(const QByteArray &bytes)
+{
+    if (bytes.size() != 13)
+        return false;
+    int sum = 0;
+    for (int i = 0; i < 13; ++i) {
+        if (bytes[i] < '0' || bytes[i] > '9')
+            return false;
+        if (i < 12)
+            sum += (bytes[i] - '0') * (i % 2 ? 3 : 1);
+    }
+    return (10 - sum % 10) % 10 == bytes[12] - '0';
+}
 
 bool isAscii(const QByteArray &bytes)
 {
@@ -77,6 +93,8 @@ std::shared_ptr<const BarcodePattern> encodeBarcode(Symbology symbology, const Q
     auto pattern = std::make_shared<BarcodePattern>();
     pattern->matrix = symbology == Symbology::QrCode;
     const QByteArray bytes = data.toUtf8();
+    if (symbology == Symbology::Auto)
+        symbology = isEan13(bytes) ? Symbology::Ean13 : Symbology::Code128;
     if (bytes.isEmpty()) {
         pattern->error = QStringLiteral("条码数据为空");
         return pattern;

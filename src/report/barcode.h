@@ -14,13 +14,14 @@ class QRectF;
 
 enum class Symbology
 {
+    Auto, // EAN-13 for 13 digits with a correct check digit (a maker's barcode), else Code128
     Code128,
     Ean13,
     Code39,
     QrCode
 };
 
-QString symbologyName(Symbology s); // "Code128", "EAN13", "Code39", "QR"
+QString symbologyName(Symbology s); // "Auto", "Code128", "EAN13", "Code39", "QR"
 bool symbologyFromName(const QString &name, Symbology *s);
 
 struct BarcodePattern

@@ -426,6 +426,24 @@ void TestReportOutput::eanCheckDigit()
         QVERIFY(!p->isValid());
         QVERIFY(!p->error.isEmpty());
     }
+    // Auto: a maker's EAN-13 prints as EAN-13; anything else, a wrong check digit or twelve
+    // digits included, as Code128 of exactly the data (a scanner then gives back what is stored).
+    struct AutoCase
+    {
+        const char *data;
+        bool ean;
+    };
+    for (const AutoCase &c : {AutoCase{"6901234567892", true}, AutoCase{"4006381333931", true},
+                              AutoCase{"6901234567890", false}, AutoCase{"690123456789", false},
+                              AutoCase{"K0001WHITEXL", false}, AutoCase{"69012345678920", false}}) {
+        const QString data = QString::fromLatin1(c.data);
+        auto p = encodeBarcode(Symbology::Auto, data);
+        QVERIFY2(p->isValid(), c.data);
+        QCOMPARE(p->text, data);
+        const auto same = encodeBarcode(c.ean ? Symbology::Ean13 : Symbology::Code128, data);
+        QCOMPARE(p->columns, same->columns);
+        QVERIFY(p->modules == same->modules);
+    }
     QVERIFY(!encodeBarcode(Symbology::Code128, QStringLiteral("中文"))->isValid());
     QVERIFY(!encodeBarcode(Symbology::QrCode, QString(5000, QLatin1Char('x')))->isValid());
     QVERIFY(encodeBarcode(Symbology::Code39, QStringLiteral("abc"))->isValid());

@@ -748,9 +748,10 @@ void TestShippedTemplates::labels()
                                           QDir::Files, QDir::Name))
         images << dir.filePath(f);
     QCOMPARE(images.size(), 3);
+    // Codes of the shop's own making print as Code128, a maker's EAN-13 as EAN-13.
     const QStringList expected = {QStringLiteral("CODE-128:A23010101"),
                                   QStringLiteral("CODE-128:B24100203"),
-                                  QStringLiteral("CODE-128:6901234567892")};
+                                  QStringLiteral("EAN-13:6901234567892")};
     for (int i = 0; i < images.size(); ++i) {
         RUN_OR_SKIP("zbarimg", (QStringList{QStringLiteral("-q"), images.at(i)}), &out);
         QCOMPARE(out.trimmed(), expected.at(i));

@@ -553,7 +553,8 @@ void TstLabelWindow::labelsScan()
     const QStringList images = QDir(dir.path()).entryList({QStringLiteral("labels-*.png")},
                                                           QDir::Files, QDir::Name);
     QCOMPARE(images.size(), 2);
-    const QStringList expected = {QStringLiteral("CODE-128:") + Ean,
+    // A maker's EAN-13 prints as EAN-13, any other code as Code128; both scan back as stored.
+    const QStringList expected = {QStringLiteral("EAN-13:") + Ean,
                                   QStringLiteral("CODE-128:") + LongCode};
     for (int i = 0; i < images.size(); ++i) {
         RUN_OR_SKIP("zbarimg", (QStringList{QStringLiteral("-q"), dir.filePath(images[i])}), &out);

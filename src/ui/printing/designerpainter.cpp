@@ -72,6 +72,9 @@ std::shared_ptr<const BarcodePattern> designPattern(const ReportObject &o)
     case Symbology::Ean13:
         sample = QStringLiteral("690123456789");
         break;
+    case Symbology::Auto:
+        sample = QStringLiteral("6901234567892");
+        break;
     case Symbology::QrCode:
         sample = QStringLiteral("Mirelo");
         break;
