@@ -134,7 +134,7 @@ QString salesSql(Engine e, Grouping g)
 // the bill's name (u), else ''.
 const QString HandlerCode = QStringLiteral("COALESCE(NULLIF(g.EmpCode, ''), u.EmpCode, '')");
 
-// A style's name, specification and unit as the goods list has them; a style no longer in the
+// A style's name, model (规格型号) and unit as the goods list has them; a style no longer in the
 // list is named by its bills' lines. Joined to the grouped rows rather than carried through the
 // grouping: names sorted along with every sold line of a year cost a quarter of the report's time.
 QString goodsNames()
