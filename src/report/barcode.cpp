@@ -11,16 +11,17 @@ namespace {
 struct SymbologyName
 {
     Symbology symbology;
-    const char *name;
+    const char *name;  // in template files
+    const char *title; // in the designer's list
     int zint;
 };
 
 constexpr SymbologyName symbologies[] = {
-    {Symbology::Auto, "Auto", BARCODE_CODE128},
-    {Symbology::Code128, "Code128", BARCODE_CODE128},
-    {Symbology::Ean13, "EAN13", BARCODE_EANX},
-    {Symbology::Code39, "Code39", BARCODE_CODE39},
-    {Symbology::QrCode, "QR", BARCODE_QRCODE},
+    {Symbology::Auto, "Auto", "自动（EAN13 或 Code128）", BARCODE_CODE128},
+    {Symbology::Code128, "Code128", "Code128", BARCODE_CODE128},
+    {Symbology::Ean13, "EAN13", "EAN13", BARCODE_EANX},
+    {Symbology::Code39, "Code39", "Code39", BARCODE_CODE39},
+    {Symbology::QrCode, "QR", "QR", BARCODE_QRCODE},
 };
 
 const SymbologyName &entry(Symbology s)
@@ -70,6 +71,11 @@ bool isAscii(const QByteArray &bytes)
 QString symbologyName(Symbology s)
 {
     return QString::fromLatin1(entry(s).name);
+}
+
+QString symbologyTitle(Symbology s)
+{
+    return QString::fromUtf8(entry(s).title);
 }
 
 bool symbologyFromName(const QString &name, Symbology *s)

@@ -22,6 +22,7 @@ enum class Symbology
 };
 
 QString symbologyName(Symbology s); // "Auto", "Code128", "EAN13", "Code39", "QR"
+QString symbologyTitle(Symbology s); // as the designer lists it: "自动（EAN13 或 Code128）", "Code128", ...
 bool symbologyFromName(const QString &name, Symbology *s);
 
 struct BarcodePattern

@@ -212,7 +212,7 @@ void DesignerProperties::buildObjectPage()
 
     m_symbology = new QComboBox(page);
     for (Symbology s : AllSymbologies)
-        m_symbology->addItem(s == Symbology::Auto ? QStringLiteral("自动（EAN13 或 Code128）") : symbologyName(s), int(s));
+        m_symbology->addItem(symbologyTitle(s), int(s));
     form->addRow(QStringLiteral("条码类型"), m_symbology);
     connect(m_symbology, &QComboBox::activated, this, [this](int index) {
         const auto s = Symbology(m_symbology->itemData(index).toInt());
