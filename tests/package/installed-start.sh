@@ -35,13 +35,14 @@ ls "$root/tree/usr/share/mirelo/Reports" | grep -q . || fail "no report template
 ls "$root/tree/usr/share/mirelo/Excel" | grep -q . || fail "no import templates"
 before=$(ls -A "$root/tree/usr/bin")
 
-# A display nobody uses.
-n=90
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of its own: Xvfb picks a free number itself (a fixed number can be taken by another
+# server that shares the abstract socket namespace but not /tmp) and writes it once it takes
+# connections. No reset when a client leaves, so the probe cannot race the program's connection.
+Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$root/display" >"$root/xvfb.log" 2>&1 &
 pids+=($!)
-# Until it takes connections (its socket comes first; a busy machine may take seconds more).
-for _ in $(seq 1 300); do DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 1 300); do [ -s "$root/display" ] && break; sleep 0.1; done
+n=$(head -n1 "$root/display" 2>/dev/null || true)
+[ -n "$n" ] || { cat "$root/xvfb.log" >&2; fail "Xvfb did not start"; }
 mkdir -p "$root/home"
 env -u MIRELO_HOME -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$root/home" DISPLAY=":$n" \
     QT_QPA_PLATFORM=xcb "$root/tree/usr/bin/mirelo" >"$root/program.log" 2>&1 &
@@ -50,7 +51,7 @@ for _ in $(seq 1 240); do
     if DISPLAY=":$n" xdotool search --name '^系统登陆$' >/dev/null 2>&1; then
         [ -d "$root/home/.local/share/Mirelo/data" ] || fail "no data folder in the user's home"
         [ "$(ls -A "$root/tree/usr/bin")" = "$before" ] || fail "the program wrote beside itself"
-        echo "the installed program reached the login window"
+        echo "the installed program reached the login window (display :$n)"
         exit 0
     fi
     kill -0 "${pids[1]}" 2>/dev/null || { cat "$root/program.log" >&2; fail "the program ended before its login window"; }
