@@ -2,6 +2,7 @@
 // shop whose bills are written here and confirmed through the posting. On both engines.
 #include "core/bills/billconfirm.h"
 #include "core/bills/billstore.h"
+#include "core/bills/stockposting.h"
 #include "core/bills/stockrebuild.h"
 #include "core/data/database.h"
 #include "core/pos/posstore.h"
@@ -478,6 +479,16 @@ void TstStockReports::profitPerVariantCost()
         QCOMPARE(row.value(QStringLiteral("SpName")).toString(), old ? QStringLiteral("旧款") : QStringLiteral("衬衫"));
         QCOMPARE(row.value(QStringLiteral("SpKg")).toString(), old ? QStringLiteral("旧规格") : QStringLiteral("K1"));
         QCOMPARE(row.value(QStringLiteral("SpDw")).toString(), old ? QStringLiteral("条") : QStringLiteral("件"));
+    }
+    // A row that holds stock but was never bought into (a stocktake gain) has no average: its
+    // sale costs 0 and is flagged like a line without a row.
+    StockPosting::post(db, 1, QStringLiteral("A1"), QStringLiteral("蓝"), QStringLiteral("M"), m("5"), m("0"), m("0"));
+    bill(db, BillKind::SXCH, Day, 1, {{"A1", "蓝", "M", "1", "100"}}, true, "C1");
+    for (const QVariantMap &row : rows(db, SalesReports::profit(e, SalesReports::ProfitBy::Goods, Day, Day, f))) {
+        const QString color = row.value(QStringLiteral("SpColor")).toString();
+        QCOMPARE(row.value(QStringLiteral("NoCost")).toInt(), color == QStringLiteral("黑") ? 0 : 1); // Z9 has no row either
+        if (color == QStringLiteral("蓝"))
+            QCOMPARE(Money::fromVariant(row.value(QStringLiteral("Profit"))), m("100"));
     }
 }
 

@@ -20,8 +20,8 @@ constexpr Arm Arms[] = {{"W", "1", "SXCH", "SXCH_2", ""}, {"W", "-1", "SXTH", "S
 
 // One row per sold line, signed: Dir 1 a sale, -1 a return; Source 'W' wholesale, 'F' front desk.
 // Costed for an engine, it adds each line's cost at its stock row's average cost today (Cost)
-// and whether that row is missing (NoCost), looked up once per line so that a report groups
-// only once.
+// and whether that cost is unknown (NoCost: the row is missing, or nothing bought into it ever
+// gave it an average), looked up once per line so that a report groups only once.
 // Where the lookup sits is the one difference between the engines: SQLite looks the row up in
 // each arm (by the stock table's primary key; after the union its planner takes the style
 // index and reads the table a second time), PostgreSQL after the union (one hash of the stock
@@ -31,7 +31,7 @@ QString soldLines(std::optional<Engine> costedFor = std::nullopt)
 {
     const bool costed = costedFor.has_value();
     const QString cost = QStringLiteral("%1 * COALESCE(CASE WHEN k.SpCosQty = 0 THEN 0 ELSE k.SpMoney / k.SpCosQty END, 0)"
-                                        " AS Cost, CASE WHEN k.StockID IS NULL THEN 1 ELSE 0 END AS NoCost");
+                                        " AS Cost, CASE WHEN k.StockID IS NULL OR k.SpCosQty = 0 THEN 1 ELSE 0 END AS NoCost");
     const QString lookup = QStringLiteral(" LEFT JOIN StockInfo k ON k.StockID = %1 AND k.SpCode = TRIM(%2.SpCode)"
                                           " AND k.SpColor = COALESCE(TRIM(%2.SpColor), '') AND k.SpSize = COALESCE(TRIM(%2.SpSize), '')");
     const bool inArms = costedFor == Engine::SQLite;

@@ -30,7 +30,8 @@ Reports::Report sales(Engine engine, Grouping g, Kind kind, const QDate &from, c
                       const Reports::Filters &f);
 
 // Profit at today's average cost of each sold line's own stock row (warehouse, style, colour,
-// size): a line whose row is missing counts at cost 0 and is counted in 无成本行数.
+// size): a line whose row is missing, or whose row never had goods bought in at a cost (only
+// stocktake gains, say), counts at cost 0 and is counted in 无成本行数.
 enum class ProfitBy
 {
     Goods,    // style, name, 规格 (SpKg), unit, colour, size

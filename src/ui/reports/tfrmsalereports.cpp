@@ -103,7 +103,7 @@ TfrmCountCos::TfrmCountCos(const Texts &texts, SalesReports::ProfitBy by, QWidge
     : TfrmStatReport(texts, State | Source, parent), m_by(by)
 {
     lblCostNote = new QLabel(QStringLiteral("提示：成本按每件商品（仓库、颜色、尺码）当前的平均成本计算，"
-                                            "不是销售当时的成本；没有库存记录的商品成本按0计，"
+                                            "不是销售当时的成本；没有库存记录或没有进货成本的商品成本按0计，"
                                             "并计入“无成本行数”。"),
                              this);
     lblCostNote->setObjectName(QStringLiteral("lblCostNote"));
