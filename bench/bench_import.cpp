@@ -1,7 +1,8 @@
 // Spreadsheet import: 100,000 goods rows, each with three colours and four sizes, so 100,000
 // styles and 1,200,000 variants, read from an .xlsx file and imported (checks and inserts in
-// one transaction). The floor is the same rows inserted by hand: two INSERTs prepared once,
-// every value bound, one transaction, in the same run on the same database.
+// one transaction). The floor is the same rows written by hand in the same run on the same
+// database, one transaction: on SQLite two INSERTs prepared once with every value bound, on
+// PostgreSQL one COPY per table of rows formatted straight from the sheet.
 // Goal: reading and importing together within 10 s.
 // Run: bench_import [rows]   (SQLite; PostgreSQL when MIRELO_TEST_PG is set)
 #include "benchsupport.h"
@@ -18,6 +19,8 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -70,9 +73,14 @@ void emptyGoods(const QSqlDatabase &db)
     Db::exec(db, QStringLiteral("DELETE FROM ZlSpInfo_2 WHERE SpCode LIKE 'B%'"));
     Db::exec(db, QStringLiteral("DELETE FROM ZlSpInfo WHERE SpCode LIKE 'B%'"));
     t.commit();
+    // The next run imports into tables as a shop has them, not into 1,200,000 dead rows that
+    // autovacuum would have cleared by then (on PostgreSQL every unique check visited them).
+    if (Db::engineOf(db) == Engine::PostgreSQL)
+        Db::exec(db, QStringLiteral("VACUUM ZlSpInfo_2, ZlSpInfo"));
 }
 
-// The same rows by hand: single-row INSERTs prepared once, values bound, one transaction.
+// The same rows by hand on SQLite: single-row INSERTs prepared once, values bound, one
+// transaction (in the process, a bound statement is the least there is).
 void insertByHand(const QSqlDatabase &db, const SheetTable &sheet, int classId)
 {
     QHash<QString, QString> colourCodes, sizeCodes;
@@ -119,6 +127,62 @@ void insertByHand(const QSqlDatabase &db, const SheetTable &sheet, int classId)
                     throw DbError(variant.lastError().text());
             }
     }
+    t.commit();
+}
+
+void copyIn(PGconn *c, const char *command, const QByteArray &rows)
+{
+    PGresult *r = PQexec(c, command);
+    const bool started = PQresultStatus(r) == PGRES_COPY_IN;
+    PQclear(r);
+    bool ok = started && PQputCopyData(c, rows.constData(), int(rows.size())) == 1;
+    if (started)
+        PQputCopyEnd(c, ok ? nullptr : "not sent");
+    while ((r = PQgetResult(c))) {
+        ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    if (!ok)
+        throw DbError(QString::fromUtf8(PQerrorMessage(c)));
+}
+
+// The same rows by hand on PostgreSQL: the two tables' rows written straight into COPY's text
+// format (the generated sheet holds no tab, line end or backslash) and sent in one COPY each,
+// one transaction.
+void copyByHand(const QSqlDatabase &db, const SheetTable &sheet, int classId)
+{
+    QHash<QString, QString> colourCodes, sizeCodes;
+    for (const auto &p : Goods::colours(db))
+        colourCodes.insert(p.second, p.first);
+    for (const auto &p : Goods::sizes(db))
+        sizeCodes.insert(p.second, p.first);
+    const QByteArray now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+    const QByteArray rule = Goods::defaultSnRule().toUtf8();
+    const QByteArray tail = '\t' + QByteArray::number(classId) + "\t启用\t" + now + '\t' + now + "\tadmin\t0\t\t" + rule + "\t\n";
+    QByteArray styles, variants;
+    for (const QStringList &row : sheet.rows) {
+        Money in, out;
+        Money::parse(row.at(7), &in);
+        Money::parse(row.at(8), &out);
+        for (int i : {0, 1, 2, 3, 6})
+            styles += row.at(i).toUtf8() + '\t';
+        styles += in.toString(4).toLatin1() + '\t' + out.toString(4).toLatin1() + '\t' + row.at(9).toUtf8() + tail;
+        const QByteArray code = row.at(0).toUtf8();
+        int sh = 0;
+        for (const QString &c : row.at(4).split(QLatin1Char(',')))
+            for (const QString &s : row.at(5).split(QLatin1Char(','))) {
+                const Goods::Codes codes = Goods::MakeSn(Goods::defaultSnRule(), row.at(0), QString(),
+                                                         colourCodes.value(c), sizeCodes.value(s), {});
+                variants += code + '\t' + QByteArray::number(++sh) + '\t' + c.toUtf8() + '\t' + s.toUtf8() + '\t'
+                            + codes.myCode.toUtf8() + '\t' + codes.sn.toUtf8() + "\t0\t0\n";
+            }
+    }
+    PGconn *c = Db::pgConnection(db);
+    Transaction t(db);
+    copyIn(c, "COPY ZlSpInfo (SpCode, SpName, SpKg, SpPinPai, SpDw, SpPrice, SpOutPrice, SpNote, ClassID, SpState,"
+              " InputDate, LastModDate, OperMan, SpPosPrice, JZ, SpSnKj, SpSN) FROM STDIN",
+           styles);
+    copyIn(c, "COPY ZlSpInfo_2 (SpCode, SH, SpColor, SpSize, MyCode, SpSn, SpHi, SpLow) FROM STDIN", variants);
     t.commit();
 }
 
@@ -171,7 +235,10 @@ int main(int argc, char *argv[])
 
             emptyGoods(db);
             t.start();
-            insertByHand(db, book->sheet(0), classId);
+            if (Db::engineOf(db) == Engine::PostgreSQL)
+                copyByHand(db, book->sheet(0), classId);
+            else
+                insertByHand(db, book->sheet(0), classId);
             floorMs << t.nsecsElapsed() / 1e6;
         }
     } catch (const DbError &e) {

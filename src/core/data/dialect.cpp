@@ -98,13 +98,6 @@ QString roundMoney(Engine engine, const QString &expr)
     return QStringLiteral("ROUND(%1, 4)").arg(expr);
 }
 
-QString jsonRows(Engine engine, const QString &alias)
-{
-    if (engine == Engine::PostgreSQL)
-        return QStringLiteral("json_array_elements(CAST(? AS json)) AS %1(value)").arg(alias);
-    return QStringLiteral("json_each(?) AS %1").arg(alias);
-}
-
 QString sumInUnits(Engine engine, const QString &expr)
 {
     if (engine == Engine::PostgreSQL)

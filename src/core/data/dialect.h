@@ -36,9 +36,4 @@ QString roundMoney(Engine engine, const QString &expr);
 // drift once the total is large and the rows many; their integer units add exactly.
 QString sumInUnits(Engine engine, const QString &expr);
 
-// A FROM item over the elements of a JSON array bound as one text ("?"), named `alias`, whose
-// column `value` holds each element (read its fields with `alias.value->>0`, ...): one bound
-// value carries a whole batch of rows into a set-based INSERT ... SELECT.
-QString jsonRows(Engine engine, const QString &alias);
-
 } // namespace Dialect

@@ -2,6 +2,7 @@
 
 #include "core/data/database.h"
 #include "core/data/dialect.h"
+#include "core/data/pgcopy.h"
 #include "core/data/schema.h"
 #include "core/io/xlsxexport.h"
 #include "core/masterdata/goods.h"
@@ -9,6 +10,8 @@
 
 #include <QDateTime>
 #include <QSet>
+
+#include <optional>
 
 namespace MasterImport {
 
@@ -156,36 +159,37 @@ QString q(const char *s)
     return QString::fromUtf8(s);
 }
 
-// Rows per multi-row INSERT, within both engines' limits on bound values. Larger batches
-// gained nothing measurable on SQLite: the cost per bound value is the driver's.
+// Rows per multi-row INSERT, within SQLite's limit on bound values. Larger batches gained
+// nothing measurable: the cost per bound value is the driver's.
 constexpr int MaxBoundValues = 30000;
 constexpr int MaxBatchRows = 50;
 
-// Rows go to the database in multi-row INSERTs of a fixed size (one prepared text); the last
-// few go one by one through the single-row text.
+// The records. SQLite takes them in multi-row INSERTs of a fixed size (one prepared text), the
+// last few one by one through the single-row text. PostgreSQL takes them through COPY: over
+// the socket every statement is a text to send and parse.
 class BulkInsert
 {
 public:
-    // `constantColumns` take the SQL literals `constants` in every row (no bound values).
-    BulkInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns,
-               const QString &constantColumns = {}, const QString &constants = {})
+    BulkInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns)
         : m_db(db), m_width(columns.size())
     {
-        m_batch = qMax(1, qMin(MaxBatchRows, MaxBoundValues / m_width));
-        QString names = columns.join(QStringLiteral(", "));
-        QStringList marks(m_width, QStringLiteral("?"));
-        if (!constantColumns.isEmpty()) {
-            names += QStringLiteral(", ") + constantColumns;
-            marks << constants;
+        if (Db::engineOf(db) == Engine::PostgreSQL) {
+            m_copy.emplace(db, table, columns);
+            return;
         }
-        const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, names);
-        const QString one = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        m_batch = qMax(1, qMin(MaxBatchRows, MaxBoundValues / m_width));
+        const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QStringLiteral(", ")));
+        const QString one = QLatin1Char('(') + QStringList(m_width, QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
         m_single = head + one;
         m_multi = head + QStringList(m_batch, one).join(QStringLiteral(", "));
         m_pending.reserve(m_batch * m_width);
     }
     void add(const QVariantList &row)
     {
+        if (m_copy) {
+            m_copy->add(row);
+            return;
+        }
         m_pending += row;
         if (++m_rows == m_batch) {
             Db::exec(m_db, m_multi, m_pending);
@@ -195,6 +199,10 @@ public:
     }
     void flush()
     {
+        if (m_copy) {
+            m_copy->flush();
+            return;
+        }
         for (int r = 0; r < m_rows; ++r)
             Db::exec(m_db, m_single, m_pending.mid(r * m_width, m_width));
         m_pending.clear();
@@ -204,32 +212,44 @@ public:
 private:
     QSqlDatabase m_db;
     int m_width;
+    std::optional<PgCopy> m_copy;
     int m_batch = 1;
     int m_rows = 0;
     QString m_single, m_multi;
     QVariantList m_pending;
 };
 
-// The variants, the bulk of a goods import, go as JSON arrays of rows: one bound text per
-// batch instead of six bound values a row (the driver's cost per bound value was most of the
-// import's time), unpacked by the database in one INSERT ... SELECT.
+// The variants, the bulk of a goods import (twelve a row in a supplier's list). SQLite takes
+// them as JSON arrays of rows: one bound text per batch instead of six bound values a row (the
+// driver's cost per bound value was most of the import's time), unpacked by one
+// INSERT ... SELECT. PostgreSQL takes them through COPY, like the records.
 class VariantInsert
 {
 public:
     static constexpr int Batch = 1000;
 
-    explicit VariantInsert(const QSqlDatabase &db)
-        : m_db(db),
-          m_sql(QStringLiteral("INSERT INTO ZlSpInfo_2 (SpCode, SH, SpColor, SpSize, MyCode, SpSn,"
-                               " SpHi, SpLow) SELECT v.value->>0, CAST(v.value->>1 AS INTEGER),"
-                               " v.value->>2, v.value->>3, v.value->>4, v.value->>5, 0, 0 FROM ")
-                + Dialect::jsonRows(Db::engineOf(db), QStringLiteral("v")))
+    explicit VariantInsert(const QSqlDatabase &db) : m_db(db)
     {
+        if (Db::engineOf(db) == Engine::PostgreSQL) {
+            m_copy.emplace(db, QStringLiteral("ZlSpInfo_2"),
+                           QStringList{QStringLiteral("SpCode"), QStringLiteral("SH"), QStringLiteral("SpColor"),
+                                       QStringLiteral("SpSize"), QStringLiteral("MyCode"), QStringLiteral("SpSn"),
+                                       QStringLiteral("SpHi"), QStringLiteral("SpLow")});
+            return;
+        }
+        m_sql = QStringLiteral("INSERT INTO ZlSpInfo_2 (SpCode, SH, SpColor, SpSize, MyCode, SpSn,"
+                               " SpHi, SpLow) SELECT v.value->>0, CAST(v.value->>1 AS INTEGER),"
+                               " v.value->>2, v.value->>3, v.value->>4, v.value->>5, 0, 0"
+                               " FROM json_each(?) AS v");
         m_json.reserve(Batch * 64);
     }
     void add(const QString &code, int sh, const QString &colour, const QString &size,
              const QString &myCode, const QString &sn)
     {
+        if (m_copy) {
+            m_copy->add({code, sh, colour, size, myCode, sn, 0, 0});
+            return;
+        }
         m_json += m_rows ? QStringLiteral(",[") : QStringLiteral("[[");
         appendString(code);
         m_json += QLatin1Char(',') + QString::number(sh) + QLatin1Char(',');
@@ -246,6 +266,10 @@ public:
     }
     void flush()
     {
+        if (m_copy) {
+            m_copy->flush();
+            return;
+        }
         if (m_rows == 0)
             return;
         m_json += QLatin1Char(']');
@@ -272,6 +296,7 @@ private:
     }
 
     QSqlDatabase m_db;
+    std::optional<PgCopy> m_copy;
     QString m_sql;
     QString m_json;
     int m_rows = 0;
