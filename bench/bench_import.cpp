@@ -2,7 +2,7 @@
 // styles and 1,200,000 variants, read from an .xlsx file and imported (checks and inserts in
 // one transaction). The floor is the same rows written by hand in the same run on the same
 // database, one transaction: on SQLite two INSERTs prepared once with every value bound, on
-// PostgreSQL one COPY per table of rows formatted straight from the sheet.
+// PostgreSQL one COPY per table of rows formatted straight from the sheet, streamed.
 // Goal: reading and importing together within 10 s.
 // Run: bench_import [rows]   (SQLite; PostgreSQL when MIRELO_TEST_PG is set)
 #include "benchsupport.h"
@@ -79,15 +79,22 @@ void emptyGoods(const QSqlDatabase &db)
         Db::exec(db, QStringLiteral("VACUUM ZlSpInfo_2, ZlSpInfo"));
 }
 
+// The colours' and the sizes' codes by their names.
+std::pair<QHash<QString, QString>, QHash<QString, QString>> codesByName(const QSqlDatabase &db)
+{
+    QHash<QString, QString> colours, sizes;
+    for (const auto &p : Goods::colours(db))
+        colours.insert(p.second, p.first);
+    for (const auto &p : Goods::sizes(db))
+        sizes.insert(p.second, p.first);
+    return {colours, sizes};
+}
+
 // The same rows by hand on SQLite: single-row INSERTs prepared once, values bound, one
 // transaction (in the process, a bound statement is the least there is).
 void insertByHand(const QSqlDatabase &db, const SheetTable &sheet, int classId)
 {
-    QHash<QString, QString> colourCodes, sizeCodes;
-    for (const auto &p : Goods::colours(db))
-        colourCodes.insert(p.second, p.first);
-    for (const auto &p : Goods::sizes(db))
-        sizeCodes.insert(p.second, p.first);
+    const auto [colourCodes, sizeCodes] = codesByName(db);
     Transaction t(db, Transaction::Lock::Immediate);
     QSqlQuery style(db), variant(db);
     style.prepare(QStringLiteral(
@@ -130,59 +137,88 @@ void insertByHand(const QSqlDatabase &db, const SheetTable &sheet, int classId)
     t.commit();
 }
 
-void copyIn(PGconn *c, const char *command, const QByteArray &rows)
+// One COPY of rows written by hand, sent in pieces while the rows are made, so that the
+// server stores rows while the next ones are formatted.
+class CopyStream
 {
-    PGresult *r = PQexec(c, command);
-    const bool started = PQresultStatus(r) == PGRES_COPY_IN;
-    PQclear(r);
-    bool ok = started && PQputCopyData(c, rows.constData(), int(rows.size())) == 1;
-    if (started)
-        PQputCopyEnd(c, ok ? nullptr : "not sent");
-    while ((r = PQgetResult(c))) {
-        ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+public:
+    CopyStream(PGconn *c, const char *command) : m_c(c)
+    {
+        PGresult *r = PQexec(c, command);
+        const bool started = PQresultStatus(r) == PGRES_COPY_IN;
         PQclear(r);
+        if (!started)
+            throw DbError(QString::fromUtf8(PQerrorMessage(c)));
     }
-    if (!ok)
-        throw DbError(QString::fromUtf8(PQerrorMessage(c)));
-}
+    QByteArray &rows() { return m_rows; }
+    void rowDone()
+    {
+        if (m_rows.size() >= 256 << 10)
+            send();
+    }
+    void end()
+    {
+        send();
+        bool ok = PQputCopyEnd(m_c, nullptr) == 1;
+        while (PGresult *r = PQgetResult(m_c)) {
+            ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+        }
+        if (!ok)
+            throw DbError(QString::fromUtf8(PQerrorMessage(m_c)));
+    }
+
+private:
+    void send()
+    {
+        if (!m_rows.isEmpty() && PQputCopyData(m_c, m_rows.constData(), int(m_rows.size())) != 1)
+            throw DbError(QString::fromUtf8(PQerrorMessage(m_c)));
+        m_rows.clear();
+    }
+    PGconn *m_c;
+    QByteArray m_rows;
+};
 
 // The same rows by hand on PostgreSQL: the two tables' rows written straight into COPY's text
-// format (the generated sheet holds no tab, line end or backslash) and sent in one COPY each,
-// one transaction.
+// format (the generated sheet holds no tab, line end or backslash) and streamed in one COPY
+// each, one transaction.
 void copyByHand(const QSqlDatabase &db, const SheetTable &sheet, int classId)
 {
-    QHash<QString, QString> colourCodes, sizeCodes;
-    for (const auto &p : Goods::colours(db))
-        colourCodes.insert(p.second, p.first);
-    for (const auto &p : Goods::sizes(db))
-        sizeCodes.insert(p.second, p.first);
+    const auto [colourCodes, sizeCodes] = codesByName(db);
     const QByteArray now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
-    const QByteArray rule = Goods::defaultSnRule().toUtf8();
+    const QString ruleText = Goods::defaultSnRule();
+    const QByteArray rule = ruleText.toUtf8();
     const QByteArray tail = '\t' + QByteArray::number(classId) + "\t启用\t" + now + '\t' + now + "\tadmin\t0\t\t" + rule + "\t\n";
-    QByteArray styles, variants;
+    PGconn *c = Db::pgConnection(db);
+    Transaction t(db);
+    CopyStream styles(c, "COPY ZlSpInfo (SpCode, SpName, SpKg, SpPinPai, SpDw, SpPrice, SpOutPrice, SpNote,"
+                         " ClassID, SpState, InputDate, LastModDate, OperMan, SpPosPrice, JZ, SpSnKj, SpSN) FROM STDIN");
     for (const QStringList &row : sheet.rows) {
         Money in, out;
         Money::parse(row.at(7), &in);
         Money::parse(row.at(8), &out);
+        QByteArray &text = styles.rows();
         for (int i : {0, 1, 2, 3, 6})
-            styles += row.at(i).toUtf8() + '\t';
-        styles += in.toString(4).toLatin1() + '\t' + out.toString(4).toLatin1() + '\t' + row.at(9).toUtf8() + tail;
+            text += row.at(i).toUtf8() + '\t';
+        text += in.toString(4).toLatin1() + '\t' + out.toString(4).toLatin1() + '\t' + row.at(9).toUtf8() + tail;
+        styles.rowDone();
+    }
+    styles.end();
+    CopyStream variants(c, "COPY ZlSpInfo_2 (SpCode, SH, SpColor, SpSize, MyCode, SpSn, SpHi, SpLow) FROM STDIN");
+    for (const QStringList &row : sheet.rows) {
         const QByteArray code = row.at(0).toUtf8();
         int sh = 0;
-        for (const QString &c : row.at(4).split(QLatin1Char(',')))
-            for (const QString &s : row.at(5).split(QLatin1Char(','))) {
-                const Goods::Codes codes = Goods::MakeSn(Goods::defaultSnRule(), row.at(0), QString(),
-                                                         colourCodes.value(c), sizeCodes.value(s), {});
-                variants += code + '\t' + QByteArray::number(++sh) + '\t' + c.toUtf8() + '\t' + s.toUtf8() + '\t'
-                            + codes.myCode.toUtf8() + '\t' + codes.sn.toUtf8() + "\t0\t0\n";
+        for (const QString &colour : row.at(4).split(QLatin1Char(',')))
+            for (const QString &size : row.at(5).split(QLatin1Char(','))) {
+                const Goods::Codes codes = Goods::MakeSn(ruleText, row.at(0), QString(),
+                                                         colourCodes.value(colour), sizeCodes.value(size), {});
+                variants.rows() += code + '\t' + QByteArray::number(++sh) + '\t' + colour.toUtf8() + '\t'
+                                   + size.toUtf8() + '\t' + codes.myCode.toUtf8() + '\t' + codes.sn.toUtf8()
+                                   + "\t0\t0\n";
             }
+        variants.rowDone();
     }
-    PGconn *c = Db::pgConnection(db);
-    Transaction t(db);
-    copyIn(c, "COPY ZlSpInfo (SpCode, SpName, SpKg, SpPinPai, SpDw, SpPrice, SpOutPrice, SpNote, ClassID, SpState,"
-              " InputDate, LastModDate, OperMan, SpPosPrice, JZ, SpSnKj, SpSN) FROM STDIN",
-           styles);
-    copyIn(c, "COPY ZlSpInfo_2 (SpCode, SH, SpColor, SpSize, MyCode, SpSn, SpHi, SpLow) FROM STDIN", variants);
+    variants.end();
     t.commit();
 }
 

@@ -7,7 +7,9 @@
 #include <QTest>
 
 // Rows sent through COPY come back exactly as given, whatever their texts hold, in however
-// many chunks; a refused chunk throws and the transaction takes back the chunks before it.
+// many chunks, each its own COPY or one COPY streamed; a refused chunk throws and the
+// transaction takes back the chunks before it; a writer given up mid-stream leaves the
+// connection to the rollback.
 class TstPgCopy : public QObject
 {
     Q_OBJECT
@@ -15,10 +17,19 @@ class TstPgCopy : public QObject
 private slots:
     void init();
     void cleanup() { m_scratch.reset(); }
+    void valuesComeBackAcrossChunks_data() { modes(); }
     void valuesComeBackAcrossChunks();
+    void refusedChunkRollsBackEarlierChunks_data() { modes(); }
     void refusedChunkRollsBackEarlierChunks();
+    void givenUpStreamRollsBack();
 
 private:
+    static void modes()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("chunks") << int(PgCopy::Mode::Chunks);
+        QTest::newRow("stream") << int(PgCopy::Mode::Stream);
+    }
     std::unique_ptr<TestDb::Scratch> m_scratch;
 };
 
@@ -45,6 +56,7 @@ void TstPgCopy::init()
 
 void TstPgCopy::valuesComeBackAcrossChunks()
 {
+    QFETCH(int, mode);
     const QSqlDatabase db = m_scratch->db();
     const QStringList texts{QStringLiteral("藏\"青\\2\t"), QStringLiteral("两\n行\r"), QStringLiteral("\\N"),
                             QStringLiteral("M' OR '1'='1"), QString(), QStringLiteral("")};
@@ -52,7 +64,7 @@ void TstPgCopy::valuesComeBackAcrossChunks()
     const QDateTime at(day, QTime(23, 59, 58));
     {
         Transaction t(db);
-        PgCopy copy(db, QStringLiteral("CopyT"), Columns, 64); // a chunk every row or two
+        PgCopy copy(db, QStringLiteral("CopyT"), Columns, PgCopy::Mode(mode), 64); // a chunk every row or two
         for (int i = 0; i < texts.size(); ++i) {
             const QVariant text = texts[i].isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(texts[i]);
             copy.add({QStringLiteral("k%1").arg(i), text, i % 2 == 0, day.addDays(i), at, QStringLiteral("12.3456"), i});
@@ -76,11 +88,12 @@ void TstPgCopy::valuesComeBackAcrossChunks()
 
 void TstPgCopy::refusedChunkRollsBackEarlierChunks()
 {
+    QFETCH(int, mode);
     const QSqlDatabase db = m_scratch->db();
     const QVariant none(QMetaType::fromType<QString>());
     try {
         Transaction t(db);
-        PgCopy copy(db, QStringLiteral("CopyT"), Columns, 16);
+        PgCopy copy(db, QStringLiteral("CopyT"), Columns, PgCopy::Mode(mode), 16);
         for (int i = 0; i < 5; ++i)
             copy.add({QStringLiteral("k%1").arg(i), none, none, none, none, none, none});
         copy.add({QStringLiteral("k1"), none, none, none, none, none, none}); // a key already sent
@@ -96,6 +109,22 @@ void TstPgCopy::refusedChunkRollsBackEarlierChunks()
     PgCopy again(db, QStringLiteral("CopyT"), Columns);
     again.add({QStringLiteral("k1"), none, none, none, none, none, none});
     again.flush();
+    QCOMPARE(count(db), 1);
+}
+
+void TstPgCopy::givenUpStreamRollsBack()
+{
+    const QSqlDatabase db = m_scratch->db();
+    const QVariant none(QMetaType::fromType<QString>());
+    {
+        Transaction t(db);
+        PgCopy copy(db, QStringLiteral("CopyT"), Columns, PgCopy::Mode::Stream, 16);
+        for (int i = 0; i < 5; ++i)
+            copy.add({QStringLiteral("k%1").arg(i), none, none, none, none, none, none});
+        // Cancelled here: the writer ends its COPY as refused, the transaction rolls back.
+    }
+    QCOMPARE(count(db), 0);
+    Db::exec(db, QStringLiteral("INSERT INTO CopyT (K) VALUES ('k0')"));
     QCOMPARE(count(db), 1);
 }
 

@@ -53,20 +53,37 @@ DbError failed(PGconn *c, const PGresult *r, const QString &table, const QByteAr
     if (text.isEmpty())
         text = QString::fromUtf8(PQerrorMessage(c)).trimmed().section(QLatin1Char('\n'), 0, 0);
     const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
-    qCWarning(lcDb).noquote() << QString::fromUtf8(command) << QStringLiteral("failed:") << text
-                              << (code.isEmpty() ? QString() : QStringLiteral("[%1]").arg(code));
+    if (code == QLatin1String("57014")) // given up on purpose (query_canceled)
+        qCInfo(lcDb).noquote() << QString::fromUtf8(command) << QStringLiteral("given up:") << text;
+    else
+        qCWarning(lcDb).noquote() << QString::fromUtf8(command) << QStringLiteral("failed:") << text
+                                  << (code.isEmpty() ? QString() : QStringLiteral("[%1]").arg(code));
     return DbError(QStringLiteral("%1: %2").arg(table, text), code);
 }
 
 } // namespace
 
-PgCopy::PgCopy(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+PgCopy::PgCopy(const QSqlDatabase &db, const QString &table, const QStringList &columns, Mode mode,
                qsizetype chunkBytes)
     : m_db(db), m_table(table),
       m_command(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))).toUtf8()),
-      m_chunkBytes(chunkBytes)
+      m_mode(mode),
+      // Streamed rows go in small chunks, so the server starts on them early; a COPY of its
+      // own per chunk pays a round trip, so those chunks are larger.
+      m_chunkBytes(chunkBytes > 0 ? chunkBytes : mode == Mode::Stream ? 256 << 10 : 4 << 20)
 {
-    m_rows.reserve(qMin<qsizetype>(chunkBytes + 4096, 64 << 20));
+    m_rows.reserve(m_chunkBytes + 4096);
+}
+
+PgCopy::~PgCopy()
+{
+    if (m_open) {
+        try {
+            end("the rows were given up");
+        } catch (const DbError &) {
+            // Expected: the server refuses the COPY it was told to give up.
+        }
+    }
 }
 
 void PgCopy::add(const QVariantList &values)
@@ -77,14 +94,23 @@ void PgCopy::add(const QVariantList &values)
         appendValue(m_rows, values[i]);
     }
     m_rows += '\n';
-    if (m_rows.size() >= m_chunkBytes)
-        flush();
+    if (m_rows.size() >= m_chunkBytes) {
+        send();
+        if (m_mode == Mode::Chunks)
+            end(nullptr);
+    }
 }
 
 void PgCopy::flush()
 {
-    if (m_rows.isEmpty())
-        return;
+    if (!m_rows.isEmpty())
+        send();
+    if (m_open)
+        end(nullptr);
+}
+
+void PgCopy::start()
+{
     PGconn *c = Db::pgConnection(m_db);
     if (!c)
         throw DbError(QStringLiteral("no PostgreSQL connection to copy into"));
@@ -95,17 +121,35 @@ void PgCopy::flush()
         throw e;
     }
     PQclear(r);
-    const bool sent = PQputCopyData(c, m_rows.constData(), int(m_rows.size())) == 1;
-    PQputCopyEnd(c, sent ? nullptr : "not sent");
+    m_open = true;
+}
+
+void PgCopy::send()
+{
+    if (!m_open)
+        start();
+    const bool sent = PQputCopyData(Db::pgConnection(m_db), m_rows.constData(), int(m_rows.size())) == 1;
     m_rows.clear();
-    std::optional<DbError> error;
+    // The server has refused rows already (it stops taking data once it has): its error
+    // is the result of ending the COPY.
     if (!sent)
-        error = failed(c, nullptr, m_table, m_command);
-    while ((r = PQgetResult(c))) {
+        end("not sent");
+}
+
+// Ends the COPY, as done or (with a reason) as refused, and throws the server's error if any.
+void PgCopy::end(const char *refusal)
+{
+    PGconn *c = Db::pgConnection(m_db);
+    m_open = false;
+    const bool ended = PQputCopyEnd(c, refusal) == 1;
+    std::optional<DbError> error;
+    while (PGresult *r = PQgetResult(c)) {
         if (!error && PQresultStatus(r) != PGRES_COMMAND_OK)
             error = failed(c, r, m_table, m_command);
         PQclear(r);
     }
+    if (!error && !ended)
+        error = failed(c, nullptr, m_table, m_command);
     if (error)
         throw *error;
 }

@@ -174,7 +174,7 @@ public:
         : m_db(db), m_width(columns.size())
     {
         if (Db::engineOf(db) == Engine::PostgreSQL) {
-            m_copy.emplace(db, table, columns);
+            m_copy.emplace(db, table, columns, PgCopy::Mode::Stream);
             return;
         }
         m_batch = qMax(1, qMin(MaxBatchRows, MaxBoundValues / m_width));
@@ -234,7 +234,8 @@ public:
             m_copy.emplace(db, QStringLiteral("ZlSpInfo_2"),
                            QStringList{QStringLiteral("SpCode"), QStringLiteral("SH"), QStringLiteral("SpColor"),
                                        QStringLiteral("SpSize"), QStringLiteral("MyCode"), QStringLiteral("SpSn"),
-                                       QStringLiteral("SpHi"), QStringLiteral("SpLow")});
+                                       QStringLiteral("SpHi"), QStringLiteral("SpLow")},
+                           PgCopy::Mode::Stream);
             return;
         }
         m_sql = QStringLiteral("INSERT INTO ZlSpInfo_2 (SpCode, SH, SpColor, SpSize, MyCode, SpSn,"
@@ -667,7 +668,7 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
         return out;
     }
 
-    // ---- insert: one transaction, prepared multi-row statements ----
+    // ---- insert: one transaction, the records and then the variants ----
     QStringList columns;
     QList<const Field *> stored;
     for (const Field &f : s.fields)
@@ -742,10 +743,20 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
             values << zero << zero << nonNull({});
         records.add(values);
         ++out.records;
+        if (!makesVariants && !step()) {
+            out.status = Outcome::Status::Cancelled;
+            return out; // the transaction rolls back
+        }
+    }
+    records.flush();
 
-        if (makesVariants) {
+    // The variants after all the records: on PostgreSQL each table is one COPY streamed while
+    // the rows are made, and a connection carries one COPY at a time.
+    if (makesVariants) {
+        for (const QString &code : codesInOrder) {
             int sh = 0;
-            const QString goodsSn = sheet.cell(row, columnOf(s.fields.at(1))).trimmed();
+            const QString goodsSn =
+                sheet.cell(firstRowOfCode.value(code), columnOf(s.fields.at(1))).trimmed();
             for (int vr : rowsOfCode.value(code)) {
                 QStringList colours = splitList(sheet.cell(vr, columnOf(*colourField)));
                 QStringList sizes = splitList(sheet.cell(vr, columnOf(*sizeField)));
@@ -769,13 +780,9 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
                     return out; // the transaction rolls back
                 }
             }
-        } else if (!step()) {
-            out.status = Outcome::Status::Cancelled;
-            return out;
         }
+        variants.flush();
     }
-    records.flush();
-    variants.flush();
     t.commit();
     if (progress)
         progress(total, total);
