@@ -175,6 +175,11 @@ int main(int argc, char *argv[])
         // No goal: every row is then written again, which PostgreSQL pays with a new version of
         // each row where the floor fills an emptied table.
         table.add(QStringLiteral("stock and cost rebuild, every row off"), drifted, floor, {0, 0});
+        // Nine rewrites of every stock row leave as many dead versions, which autovacuum would
+        // otherwise clear while the reports below are timed: the reports read the table as a
+        // shop has it.
+        if (e == Engine::PostgreSQL)
+            Db::exec(db, QStringLiteral("VACUUM ANALYZE StockInfo"));
     }
 
     // The latest month and year with sales.
