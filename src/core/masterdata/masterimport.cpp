@@ -510,6 +510,16 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
     const bool makesVariants = kind == Kind::Goods
                                && (columnOf(*colourField) >= 0 || columnOf(*sizeField) >= 0
                                    || columnOf(*itemSnField) >= 0);
+    // A row's colours and sizes (a cell may list several); an empty cell is the one value ''.
+    auto listsOf = [&](int r) {
+        QStringList colours = splitList(sheet.cell(r, columnOf(*colourField)));
+        QStringList sizes = splitList(sheet.cell(r, columnOf(*sizeField)));
+        if (colours.isEmpty())
+            colours << QString();
+        if (sizes.isEmpty())
+            sizes << QString();
+        return std::pair(colours, sizes);
+    };
 
     QHash<QString, int> classByName;
     bool fixedClassExists = false;
@@ -598,15 +608,6 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
             rowsOfCode[code] << row;
         }
         if (makesVariants && !code.isEmpty()) {
-            auto listsOf = [&](int r) {
-                QStringList colours = splitList(sheet.cell(r, columnOf(*colourField)));
-                QStringList sizes = splitList(sheet.cell(r, columnOf(*sizeField)));
-                if (colours.isEmpty())
-                    colours << QString();
-                if (sizes.isEmpty())
-                    sizes << QString();
-                return std::pair(colours, sizes);
-            };
             auto [colours, sizes] = listsOf(row);
             const QString sn = sheet.cell(row, columnOf(*itemSnField)).trimmed();
             if (!sn.isEmpty() && colours.size() * sizes.size() > 1)
@@ -758,12 +759,7 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
             const QString goodsSn =
                 sheet.cell(firstRowOfCode.value(code), columnOf(s.fields.at(1))).trimmed();
             for (int vr : rowsOfCode.value(code)) {
-                QStringList colours = splitList(sheet.cell(vr, columnOf(*colourField)));
-                QStringList sizes = splitList(sheet.cell(vr, columnOf(*sizeField)));
-                if (colours.isEmpty())
-                    colours << QString();
-                if (sizes.isEmpty())
-                    sizes << QString();
+                const auto [colours, sizes] = listsOf(vr);
                 const QString itemSn = sheet.cell(vr, columnOf(*itemSnField)).trimmed();
                 for (const QString &colour : colours)
                     for (const QString &size : sizes) {
