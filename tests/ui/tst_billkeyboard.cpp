@@ -215,7 +215,10 @@ void TstBillKeyboard::scannerBurstWithUnknownBarcode()
     QVERIFY(g->viewport()->rect().intersects(g->visualItemRect(g->item(0, C::ColSpCode))));
     // No box stole an Enter: every scan landed.
     QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
-    QVERIFY(!error->isVisible());
+    // The unknown code is still listed after the good scans that followed it.
+    QVERIFY(error->isVisible());
+    QVERIFY(error->text().contains(QStringLiteral("6900000000000")));
+    QCOMPARE(w.unknownScans(), QStringList{QStringLiteral("6900000000000")});
     Money units;
     for (int r = 0; r < w.strGrid()->rowCount(); ++r) {
         Money m;

@@ -110,7 +110,7 @@ void TstStockBills::stockInChecksSaveAndConfirm()
     w.AddRecord();
     QCOMPARE(w.windowTitle(), QStringLiteral("新建其它入库单"));
     QVERIFY(codeOf(w).startsWith(QStringLiteral("RK.")));
-    QCOMPARE(w.edtMoney()->text(), QStringLiteral("0"));
+    QCOMPARE(w.edtMoney()->text(), QStringLiteral("0.00"));
     QCOMPARE(w.strGrid()->columnCount(), 11);
     QCOMPARE(w.strGrid()->horizontalHeaderItem(C::ColMoney)->text(), QStringLiteral("金额"));
     QCOMPARE(w.cbbType()->objectName(), QStringLiteral("cbbRkType"));

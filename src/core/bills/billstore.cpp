@@ -109,10 +109,19 @@ bool isDuplicateKey(const DbError &e)
 
 } // namespace
 
+Money total(const QList<Line> &lines)
+{
+    Money sum;
+    for (const Line &l : lines)
+        sum += l.money;
+    return sum;
+}
+
 QString saveNew(const QSqlDatabase &db, BillKind kind, Header h, const QList<Line> &lines,
                 const QString &operatorName, const QDate &codeDay)
 {
     const BillKindInfo &k = BillKinds::info(kind);
+    h.billMoney = total(lines);
     QStringList columns;
     QVariantList values;
     headerColumns(db, k, h, &columns, &values);
@@ -149,10 +158,11 @@ QString saveNew(const QSqlDatabase &db, BillKind kind, Header h, const QList<Lin
     }
 }
 
-void saveChange(const QSqlDatabase &db, BillKind kind, const Header &h, const QList<Line> &lines,
+void saveChange(const QSqlDatabase &db, BillKind kind, Header h, const QList<Line> &lines,
                 const QString &operatorName)
 {
     const BillKindInfo &k = BillKinds::info(kind);
+    h.billMoney = total(lines);
     QStringList columns;
     QVariantList values;
     headerColumns(db, k, h, &columns, &values);

@@ -26,7 +26,7 @@ struct Header
     // Trade bills.
     QString unitCode, unitName, unitAddr, unitPhone, unitMan;
     QString dBillCode, fpCode;
-    Money billMoney;
+    Money billMoney; // as stored: the sum of the lines' amounts; ignored when saving
 };
 
 struct Line
@@ -48,13 +48,17 @@ struct Bill
     bool confirmed = false;
 };
 
+// The sum of the lines' amounts: what a bill with a total stores as BillMoney (and as its open
+// amount, less what was settled). Saving always stores this, never a total given from outside.
+Money total(const QList<Line> &lines);
+
 // Stores a new bill under a freshly drawn code (drawn again when another workstation took it
 // meanwhile) and returns the code it was stored under. Throws DbError.
 QString saveNew(const QSqlDatabase &db, BillKind kind, Header header, const QList<Line> &lines,
                 const QString &operatorName, const QDate &codeDay = QDate::currentDate());
 // Stores the changed header and replaces the lines with `lines` (a line removed in the window
 // goes with this save, never before it). Refused (DbError) for a confirmed or missing bill.
-void saveChange(const QSqlDatabase &db, BillKind kind, const Header &header,
+void saveChange(const QSqlDatabase &db, BillKind kind, Header header,
                 const QList<Line> &lines, const QString &operatorName);
 // Deletes an unconfirmed bill with its lines; false when it is confirmed or gone.
 bool remove(const QSqlDatabase &db, BillKind kind, const QString &code);

@@ -122,6 +122,10 @@ void TfrmBillBase::clearLines()
         makeRow(r);
         m_grid->item(r, LineNoColumn)->setText(QString::number(r + 1));
     }
+    // A new bill starts at its first line with nothing added up.
+    m_grid->setCurrentCell(0, KeyColumn);
+    m_total = Money();
+    showTotal();
 }
 
 QString TfrmBillBase::cell(int row, int column) const

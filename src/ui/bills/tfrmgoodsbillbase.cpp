@@ -60,6 +60,28 @@ void TfrmGoodsBillBase::makeScanPanel(bool enterAction)
     m_edtSn->installEventFilter(this);
 }
 
+void TfrmGoodsBillBase::showUnknownScans()
+{
+    if (!m_lblSnError)
+        return;
+    QStringList shown;
+    for (const QString &code : std::as_const(m_unknownScans))
+        shown << QStringLiteral("［%1］").arg(code);
+    m_lblSnError->setText(QStringLiteral("系统找不到该商品条码，请重新扫描：") + shown.join(QString()));
+    m_lblSnError->setToolTip(m_unknownScans.join(QLatin1Char('\n')));
+    m_lblSnError->setVisible(!m_unknownScans.isEmpty());
+}
+
+void TfrmGoodsBillBase::forgetUnknownScans()
+{
+    m_unknownScans.clear();
+    showUnknownScans();
+    // The last bill's last scan may still stand in the box (selected, but the selection goes
+    // with the focus): the first scan of the new bill would be typed after it.
+    if (m_edtSn)
+        m_edtSn->clear();
+}
+
 std::optional<BillStore::Bill> TfrmGoodsBillBase::fetchBill(const QString &code)
 {
     try {
@@ -215,9 +237,10 @@ void TfrmGoodsBillBase::FillSpToGrid_SN(const QString &raw)
     }
     if (!hit) {
         if (scanning()) {
-            m_lblSnError->setText(
-                QStringLiteral("系统找不到该商品条码，请重新扫描。［%1］").arg(sn));
-            m_lblSnError->show();
+            // Every unknown code stays listed until the next bill: a good scan after it must
+            // not wipe the only trace of a piece that is not on the bill.
+            m_unknownScans << sn;
+            showUnknownScans();
             QApplication::beep();
         } else {
             ShowWarning(QStringLiteral("系统找不到该商品条码，请重新扫描。"));
@@ -226,8 +249,6 @@ void TfrmGoodsBillBase::FillSpToGrid_SN(const QString &raw)
         m_edtSn->setFocus();
         return;
     }
-    if (m_lblSnError)
-        m_lblSnError->hide();
     // The same variant again: one more of it.
     int row = rowOfVariant(hit->spCode, hit->color, hit->size);
     if (row >= 0) {

@@ -25,6 +25,8 @@ public:
     void btnPrintBarCodeClick() override;
 
     QLineEdit *edtSn() const { return m_edtSn; } // nullptr without barcode entry
+    // The scanned codes no goods have, in order, since the bill was started.
+    const QStringList &unknownScans() const { return m_unknownScans; }
     QComboBox *cbbInStock() const { return m_cbbStock; }
 
 protected:
@@ -35,6 +37,8 @@ protected:
 
     void makeSelectGoodsButton();
     void makeScanPanel(bool enterAction);
+    // A new bill starts without the last one's unknown scans, its scan box empty.
+    void forgetUnknownScans();
     // Whether barcodes come from the scanner (the scan box is shown).
     bool scanning() const;
     QList<QWidget *> toolsBeforeGrid() const override;
@@ -78,6 +82,8 @@ private:
     // a bill of 5 lines and of 1,000. Read from the grid again after its lines were edited.
     static QString variantKey(const QString &code, const QString &color, const QString &size);
     int rowOfVariant(const QString &code, const QString &color, const QString &size);
+    void showUnknownScans();
+    QStringList m_unknownScans;
     QHash<QString, QPersistentModelIndex> m_lineOfVariant;
     bool m_variantsKnown = false;
     int m_freeFrom = 0; // no free row before this one

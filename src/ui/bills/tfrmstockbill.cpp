@@ -239,6 +239,7 @@ bool TfrmStockBill::NewBill()
 {
     if (!drawBillCode())
         return false;
+    forgetUnknownScans();
     m_dDate->setDate(QDate::currentDate());
     showEmployee({});
     if (m_edtNote)
@@ -378,8 +379,6 @@ BillStore::Header TfrmStockBill::headerFromInputs() const
     }
     if (m_cbbType)
         h.inOutType = m_cbbType->currentText().trimmed();
-    if (m_edtMoney)
-        h.billMoney = parsed(m_edtMoney->text());
     return h;
 }
 

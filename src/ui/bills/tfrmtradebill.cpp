@@ -115,10 +115,16 @@ int TfrmTradeBill::readLists()
     return int(warehouses.size());
 }
 
+QWidget *TfrmTradeBill::afterEmployee() const
+{
+    return m_edtCustom;
+}
+
 bool TfrmTradeBill::NewBill()
 {
     if (!drawBillCode())
         return false;
+    forgetUnknownScans();
     m_FJK = Money::fromInt(1);
     m_cusAddr.clear();
     m_cusPhone.clear();
@@ -208,7 +214,6 @@ BillStore::Header TfrmTradeBill::headerFromInputs() const
     h.dBillCode = m_edtDBillCode->text().trimmed();
     h.fpCode = m_edtFpCode->text().trimmed();
     h.note = m_edtRemark->text().trimmed();
-    h.billMoney = parsed(m_edtMoney->text());
     return h;
 }
 

@@ -33,6 +33,8 @@ protected:
     void lockForView() override;
     void putBarcodeHit(int row, const BillLines::GoodsHit &hit) override;
     bool enterOn(QObject *watched) override;
+    // The partner comes next after the handler in the header's reading order.
+    QWidget *afterEmployee() const override;
 
 private:
     void putGoods(int row, const QString &code, const QString &name, const QString &color,
