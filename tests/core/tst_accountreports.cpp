@@ -15,6 +15,7 @@
 #include "testdb.h"
 
 #include <QMap>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -154,6 +155,16 @@ QMap<QString, Owed> recompute(const QSqlDatabase &db, Side side)
                                                                   {"CKTH", -1, 0, false},
                                                                   {"ZlInitMoney", 1, 2, false}};
     QMap<QString, Owed> out;
+    QSet<QString> openInRange;
+    // What is owed moves by a bill on its date, whether or not it was settled later.
+    auto moved = [&](const QString &unit, const QDate &d, const Money &amount) {
+        if (d > To)
+            return;
+        Owed &o = out[unit];
+        if (d < From)
+            o.open = o.open + amount;
+        o.end = o.end + amount;
+    };
     for (const Src &s : srcs) {
         const bool init = qstrcmp(s.table, "ZlInitMoney") == 0;
         auto q = Db::exec(
@@ -165,22 +176,44 @@ QMap<QString, Owed> recompute(const QSqlDatabase &db, Side side)
             const QDate d = Dialect::toDateTime(q.value(1)).date();
             const Money bill = Money::fromVariant(q.value(2)),
                         geted = Money::fromVariant(q.value(3));
-            if (!q.value(4).toBool() || (init && q.value(5).toInt() != s.openingType) || d > To)
+            if (!q.value(4).toBool() || (init && q.value(5).toInt() != s.openingType))
                 continue;
+            const Money b = s.sign < 0 ? -bill : bill, g = s.sign < 0 ? -geted : geted;
             const bool walkIn = unit.isEmpty() || unit == QLatin1String(PosStore::WalkInCode);
-            if (s.till ? (walkIn || bill <= geted) : bill == geted)
+            if (s.till) {
+                // Only a named customer's shortfall is owed, and no receipt settles it.
+                if (walkIn || bill <= geted)
+                    continue;
+                moved(unit, d, b - g);
+            } else {
+                moved(unit, d, b);
+            }
+            if (bill == geted || d > To || d < From)
                 continue;
             Owed &o = out[unit];
-            const Money b = s.sign < 0 ? -bill : bill, g = s.sign < 0 ? -geted : geted;
-            if (d < From) {
-                o.open = o.open + (b - g);
-            } else {
-                o.bill = o.bill + b;
-                o.geted = o.geted + g;
-                o.noGet = o.noGet + (b - g);
-            }
-            o.end = o.end + (b - g);
+            o.bill = o.bill + b;
+            o.geted = o.geted + g;
+            o.noGet = o.noGet + (b - g);
+            openInRange.insert(unit);
         }
+    }
+    // Each confirmed receipt (payment) lowers the debt on its own date.
+    const QString settlement = QLatin1String(side == Side::Receivable ? "SXSK" : "JHFK");
+    auto q = Db::exec(db, QStringLiteral("SELECT BillCode, UnitCode, dDate, IsSH FROM %1").arg(settlement));
+    while (q.next()) {
+        if (!q.value(3).toBool())
+            continue;
+        auto l = Db::exec(db, QStringLiteral("SELECT ThisGet FROM %1_2 WHERE BillCode = ?").arg(settlement),
+                          {q.value(0)});
+        while (l.next())
+            moved(q.value(1).toString(), Dialect::toDateTime(q.value(2)).date(),
+                  -Money::fromVariant(l.value(0)));
+    }
+    for (auto it = out.begin(); it != out.end();) {
+        if (it->open.isZero() && it->end.isZero() && !openInRange.contains(it.key()))
+            it = out.erase(it);
+        else
+            ++it;
     }
     return out;
 }
@@ -276,6 +309,21 @@ void TstAccountReports::summaryAndStatement()
                                      settling.settles[0].typeName, "60", QDate(2024, 3, 8));
     QCOMPARE(int(BillConfirm::cancel(db, k.settlement, cancelled, Op).status), int(Status::Ok));
     goodsBill(db, k.sale, "P2", "乙", "999", QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
+    // P4: owed at the end of the range, settled after it: still owed on the range's last day.
+    const QString later =
+        goodsBill(db, k.sale, "P4", "丁", "45", QDateTime(QDate(2024, 3, 25), QTime(9, 0)));
+    settle(db, k.settlement, bank, "P4", later, settling.settles[0].typeName, "45",
+           QDate(2024, 4, 3));
+    // P5: owed at the range's start, settled within it: an opening but nothing at the end.
+    const QString older =
+        goodsBill(db, k.sale, "P5", "戊", "35", QDateTime(QDate(2024, 2, 25), QTime(9, 0)));
+    settle(db, k.settlement, bank, "P5", older, settling.settles[0].typeName, "35",
+           QDate(2024, 3, 3));
+    // P6: owed and settled before the range: no row.
+    const QString done =
+        goodsBill(db, k.sale, "P6", "己", "15", QDateTime(QDate(2024, 2, 5), QTime(9, 0)));
+    settle(db, k.settlement, bank, "P6", done, settling.settles[0].typeName, "15",
+           QDate(2024, 2, 6));
     // P3: partly settled.
     const QString part =
         goodsBill(db, k.sale, "P3", "丙", "90", QDateTime(QDate(2024, 3, 20), QTime(9, 0)));
@@ -312,7 +360,12 @@ void TstAccountReports::summaryAndStatement()
     QCOMPARE(fromReport(sum).value(QStringLiteral("P2")).end, m("60"));
     QCOMPARE(fromReport(sum).value(QStringLiteral("P3")).end,
              sd == Side::Receivable ? m("70") : m("50"));
-    QCOMPARE(sum.rows.size(), 3); // one row for P1 despite the rename
+    QCOMPARE(fromReport(sum).value(QStringLiteral("P4")).end, m("45"));
+    QCOMPARE(fromReport(sum).value(QStringLiteral("P4")).noGet, Money());
+    QCOMPARE(fromReport(sum).value(QStringLiteral("P5")).open, m("35"));
+    QCOMPARE(fromReport(sum).value(QStringLiteral("P5")).end, Money());
+    QVERIFY(!fromReport(sum).contains(QStringLiteral("P6")));
+    QCOMPARE(sum.rows.size(), 5); // one row for P1 despite the rename
     Money end;
     for (const Owed &o : expected)
         end = end + o.end;

@@ -66,16 +66,35 @@ QString signedExpr(int sign, const QString &expr)
     return sign < 0 ? QStringLiteral("0 - (%1)").arg(expr) : expr;
 }
 
-// Every open row of a side: UnitCode, TheUnit, dDate and the signed amounts.
-QString openAmounts(Side side)
+// Every row that moves what a side's partners owe, with UnitCode, TheUnit and dDate:
+// - each confirmed bill of a source, signed (returns lower what is owed): IsOpen 1 while it is
+//   not fully settled today, BillMoney and GetedMoney as stored, Moved its amount on its date;
+// - a front-desk sale only for its shortfall, and only to a named customer;
+// - each line of a confirmed receipt (payment) on the receipt's date: Moved less what it
+//   settled. ThisGet carries the sign of the settled bill's effect, so less ThisGet is always
+//   what the debt fell by.
+// So the sum of Moved up to a day is the balance owed at that day, whenever the bills were
+// settled afterwards.
+QString ledgerRows(Side side)
 {
     QStringList parts;
-    for (const Source &s : sources(side))
-        parts << QStringLiteral("SELECT UnitCode, TheUnit, dDate, %1 AS BillMoney, %2 AS GetedMoney"
-                                " FROM %3 WHERE %4")
+    for (const Source &s : sources(side)) {
+        const QString moved = s.tillSale ? QStringLiteral("BillMoney - GetedMoney")
+                                         : signedExpr(s.sign, QStringLiteral("BillMoney"));
+        QString where = s.tillSale ? openRows(s) : QStringLiteral("IsSH = TRUE");
+        if (s.openingType)
+            where += QStringLiteral(" AND BillType = %1").arg(s.openingType);
+        parts << QStringLiteral("SELECT UnitCode, TheUnit, dDate,"
+                                " CASE WHEN BillMoney <> GetedMoney THEN 1 ELSE 0 END AS IsOpen,"
+                                " %1 AS BillMoney, %2 AS GetedMoney, %3 AS Moved FROM %4 WHERE %5")
                      .arg(signedExpr(s.sign, QStringLiteral("BillMoney")),
-                          signedExpr(s.sign, QStringLiteral("GetedMoney")), QLatin1String(s.table),
-                          openRows(s));
+                          signedExpr(s.sign, QStringLiteral("GetedMoney")), moved,
+                          QLatin1String(s.table), where);
+    }
+    const QString settlement = QLatin1String(side == Side::Receivable ? "SXSK" : "JHFK");
+    parts << QStringLiteral("SELECT h.UnitCode, h.TheUnit, h.dDate, 0, 0, 0, 0 - l.ThisGet"
+                            " FROM %1_2 l JOIN %1 h ON h.BillCode = l.BillCode WHERE h.IsSH = TRUE")
+                 .arg(settlement);
     return parts.join(QStringLiteral(" UNION ALL "));
 }
 
@@ -163,31 +182,36 @@ QString movements()
 
 Report summary(Engine engine, Side side, const QDate &from, const QDate &to)
 {
-    // The range is bound in the base (before grouping): its values lead the condition's.
+    // 期初余额 and 期末余额 are the balances owed at the range's first day and after its last,
+    // from every bill and settlement dated before them. The range's own columns count the bills
+    // of the range that are still open. A partner shows while it owes something at either end
+    // or has an open bill in the range.
     const auto sum = [engine](const QString &expr) {
         return Dialect::roundMoney(engine, QStringLiteral("SUM(%1)").arg(expr));
     };
+    const QString inRange = QStringLiteral("s.IsOpen = 1 AND s.dDate >= ?");
+    const QString opening = sum(QStringLiteral("CASE WHEN s.dDate < ? THEN s.Moved ELSE 0 END"));
+    const QString closing = sum(QStringLiteral("s.Moved"));
     const QString base =
         QStringLiteral(
             "SELECT g.UnitCode, COALESCE((SELECT MAX(c.CusName) FROM ZlCustom c"
             " WHERE c.CusCode = g.UnitCode), g.TheUnit) AS TheUnit, g.OpenMoney, g.BillMoney,"
             " g.GetedMoney, g.NoGetMoney, g.EndMoney FROM (SELECT s.UnitCode, MAX(s.TheUnit) AS "
-            "TheUnit,"
-            " %1 AS OpenMoney, %2 AS BillMoney, %3 AS GetedMoney, %4 AS NoGetMoney, %5 AS EndMoney"
-            " FROM (%6) s WHERE s.dDate < ? GROUP BY s.UnitCode) g")
-            .arg(sum(QStringLiteral(
-                     "CASE WHEN s.dDate < ? THEN s.BillMoney - s.GetedMoney ELSE 0 END")),
-                 sum(QStringLiteral("CASE WHEN s.dDate >= ? THEN s.BillMoney ELSE 0 END")),
-                 sum(QStringLiteral("CASE WHEN s.dDate >= ? THEN s.GetedMoney ELSE 0 END")),
-                 sum(QStringLiteral(
-                     "CASE WHEN s.dDate >= ? THEN s.BillMoney - s.GetedMoney ELSE 0 END")),
-                 sum(QStringLiteral("s.BillMoney - s.GetedMoney")), openAmounts(side));
+            "TheUnit, %1 AS OpenMoney, %2 AS BillMoney, %3 AS GetedMoney, %4 AS NoGetMoney,"
+            " %5 AS EndMoney FROM (%6) s WHERE s.dDate < ? GROUP BY s.UnitCode"
+            " HAVING SUM(CASE WHEN %7 THEN 1 ELSE 0 END) > 0 OR %1 <> 0 OR %5 <> 0) g")
+            .arg(opening,
+                 sum(QStringLiteral("CASE WHEN %1 THEN s.BillMoney ELSE 0 END").arg(inRange)),
+                 sum(QStringLiteral("CASE WHEN %1 THEN s.GetedMoney ELSE 0 END").arg(inRange)),
+                 sum(QStringLiteral("CASE WHEN %1 THEN s.BillMoney - s.GetedMoney ELSE 0 END")
+                         .arg(inRange)),
+                 closing, ledgerRows(side), inRange);
     Report r;
     r.query = ListQuery(base, {QStringLiteral("UnitCode")});
     const QVariant begin = Dialect::date(engine, from);
-    r.query.setCondition({QStringLiteral("1 = 1"), QVariantList{begin, begin, begin, begin} +
-                                                       baseValues(side) +
-                                                       QVariantList{Dialect::date(engine, to.addDays(1))}});
+    r.query.setCondition({QStringLiteral("1 = 1"),
+                          QVariantList{begin, begin, begin, begin} + baseValues(side) +
+                              QVariantList{Dialect::date(engine, to.addDays(1)), begin, begin}});
     const bool rec = side == Side::Receivable;
     r.columns = {col("UnitCode", "往来单位编码", K::Text, 100),
                  col("TheUnit", "往来单位名称", K::Text, 160),
