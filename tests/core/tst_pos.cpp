@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <atomic>
@@ -325,15 +326,27 @@ void TstPos::listConfirmTakesTheBillAmount()
     QCOMPARE(onHand(db, ck, "A100", "蓝", "M"), m("-1"));
     checkStockEqualsRebuild(db);
     QCOMPARE(int(BillConfirm::cancel(db, BillKind::POS, code, QStringLiteral("x")).status), int(BillConfirm::Status::Ok));
-    QCOMPARE(taken(), Money());
+    // What was taken stays taken: the money is in the drawer.
+    QCOMPARE(taken(), m("200"));
     QCOMPARE(onHand(db, ck, "A100", "红", "M"), Money());
     QCOMPARE(int(BillConfirm::cancel(db, BillKind::POS, code, QStringLiteral("x")).status),
              int(BillConfirm::Status::AlreadyUnconfirmed));
-    // Confirmed again, it takes the whole amount again: the amount is stored on the bill.
     BillConfirm::confirm(db, BillKind::POS, code, QStringLiteral("x"));
     QCOMPARE(taken(), m("200"));
     StockRebuild::rebuild(db);
     QCOMPARE(onHand(db, ck, "A100", "蓝", "M"), m("-1"));
+
+    // A short payment at the till (150 of 200, change 0) survives 反结帐 and 结帐 as it was.
+    const QString shortPaid = PosStore::saveNew(db, header(ck), sale.lines(), m("150"), true,
+                                                QStringLiteral("a"), Day);
+    auto takenOf = [&](const QString &c) {
+        return Money::fromVariant(Db::scalar(db, QStringLiteral("SELECT GetedMoney FROM SXPOS WHERE BillCode = ?"), {c}));
+    };
+    QCOMPARE(takenOf(shortPaid), m("150"));
+    QCOMPARE(int(BillConfirm::cancel(db, BillKind::POS, shortPaid, QStringLiteral("x")).status), int(BillConfirm::Status::Ok));
+    QCOMPARE(takenOf(shortPaid), m("150"));
+    QCOMPARE(int(BillConfirm::confirm(db, BillKind::POS, shortPaid, QStringLiteral("x")).status), int(BillConfirm::Status::Ok));
+    QCOMPARE(takenOf(shortPaid), m("150"));
 }
 
 void TstPos::customerRate_data()
@@ -545,6 +558,9 @@ void TstPos::reportsEqualIndependentSums()
     QFETCH_GLOBAL(int, engine);
     TestDb::Scratch s(Engine(engine), QStringLiteral("pos"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
+    // A server may write dates its own way: the days and months must not follow it.
+    if (Engine(engine) == Engine::PostgreSQL)
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("SET DateStyle = 'SQL, DMY'")));
     const int ck = shop(db);
     const PosGoods goodsList[] = {goods(db, "6900000000011"), goods(db, "6900000000028"),
                                   goods(db, "6900000000042")};

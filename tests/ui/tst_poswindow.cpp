@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -117,6 +118,8 @@ private slots:
     }
 
     void scannerBurstLosesNothing();
+    void burstWithPartialAndZeroPrice();
+    void returnLineIsNotScannedAway();
     void walkInSale();
     void holdAndRecall();
     void exchangeAndRefusedNumbers();
@@ -149,16 +152,90 @@ void TstPosWindow::scannerBurstLosesNothing()
     QTRY_COMPARE(w.sale().totalQty(), Money::fromInt(20));
     QCOMPARE(w.sale().lines().size(), 20);
     QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
-    QVERIFY(w.lblScanNote->text().isEmpty());
-    // An unknown scan alone: the red note, the text selected so the next scan replaces it.
-    QTest::keyClicks(w.edtSN, QStringLiteral("6999999999999"));
+    // The unknown code waits in the list; the good scans after it did not wipe it.
+    QCOMPARE(w.pendingScans(), QStringList{QStringLiteral("6999999999999")});
+    // An unknown scan alone: the red note, the box empty for the next scan.
+    QTest::keyClicks(w.edtSN, QStringLiteral("6999999999998"));
     press(w.edtSN, Qt::Key_Return);
-    QVERIFY(w.lblScanNote->text().contains(QStringLiteral("6999999999999")));
-    QCOMPARE(w.edtSN->selectedText(), QStringLiteral("6999999999999"));
+    QVERIFY(w.lblScanNote->text().contains(QStringLiteral("6999999999998")));
+    QVERIFY(w.edtSN->text().isEmpty());
     QTest::keyClicks(w.edtSN, codes.first());
     press(w.edtSN, Qt::Key_Return);
     QCOMPARE(w.sale().totalQty(), Money::fromInt(21));
     QCOMPARE(w.sale().lines().first().qty, Money::fromInt(2));
+    QVERIFY(p.shown.isEmpty());
+    QCOMPARE(w.pendingScans().size(), 2);
+    // Delete in the list drops an entry; the cashier goes there with Tab.
+    press(w.edtSN, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.lstPending));
+    w.lstPending->setCurrentRow(0);
+    press(w.lstPending, Qt::Key_Delete);
+    QCOMPARE(w.pendingScans(), QStringList{QStringLiteral("6999999999998")});
+}
+
+// Twenty scans at scanner speed, one of them only part of a barcode (it fits several goods)
+// and one of goods priced 0: the eighteen others are on the ticket, the two wait in the list
+// and no box took a key of the scans after them.
+void TstPosWindow::burstWithPartialAndZeroPrice()
+{
+    const QSqlDatabase db = dm().ADOCon();
+    QStringList all = barcodes(200);
+    const QString zero = all.takeLast();
+    const QString zeroStyle =
+        Db::scalar(db, QStringLiteral("SELECT SpCode FROM ZlSpInfo_2 WHERE SpSn = ?"), {zero}).toString();
+    Db::exec(db, QStringLiteral("UPDATE ZlSpInfo SET SpPosPrice = 0 WHERE SpCode = ?"), {zeroStyle});
+    QStringList good;
+    for (const QString &code : all) {
+        if (Db::scalar(db, QStringLiteral("SELECT SpCode FROM ZlSpInfo_2 WHERE SpSn = ?"), {code}).toString() != zeroStyle)
+            good << code;
+        if (good.size() == 18)
+            break;
+    }
+    QCOMPARE(good.size(), 18);
+    const QString partial = good.first().mid(1, good.first().size() - 2);
+    QVERIFY(PosLookup::find(db, partial).goods.size() > 1);
+    QStringList burst = good;
+    burst.insert(6, partial);
+    burst.insert(13, zero);
+    ScriptedPrompter p;
+    TfrmPos w;
+    activate(w);
+    for (const QString &code : burst) {
+        postKeys(w.edtSN, code);
+        QTest::qWait(30);
+    }
+    QTRY_COMPARE(w.sale().lines().size(), 18);
+    QCOMPARE(w.sale().totalQty(), Money::fromInt(18));
+    QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
+    QCOMPARE(w.pendingScans(), (QStringList{partial, zero}));
+    // Enter in the empty box deals with the first: its picker, now that the cashier asks.
+    onNextDialog([](QDialog *d) { d->reject(); });
+    press(w.edtSN, Qt::Key_Return);
+    QCOMPARE(w.pendingScans(), QStringList{zero});
+    // The zero price asked now; yes sells it at 0.
+    p.answers << true;
+    press(w.edtSN, Qt::Key_Return);
+    QVERIFY(p.lastText().contains(QStringLiteral("零售价为0")));
+    QCOMPARE(w.sale().lines().size(), 19);
+    QVERIFY(w.pendingScans().isEmpty());
+}
+
+// An item on the ticket as a return, scanned again, does not cancel the return into a line of
+// nothing: the scan waits, the return line stays.
+void TstPosWindow::returnLineIsNotScannedAway()
+{
+    const QString code = barcodes(1).first();
+    ScriptedPrompter p;
+    TfrmPos w;
+    activate(w);
+    QTest::keyClicks(w.edtSN, code);
+    press(w.edtSN, Qt::Key_Return);
+    w.setLineQty(0, Money::fromInt(-1));
+    QTest::keyClicks(w.edtSN, code);
+    press(w.edtSN, Qt::Key_Return);
+    QCOMPARE(w.sale().lines().size(), 1);
+    QCOMPARE(w.sale().lines().first().qty, Money::fromInt(-1));
+    QCOMPARE(w.pendingScans(), QStringList{code});
     QVERIFY(p.shown.isEmpty());
 }
 
@@ -435,7 +512,8 @@ void TstPosWindow::billListConfirmsCancelsDeletes()
     w.CancelRecord();
     QCOMPARE(p.lastText(), QStringLiteral("单据反结帐成功。"));
     QCOMPARE(StockPosting::onHand(db, h.ckId, l.spCode, l.color, l.size), before);
-    QCOMPARE(PosStore::load(db, code)->taken, Money());
+    // What the list's 结帐 took stays taken: the money is in the drawer.
+    QCOMPARE(PosStore::load(db, code)->taken, sale.totalMoney());
     w.grid()->setCurrentRow(0);
     p.answers << true;
     w.DelRecord();
@@ -463,7 +541,12 @@ void TstPosWindow::styleNumberShowsTheGrid()
                    + g->grid()->horizontalHeaderItem(g->grid()->currentColumn())->text();
         press(g->grid(), Qt::Key_Return);
     });
-    QTest::keyClicks(w.edtSN, style);
+    // Typed in lower case, it is the same style. Enter lists it; Enter again in the empty box
+    // opens its grid.
+    QTest::keyClicks(w.edtSN, style.toLower());
+    press(w.edtSN, Qt::Key_Return);
+    QVERIFY(w.sale().isEmpty());
+    QCOMPARE(w.pendingScans(), QStringList{style.toLower()});
     press(w.edtSN, Qt::Key_Return);
     QCOMPARE(w.sale().lines().size(), 1);
     const PosLine &l = w.sale().lines().first();
@@ -480,12 +563,19 @@ void TstPosWindow::zeroPriceAsks()
     ScriptedPrompter p;
     TfrmPos w;
     activate(w);
-    p.answers << false;
+    // The scan waits; Enter in the empty box asks; no drops it.
     QTest::keyClicks(w.edtSN, code);
+    press(w.edtSN, Qt::Key_Return);
+    QVERIFY(p.shown.isEmpty());
+    QCOMPARE(w.pendingScans(), QStringList{code});
+    p.answers << false;
     press(w.edtSN, Qt::Key_Return);
     QCOMPARE(p.shown.size(), 1);
     QVERIFY(p.lastText().contains(QStringLiteral("零售价为0")));
     QVERIFY(w.sale().isEmpty());
+    QVERIFY(w.pendingScans().isEmpty());
+    QTest::keyClicks(w.edtSN, code);
+    press(w.edtSN, Qt::Key_Return);
     p.answers << true;
     press(w.edtSN, Qt::Key_Return);
     QCOMPARE(w.sale().lines().size(), 1);

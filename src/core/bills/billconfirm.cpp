@@ -10,17 +10,19 @@ namespace {
 QString t(const char *name) { return QString::fromLatin1(name); }
 
 // "UPDATE <header> SET IsSH = ?[, <confirmer> = ?][, <takings> = ...] WHERE BillCode = ? AND
-// IsSH = ?". A bill that records its takings (a front-desk sale) takes its whole amount when
-// confirmed here and nothing when the confirmation is cancelled.
+// IsSH = ?". A bill that records its takings (a front-desk sale) keeps what was taken when its
+// confirmation is cancelled: the money is in the drawer, and a short payment stays short. Confirmed
+// here, a bill that never took anything (held at the till) takes its whole amount; one that did
+// keeps what it took. (A checkout never takes nothing on a bill with an amount.)
 QString buildFlipStatement(const BillKindInfo &k, bool confirming)
 {
     QString sets = QStringLiteral("IsSH = ?");
     if (k.confirmerColumn)
         sets += QStringLiteral(", %1 = ?").arg(t(k.confirmerColumn));
-    if (k.takingsColumn)
-        sets += QStringLiteral(", %1 = %2").arg(t(k.takingsColumn),
-                                                confirming ? QStringLiteral("COALESCE(BillMoney, 0)")
-                                                           : QStringLiteral("0"));
+    if (k.takingsColumn && confirming)
+        sets += QStringLiteral(", %1 = CASE WHEN COALESCE(%1, 0) = 0 THEN COALESCE(BillMoney, 0)"
+                               " ELSE %1 END")
+                    .arg(t(k.takingsColumn));
     return QStringLiteral("UPDATE %1 SET %2 WHERE BillCode = ? AND IsSH = ?").arg(t(k.header), sets);
 }
 

@@ -11,6 +11,9 @@ const QString Columns = QStringLiteral(
 
 const QString ByBarcode = Columns + QStringLiteral(" WHERE b.SpSn = ? AND b.SpSn <> '' LIMIT 2");
 const QString ByStyle = Columns + QStringLiteral(" WHERE b.SpCode = ? ORDER BY b.SpColor, b.SpSize");
+// Only after the exact lookups missed: it reads every style number.
+const QString ByStyleAnyCase =
+    Columns + QStringLiteral(" WHERE LOWER(b.SpCode) = ? ORDER BY b.SpCode, b.SpColor, b.SpSize");
 const QString StyleStock = QStringLiteral(
     "SELECT SpColor, SpSize, SpCount FROM StockInfo WHERE StockID = ? AND SpCode = ?");
 const QString VariantOrder = QStringLiteral(
@@ -87,9 +90,24 @@ Result find(const QSqlDatabase &db, const QString &text, int limit)
     QList<PosGoods> g = read(db, ByBarcode, {t});
     if (!g.isEmpty())
         return {Match::Barcode, g};
-    g = read(db, ByStyle, {t});
-    if (!g.isEmpty())
+    // Style numbers as typed, then as the list usually writes them (upper case), then
+    // without regard to case at all: "a2301" finds A2301.
+    QStringList codes{t};
+    for (const QString &code : {t.toUpper(), t.toLower()})
+        if (!codes.contains(code))
+            codes << code;
+    for (const QString &code : codes) {
+        g = read(db, ByStyle, {code});
+        if (!g.isEmpty())
+            return {Match::Style, g};
+    }
+    g = read(db, ByStyleAnyCase, {t.toLower()});
+    if (!g.isEmpty()) {
+        // Two style numbers that differ only in case: the first one's variants.
+        const QString first = g.first().spCode;
+        g.removeIf([&](const PosGoods &v) { return v.spCode != first; });
         return {Match::Style, g};
+    }
     const QString pattern = containsPattern(t);
     g = read(db, ByContains, {pattern, pattern, pattern, limit});
     if (!g.isEmpty())

@@ -43,6 +43,8 @@ PosSettings PosSettings::load(const QString &appPath, const PosSettings &d)
     IniFile ini(fileName(appPath));
     ini.load();
     PosSettings s;
+    if (ini.tooLarge())
+        s.problem = ini.tooLargeMessage();
     s.title = ini.value(Section, QStringLiteral("Title"), d.title);
     s.bgColor = ini.intValue(Section, QStringLiteral("bgColor"), d.bgColor);
     s.fontColor = ini.intValue(Section, QStringLiteral("FontColor"), d.fontColor);

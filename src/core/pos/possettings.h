@@ -15,6 +15,8 @@ struct PosSettings
     QString baud = QStringLiteral("9600");
     QString command;
     QString stock; // selling warehouse as "id)name"
+    // Why the file could not be read (the values are then the defaults); empty when it was.
+    QString problem;
 
     int stockId() const;      // 0 when none
     QString stockName() const;

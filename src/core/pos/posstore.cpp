@@ -65,7 +65,7 @@ QString drawCode(const QSqlDatabase &db, const QDate &day)
                       {QString::fromLatin1(kind().prefix), day.toString(QStringLiteral("yyyyMMdd")),
                        stored + 1});
     if (!q.next())
-        throw DbError(QStringLiteral("no bill number was handed out"));
+        throw DbError(QStringLiteral("没有取得小票单号，请重试。"));
     return prefix + QStringLiteral("%1").arg(q.value(0).toLongLong(), 5, 10, QLatin1Char('0'));
 }
 

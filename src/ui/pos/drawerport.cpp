@@ -11,6 +11,36 @@
 #endif
 
 namespace DrawerPort {
+namespace {
+
+// The serial port's failure in the cashier's words (Qt's own text is English).
+QString serialError(QSerialPort::SerialPortError e)
+{
+    switch (e) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("找不到该端口，请检查钱箱连接的端口设置。");
+    case QSerialPort::PermissionError:
+        return QStringLiteral("没有使用该端口的权限，或端口正被其它程序使用。");
+    case QSerialPort::OpenError:
+        return QStringLiteral("端口已经打开，不能再次打开。");
+    case QSerialPort::WriteError:
+        return QStringLiteral("向端口写入数据失败。");
+    case QSerialPort::TimeoutError:
+        return QStringLiteral("向端口写入数据超时，请检查钱箱是否已接好。");
+    case QSerialPort::ResourceError:
+        return QStringLiteral("端口已不可用（设备可能已拔出）。");
+    case QSerialPort::UnsupportedOperationError:
+        return QStringLiteral("该端口不支持这样的设置（波特率）。");
+    case QSerialPort::NoError:
+    case QSerialPort::ReadError:
+    case QSerialPort::UnknownError:
+    case QSerialPort::NotOpenError:
+        break;
+    }
+    return QStringLiteral("端口错误（代码%1）。").arg(int(e));
+}
+
+} // namespace
 
 bool send(const QString &portName, const QString &baud, const QString &command, QString *error)
 {
@@ -33,12 +63,12 @@ bool send(const QString &portName, const QString &baud, const QString &command, 
         QSerialPort serial(port.systemName);
         serial.setBaudRate(rate);
         if (!serial.open(QIODevice::WriteOnly)) {
-            *error = QStringLiteral("初始化COM端口失败。") + serial.errorString();
+            *error = QStringLiteral("初始化COM端口失败：") + serialError(serial.error());
             return false;
         }
         const bool sent = serial.write(bytes) == bytes.size() && serial.waitForBytesWritten(2000);
         if (!sent)
-            *error = serial.errorString();
+            *error = QStringLiteral("向钱箱发送命令失败：") + serialError(serial.error());
         serial.close();
         return sent;
     }
@@ -62,7 +92,7 @@ bool send(const QString &portName, const QString &baud, const QString &command, 
         }
         const bool sent = device.write(bytes) == bytes.size();
         if (!sent)
-            *error = device.errorString();
+            *error = QStringLiteral("向%1写入钱箱命令失败。").arg(port.systemName);
         device.close();
         return sent;
     }

@@ -7,6 +7,7 @@
 #include "ui/bills/tfrmselectcustom.h"
 #include "ui/bills/tfrmselectemp.h"
 #include "ui/common/prompter.h"
+#include "ui/common/rights.h"
 #include "ui/pos/drawerport.h"
 #include "ui/pos/posdialogs.h"
 #include "ui/pos/tfrmpossysset.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -172,6 +174,17 @@ TfrmPos::TfrmPos(QWidget *parent) : QDialog(parent)
     lblScanNote->setObjectName(QStringLiteral("lblScanNote"));
     lblScanNote->setStyleSheet(QStringLiteral("color: #d00000; font-weight: bold;"));
     left->addWidget(lblScanNote);
+    auto *pendingRow = new QHBoxLayout;
+    auto *pendingLabel = new QLabel(QStringLiteral("待处理扫描\n（空白处回车或\nTab 后回车处理，\nDelete 删除）"), this);
+    pendingRow->addWidget(pendingLabel);
+    lstPending = new QListWidget(this);
+    lstPending->setObjectName(QStringLiteral("lstPending"));
+    lstPending->setMaximumHeight(4 * fontMetrics().height() + 12);
+    lstPending->setStyleSheet(QStringLiteral("color: #d00000;"));
+    pendingRow->addWidget(lstPending, 1);
+    left->addLayout(pendingRow);
+    connect(lstPending, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { resolvePending(lstPending->row(item)); });
     middle->addLayout(left, 1);
 
     auto *right = new QVBoxLayout;
@@ -208,9 +221,13 @@ TfrmPos::TfrmPos(QWidget *parent) : QDialog(parent)
 
     edtSN->installEventFilter(this);
     DBGRID->installEventFilter(this);
+    lstPending->installEventFilter(this);
     InitMyVar();
     InitGrid();
     NewBill();
+    // A POS.INI that could not be read is said once, where the cashier looks.
+    if (!m_settings.problem.isEmpty())
+        scanNote(m_settings.problem);
 }
 
 TfrmPos::~TfrmPos() = default;
@@ -255,6 +272,9 @@ void TfrmPos::AddRecord()
 void TfrmPos::NewBill()
 {
     m_editCode.clear();
+    m_takenBefore = Money();
+    lstPending->clear();
+    scanNote(QString());
     edtCode->clear();
     m_sale = PosSale(m_priceDecimals, m_moneyDecimals);
     edtCustom->setText(WalkIn);
@@ -278,6 +298,7 @@ bool TfrmPos::EditRecord(const QString &ABillCode)
         return false;
     Fopt = FOperState::otEdit;
     m_editCode = b->header.code;
+    m_takenBefore = b->taken;
     edtCode->setText(m_editCode);
     m_cashier = {b->header.manCode, b->header.man};
     edtMan->setText(b->header.man);
@@ -357,69 +378,132 @@ void TfrmPos::scan()
     }
     const QString text = edtSN->text();
     if (text.trimmed().isEmpty()) {
-        edtSN->selectAll();
+        // Enter in an empty box: the cashier turns to what waits.
+        if (lstPending->count() > 0)
+            resolvePending(0);
+        edtSN->setFocus();
         return;
     }
+    // The box is ready for the next scan whatever became of this one.
+    edtSN->clear();
+    QString why;
+    if (addScanned(text, false, &why) == ScanOutcome::Waiting) {
+        addPending(text.trimmed(), why);
+        scanNote(QStringLiteral("%1（%2）").arg(why, text.trimmed()));
+        QApplication::beep();
+    } else {
+        scanNote(QString());
+    }
+    edtSN->setFocus();
+}
+
+void TfrmPos::addPending(const QString &text, const QString &why)
+{
+    auto *item = new QListWidgetItem(QStringLiteral("%1  —  %2").arg(text, why), lstPending);
+    item->setData(Qt::UserRole, text);
+}
+
+QStringList TfrmPos::pendingScans() const
+{
+    QStringList out;
+    for (int i = 0; i < lstPending->count(); ++i)
+        out << lstPending->item(i)->data(Qt::UserRole).toString();
+    return out;
+}
+
+void TfrmPos::resolvePending(int index)
+{
+    if (index < 0 || index >= lstPending->count())
+        return;
+    QListWidgetItem *item = lstPending->item(index);
+    const QString text = item->data(Qt::UserRole).toString();
+    QString why;
+    const ScanOutcome outcome = addScanned(text, true, &why);
+    if (outcome == ScanOutcome::Waiting) {
+        // Still not to be added (an unknown code, a return on the ticket): it stays listed.
+        item->setText(QStringLiteral("%1  —  %2").arg(text, why));
+        ShowWarning(QStringLiteral("%1（%2）").arg(why, text));
+    } else {
+        delete lstPending->takeItem(index);
+        scanNote(QString());
+    }
+    edtSN->setFocus();
+}
+
+TfrmPos::ScanOutcome TfrmPos::addScanned(const QString &text, bool interactive, QString *why)
+{
     PosLookup::Result found;
     try {
         found = PosLookup::find(dm().ADOCon(), text);
     } catch (const DbError &e) {
-        scanNote(QStringLiteral("错误：") + e.text());
-        QApplication::beep();
-        edtSN->selectAll();
-        return;
+        *why = QStringLiteral("错误：") + e.text();
+        return ScanOutcome::Waiting;
     }
     if (found.goods.isEmpty()) {
-        // No box: the text stays selected, so the next scan types over it.
-        scanNote(QStringLiteral("找不到该商品信息，请重新扫描或输入。（%1）").arg(text.trimmed()));
-        QApplication::beep();
-        edtSN->selectAll();
-        return;
+        *why = QStringLiteral("找不到该商品信息，请重新扫描或输入");
+        return ScanOutcome::Waiting;
     }
     PosGoods goods = found.goods.first();
-    if (found.match == PosLookup::Match::Style && found.goods.size() > 1) {
-        // A style number: its colours by sizes with the warehouse's stock, one cell per key.
-        PosLookup::StyleGrid grid;
-        try {
-            grid = PosLookup::styleGrid(dm().ADOCon(), found.goods, codeOf(edtStock->text()).toInt());
-        } catch (const DbError &e) {
-            scanNote(QStringLiteral("错误：") + e.text());
-            edtSN->selectAll();
-            return;
+    if (found.goods.size() > 1) {
+        if (!interactive) {
+            *why = found.match == PosLookup::Match::Style ? QStringLiteral("请选择颜色和尺码")
+                                                          : QStringLiteral("找到多个商品，请选择");
+            return ScanOutcome::Waiting;
         }
-        TfrmPosStyleGrid pick(grid, this);
-        pick.exec();
-        if (!pick.IsSelect) {
-            edtSN->selectAll();
-            edtSN->setFocus();
-            return;
+        if (found.match == PosLookup::Match::Style) {
+            // A style number: its colours by sizes with the warehouse's stock, one cell per key.
+            PosLookup::StyleGrid grid;
+            try {
+                grid = PosLookup::styleGrid(dm().ADOCon(), found.goods, codeOf(edtStock->text()).toInt());
+            } catch (const DbError &e) {
+                *why = QStringLiteral("错误：") + e.text();
+                return ScanOutcome::Waiting;
+            }
+            TfrmPosStyleGrid pick(grid, this);
+            pick.exec();
+            if (!pick.IsSelect)
+                return ScanOutcome::Dropped;
+            goods = pick.chosen();
+        } else {
+            TfrmPosSelectSp pick(found.goods, this);
+            pick.exec();
+            if (!pick.IsSelect)
+                return ScanOutcome::Dropped;
+            goods = found.goods.at(pick.chosen());
         }
-        goods = pick.chosen();
-    } else if (found.goods.size() > 1) {
-        TfrmPosSelectSp pick(found.goods, this);
-        pick.exec();
-        if (!pick.IsSelect) {
-            edtSN->selectAll();
-            edtSN->setFocus();
-            return;
-        }
-        goods = found.goods.at(pick.chosen());
     }
-    if (goods.posPrice.isZero() && m_sale.rowOf(goods.spCode, goods.color, goods.size) < 0
-        && !AskYesNo(QStringLiteral("商品%1的零售价为0，确定按0元销售吗？").arg(goods.spCode))) {
-        edtSN->selectAll();
-        edtSN->setFocus();
-        return;
+    const int existing = m_sale.rowOf(goods.spCode, goods.color, goods.size);
+    if (existing >= 0 && m_sale.lines().at(existing).qty < Money()) {
+        // One line per variant: one more would cancel the return into a line of nothing.
+        *why = QStringLiteral("本单已有该商品的退货行，请先用【更改数量 F5】改正退货行");
+        return ScanOutcome::Waiting;
+    }
+    if (goods.posPrice.isZero() && existing < 0) {
+        if (!interactive) {
+            *why = QStringLiteral("零售价为0，请确认是否按0元销售");
+            return ScanOutcome::Waiting;
+        }
+        if (!AskYesNo(QStringLiteral("商品%1的零售价为0，确定按0元销售吗？").arg(goods.spCode)))
+            return ScanOutcome::Dropped;
     }
     const int row = m_sale.add(goods);
-    scanNote(QString());
     refreshGrid(row);
-    edtSN->clear();
-    edtSN->setFocus();
+    return ScanOutcome::Added;
 }
 
 bool TfrmPos::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == lstPending && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && lstPending->currentRow() >= 0) {
+            delete lstPending->takeItem(lstPending->currentRow());
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab) {
+            edtSN->setFocus();
+            return true;
+        }
+    }
     if ((watched == edtSN || watched == DBGRID) && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         for (const KeyButton &b : Buttons) {
@@ -536,9 +620,17 @@ bool TfrmPos::store(const PosPayment &pay, bool paid)
 
 void TfrmPos::checkout()
 {
+    if (!m_listModule.isEmpty() && !RequireRight(m_listModule, QStringLiteral("btnSh")))
+        return;
     if (!CanSave())
         return;
-    const Money due = m_sale.totalMoney();
+    if (lstPending->count() > 0
+        && !AskYesNo(QStringLiteral("还有%1个扫描没有处理（见“待处理扫描”），确定不加入这些商品就结帐吗？")
+                         .arg(lstPending->count()))) {
+        edtSN->setFocus();
+        return;
+    }
+    const Money due = m_sale.totalMoney() - m_takenBefore;
     TfrmGetMoney pay(due, m_moneyDecimals, this);
     pay.exec();
     if (!pay.GetSelect()) {
@@ -550,7 +642,9 @@ void TfrmPos::checkout()
         edtSN->setFocus();
         return;
     }
-    if (!store(pay.payment(), true)) {
+    PosPayment payment = pay.payment();
+    payment.taken += m_takenBefore;
+    if (!store(payment, true)) {
         ShowWarning(QStringLiteral("结帐失败。"));
         edtSN->selectAll();
         edtSN->setFocus();
@@ -569,7 +663,9 @@ void TfrmPos::holdBill()
         return;
     if (!AskYesNo(QStringLiteral("确定要挂起该单据吗？")))
         return;
-    if (!store(PosPayment(), false)) {
+    PosPayment kept;
+    kept.taken = m_takenBefore;
+    if (!store(kept, false)) {
         ShowWarning(QStringLiteral("挂单失败。"));
         return;
     }

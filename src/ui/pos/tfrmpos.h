@@ -9,14 +9,18 @@
 
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QTableWidget;
 class QTimer;
 
 // "前台收银": the full-screen register. Scans (or typed style numbers and names) build the sale
 // in memory; F10 takes the money and stores it paid, F1 holds it, F2 recalls a held one.
-// Everything works from the keyboard; an unknown scan shows a red note and beeps, never a box,
-// so the next scan is never swallowed.
+// Everything works from the keyboard. A scan never opens a box: the next scan's keys would go
+// into it. What a scan cannot add by itself (an unknown code, a text that fits several goods, a
+// zero price to confirm, goods already on the ticket as a return) waits in the list beside the
+// scan box, with a beep and a red note, until the cashier deals with it (Enter in an empty scan
+// box, or Tab to the list and Enter; Delete drops an entry).
 class TfrmPos : public QDialog
 {
     Q_OBJECT
@@ -38,6 +42,9 @@ public:
 
     // The keys' actions.
     void scan();             // Enter in the scan box
+    // The first waiting scan dealt with: its picker or question now, as the cashier asked.
+    void resolvePending(int index = 0);
+    QStringList pendingScans() const;
     void holdBill();         // F1
     void recallBill();       // F2
     void changeCashier();    // F3
@@ -58,10 +65,14 @@ public:
     FOperState state() const { return Fopt; }
     // The code of the last sale completed here: what F8 reprints once the sale is paid.
     QString lastCompleted() const { return m_lastCompleted; }
+    // Opened from a bill list to change a held bill: checking it out is that list's 结帐 and
+    // needs its right (btnSh of `moduleKey`), checked when F10 runs.
+    void checkoutNeedsListRight(const QString &moduleKey) { m_listModule = moduleKey; }
     const PosSettings &settings() const { return m_settings; }
 
     QLineEdit *edtCode, *edtMan, *edtCustom, *dDate, *edtStock, *edtYsMoney, *edtSN;
     QTableWidget *DBGRID;
+    QListWidget *lstPending; // scans waiting for the cashier
     QLabel *lblScanNote, *lblFooter, *lblTitle, *lblClock;
 
     void reject() override; // Esc and the close box ask first
@@ -75,6 +86,17 @@ private:
     void InitGrid();
     void refreshGrid(int currentRow = -1);
     void scanNote(const QString &text);
+    // What became of a scanned text: added to the sale, or waiting (with the reason shown).
+    enum class ScanOutcome
+    {
+        Added,
+        Waiting,
+        Dropped // the cashier declined it in its picker or question
+    };
+    // Adds the goods `text` names. Without `interactive` nothing asks: whatever needs the
+    // cashier goes to the waiting list. Returns the outcome and, when waiting, why.
+    ScanOutcome addScanned(const QString &text, bool interactive, QString *why);
+    void addPending(const QString &text, const QString &why);
     bool CanSave();
     bool store(const PosPayment &pay, bool paid);
     PosStore::Header header() const; // throws DbError
@@ -86,6 +108,10 @@ private:
     PosSettings m_settings;
     PosSale m_sale;
     QString m_editCode;
+    // What a loaded bill had already taken (checked out, then 反结帐 in the list): it stays
+    // taken, and a new checkout asks only for the rest.
+    Money m_takenBefore;
+    QString m_listModule;
     // The cashier last picked or loaded: their code is stored while edtMan shows that name.
     Employees::Handler m_cashier;
     QString m_lastCompleted;

@@ -159,6 +159,8 @@ void TfrmPosSysSet::fillStocks()
 void TfrmPosSysSet::load()
 {
     const PosSettings s = PosSettings::load(FstrAppPath, PosSettings::dialogDefaults());
+    if (!s.problem.isEmpty())
+        ShowWarning(s.problem);
     edtTitle->setText(s.title.trimmed());
     selectColor(cbbBGColor, s.bgColor);
     selectColor(cbbFontColor, s.fontColor);

@@ -325,6 +325,20 @@ void TfrmReport::design()
 
 bool TfrmReport::PrintPosBill(QWidget *parent, const QString &sCode, bool design, bool preview)
 {
+    if (design) {
+        // The designer edits the receipt's template and needs no sale: F9 works before the
+        // first ticket of the day.
+        const QString file = PrintKinds::templatePath(TBillType::btPos);
+        if (!QFileInfo(file).isFile()) {
+            ShowError(PosTemplateMissing);
+            return false;
+        }
+        if (const DesignerHook &hook = designerHook())
+            hook(parent, file);
+        else
+            ShowInfo(NotBuilt);
+        return false;
+    }
     ReportJob job;
     try {
         if (!job.loadBill(dm().ADOCon(), TBillType::btPos, sCode)) {
@@ -337,13 +351,6 @@ bool TfrmReport::PrintPosBill(QWidget *parent, const QString &sCode, bool design
     }
     if (!job.templateExists()) {
         ShowError(PosTemplateMissing);
-        return false;
-    }
-    if (design) {
-        if (const DesignerHook &hook = designerHook())
-            hook(parent, job.designFile());
-        else
-            ShowInfo(NotBuilt);
         return false;
     }
     PreparedReport report;
