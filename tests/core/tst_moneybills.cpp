@@ -468,6 +468,14 @@ void TstMoneyBills::openingBalances()
     stale.note = u("备注");
     QCOMPARE(int(OpeningBalances::change(db, stale, Op)), int(O::Done));
     QCOMPARE(OpeningBalances::find(db, other)->getedMoney, m("4"));
+    // Settled meanwhile on another workstation (the row holds 4 settled): the amount may not
+    // fall below it, nor may the row go, whatever the check before the change saw.
+    stale.billMoney = m("3");
+    QCOMPARE(int(OpeningBalances::change(db, stale, Op)), int(O::InUse));
+    QCOMPARE(OpeningBalances::find(db, other)->billMoney, m("10"));
+    QCOMPARE(int(OpeningBalances::remove(db, 1, other)), int(O::InUse));
+    stale.billMoney = m("4");
+    QCOMPARE(int(OpeningBalances::change(db, stale, Op)), int(O::Done));
     // Named by a receipt line (even unconfirmed): neither changed nor deleted.
     const int bank = addBank(db);
     saveMoney(db, BillKind::SXSK, bank, "C1", {settleLine(ys, "期初应收款", "10")});

@@ -100,7 +100,8 @@ Outcome change(const QSqlDatabase &db, const Opening &o, const QString &operator
 {
     static const QString sql = QStringLiteral(
         "UPDATE ZlInitMoney SET dDate = ?, InMan = ?, UnitCode = ?, TheUnit = ?, InNote = ?, BillMoney = ?,"
-        " OperMan = ?, SHMan = ?, LastDate = ? WHERE BillCode = ? AND BillType = ?");
+        " OperMan = ?, SHMan = ?, LastDate = ? WHERE BillCode = ? AND BillType = ? AND GetedMoney <= ?");
+    static const QString exists = QStringLiteral("SELECT 1 FROM ZlInitMoney WHERE BillCode = ? AND BillType = ?");
     try {
         return Db::retriedTransaction(db, [&] {
             if (inUse(db, o.type, o.code))
@@ -110,8 +111,13 @@ Outcome change(const QSqlDatabase &db, const Opening &o, const QString &operator
             auto q = Db::exec(db, sql, {Db::date(db, o.date), o.man.trimmed(), o.unitCode.trimmed(),
                                         o.unitName.trimmed(), o.note.trimmed(), Db::money(db, o.billMoney),
                                         operatorName, operatorName,
-                                        Db::dateTime(db, QDateTime::currentDateTime()), o.code.trimmed(), o.type});
-            return q.numRowsAffected() == 1 ? Outcome::Done : Outcome::Gone;
+                                        Db::dateTime(db, QDateTime::currentDateTime()), o.code.trimmed(), o.type,
+                                        Db::money(db, o.billMoney)});
+            // The guard is part of the change: a receipt confirmed on another workstation
+            // since the check above leaves the row settled, and the amount may not fall below it.
+            if (q.numRowsAffected() == 1)
+                return Outcome::Done;
+            return Db::exists(db, exists, {o.code.trimmed(), o.type}) ? Outcome::InUse : Outcome::Gone;
         }, Transaction::Lock::Immediate);
     } catch (const DbError &e) {
         if (isDuplicateKey(e))
@@ -122,11 +128,13 @@ Outcome change(const QSqlDatabase &db, const Opening &o, const QString &operator
 
 Outcome remove(const QSqlDatabase &db, int type, const QString &code)
 {
-    static const QString sql = QStringLiteral("DELETE FROM ZlInitMoney WHERE BillCode = ? AND BillType = ?");
+    static const QString sql =
+        QStringLiteral("DELETE FROM ZlInitMoney WHERE BillCode = ? AND BillType = ? AND GetedMoney = 0");
+    static const QString exists = QStringLiteral("SELECT 1 FROM ZlInitMoney WHERE BillCode = ? AND BillType = ?");
     Transaction tr(db, Transaction::Lock::Immediate);
     auto q = Db::exec(db, sql, {code.trimmed(), type});
     if (q.numRowsAffected() != 1)
-        return Outcome::Gone;
+        return Db::exists(db, exists, {code.trimmed(), type}) ? Outcome::InUse : Outcome::Gone;
     if (inUse(db, type, code))
         return Outcome::InUse; // rolled back
     tr.commit();
