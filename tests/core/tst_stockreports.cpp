@@ -11,6 +11,7 @@
 #include "core/reports/stockreports.h"
 #include "testdb.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -358,6 +359,9 @@ void TstStockReports::salesByMonthAcrossTheYear()
     TestDb::Scratch s(Engine(engine), QStringLiteral("salesmonth"), TestDb::Content::AccountSet);
     const QSqlDatabase db = s.db();
     const Engine e = Engine(engine);
+    // A server may write dates its own way: the periods must not follow it.
+    if (e == Engine::PostgreSQL)
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("SET DateStyle = 'SQL, DMY'")));
     bill(db, BillKind::SXCH, QDate(2022, 12, 10), 1, {{"A1", "红", "M", "1", "100"}});
     bill(db, BillKind::SXCH, QDate(2023, 12, 31), 1, {{"A1", "红", "M", "2", "200"}});
     bill(db, BillKind::SXCH, QDate(2024, 1, 1), 1, {{"A1", "红", "M", "4", "400"}});
@@ -489,6 +493,18 @@ void TstStockReports::profitPerVariantCost()
         QCOMPARE(row.value(QStringLiteral("NoCost")).toInt(), color == QStringLiteral("黑") ? 0 : 1); // Z9 has no row either
         if (color == QStringLiteral("蓝"))
             QCOMPARE(Money::fromVariant(row.value(QStringLiteral("Profit"))), m("100"));
+    }
+    // Transfers without an amount bring pieces but no cost: warehouse 2 keeps its average of
+    // 80 for red (not 80 x 9 / 13), and white, never bought there, is flagged there.
+    bill(db, BillKind::CKDB, Day, 1, {{"A1", "红", "M", "4", "0"}, {"A1", "白", "M", "2", "0"}}, true, "", "张三", 2);
+    const QDate next = Day.addDays(1);
+    bill(db, BillKind::SXCH, next, 2, {{"A1", "红", "M", "1", "100"}, {"A1", "白", "M", "1", "100"}}, true, "C2");
+    r = rows(db, SalesReports::profit(e, SalesReports::ProfitBy::Goods, next, next, f));
+    QCOMPARE(r.size(), 2);
+    for (const QVariantMap &row : r) {
+        const bool white = row.value(QStringLiteral("SpColor")).toString() == QStringLiteral("白");
+        QCOMPARE(Money::fromVariant(row.value(QStringLiteral("SpCost"))), white ? Money() : m("80"));
+        QCOMPARE(row.value(QStringLiteral("NoCost")).toInt(), white ? 1 : 0);
     }
 }
 

@@ -36,6 +36,12 @@ QString movedRows(const BillKindInfo &k, const QString &filter, int direction)
     const QString amount = k.lineKind == LineKind::Count ? QStringLiteral("0")
                                                          : QStringLiteral("COALESCE(b.SpMoney, 0)");
     const QString qty = QStringLiteral("COALESCE(b.SpQty, 0)");
+    // A transfer line without an amount was not priced, not given away: its pieces arrive
+    // without a cost, so they neither lower the receiving warehouse's average cost nor give
+    // one where there was none (its sales then count as having no cost).
+    const QString costedQty = k.transfer
+                                  ? QStringLiteral("CASE WHEN COALESCE(b.SpMoney, 0) = 0 THEN 0 ELSE %1 END").arg(qty)
+                                  : qty;
     auto select = [&](const char *stockColumn, const PostingSigns &s) {
         return QStringLiteral("SELECT a.%1 AS StockID, TRIM(b.SpCode) AS SpCode,"
                               " COALESCE(TRIM(b.SpColor), '') AS SpColor,"
@@ -43,7 +49,7 @@ QString movedRows(const BillKindInfo &k, const QString &filter, int direction)
                               " %2 AS cnt, %3 AS cos, %4 AS amt"
                               " FROM %5 a JOIN %6 b ON b.BillCode = a.BillCode WHERE %7")
             .arg(QLatin1String(stockColumn), signed_(qty, s.count * direction),
-                 signed_(qty, s.cosQty * direction), signed_(amount, s.money * direction),
+                 signed_(costedQty, s.cosQty * direction), signed_(amount, s.money * direction),
                  QLatin1String(k.header), QLatin1String(k.lines), filter);
     };
     if (!k.transfer)

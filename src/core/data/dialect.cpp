@@ -91,6 +91,15 @@ QDateTime toDateTime(const QVariant &v)
     return dt;
 }
 
+QString dateKey(Engine engine, const QString &expr, int length)
+{
+    // PostgreSQL writes a date as text in the session's DateStyle ("31/12/2024" under
+    // 'SQL, DMY'); to_char's pattern does not follow it. SQLite stores the ISO text itself.
+    if (engine == Engine::PostgreSQL)
+        return QStringLiteral("SUBSTR(TO_CHAR(%1, 'YYYY-MM-DD'), 1, %2)").arg(expr).arg(length);
+    return QStringLiteral("SUBSTR(CAST(%1 AS TEXT), 1, %2)").arg(expr).arg(length);
+}
+
 QString roundMoney(Engine engine, const QString &expr)
 {
     if (engine == Engine::PostgreSQL)

@@ -28,6 +28,10 @@ QVariant dateTime(Engine engine, const QDateTime &dt);
 QDate toDate(const QVariant &v);
 QDateTime toDateTime(const QVariant &v);
 
+// A date or date-time expression as text "yyyy-MM-dd" cut to its first `length` characters (10
+// a day, 7 a month, 4 a year), whatever the server's DateStyle: report rows group by it.
+QString dateKey(Engine engine, const QString &expr, int length);
+
 // `expr` rounded to four decimals for storing (SQLite keeps REAL money exact that way;
 // NUMERIC(19,4) needs nothing).
 QString roundMoney(Engine engine, const QString &expr);

@@ -22,7 +22,7 @@ Condition rangeFirst(Engine e, const QDate &from, const QDate &to)
 QString grouped(Engine e, int keyLength, const char *alias)
 {
     // The business date as text, cut to the day or the month: the same on both engines.
-    const QString key = QStringLiteral("SUBSTR(CAST(a.dDate AS TEXT), 1, %1)").arg(keyLength);
+    const QString key = Dialect::dateKey(e, QStringLiteral("a.dDate"), keyLength);
     return QStringLiteral("SELECT %1 AS %2, %3 AS SpQty, %4 AS SpMoney"
                           " FROM SXPOS a JOIN SXPOS_2 b ON b.BillCode = a.BillCode"
                           " WHERE a.IsSH = TRUE AND a.dDate >= ? AND a.dDate < ?"

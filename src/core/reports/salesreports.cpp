@@ -81,9 +81,9 @@ QVariantList filterValues(Engine e, Kind kind, const QDate &from, const QDate &t
     return v;
 }
 
-QString dayKey(int length)
+QString dayKey(Engine e, int length)
 {
-    return QStringLiteral("SUBSTR(CAST(x.dDate AS TEXT), 1, %1)").arg(length);
+    return Dialect::dateKey(e, QStringLiteral("x.dDate"), length);
 }
 
 struct GroupingInfo
@@ -94,17 +94,17 @@ struct GroupingInfo
     QList<ListColumn> columns;
 };
 
-GroupingInfo grouping(Grouping g)
+GroupingInfo grouping(Engine e, Grouping g)
 {
     switch (g) {
     case Grouping::Day:
-        return {dayKey(10) + QStringLiteral(" AS Period"), dayKey(10), {QStringLiteral("Period")},
+        return {dayKey(e, 10) + QStringLiteral(" AS Period"), dayKey(e, 10), {QStringLiteral("Period")},
                 {column("Period", "日期", K::Text, 100)}};
     case Grouping::Month:
-        return {dayKey(7) + QStringLiteral(" AS Period"), dayKey(7), {QStringLiteral("Period")},
+        return {dayKey(e, 7) + QStringLiteral(" AS Period"), dayKey(e, 7), {QStringLiteral("Period")},
                 {column("Period", "月份", K::Text, 100)}};
     case Grouping::Year:
-        return {dayKey(4) + QStringLiteral(" AS Period"), dayKey(4), {QStringLiteral("Period")},
+        return {dayKey(e, 4) + QStringLiteral(" AS Period"), dayKey(e, 4), {QStringLiteral("Period")},
                 {column("Period", "年份", K::Text, 100)}};
     case Grouping::Customer:
         return {QStringLiteral("x.UnitCode, MAX(x.TheUnit) AS TheUnit"), QStringLiteral("x.UnitCode"),
@@ -122,7 +122,7 @@ GroupingInfo grouping(Grouping g)
 
 QString salesSql(Engine e, Grouping g)
 {
-    const GroupingInfo gi = grouping(g);
+    const GroupingInfo gi = grouping(e, g);
     return QStringLiteral("SELECT %1, %2 AS SpQty, %3 AS SpMoney, %4 AS PosQty FROM (%5) x%6 GROUP BY %7")
         .arg(gi.select, Dialect::roundMoney(e, QStringLiteral("SUM(x.Qty)")),
              Dialect::roundMoney(e, QStringLiteral("SUM(x.Amount)")),
@@ -262,7 +262,7 @@ Reports::Report sales(Engine engine, Grouping g, Kind kind, const QDate &from, c
     const int slot = int(engine) * 16 + int(g);
     if (!texts.contains(slot))
         texts.insert(slot, salesSql(engine, g));
-    const GroupingInfo gi = grouping(g);
+    const GroupingInfo gi = grouping(engine, g);
     Reports::Report r;
     r.query = ListQuery(texts.value(slot), gi.key);
     r.query.setCondition({QStringLiteral("1 = 1"), filterValues(engine, kind, from, to, f)});
