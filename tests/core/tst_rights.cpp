@@ -58,12 +58,13 @@ void TstRights::menuAndControls()
     QHash<QString, bool> controls =
         Rights::controlRights(db, QStringLiteral("clerk"), QStringLiteral("MMCKJH")).rows;
     QCOMPARE(controls.size(), 9);
-    QCOMPARE(controls.value(QStringLiteral("btnAdd")), true);
-    QCOMPARE(controls.value(QStringLiteral("btnDel")), false);
+    // Names are kept in lower case: a row spelt otherwise decides all the same.
+    QCOMPARE(controls.value(QStringLiteral("btnadd")), true);
+    QCOMPARE(controls.value(QStringLiteral("btndel")), false);
     controls = Rights::controlRights(db, QStringLiteral("clerk"), QStringLiteral("mmCKInfo")).rows;
     QVERIFY(Rights::operatorMay(db, QStringLiteral("clerk"), QStringLiteral("mmCKJH"), QStringLiteral("btnAdd")));
     QVERIFY(!Rights::operatorMay(db, QStringLiteral("clerk"), QStringLiteral("mmCKJH"), QStringLiteral("btnDel")));
-    QVERIFY(controls.contains(QStringLiteral("btnMod")));
+    QVERIFY(controls.contains(QStringLiteral("btnmod")));
     // Quotes in the operator code are just data.
     // Quotes in the operator code are just data: such an operator has no row, so every
     // catalogue entry is refused.

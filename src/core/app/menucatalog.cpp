@@ -73,7 +73,7 @@ constexpr Item StoreItems[] = {
     {"mmCKDB", "仓库调拨单据管理", C::BillList},
     {"mmKCPD", "仓库盘点单据管理", C::BillList},
     {"-", "", C::None},
-    {"mmViewStock", "查看商品库存状况", C::Report},
+    {"mmViewStock", "查看商品库存状况", C::StockView},
     {"mmInOutDetail", "商品出入库明细报表", C::Report},
 };
 
@@ -152,6 +152,10 @@ constexpr Control BillControls[] = {
 };
 constexpr Control ReportControls[] = {
     {"btnView", "查看"}, {"btnExcel", "导出"}, {"btnPrint", "打印"}};
+// The stock view also rewrites the stock table: its two rebuilds are rights of their own.
+constexpr Control StockViewControls[] = {{"btnView", "查看"},         {"btnExcel", "导出"},
+                                         {"btnPrint", "打印"},        {"ToolButton1", "重算库存"},
+                                         {"ToolButton2", "重算成本"}};
 constexpr Control OperatorControls[] = {
     {"btnAdd", "新建"}, {"btnMod", "修改"}, {"btnDel", "删除"}, {"btnSave", "保存权限"}};
 
@@ -168,6 +172,8 @@ std::span<const Control> controlsOf(Controls kind)
         return BillControls;
     case C::Report:
         return ReportControls;
+    case C::StockView:
+        return StockViewControls;
     case C::Operators:
         return OperatorControls;
     case C::None:
@@ -177,6 +183,16 @@ std::span<const Control> controlsOf(Controls kind)
 }
 
 bool isSeparator(const Item &item) { return std::strcmp(item.component, "-") == 0; }
+
+const Item *findItem(const QString &component)
+{
+    const QString key = component.trimmed();
+    for (const Menu &menu : Menus)
+        for (const Item &item : menu.items)
+            if (!isSeparator(item) && key.compare(QLatin1String(item.component), Qt::CaseInsensitive) == 0)
+                return &item;
+    return nullptr;
+}
 
 int menuKey(int menuIndex) { return menuIndex * 1000; }
 int itemKey(int menuIndex, int itemIndex) { return menuIndex * 1000 + itemIndex * 10; }

@@ -9,7 +9,7 @@
 namespace MenuCatalog {
 
 // Which guarded controls a module's windows carry (rows under the module in ZlFunModule).
-enum class Controls { None, MasterList, BillList, Report, Operators };
+enum class Controls { None, MasterList, BillList, Report, StockView, Operators };
 
 struct Item
 {
@@ -33,6 +33,9 @@ struct Control
 std::span<const Menu> menus();
 std::span<const Control> controlsOf(Controls kind);
 bool isSeparator(const Item &item);
+// The menu item of that name (without regard to case), or nullptr: every rights key a window or
+// command uses is one of these.
+const Item *findItem(const QString &component);
 
 // Keys of ZlFunModule: menu g (1-based) is g*1000, its item m is g*1000 + m*10 and the
 // item's control j is that + j.

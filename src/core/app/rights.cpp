@@ -84,7 +84,7 @@ RightRows controlRights(const QSqlDatabase &db, const QString &userCode, const Q
                        " (SELECT MainKey FROM ZlUserModule WHERE UserCode = ?"
                        " AND LOWER(ModuleEnName) = ?)"
                        " ORDER BY MainKey"),
-        {userCode, userCode, key}, false);
+        {userCode, userCode, key}, true);
 }
 
 bool menuAllowed(const RightRows &rights, const QString &component)
@@ -98,7 +98,7 @@ bool controlAllowed(const RightRows &rights, const QString &control)
 {
     if (rights.readFailed())
         return false;
-    return rights.rows.value(control.trimmed(), true);
+    return rights.rows.value(control.trimmed().toLower(), true);
 }
 
 bool operatorMay(const QSqlDatabase &db, const QString &userCode, const QString &moduleKey,
@@ -134,7 +134,8 @@ QStringList guardedControls(const QString &moduleKey)
         }
     }
     for (auto kind : {MenuCatalog::Controls::MasterList, MenuCatalog::Controls::BillList,
-                      MenuCatalog::Controls::Report, MenuCatalog::Controls::Operators})
+                      MenuCatalog::Controls::Report, MenuCatalog::Controls::StockView,
+                      MenuCatalog::Controls::Operators})
         addAll(kind);
     return out;
 }

@@ -13,7 +13,8 @@ namespace Rights {
 // The rows read for one operator, or the reason they could not be read.
 struct RightRows
 {
-    // Name -> allowed. Menu item names are in lower case, control names exact and trimmed.
+    // Name -> allowed, in lower case and trimmed (menu items and controls alike: a row spelt
+    // "btnsh" refuses "btnSh").
     // Items the module catalogue (ZlFunModule) does not know are not in the map (they keep
     // their designed state); catalogue items the operator has no row for are refused (allowed
     // for the built-in administrator).

@@ -7,6 +7,7 @@
 #include "core/util/passwordhash.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace AccountTemplate {
 namespace {
@@ -22,28 +23,59 @@ void insertModule(const QSqlDatabase &db, int mainKey, int upKey, const QString 
              {mainKey, upKey, en, ch, ifForm});
 }
 
-void buildModuleCatalogue(const QSqlDatabase &db)
+// Writes the rows of the catalogue the table lacks: all of them in a new account set; in one
+// made by an earlier version, the items and controls added since. A row is added only where
+// its key is free and, for a control, where its item stands under the key the menu gives it:
+// a catalogue laid out otherwise is left as it is.
+void completeCatalogue(const QSqlDatabase &db)
 {
     using namespace MenuCatalog;
+    QHash<int, QString> have; // MainKey -> ModuleEnName in lower case
+    {
+        auto q = Db::exec(db, QStringLiteral("SELECT MainKey, ModuleEnName FROM ZlFunModule"));
+        while (q.next())
+            have.insert(q.value(0).toInt(), q.value(1).toString().trimmed().toLower());
+    }
+    auto add = [&](int key, int up, const QString &en, const QString &ch, int ifForm) {
+        if (have.contains(key))
+            return have.value(key) == en.toLower();
+        insertModule(db, key, up, en, ch, ifForm);
+        have.insert(key, en.toLower());
+        return true;
+    };
     int g = 0;
     for (const Menu &menu : menus()) {
         ++g;
         // The top-level menu groups its modules in the rights tree; it guards nothing itself.
         QString group = s(menu.caption);
         group.remove(QChar(0x3010)).remove(QChar(0x3011));
-        insertModule(db, menuKey(g), 0, QStringLiteral("menu%1").arg(g), group, 2);
+        add(menuKey(g), 0, QStringLiteral("menu%1").arg(g), group, 2);
         int m = 0;
         for (const Item &item : menu.items) {
             ++m;
             if (isSeparator(item))
                 continue;
             const int key = itemKey(g, m);
-            insertModule(db, key, menuKey(g), s(item.component), s(item.caption), 1);
+            if (!add(key, menuKey(g), s(item.component), s(item.caption), 1))
+                continue;
             int j = 0;
             for (const Control &c : controlsOf(item.controls))
-                insertModule(db, key + ++j, key, s(c.component), s(c.caption), 0);
+                add(key + ++j, key, s(c.component), s(c.caption), 0);
         }
     }
+}
+
+int catalogueSize()
+{
+    using namespace MenuCatalog;
+    int n = 0;
+    for (const Menu &menu : menus()) {
+        ++n;
+        for (const Item &item : menu.items)
+            if (!isSeparator(item))
+                n += 1 + int(controlsOf(item.controls).size());
+    }
+    return n;
 }
 
 void insertNames(const QSqlDatabase &db, const QString &table, const QString &column,
@@ -70,7 +102,7 @@ void build(const QSqlDatabase &db)
                             " UseState, UserWenTi, UserDaan) VALUES (?, ?, ?, ?, 1, '', '')"),
              {QString::fromLatin1(AdminCode), s("系统管理员"), PasswordHash::hash(QString()),
               s("系统内置的管理员帐号")});
-    buildModuleCatalogue(db);
+    completeCatalogue(db);
     Db::exec(db, QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName,"
                                 " ModuleChName, IfForm, CanPop) SELECT ?, MainKey, UpKey,"
                                 " ModuleEnName, ModuleChName, IfForm, 1 FROM ZlFunModule"),
@@ -223,6 +255,17 @@ void addDemoShop(const QSqlDatabase &db)
             }
         }
     }
+    t.commit();
+}
+
+void completeModuleCatalogue(const QSqlDatabase &db)
+{
+    // Most openings find the catalogue whole: one count decides.
+    static const int size = catalogueSize();
+    if (Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ZlFunModule")).toInt() >= size)
+        return;
+    Transaction t(db, Transaction::Lock::Immediate);
+    completeCatalogue(db);
     t.commit();
 }
 

@@ -9,6 +9,10 @@ namespace AccountTemplate {
 // Creates the tables and the template rows in an empty database. Throws DbError.
 void build(const QSqlDatabase &db);
 
+// Adds the rows of the module catalogue (ZlFunModule) that an account set made by an earlier
+// version lacks, so that rights added since are guarded there too. Throws DbError.
+void completeModuleCatalogue(const QSqlDatabase &db);
+
 // Adds a small believable shop (classes, colours, sizes, warehouses, styles with variants and
 // barcodes, partners, employees) for the demonstration account set. Throws DbError.
 void addDemoShop(const QSqlDatabase &db);

@@ -6,6 +6,7 @@
 #include "core/data/accountsets.h"
 #include "core/data/billcodes.h"
 #include "core/data/schema.h"
+#include "core/data/accounttemplate.h"
 #include "core/data/schemaupgrade.h"
 #include "core/masterdata/warehouses.h"
 #include "core/util/applog.h"
@@ -58,6 +59,7 @@ void Tdm::upgrade()
 {
     try {
         SchemaUpgrade::bringUpToDate(ADOCon());
+        AccountTemplate::completeModuleCatalogue(ADOCon());
     } catch (const DbError &e) {
         throw DbError(QStringLiteral("账套结构升级失败：") + e.text(), e.code());
     }

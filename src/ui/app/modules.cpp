@@ -95,7 +95,10 @@ void cashierWindow(QWidget *parent, TOpType mode, const QString &code)
     TfrmPos w(parent);
     if (mode == TOpType::otAdd) {
         w.AddRecord();
-    } else if (w.EditRecord(code)) {
+        return;
+    }
+    w.checkoutNeedsListRight(QString::fromLatin1(BillKinds::info(BillKind::POS).moduleKey));
+    if (w.EditRecord(code)) {
         w.setWindowState(w.windowState() | Qt::WindowMaximized);
         w.exec();
     }
@@ -187,8 +190,17 @@ const QHash<QString, Action> &table()
         {QStringLiteral("mmPosMonth"), page<TfrmPosMonth>("mmPosMonth")},
         {QStringLiteral("mmPos"),
          [](TfrmMain &m) {
-             TfrmPos w(&m);
-             w.AddRecord();
+             {
+                 TfrmPos w(&m);
+                 w.AddRecord();
+             }
+             // The till took the whole screen: the keyboard goes back to the main window.
+             m.activateWindow();
+             m.raise();
+             if (QWidget *page = m.currentPage())
+                 page->setFocus();
+             else
+                 m.setFocus();
          }},
         {QStringLiteral("mmCKFK"), page<TfrmJHFK>("mmCKFK")},
         {QStringLiteral("mmSXSK"), page<TfrmSXSK>("mmSXSK")},

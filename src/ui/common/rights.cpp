@@ -1,7 +1,9 @@
 #include "rights.h"
 
 #include "core/app/appstate.h"
+#include "core/app/menucatalog.h"
 #include "core/app/rights.h"
+#include "core/util/applog.h"
 #include "core/data/tdm.h"
 #include "ui/common/prompter.h"
 
@@ -10,20 +12,51 @@
 
 namespace {
 
+// Rights rows name controls without regard to case.
 void disableNamed(QWidget *frm, const QString &name)
 {
-    for (QWidget *w : frm->findChildren<QWidget *>(name))
-        w->setEnabled(false);
-    for (QAction *a : frm->findChildren<QAction *>(name))
-        a->setEnabled(false);
+    for (QWidget *w : frm->findChildren<QWidget *>())
+        if (w->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            w->setEnabled(false);
+    for (QAction *a : frm->findChildren<QAction *>())
+        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            a->setEnabled(false);
+}
+
+// A module key the catalogue does not know would look its rights up where no row can be, and
+// so allow everything: it refuses instead, and says so in the log.
+bool knownModule(const QString &parentName)
+{
+    RightsKeys::noteUsed(parentName);
+    if (MenuCatalog::findItem(parentName))
+        return true;
+    qCWarning(lcApp) << "rights asked under a module the catalogue does not have:" << parentName;
+    return false;
 }
 
 } // namespace
 
+namespace RightsKeys {
+
+QSet<QString> &used()
+{
+    static QSet<QString> keys;
+    return keys;
+}
+
+void noteUsed(const QString &moduleKey)
+{
+    used().insert(moduleKey.trimmed());
+}
+
+} // namespace RightsKeys
+
 void ModuleIfTrue(const QString &parentName, QWidget *frm)
 {
     const Rights::RightRows rights =
-        Rights::controlRights(dm().ADOCon(), appState().CurUserCode, parentName);
+        knownModule(parentName)
+            ? Rights::controlRights(dm().ADOCon(), appState().CurUserCode, parentName)
+            : Rights::RightRows{{}, QStringLiteral("权限模块 %1 不在系统模块目录中。").arg(parentName)};
     if (rights.readFailed()) {
         // Rights that cannot be read refuse: every guarded control of the module goes off.
         for (const QString &name : Rights::guardedControls(parentName))
@@ -39,7 +72,7 @@ void ModuleIfTrue(const QString &parentName, QWidget *frm)
 
 bool ControlAllowed(const QString &parentName, const QString &control)
 {
-    return Rights::currentOperatorMay(parentName, control);
+    return knownModule(parentName) && Rights::currentOperatorMay(parentName, control);
 }
 
 bool RequireRight(const QString &parentName, const QString &control)

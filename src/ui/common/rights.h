@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 class QWidget;
@@ -16,6 +17,13 @@ bool ControlAllowed(const QString &parentName, const QString &control);
 // when the operator may not use `control` of module `parentName` it shows the no-right message
 // and gives false. Controls without a rights row are allowed; a failed read refuses.
 bool RequireRight(const QString &parentName, const QString &control);
+
+// Every module key the rights of a window were asked under in this run (a test checks each one
+// against the catalogue; a key it does not have refuses every control).
+namespace RightsKeys {
+QSet<QString> &used();
+void noteUsed(const QString &moduleKey);
+} // namespace RightsKeys
 
 // The message for a refused command.
 QString noRightText();

@@ -11,6 +11,7 @@
 #include "ui/common/datagrid.h"
 #include "ui/common/progresswindow.h"
 #include "ui/common/prompter.h"
+#include "ui/common/rights.h"
 #include "ui/printing/tfrmreport.h"
 
 #include <QCheckBox>
@@ -204,6 +205,10 @@ void TfrmViewStock::printAs(TBillType kind)
 
 void TfrmViewStock::rebuildStock(bool costQuestion)
 {
+    // Both rewrite the whole stock table: a right of their own, checked here as well as by the
+    // greyed buttons.
+    if (!RequireRight(moduleKey(), costQuestion ? QStringLiteral("ToolButton2") : QStringLiteral("ToolButton1")))
+        return;
     // Stock and cost are one computation now (one pass over the confirmed lines gives both),
     // so either command rebuilds the whole row; each keeps its own question and texts.
     const QString question =
