@@ -25,6 +25,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -296,6 +297,12 @@ void TstReportDesigner::opensTemplate()
     }
     QCOMPARE(DesignerPainter::bandCaption(d.report().bands.at(2)),
              QStringLiteral("明细数据：从表"));
+    // It fits a 1024 x 768 screen: nothing forces it wider or taller, and it opens no larger
+    // than the screen it is on.
+    QVERIFY2(d.minimumSizeHint().width() <= 1024 && d.minimumSizeHint().height() <= 740,
+             qPrintable(QStringLiteral("%1x%2").arg(d.minimumSizeHint().width()).arg(d.minimumSizeHint().height())));
+    QVERIFY(d.width() <= d.screen()->availableGeometry().width());
+    QVERIFY(d.height() <= d.screen()->availableGeometry().height());
     // An object sits where its band puts it, at the page's scale.
     const DesignerObjectItem *code =
         d.scene()->objectItem(d.findObject(QStringLiteral("fldBillCode")));

@@ -139,6 +139,15 @@ public:
         }
         return w;
     }
+
+    // Only a quantity the operator typed ticks its cell: walking past a cell (Tab, Enter, the
+    // arrows) with its editor open leaves it as it was.
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && !edit->isModified())
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
 };
 
 TfrmMutilInput::TfrmMutilInput(QWidget *parent, PriceSide priceSide)
@@ -170,6 +179,9 @@ TfrmMutilInput::TfrmMutilInput(QWidget *parent, PriceSide priceSide)
     m_info->setObjectName(QStringLiteral("lblVariant"));
     listLayout()->addWidget(m_view);
     listLayout()->addWidget(m_info);
+    // Tab leaves the style list for the matrix (and moves between the matrix's cells there).
+    gdGrid()->view()->setTabKeyNavigation(false);
+    setTabOrder(gdGrid()->view(), m_view);
 
     connect(gdGrid(), &DataGrid::currentRowChanged, this, [this] {
         // A reload refills the matrix once, when it is done.

@@ -65,7 +65,10 @@ protected:
             const int x = offset + m_view->frameWidth() + h->sectionViewportPosition(logical);
             const QRect cell(x + 4, 0, h->sectionSize(logical) - 8, height());
             const bool numeric = m_model->columns()[logical].numeric() && text != QStringLiteral("合计");
-            p.drawText(cell, Qt::AlignVCenter | (numeric ? Qt::AlignRight : Qt::AlignLeft), text);
+            // A figure wider than its column is cut visibly ("50,003,75…"), never clipped into
+            // another number.
+            const QString shown = p.fontMetrics().elidedText(text, Qt::ElideRight, cell.width());
+            p.drawText(cell, Qt::AlignVCenter | (numeric ? Qt::AlignRight : Qt::AlignLeft), shown);
         }
     }
 

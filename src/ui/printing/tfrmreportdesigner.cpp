@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -292,8 +294,16 @@ void TfrmReportDesigner::buildWindow()
     leftLayout->addLayout(buttons);
     splitter->addWidget(left);
     splitter->addWidget(m_view);
-    m_properties = new DesignerProperties(splitter);
-    splitter->addWidget(m_properties);
+    // The properties scroll when the screen is short (1024 x 768), instead of making the
+    // window taller than the screen.
+    auto *propertiesScroll = new QScrollArea(splitter);
+    propertiesScroll->setWidgetResizable(true);
+    propertiesScroll->setFrameShape(QFrame::NoFrame);
+    propertiesScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_properties = new DesignerProperties(propertiesScroll);
+    propertiesScroll->setWidget(m_properties);
+    propertiesScroll->setMinimumWidth(m_properties->sizeHint().width() + 20);
+    splitter->addWidget(propertiesScroll);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({230, 760, 270});
     layout->addWidget(splitter, 1);
@@ -335,7 +345,12 @@ void TfrmReportDesigner::buildWindow()
     });
     connect(m_undo, &QUndoStack::cleanChanged, this, &TfrmReportDesigner::updateTitle);
 
-    resize(1280, 820);
+    // As large as a wide screen likes, never larger than the screen it opens on (a shop's
+    // 1024 x 768 till screen among them).
+    QSize size(1280, 820);
+    if (const QScreen *sc = screen())
+        size = size.boundedTo(sc->availableGeometry().size());
+    resize(size);
 }
 
 void TfrmReportDesigner::buildActions()

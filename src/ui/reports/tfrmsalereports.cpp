@@ -2,6 +2,7 @@
 
 #include "ui/common/datagrid.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -23,6 +24,12 @@ TfrmSaleStat::TfrmSaleStat(const Texts &texts, SalesReports::Grouping grouping, 
     btnSXCH->setObjectName(QStringLiteral("btnSXCH"));
     btnSXTH = new QRadioButton(QString::fromUtf8(returnsCaption), this);
     btnSXTH->setObjectName(QStringLiteral("btnSXTH"));
+    // Sales or returns, never both nor neither: a group of their own, apart from any other
+    // choice on the panel.
+    auto *kinds = new QButtonGroup(this);
+    kinds->setExclusive(true);
+    kinds->addButton(btnSXCH);
+    kinds->addButton(btnSXTH);
     btnSXCH->setChecked(true);
     leftForm()->insertRow(2, btnSXCH);
     leftForm()->insertRow(3, btnSXTH);
