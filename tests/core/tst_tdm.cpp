@@ -5,12 +5,16 @@
 #include "core/app/syssettings.h"
 #include "core/data/accountsets.h"
 #include "core/data/accounttemplate.h"
+#include "core/data/maintenance.h"
 #include "core/data/tdm.h"
 #include "testdb.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class TstTdm : public QObject
 {
@@ -22,6 +26,9 @@ private slots:
     void singleUserFailures_data();
     void singleUserFailures();
     void unknownEditionOpensSingleUser();
+    void secondConnectionKeepsTheProgramsLock_data();
+    void secondConnectionKeepsTheProgramsLock();
+    void leftoversOfKilledMaintenanceAreRemoved();
     void networkOpensServerDatabase();
     void networkUnreachableServer();
 };
@@ -44,6 +51,29 @@ void install(const TestHome &home)
     QVERIFY2(TestDb::installDemo(home.path() + QStringLiteral("data/"), QStringLiteral("qz-v.pwd"),
                                  &error),
              qPrintable(error));
+}
+
+// The POSIX locks this process holds on `file`, as /proc/locks lists them ("READ 1073741826-
+// 1073742335"): SQLite's hold on an account set it has open.
+QStringList locksOn(const QString &file)
+{
+    QFile f(QStringLiteral("/proc/locks"));
+    struct stat st{};
+    if (!f.open(QIODevice::ReadOnly) || ::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return {QStringLiteral("unavailable")};
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString inode = QString::number(st.st_ino);
+    QStringList out;
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QStringList w = QString::fromLatin1(raw).simplified().split(QLatin1Char(' '));
+        // "1: POSIX ADVISORY READ <pid> <major>:<minor>:<inode> <start> <end>"; a waiter's
+        // line has "->" after the number and is no lock held.
+        if (w.size() >= 8 && w.at(1) != QLatin1String("->") && w.at(4) == pid
+            && w.at(5).section(QLatin1Char(':'), 2) == inode)
+            out << w.at(3) + QLatin1Char(' ') + w.at(6) + QLatin1Char('-') + w.at(7);
+    }
+    out.sort();
+    return out;
 }
 
 } // namespace
@@ -110,6 +140,61 @@ void TstTdm::unknownEditionOpensSingleUser()
     appState().DBType = 500;
     QCOMPARE(openFailure(), QString());
     QCOMPARE(dm().engine(), Engine::SQLite);
+}
+
+void TstTdm::secondConnectionKeepsTheProgramsLock_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("list window") << QStringLiteral("list");
+    QTest::newRow("restore check of the open set") << QStringLiteral("restore check");
+}
+
+// Another program that closes the set decides from these locks whether it is the last user and
+// may delete the journal: the program must keep them whatever it opens.
+void TstTdm::secondConnectionKeepsTheProgramsLock()
+{
+    QFETCH(QString, what);
+    TestHome home;
+    install(home);
+    QCOMPARE(openFailure(), QString());
+    const QString file = dm().ADOCon().databaseName();
+    Db::scalar(dm().ADOCon(), QStringLiteral("SELECT COUNT(*) FROM CKJH"));
+    const QStringList before = locksOn(file);
+    if (before == QStringList{QStringLiteral("unavailable")})
+        QSKIP("no /proc/locks here");
+    QVERIFY(!before.isEmpty());
+    if (what == QLatin1String("list")) {
+        {
+            const QSqlDatabase list = Db::open(QStringLiteral("list"), Db::specOf(dm().ADOCon()));
+            Db::scalar(list, QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo"));
+            QCOMPARE(locksOn(file), before);
+            // Both wait for another program's write lock rather than fail at once.
+            QCOMPARE(Db::scalar(list, QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
+            QCOMPARE(Db::scalar(dm().ADOCon(), QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
+        }
+        Db::close(QStringLiteral("list"));
+    } else {
+        QCOMPARE(Maintenance::checkRestoreFile(file), QString());
+    }
+    QCOMPARE(locksOn(file), before);
+}
+
+void TstTdm::leftoversOfKilledMaintenanceAreRemoved()
+{
+    TestHome home;
+    install(home);
+    const QString file = AccountSets::sqliteSpec(home.path() + QStringLiteral("data/"), DefaultAccountSet).file;
+    const QStringList leftovers = {QStringLiteral(".restoring"), QStringLiteral(".restoring-wal"),
+                                   QStringLiteral(".compact"), QStringLiteral(".compact-shm")};
+    for (const QString &suffix : leftovers) {
+        QFile f(file + suffix);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("half a copy");
+    }
+    QCOMPARE(openFailure(), QString());
+    for (const QString &suffix : leftovers)
+        QVERIFY2(!QFile::exists(file + suffix), qPrintable(suffix));
+    QVERIFY(QFile::exists(file));
 }
 
 void TstTdm::networkOpensServerDatabase()
