@@ -364,7 +364,7 @@ void TstAdminWindows::initialisationBacksUpFirst()
                                                       " WHERE BankMoney <> 0")).toInt(), 0);
     QCOMPARE(Money::fromVariant(Db::scalar(dm().ADOCon(),
                                            QStringLiteral("SELECT BankMoney + BankInitMoney FROM ZlBank"
-                                                          " ORDER BY iID"))),
+                                                          " WHERE BankName = '工商银行'"))),
              Money::fromInt(20000));
     QCOMPARE(AccountReports::mismatchText(AccountReports::bankMismatches(dm().ADOCon())), QString());
     // The compulsory backup holds what was there.
