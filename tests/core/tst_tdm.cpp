@@ -9,12 +9,9 @@
 #include "core/data/tdm.h"
 #include "testdb.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
-
-#include <sys/stat.h>
 
 class TstTdm : public QObject
 {
@@ -51,29 +48,6 @@ void install(const TestHome &home)
     QVERIFY2(TestDb::installDemo(home.path() + QStringLiteral("data/"), QStringLiteral("qz-v.pwd"),
                                  &error),
              qPrintable(error));
-}
-
-// The POSIX locks this process holds on `file`, as /proc/locks lists them ("READ 1073741826-
-// 1073742335"): SQLite's hold on an account set it has open.
-QStringList locksOn(const QString &file)
-{
-    QFile f(QStringLiteral("/proc/locks"));
-    struct stat st{};
-    if (!f.open(QIODevice::ReadOnly) || ::stat(QFile::encodeName(file).constData(), &st) != 0)
-        return {QStringLiteral("unavailable")};
-    const QString pid = QString::number(QCoreApplication::applicationPid());
-    const QString inode = QString::number(st.st_ino);
-    QStringList out;
-    for (const QByteArray &raw : f.readAll().split('\n')) {
-        const QStringList w = QString::fromLatin1(raw).simplified().split(QLatin1Char(' '));
-        // "1: POSIX ADVISORY READ <pid> <major>:<minor>:<inode> <start> <end>"; a waiter's
-        // line has "->" after the number and is no lock held.
-        if (w.size() >= 8 && w.at(1) != QLatin1String("->") && w.at(4) == pid
-            && w.at(5).section(QLatin1Char(':'), 2) == inode)
-            out << w.at(3) + QLatin1Char(' ') + w.at(6) + QLatin1Char('-') + w.at(7);
-    }
-    out.sort();
-    return out;
 }
 
 } // namespace
@@ -159,7 +133,7 @@ void TstTdm::secondConnectionKeepsTheProgramsLock()
     QCOMPARE(openFailure(), QString());
     const QString file = dm().ADOCon().databaseName();
     Db::scalar(dm().ADOCon(), QStringLiteral("SELECT COUNT(*) FROM CKJH"));
-    const QStringList before = locksOn(file);
+    const QStringList before = TestDb::locksHeldOn(file);
     if (before == QStringList{QStringLiteral("unavailable")})
         QSKIP("no /proc/locks here");
     QVERIFY(!before.isEmpty());
@@ -167,7 +141,7 @@ void TstTdm::secondConnectionKeepsTheProgramsLock()
         {
             const QSqlDatabase list = Db::open(QStringLiteral("list"), Db::specOf(dm().ADOCon()));
             Db::scalar(list, QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo"));
-            QCOMPARE(locksOn(file), before);
+            QCOMPARE(TestDb::locksHeldOn(file), before);
             // Both wait for another program's write lock rather than fail at once.
             QCOMPARE(Db::scalar(list, QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
             QCOMPARE(Db::scalar(dm().ADOCon(), QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
@@ -176,7 +150,7 @@ void TstTdm::secondConnectionKeepsTheProgramsLock()
     } else {
         QCOMPARE(Maintenance::checkRestoreFile(file), QString());
     }
-    QCOMPARE(locksOn(file), before);
+    QCOMPARE(TestDb::locksHeldOn(file), before);
 }
 
 void TstTdm::leftoversOfKilledMaintenanceAreRemoved()

@@ -20,6 +20,8 @@
 #include "ui/app/tfrmmain.h"
 #include "ui/app/tfrmsysset.h"
 #include "ui/app/tfrmusermanager.h"
+#include "ui/common/datagrid.h"
+#include "ui/forms/base/tfrmbasemanager.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -128,6 +130,7 @@ private slots:
     void backupRestoreCompactFromMenu();
     void restoreNeedsAdministratorPassword();
     void initialisationBacksUpFirst();
+    void listWindowKeepsTheHoldOnTheSet();
 
 private:
     std::unique_ptr<DemoShop> m_home;
@@ -371,6 +374,32 @@ void TstAdminWindows::initialisationBacksUpFirst()
     const QStringList backups = QDir(appState().AppPath + QStringLiteral("Backup"))
                                     .entryList({QStringLiteral("*.db")}, QDir::Files);
     QCOMPARE(backups.size(), 1);
+}
+
+// Opening 采购入库单管理 (its lists read on connections of their own) must leave the program's
+// locks on the account set as they were: another program that closes the set decides from
+// them whether it is the last user and may delete the journal.
+void TstAdminWindows::listWindowKeepsTheHoldOnTheSet()
+{
+    ScriptedPrompter p;
+    addBill(QStringLiteral("JH-1"));
+    // On screen, without the first start's tips.
+    appState().HelpTip = 1;
+    appState().StockWarningPending = 0;
+    TfrmMain m;
+    m.show();
+    const QStringList before = TestDb::locksHeldOn(liveFile());
+    if (before == QStringList{QStringLiteral("unavailable")})
+        QSKIP("no /proc/locks here");
+    QVERIFY(!before.isEmpty());
+    m.menuAction(QStringLiteral("mmCKJH"))->trigger();
+    auto *list = qobject_cast<TfrmBaseManager *>(m.currentPage());
+    QVERIFY(list);
+    // The footer's sums ran on a worker connection, opened and closed.
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    QTRY_VERIFY(!list->grid()->model()->totalsPending());
+    QCOMPARE(TestDb::locksHeldOn(liveFile()), before);
+    QCOMPARE(p.texts(), QStringList());
 }
 
 QTEST_MAIN(TstAdminWindows)
