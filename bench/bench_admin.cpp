@@ -106,7 +106,7 @@ int main(int argc, char **argv)
                 Transaction t(db, Transaction::Lock::Immediate);
                 for (const QString &name : billTables)
                     Db::exec(db, QStringLiteral("DELETE FROM ") + name);
-                Db::exec(db, QStringLiteral("UPDATE ZlBank SET BankMoney = BankInitMoney"));
+                Db::exec(db, QStringLiteral("UPDATE ZlBank SET BankMoney = 0"));
                 t.commit();
             });
         }

@@ -4,11 +4,14 @@
 #include "core/data/initialisation.h"
 #include "core/data/maintenance.h"
 #include "core/data/database.h"
+#include "core/finance/accountreports.h"
 #include "testdb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,10 +82,13 @@ private slots:
     void restoreRefusesBadFiles();
     void restoreFailingStepKeepsSet_data();
     void restoreFailingStepKeepsSet();
+    void restoreReadsSourceStillOpenElsewhere();
     void initialisationLeavesNoOrphans_data();
     void initialisationLeavesNoOrphans();
     void initialisationRefusesAndRollsBack_data();
     void initialisationRefusesAndRollsBack();
+    void initialisationRefusalNamesWhatUsesIt_data();
+    void initialisationRefusalNamesWhatUsesIt();
 };
 
 void TstMaintenance::backupHoldsLastCommittedBill_data()
@@ -178,6 +184,8 @@ void TstMaintenance::restoreRefusesBadFiles_data()
     QTest::newRow("foreign database") << "foreign";
     QTest::newRow("truncated") << "truncated";
     QTest::newRow("damaged pages") << "damaged";
+    // Readable, but SQLite's check reports a hundred lines.
+    QTest::newRow("inconsistent indexes") << "indexes";
     QTest::newRow("missing") << "missing";
 }
 
@@ -199,6 +207,26 @@ void TstMaintenance::restoreRefusesBadFiles()
             Db::exec(db, QStringLiteral("CREATE TABLE Notes (x INTEGER)"));
         }
         Db::close(name);
+    } else if (damage == QLatin1String("indexes")) {
+        // Two indexes trade their pages: every row is then missing from its index.
+        QVERIFY(QFile::copy(other.file, bad));
+        const QString name = QStringLiteral("spoil");
+        {
+            QSqlDatabase db = Db::open(name, ConnectionSpec::sqlite(bad));
+            for (const char *sql :
+                 {"CREATE TABLE Spoil1 (x INTEGER)", "CREATE INDEX ix_spoil1 ON Spoil1 (x)",
+                  "CREATE TABLE Spoil2 (y INTEGER)", "CREATE INDEX ix_spoil2 ON Spoil2 (y)"})
+                Db::exec(db, QString::fromLatin1(sql));
+            Db::exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                                        " WHERE i < 300) INSERT INTO Spoil1 SELECT i FROM n"));
+            Db::exec(db, QStringLiteral("INSERT INTO Spoil2 SELECT x + 1000 FROM Spoil1"));
+            const int r1 = count(db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ix_spoil1'"));
+            const int r2 = count(db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ix_spoil2'"));
+            Db::exec(db, QStringLiteral("PRAGMA writable_schema=ON"));
+            Db::exec(db, QStringLiteral("UPDATE sqlite_master SET rootpage = ? WHERE name = 'ix_spoil1'"), {r2});
+            Db::exec(db, QStringLiteral("UPDATE sqlite_master SET rootpage = ? WHERE name = 'ix_spoil2'"), {r1});
+        }
+        Db::close(name);
     } else if (damage != QLatin1String("missing")) {
         QFile src(other.file);
         QVERIFY(src.open(QIODevice::ReadOnly));
@@ -212,8 +240,19 @@ void TstMaintenance::restoreRefusesBadFiles()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    QVERIFY(!Maintenance::checkRestoreFile(bad).isEmpty());
-    QVERIFY(!Maintenance::restoreSqlite(live.file, bad).isEmpty());
+    // The messages name the chosen file (never a work copy) in a line or two, whatever SQLite
+    // reported.
+    for (const QString &why : {Maintenance::checkRestoreFile(bad),
+                               Maintenance::restoreSqlite(live.file, bad)}) {
+        QVERIFY(!why.isEmpty());
+        if (damage != QLatin1String("missing"))
+            QVERIFY2(why.contains(QDir::toNativeSeparators(bad)), qPrintable(why));
+        QVERIFY2(!why.contains(QLatin1String("restore-check")) && !why.contains(QLatin1String(".restoring")),
+                 qPrintable(why));
+        QVERIFY2(why.count(QLatin1Char('\n')) <= 1, qPrintable(why));
+        QVERIFY2(!why.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}(?![^“]*”)"))),
+                 qPrintable(why));
+    }
     QCOMPARE(fingerprint(live.file), before);
     QCOMPARE(QDir(live.dir.path()).entryList({QStringLiteral("*.restoring*"),
                                               QStringLiteral("*.before-restore")}, QDir::Files),
@@ -255,6 +294,31 @@ void TstMaintenance::restoreFailingStepKeepsSet()
              QStringList());
 }
 
+// Another program still has the backup open: what it committed is in the -wal beside the file
+// and must be restored too. The source stays as it was for that program.
+void TstMaintenance::restoreReadsSourceStillOpenElsewhere()
+{
+    LiveFile live;
+    LiveFile backup;
+    const QString other = QStringLiteral("other-program");
+    {
+        QSqlDatabase db = Db::open(other, ConnectionSpec::sqlite(backup.file));
+        addBill(db, QStringLiteral("JH-IN-WAL"));
+        QVERIFY(QFileInfo(backup.file + QStringLiteral("-wal")).size() > 0);
+        QCOMPARE(Maintenance::checkRestoreFile(backup.file), QString());
+        QCOMPARE(Maintenance::restoreSqlite(live.file, backup.file), QString());
+        // The other program goes on with its file.
+        addBill(db, QStringLiteral("JH-LATER"));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM CKJH")), 4);
+    }
+    Db::close(other);
+    QCOMPARE(fingerprint(live.file).section(QLatin1Char(','), 0, 2),
+             QStringLiteral("JH-IN-WAL,JH1,JH2"));
+    QCOMPARE(QDir(live.dir.path()).entryList({QStringLiteral("*.restoring*"),
+                                              QStringLiteral("*.before-restore")}, QDir::Files),
+             QStringList());
+}
+
 void TstMaintenance::initialisationLeavesNoOrphans_data()
 {
     TestDb::addEngineColumn();
@@ -269,7 +333,8 @@ void TstMaintenance::initialisationLeavesNoOrphans()
     addBill(db, QStringLiteral("JH1"));
     Db::exec(db, QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount)"
                                 " VALUES (1, 'S1', '红', 'M', 3)"));
-    Db::exec(db, QStringLiteral("UPDATE ZlBank SET BankMoney = BankInitMoney + 100"));
+    // Every account opens with 500 and has moved 100 (a hand-made movement, not a bill's).
+    Db::exec(db, QStringLiteral("UPDATE ZlBank SET BankInitMoney = 500, BankMoney = 100"));
     const int operators = count(db, QStringLiteral("SELECT COUNT(*) FROM ZlUserModule"));
     QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo")) > 0);
 
@@ -282,7 +347,12 @@ void TstMaintenance::initialisationLeavesNoOrphans()
                                  QStringLiteral("StockInfo"), QStringLiteral("ZlSpInfo"),
                                  QStringLiteral("ZlSpInfo_2")})
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ") + table), 0);
-    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ZlBank WHERE BankMoney <> BankInitMoney")), 0);
+    // With the bills gone nothing has moved: each account holds its opening amount, and the
+    // program's own check of the accounts against the bills finds nothing.
+    QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM ZlBank")) > 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ZlBank WHERE BankMoney <> 0")), 0);
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ZlBank WHERE BankMoney + BankInitMoney <> 500")), 0);
+    QCOMPARE(AccountReports::mismatchText(AccountReports::bankMismatches(db)), QString());
     // Operators, rights and the catalogue are never part of it.
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ZlUserModule")), operators);
     QVERIFY(count(db, QStringLiteral("SELECT COUNT(*) FROM ZlFunModule")) > 0);
@@ -305,10 +375,43 @@ void TstMaintenance::initialisationRefusesAndRollsBack()
     addBill(db, QStringLiteral("JH1"));
     QCOMPARE(Initialisation::run(db, {}), QStringLiteral("至少要选中列表中的一个项目。"));
     // A failure after the lines are gone (the header table cannot be emptied) takes nothing.
-    Db::exec(db, QStringLiteral("ALTER TABLE ZlBank RENAME COLUMN BankInitMoney TO Gone"));
+    Db::exec(db, QStringLiteral("ALTER TABLE ZlBank RENAME COLUMN BankMoney TO Gone"));
     QVERIFY_THROWS_EXCEPTION(DbError, Initialisation::run(db, {QStringLiteral("bills")}));
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM CKJH")), 1);
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM CKJH_2")), 1);
+}
+
+void TstMaintenance::initialisationRefusalNamesWhatUsesIt_data()
+{
+    TestDb::addEngineColumn();
+    TestDb::addEngineRows();
+}
+
+// The refusal says, in the operator's words, what still uses the chosen list and which item to
+// choose with it; no table name.
+void TstMaintenance::initialisationRefusalNamesWhatUsesIt()
+{
+    QFETCH(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("initwhy"), TestDb::Content::DemoShop);
+    const QSqlDatabase db = s.db();
+    addBill(db, QStringLiteral("JH1"));
+    const struct
+    {
+        const char *key;
+        const char *expected;
+    } cases[] = {
+        {"ZlSpInfo", "“清空商品资料表（含颜色尺码条码）”不能单独清空：单据中还有记录用到它，"
+                     "请同时选中“清空所有单据（含明细）、库存、期初账款，银行帐户余额回到期初”。"},
+        {"ZlSpColor", "“清空商品颜色表”不能单独清空：商品的颜色尺码条码中还有记录用到它，"
+                      "请同时选中“清空商品资料表（含颜色尺码条码）”。"},
+        {"ZlCustomClass", "“清空往来单位分类表”不能单独清空：往来单位中还有记录用到它，"
+                          "请同时选中“清空往来单位表”。"},
+    };
+    for (const auto &c : cases) {
+        const QString why = Initialisation::refusal(db, {QString::fromLatin1(c.key)});
+        QCOMPARE(why, QString::fromUtf8(c.expected));
+        QVERIFY(!why.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstMaintenance)

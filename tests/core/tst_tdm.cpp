@@ -5,6 +5,7 @@
 #include "core/app/syssettings.h"
 #include "core/data/accountsets.h"
 #include "core/data/accounttemplate.h"
+#include "core/data/maintenance.h"
 #include "core/data/tdm.h"
 #include "testdb.h"
 
@@ -22,6 +23,9 @@ private slots:
     void singleUserFailures_data();
     void singleUserFailures();
     void unknownEditionOpensSingleUser();
+    void secondConnectionKeepsTheProgramsLock_data();
+    void secondConnectionKeepsTheProgramsLock();
+    void leftoversOfKilledMaintenanceAreRemoved();
     void networkOpensServerDatabase();
     void networkUnreachableServer();
 };
@@ -110,6 +114,61 @@ void TstTdm::unknownEditionOpensSingleUser()
     appState().DBType = 500;
     QCOMPARE(openFailure(), QString());
     QCOMPARE(dm().engine(), Engine::SQLite);
+}
+
+void TstTdm::secondConnectionKeepsTheProgramsLock_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("list window") << QStringLiteral("list");
+    QTest::newRow("restore check of the open set") << QStringLiteral("restore check");
+}
+
+// Another program that closes the set decides from these locks whether it is the last user and
+// may delete the journal: the program must keep them whatever it opens.
+void TstTdm::secondConnectionKeepsTheProgramsLock()
+{
+    QFETCH(QString, what);
+    TestHome home;
+    install(home);
+    QCOMPARE(openFailure(), QString());
+    const QString file = dm().ADOCon().databaseName();
+    Db::scalar(dm().ADOCon(), QStringLiteral("SELECT COUNT(*) FROM CKJH"));
+    const QStringList before = TestDb::locksHeldOn(file);
+    if (before == QStringList{QStringLiteral("unavailable")})
+        QSKIP("no /proc/locks here");
+    QVERIFY(!before.isEmpty());
+    if (what == QLatin1String("list")) {
+        {
+            const QSqlDatabase list = Db::open(QStringLiteral("list"), Db::specOf(dm().ADOCon()));
+            Db::scalar(list, QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo"));
+            QCOMPARE(TestDb::locksHeldOn(file), before);
+            // Both wait for another program's write lock rather than fail at once.
+            QCOMPARE(Db::scalar(list, QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
+            QCOMPARE(Db::scalar(dm().ADOCon(), QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
+        }
+        Db::close(QStringLiteral("list"));
+    } else {
+        QCOMPARE(Maintenance::checkRestoreFile(file), QString());
+    }
+    QCOMPARE(TestDb::locksHeldOn(file), before);
+}
+
+void TstTdm::leftoversOfKilledMaintenanceAreRemoved()
+{
+    TestHome home;
+    install(home);
+    const QString file = AccountSets::sqliteSpec(home.path() + QStringLiteral("data/"), DefaultAccountSet).file;
+    const QStringList leftovers = {QStringLiteral(".restoring"), QStringLiteral(".restoring-wal"),
+                                   QStringLiteral(".compact"), QStringLiteral(".compact-shm")};
+    for (const QString &suffix : leftovers) {
+        QFile f(file + suffix);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("half a copy");
+    }
+    QCOMPARE(openFailure(), QString());
+    for (const QString &suffix : leftovers)
+        QVERIFY2(!QFile::exists(file + suffix), qPrintable(suffix));
+    QVERIFY(QFile::exists(file));
 }
 
 void TstTdm::networkOpensServerDatabase()

@@ -4,6 +4,14 @@
 //                                           once the account set is open
 //   mirelo_crashdriver check <target>        exit 0 when every invariant holds, 1 with one line
 //                                           per broken invariant otherwise
+//   mirelo_crashdriver work <target> <seed> <steps>
+//                                           that many random operations, then exit 0; the
+//                                           first fault is printed and ends it with 2
+//   mirelo_crashdriver serve <target>        a program a person drives, one command a line on
+//                                           stdin, one answer a line: "list" opens a list as a
+//                                           list window does (a second connection, kept open)
+//                                           and answers "listed"; "save" saves a new bill and
+//                                           answers its code; prints "ready" once open
 //
 // <target> is "sqlite:/path/file.db" or "pg://user@host:port/database". The crash-safety
 // suite kills `run` with SIGKILL at random moments and runs `check` after each kill.
@@ -18,7 +26,9 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: mirelo_crashdriver run <target> <seed> | check <target>\n", stderr);
+    std::fputs("usage: mirelo_crashdriver run <target> <seed> | check <target>"
+               " | work <target> <seed> <steps> | serve <target>\n",
+               stderr);
     return 64;
 }
 
@@ -38,6 +48,40 @@ int main(int argc, char **argv)
             for (const QString &b : broken)
                 out << b << '\n';
             return broken.isEmpty() ? 0 : 1;
+        }
+        if (args.at(0) == QLatin1String("serve")) {
+            Reliability::Workload work(db, 1, QStringLiteral("serve"));
+            QTextStream in(stdin);
+            QStringList lists;
+            out << "ready" << Qt::endl;
+            QString command;
+            while (in.readLineInto(&command)) {
+                if (command == QLatin1String("list")) {
+                    const QString name = QStringLiteral("list%1").arg(lists.size());
+                    const QSqlDatabase list = Db::open(name, Db::specOf(db));
+                    Db::scalar(list, QStringLiteral("SELECT COUNT(*) FROM CKJH"));
+                    lists << name;
+                    out << "listed" << Qt::endl;
+                } else if (command == QLatin1String("save")) {
+                    out << work.saveDraft() << Qt::endl;
+                } else {
+                    return usage();
+                }
+            }
+            for (const QString &name : lists)
+                Db::close(name);
+            return 0;
+        }
+        if (args.at(0) == QLatin1String("work") && args.size() >= 4) {
+            Reliability::Workload work(db, args.at(2).toULongLong(), QStringLiteral("work") + args.at(2));
+            work.fault = [&err](const QString &what) {
+                err << what << Qt::endl;
+                std::_Exit(2);
+            };
+            const int steps = args.at(3).toInt();
+            for (int i = 0; i < steps; ++i)
+                work.step();
+            return 0;
         }
         if (args.at(0) != QLatin1String("run") || args.size() < 3)
             return usage();

@@ -41,6 +41,12 @@ QString ScriptedPrompter::openFileName(const QString &, const QString &, const Q
 
 QString ScriptedPrompter::saveFileName(const QString &, const QString &, const QString &)
 {
+    ++replacingDialogs;
+    return files.isEmpty() ? QString() : files.takeFirst();
+}
+
+QString ScriptedPrompter::newFileName(const QString &, const QString &, const QString &)
+{
     return files.isEmpty() ? QString() : files.takeFirst();
 }
 

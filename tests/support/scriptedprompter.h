@@ -28,12 +28,14 @@ public:
                                      const QString &initial, bool masked) override;
     QString openFileName(const QString &, const QString &, const QString &) override;
     QString saveFileName(const QString &, const QString &, const QString &) override;
+    QString newFileName(const QString &, const QString &, const QString &) override;
 
     QList<Shown> shown;          // messages and questions, in order
     QList<bool> answers;         // for AskYesNo; empty answers No
     QList<Answer> choices;       // for AskYesNoCancel; empty cancels
     QList<std::optional<QString>> inputs; // for input boxes; empty cancels
     QList<QString> files;        // for file dialogs; empty cancels
+    int replacingDialogs = 0;    // save dialogs shown that would offer to replace a file
 
     QStringList texts() const;
     QString lastText() const;

@@ -6,9 +6,13 @@
 #include "core/data/tdm.h"
 #include "core/util/passwordhash.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QUuid>
+
+#include <sys/stat.h>
 
 namespace TestDb {
 
@@ -147,6 +151,27 @@ ConnectionSpec Scratch::spec() const
 QSqlDatabase Scratch::db() const
 {
     return QSqlDatabase::database(m_conn, false);
+}
+
+QStringList locksHeldOn(const QString &file)
+{
+    QFile f(QStringLiteral("/proc/locks"));
+    struct stat st{};
+    if (!f.open(QIODevice::ReadOnly) || ::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return {QStringLiteral("unavailable")};
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString inode = QString::number(st.st_ino);
+    QStringList out;
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QStringList w = QString::fromLatin1(raw).simplified().split(QLatin1Char(' '));
+        // "1: POSIX ADVISORY READ <pid> <major>:<minor>:<inode> <start> <end>"; a waiter's
+        // line has "->" after the number and is no lock held.
+        if (w.size() >= 8 && w.at(1) != QLatin1String("->") && w.at(4) == pid
+            && w.at(5).section(QLatin1Char(':'), 2) == inode)
+            out << w.at(3) + QLatin1Char(' ') + w.at(6) + QLatin1Char('-') + w.at(7);
+    }
+    out.sort();
+    return out;
 }
 
 bool installDemo(const QString &dataPath, const QString &defaultPassword, QString *error)

@@ -59,6 +59,11 @@ private:
 // Returns false with the reason when that failed.
 bool installDemo(const QString &dataPath, const QString &defaultPassword, QString *error);
 
+// The POSIX locks this process holds on `file`, as /proc/locks lists them ("READ 1073741826-
+// 1073742335", sorted): SQLite's hold on an account set it has open. {"unavailable"} where
+// there is no /proc/locks.
+QStringList locksHeldOn(const QString &file);
+
 // A unique database name for PostgreSQL tests, dropped by dropServerDatabase.
 QString uniqueName(const QString &prefix);
 void dropServerDatabase(const QString &name);

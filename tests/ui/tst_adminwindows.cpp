@@ -10,6 +10,8 @@
 #include "core/data/accountsets.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
+#include "core/finance/accountreports.h"
+#include "core/util/money.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "ui/app/maintenancecommands.h"
@@ -18,6 +20,8 @@
 #include "ui/app/tfrmmain.h"
 #include "ui/app/tfrmsysset.h"
 #include "ui/app/tfrmusermanager.h"
+#include "ui/common/datagrid.h"
+#include "ui/forms/base/tfrmbasemanager.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -126,6 +130,7 @@ private slots:
     void backupRestoreCompactFromMenu();
     void restoreNeedsAdministratorPassword();
     void initialisationBacksUpFirst();
+    void listWindowKeepsTheHoldOnTheSet();
 
 private:
     std::unique_ptr<DemoShop> m_home;
@@ -259,10 +264,23 @@ void TstAdminWindows::backupRestoreCompactFromMenu()
     child<QAction>(m, "mmBackup")->trigger();
     QCOMPARE(p.lastText(), QStringLiteral("已成功备份当前账套。"));
     QVERIFY(QFile::exists(target + QStringLiteral(".db")));
-    // The same name again is refused, the earlier backup stays.
-    p.files = {target + QStringLiteral(".db")};
-    child<QAction>(m, "mmBackup")->trigger();
-    QCOMPARE(p.lastText(), QStringLiteral("数据备份失败，可能指定目录下已存在相同文件名的数据文件。"));
+    // The same name again is refused, naming the file, the earlier backup stays; the dialog
+    // never offered to replace it (no "替换?" answered yes and then refused).
+    const QByteArray first = [&] {
+        QFile f(target + QStringLiteral(".db"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    for (const QString &again : {target, target + QStringLiteral(".db")}) {
+        p.files = {again};
+        child<QAction>(m, "mmBackup")->trigger();
+        QCOMPARE(p.lastText(),
+                 QStringLiteral("文件“%1”已经存在，备份不会覆盖已有的文件，请换一个文件名再备份。")
+                     .arg(QDir::toNativeSeparators(target + QStringLiteral(".db"))));
+    }
+    QCOMPARE(p.replacingDialogs, 0);
+    QFile kept(target + QStringLiteral(".db"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), first);
 
     addBill(QStringLiteral("JH-2"));
     QCOMPARE(bills(), 2);
@@ -307,6 +325,8 @@ void TstAdminWindows::restoreNeedsAdministratorPassword()
     p.files = {junk};
     child<QAction>(m, "mmRest")->trigger();
     QVERIFY(p.lastText().startsWith(QStringLiteral("所选文件不能用于恢复")));
+    // The message names the file chosen, not a work copy.
+    QVERIFY2(p.lastText().contains(QDir::toNativeSeparators(junk)), qPrintable(p.lastText()));
     QVERIFY(dm().isOpen());
     QCOMPARE(bills(), 1);
 }
@@ -329,7 +349,8 @@ void TstAdminWindows::initialisationBacksUpFirst()
     check(QStringLiteral("ZlSpInfo"));
     p.answers = {true};
     child<QPushButton>(d, "btnYes")->click();
-    QVERIFY(p.lastText().contains(QStringLiteral("不能单独清空")));
+    QCOMPARE(p.lastText(), QStringLiteral("“清空商品资料表（含颜色尺码条码）”不能单独清空：单据中还有记录用到它，"
+                                          "请同时选中“清空所有单据（含明细）、库存、期初账款，银行帐户余额回到期初”。"));
     QCOMPARE(bills(), 1);
     QVERIFY(QDir(appState().AppPath + QStringLiteral("Backup")).isEmpty());
 
@@ -340,10 +361,45 @@ void TstAdminWindows::initialisationBacksUpFirst()
     QCOMPARE(Db::scalar(dm().ADOCon(), QStringLiteral("SELECT COUNT(*) FROM CKJH_2")).toInt(), 0);
     QCOMPARE(Db::scalar(dm().ADOCon(), QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo")).toInt(), 0);
     QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("已清除"));
+    // The accounts hold their opening amounts again (20,000 in the demonstration shop), not
+    // twice that, and the program's check of the accounts against the bills finds nothing.
+    QCOMPARE(Db::scalar(dm().ADOCon(), QStringLiteral("SELECT COUNT(*) FROM ZlBank"
+                                                      " WHERE BankMoney <> 0")).toInt(), 0);
+    QCOMPARE(Money::fromVariant(Db::scalar(dm().ADOCon(),
+                                           QStringLiteral("SELECT BankMoney + BankInitMoney FROM ZlBank"
+                                                          " WHERE BankName = '工商银行'"))),
+             Money::fromInt(20000));
+    QCOMPARE(AccountReports::mismatchText(AccountReports::bankMismatches(dm().ADOCon())), QString());
     // The compulsory backup holds what was there.
     const QStringList backups = QDir(appState().AppPath + QStringLiteral("Backup"))
                                     .entryList({QStringLiteral("*.db")}, QDir::Files);
     QCOMPARE(backups.size(), 1);
+}
+
+// Opening 采购入库单管理 (its lists read on connections of their own) must leave the program's
+// locks on the account set as they were: another program that closes the set decides from
+// them whether it is the last user and may delete the journal.
+void TstAdminWindows::listWindowKeepsTheHoldOnTheSet()
+{
+    ScriptedPrompter p;
+    addBill(QStringLiteral("JH-1"));
+    // On screen, without the first start's tips.
+    appState().HelpTip = 1;
+    appState().StockWarningPending = 0;
+    TfrmMain m;
+    m.show();
+    const QStringList before = TestDb::locksHeldOn(liveFile());
+    if (before == QStringList{QStringLiteral("unavailable")})
+        QSKIP("no /proc/locks here");
+    QVERIFY(!before.isEmpty());
+    m.menuAction(QStringLiteral("mmCKJH"))->trigger();
+    auto *list = qobject_cast<TfrmBaseManager *>(m.currentPage());
+    QVERIFY(list);
+    // The footer's sums ran on a worker connection, opened and closed.
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    QTRY_VERIFY(!list->grid()->model()->totalsPending());
+    QCOMPARE(TestDb::locksHeldOn(liveFile()), before);
+    QCOMPARE(p.texts(), QStringList());
 }
 
 QTEST_MAIN(TstAdminWindows)

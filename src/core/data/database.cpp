@@ -51,6 +51,9 @@ QString statementText(const QString &sql)
     return line.size() > 300 ? line.left(300) + QStringLiteral("...") : line;
 }
 
+// How long a SQLite connection waits for another program's write lock (every connection).
+const QString BusyTimeoutOption = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+
 QString sqliteFile(const QString &file)
 {
     return QStringLiteral("opening SQLite file %1").arg(file);
@@ -64,23 +67,28 @@ QString pgPlace(const ConnectionSpec &spec)
         .arg(spec.database, spec.user);
 }
 
-// Whether `file` starts with the SQLite header. Checked before opening: SQLite takes an empty
-// or short file for a new database and would turn it into one.
-bool looksLikeSqlite(const QString &file)
+// Whether the file a connection was just opened on is a SQLite database, asked of SQLite and
+// before anything is written: a file that is not one fails the first read ("file is not a
+// database"), and an empty file, which SQLite would take for a new database and write into, has
+// no page. The file is never read through a handle of our own: closing any handle on a file
+// drops every POSIX lock this process holds on it, the WAL locks of the connections already open
+// to it included; another program that then closes the account set takes itself for its last
+// user, and checkpoints and deletes the WAL this program is still writing into.
+bool holdsDatabase(const QSqlDatabase &db)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    static const QByteArray header("SQLite format 3", 16); // with its NUL
-    return f.read(header.size()) == header;
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("PRAGMA page_count")) && q.next() && q.value(0).toLongLong() > 0;
 }
 
-void configureSqlite(QSqlDatabase &db)
+void configureSqlite(QSqlDatabase &db, bool switchToWal = true)
 {
     // WAL lets a second program read while one writes; busy_timeout makes the writer wait for
     // the other instead of failing at once. NORMAL is durable across program crashes with WAL.
-    exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-    exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // A file that is not the program's own (a restore's source) keeps its journal mode.
+    if (switchToWal) {
+        exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
     // Reports over a year read lines and stock rows at random: with SQLite's default 2 MB of
     // page cache most of their time is pages read again. 64 MB at most, per connection.
     exec(db, QStringLiteral("PRAGMA cache_size=-65536"));
@@ -246,12 +254,9 @@ QSqlDatabase open(const QString &name, const ConnectionSpec &spec)
     if (spec.engine == Engine::SQLite) {
         if (!QFile::exists(spec.file))
             throw raised(sqliteFile(spec.file), QStringLiteral("文件不存在：%1").arg(spec.file));
-        if (!looksLikeSqlite(spec.file))
-            throw raised(sqliteFile(spec.file),
-                         QStringLiteral("文件不是有效的数据库：%1").arg(spec.file));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(spec.file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(BusyTimeoutOption);
         if (!db.open()) {
             const QString t = errorText(db.lastError());
             db = QSqlDatabase();
@@ -259,8 +264,11 @@ QSqlDatabase open(const QString &name, const ConnectionSpec &spec)
             throw raised(sqliteFile(spec.file), t);
         }
         try {
-            configureSqlite(db);
+            if (!holdsDatabase(db))
+                throw DbError(QString());
+            configureSqlite(db, !spec.keepJournalMode);
         } catch (const DbError &) {
+            Statements::forget(name);
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
@@ -305,7 +313,7 @@ QSqlDatabase createSqlite(const QString &name, const QString &file)
     close(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(BusyTimeoutOption);
     if (!db.open()) {
         const QString t = errorText(db.lastError());
         db = QSqlDatabase();
@@ -453,6 +461,10 @@ thread_local QSet<QString> openTransactions;
 Transaction::Transaction(QSqlDatabase db, Lock lock) : m_db(std::move(db))
 {
     if (lock == Lock::Immediate && Db::engineOf(m_db) == Engine::SQLite) {
+        // The write lock is taken here, where the busy timeout waits for another program's
+        // transaction to end. Taken at the first write instead (BEGIN DEFERRED), after the
+        // unit of work has read, it fails at once with "database is locked" when another
+        // program wrote since: SQLite cannot wait there, the snapshot read would be stale.
         // The driver's commit and rollback are plain COMMIT and ROLLBACK, so they end this too.
         Db::exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
     } else if (!m_db.transaction()) {

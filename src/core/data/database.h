@@ -48,6 +48,9 @@ struct ConnectionSpec
     QString user;
     QString password;
     QString database;
+    // SQLite: a file that is not an account set of this program's (a restore's source) is read
+    // as it is; its journal mode is left alone instead of being switched to WAL.
+    bool keepJournalMode = false;
 
     static ConnectionSpec sqlite(const QString &file)
     {
@@ -133,15 +136,17 @@ QVariant date(const QSqlDatabase &db, const QDate &d);
 } // namespace Db
 
 // One unit of work: begins in the constructor, rolls back in the destructor unless committed.
+// On SQLite a unit of work that writes takes the write lock as it begins (the default), so that
+// it waits for another program's write to end instead of failing with "database is locked".
 class Transaction
 {
 public:
     enum class Lock
     {
-        Deferred,  // SQLite takes the write lock at the first write
         Immediate, // SQLite takes the write lock at once (no other writer until commit)
+        Deferred,  // SQLite takes the write lock at the first write: for units that only read
     };
-    explicit Transaction(QSqlDatabase db, Lock lock = Lock::Deferred);
+    explicit Transaction(QSqlDatabase db, Lock lock = Lock::Immediate);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -168,7 +173,7 @@ void pauseBeforeRetry(int attempt);
 // would see. Every transaction that posts stock goes through here.
 template <typename Work>
 auto retriedTransaction(const QSqlDatabase &db, Work &&work,
-                        Transaction::Lock lock = Transaction::Lock::Deferred)
+                        Transaction::Lock lock = Transaction::Lock::Immediate)
 {
     for (int attempt = 1;; ++attempt) {
         try {

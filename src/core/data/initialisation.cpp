@@ -78,6 +78,29 @@ QHash<QString, QString> deleteStatements()
     return out;
 }
 
+// What the operator knows a table as, for the messages.
+QString contentOf(const QString &table)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("ZlEmployee"), QStringLiteral("职员信息")},
+        {QStringLiteral("ZlCustom"), QStringLiteral("往来单位")},
+        {QStringLiteral("ZlSpInfo"), QStringLiteral("商品资料")},
+        {QStringLiteral("ZlSpInfo_2"), QStringLiteral("商品的颜色尺码条码")},
+        {QStringLiteral("StockInfo"), QStringLiteral("库存")},
+        {QStringLiteral("ZlInitMoney"), QStringLiteral("期初账款")},
+    };
+    return names.value(table, QStringLiteral("单据"));
+}
+
+// The description of the group that empties `table`.
+QString groupEmptying(const QString &table)
+{
+    for (const Group &g : groups())
+        if (g.tables.contains(table))
+            return g.description;
+    return contentOf(table);
+}
+
 QList<const Group *> chosen(const QStringList &keys)
 {
     QList<const Group *> out;
@@ -110,9 +133,9 @@ QString refusal(const QSqlDatabase &db, const QStringList &chosenKeys)
             if (emptied.contains(t))
                 continue;
             if (Db::scalar(db, counts.value(t)).toLongLong() > 0)
-                return QStringLiteral("“%1”不能单独清空：表 %2 中还有记录引用它，"
-                                      "请一并选择清空引用它的项目。")
-                    .arg(g->description, t);
+                return QStringLiteral("“%1”不能单独清空：%2中还有记录用到它，"
+                                      "请同时选中“%3”。")
+                    .arg(g->description, contentOf(t), groupEmptying(t));
         }
     }
     return {};
@@ -143,8 +166,9 @@ QString run(const QSqlDatabase &db, const QStringList &chosenKeys)
         for (const QString &table : g->tables)
             Db::exec(db, deletes.value(table));
         if (g->key == Bills) {
-            // The accounts' balances came from the bills that are gone.
-            Db::exec(db, QStringLiteral("UPDATE ZlBank SET BankMoney = BankInitMoney"));
+            // BankMoney is what confirmed bills moved (the balance shown is it plus the
+            // opening amount): with the bills gone nothing has moved.
+            Db::exec(db, QStringLiteral("UPDATE ZlBank SET BankMoney = 0"));
         }
     }
     t.commit();

@@ -1,6 +1,7 @@
 #include "maintenance.h"
 
 #include "core/data/backup.h"
+#include "core/util/applog.h"
 #include "core/util/ownerfiles.h"
 
 #include <QDir>
@@ -11,8 +12,16 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace Maintenance {
 namespace {
@@ -49,8 +58,11 @@ void atomicReplace(const QString &from, const QString &to)
     };
     std::error_code ec;
     std::filesystem::rename(path(from), path(to), ec);
-    if (ec)
-        throw DbError(QString::fromLocal8Bit(ec.message().c_str()));
+    if (ec) {
+        qCWarning(lcDb).noquote() << "renaming" << from << "to" << to << "failed:"
+                                  << QString::fromLocal8Bit(ec.message().c_str());
+        throw DbError(QStringLiteral("不能用新文件替换账套文件。"));
+    }
 }
 
 // Opens the file on a private connection, runs `work` and closes it again (checkpointing and
@@ -69,18 +81,99 @@ void withPrivateConnection(const QString &file, Work &&work)
     Db::close(name);
 }
 
-void checkDatabase(const QString &file)
+// Runs `work` on a connection to a file the operator chose (a restore's source). The file is read
+// through SQLite, never copied byte by byte: a set still open in another program has committed
+// bills in its -wal beside it, which only SQLite reads together with the file. Its journal mode
+// is left as it is.
+template <typename Work>
+void withChosenFile(const QString &file, Work &&work)
 {
-    withPrivateConnection(file, [](const QSqlDatabase &db) {
-        const QString result = Db::scalar(db, QStringLiteral("PRAGMA integrity_check")).toString();
-        if (result != QLatin1String("ok"))
-            throw DbError(QStringLiteral("文件已损坏：") + result);
-        for (const char *table : RequiredTables) {
-            if (!Db::tableExists(db, QString::fromLatin1(table)))
-                throw DbError(QStringLiteral("文件不是本软件的账套（缺少表 %1）。")
-                                  .arg(QString::fromLatin1(table)));
-        }
-    });
+    ConnectionSpec spec = ConnectionSpec::sqlite(file);
+    spec.keepJournalMode = true;
+    const QString name = QStringLiteral("maintenance-") + QUuid::createUuid().toString(QUuid::Id128);
+    try {
+        Db::open(name, spec);
+    } catch (const DbError &) {
+        Db::close(name);
+        throw DbError(QStringLiteral("不能打开文件“%1”：它不是本软件的账套文件，或者没有读取它的权限。")
+                          .arg(QDir::toNativeSeparators(file)));
+    }
+    try {
+        work(QSqlDatabase::database(name, false));
+    } catch (...) {
+        Db::close(name);
+        throw;
+    }
+    Db::close(name);
+}
+
+// The integrity check and the tables of an account set, on an open connection. Messages name
+// `shown`, the file the operator chose, whatever copy of it the connection reads; what SQLite
+// reported goes to the log (its integrity report can run to a hundred lines).
+void checkAccountSet(const QSqlDatabase &db, const QString &shown)
+{
+    const QString file = QDir::toNativeSeparators(shown);
+    QStringList problems;
+    QStringList missing;
+    try {
+        auto q = Db::exec(db, QStringLiteral("PRAGMA integrity_check"));
+        while (q.next())
+            for (const QString &line : q.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                problems << line.trimmed();
+        if (problems == QStringList{QStringLiteral("ok")})
+            problems.clear();
+        if (problems.isEmpty())
+            for (const char *table : RequiredTables)
+                if (!Db::tableExists(db, QString::fromLatin1(table)))
+                    missing << QString::fromLatin1(table);
+    } catch (const DbError &e) {
+        qCWarning(lcDb).noquote() << "checking" << shown << "failed:" << e.text();
+        throw DbError(QStringLiteral("文件“%1”已损坏，不能读取。").arg(file));
+    }
+    if (!problems.isEmpty()) {
+        qCWarning(lcDb).noquote() << "integrity check of" << shown << "failed," << problems.size()
+                                  << "lines, the first:" << problems.mid(0, 5).join(QStringLiteral(" | "));
+        const qsizetype errors =
+            std::count_if(problems.cbegin(), problems.cend(),
+                          [](const QString &l) { return !l.startsWith(QLatin1String("***")); });
+        throw DbError(QStringLiteral("文件“%1”已损坏：数据库完整性检查发现 %2 处错误。")
+                          .arg(file)
+                          .arg(qMax<qsizetype>(errors, 1)));
+    }
+    if (!missing.isEmpty()) {
+        qCWarning(lcDb).noquote() << shown << "lacks the tables" << missing.join(QStringLiteral(", "));
+        throw DbError(QStringLiteral("文件“%1”不是本软件的账套文件。").arg(file));
+    }
+}
+
+// Writes what the system still holds of `file` to the disk: a file about to be renamed over an
+// account set must be whole on the disk first, or a power cut after the rename leaves a file of
+// holes. Only for files no connection of this process has open (see Db::open on why).
+void flushToDisk(const QString &file)
+{
+    QFile f(file);
+    bool ok = f.open(QIODevice::ReadWrite);
+#ifdef Q_OS_WIN
+    ok = ok && ::_commit(f.handle()) == 0;
+#else
+    ok = ok && ::fsync(f.handle()) == 0;
+#endif
+    if (!ok)
+        throw DbError(QStringLiteral("不能把新文件写入磁盘（磁盘已满或出错）。"));
+}
+
+// Makes a rename in `folder` itself durable (POSIX: the folder's entry is data of its own).
+void flushFolder(const QString &folder)
+{
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
 }
 
 // A journal left beside the file after our connection closed means another program still has
@@ -89,7 +182,7 @@ void requireUnused(const QString &liveFile)
 {
     withPrivateConnection(liveFile, [](const QSqlDatabase &) {});
     if (QFile::exists(liveFile + QStringLiteral("-wal")))
-        throw DbError(QStringLiteral("账套文件正在被其它程序使用。"));
+        throw DbError(QStringLiteral("账套正在被其它程序使用，请先退出其它电脑或窗口中的本软件，再执行此操作。"));
 }
 
 } // namespace
@@ -165,21 +258,11 @@ QString checkRestoreFile(const QString &file)
 {
     if (!QFile::exists(file))
         return QStringLiteral("源文件不存在。");
-    const QString probe = QDir::tempPath() + QStringLiteral("/mirelo-restore-check-")
-                          + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".db");
-    QString error;
-    if (!OwnerFiles::createEmpty(probe, &error))
-        return error;
-    QFile::remove(probe);
     try {
-        if (!QFile::copy(file, probe))
-            throw DbError(QStringLiteral("不能读取文件：%1").arg(file));
-        checkDatabase(probe);
+        withChosenFile(file, [&](const QSqlDatabase &db) { checkAccountSet(db, file); });
     } catch (const DbError &e) {
-        removeFile(probe);
         return QStringLiteral("所选文件不能用于恢复：") + e.text();
     }
-    removeFile(probe);
     return {};
 }
 
@@ -192,13 +275,26 @@ QString restoreSqlite(const QString &liveFile, const QString &source)
     removeFile(staged);
     try {
         step("stage");
-        if (!QFile::copy(source, staged))
-            throw DbError(QStringLiteral("不能复制文件：%1").arg(source));
+        // Checked and copied by SQLite: the copy holds every committed bill, the ones still in
+        // the source's -wal included.
+        withChosenFile(source, [&](const QSqlDatabase &db) {
+            checkAccountSet(db, source);
+            try {
+                Backup::onlineCopy(db, staged);
+            } catch (const DbError &e) {
+                qCWarning(lcDb).noquote() << "copying" << source << "failed:" << e.text();
+                throw DbError(QStringLiteral("不能复制文件“%1”的数据（磁盘已满或没有写入权限）。")
+                                  .arg(QDir::toNativeSeparators(source)));
+            }
+        });
         OwnerFiles::restrict(staged);
         step("check");
-        checkDatabase(staged);
+        withPrivateConnection(staged, [&](const QSqlDatabase &db) { checkAccountSet(db, source); });
+        flushToDisk(staged);
         requireUnused(liveFile);
         // The current account set stays whole beside the file until the restored one is in.
+        // A plain copy is safe here: the check above found no connection open to it, this
+        // program's included.
         step("keep");
         QFile::remove(kept);
         if (!QFile::copy(liveFile, kept))
@@ -206,10 +302,11 @@ QString restoreSqlite(const QString &liveFile, const QString &source)
         OwnerFiles::restrict(kept);
         step("swap");
         atomicReplace(staged, liveFile);
+        flushFolder(QFileInfo(liveFile).absolutePath());
     } catch (const DbError &e) {
         removeFile(staged);
         QFile::remove(kept);
-        return QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。\n") + e.text();
+        return QStringLiteral("数据恢复失败，当前账套没有改动。\n") + e.text();
     }
     QFile::remove(liveFile + QStringLiteral("-shm"));
     QFile::remove(kept);
@@ -231,7 +328,8 @@ QString compactSqlite(const QString &liveFile)
             Backup::onlineCopy(db, compacted);
         });
         step("check");
-        checkDatabase(compacted);
+        withPrivateConnection(compacted, [&](const QSqlDatabase &db) { checkAccountSet(db, liveFile); });
+        flushToDisk(compacted);
         requireUnused(liveFile);
         // Another program that wrote and left meanwhile: its work is not in the copy.
         const QFileInfo after(liveFile);
@@ -239,12 +337,22 @@ QString compactSqlite(const QString &liveFile)
             throw DbError(QStringLiteral("账套在整理时被其它程序修改，请稍后再试。"));
         step("swap");
         atomicReplace(compacted, liveFile);
+        flushFolder(QFileInfo(liveFile).absolutePath());
     } catch (const DbError &e) {
         removeFile(compacted);
         return QStringLiteral("系统维护失败。\n") + e.text();
     }
     QFile::remove(liveFile + QStringLiteral("-shm"));
     return {};
+}
+
+void removeLeftovers(const QString &liveFile)
+{
+    for (const QString &work : {QStringLiteral(".restoring"), QStringLiteral(".compact")}) {
+        if (QFile::exists(liveFile + work))
+            qCInfo(lcDb).noquote() << "removing" << liveFile + work << "left by an interrupted run";
+        removeFile(liveFile + work);
+    }
 }
 
 QString vacuumServer(const QSqlDatabase &db)

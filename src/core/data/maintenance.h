@@ -30,17 +30,25 @@ QString dumpServer(const ConnectionSpec &spec, const QString &target);
 bool serverDumpAvailable();
 
 // Whether `file` can be restored: a SQLite database whose integrity check passes and that has
-// the tables of an account set. Reads a private copy, so the chosen file is never changed.
+// the tables of an account set. Read through SQLite (with its -wal when another program has it
+// open) and never written to; its journal mode stays as it is. Messages name `file`.
 QString checkRestoreFile(const QString &file);
 
-// Replaces the account set `liveFile` by a checked copy of `source`. The program's connection
-// to it must be closed. The current file is kept as "<live>.before-restore" until the restored
-// one is in place; a file still in use by another program (its journal remains) is refused.
+// Replaces the account set `liveFile` by a checked copy of `source`, made by SQLite from the
+// source (so a source still open in another program gives every bill it committed) and on the
+// disk before it is renamed in. The program's connection to the live set must be closed. The
+// current file is kept as "<live>.before-restore" until the restored one is in place; a live
+// set still in use by another program (its journal remains) is refused.
 QString restoreSqlite(const QString &liveFile, const QString &source);
 
-// Compacts the account set `liveFile`: a compacted copy is built beside it, checked and then
-// renamed over it. The program's connection must be closed. Fails without touching the file.
+// Compacts the account set `liveFile`: a compacted copy is built beside it, checked, written to
+// the disk and then renamed over it. The program's connection must be closed. Fails without
+// touching the file.
 QString compactSqlite(const QString &liveFile);
+
+// Removes the work files ("<live>.restoring", "<live>.compact") a restore or compaction killed
+// half-way left beside the account set `liveFile`; run before the set is opened.
+void removeLeftovers(const QString &liveFile);
 
 // The network edition's compaction: VACUUM ANALYZE on the server (outside any transaction).
 QString vacuumServer(const QSqlDatabase &db);

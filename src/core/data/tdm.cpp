@@ -5,6 +5,7 @@
 #include "core/app/syssettings.h"
 #include "core/data/accountsets.h"
 #include "core/data/billcodes.h"
+#include "core/data/maintenance.h"
 #include "core/data/schema.h"
 #include "core/data/accounttemplate.h"
 #include "core/data/schemaupgrade.h"
@@ -71,6 +72,7 @@ void Tdm::ConnToAccess()
     const ConnectionSpec spec = AccountSets::sqliteSpec(s.dataPath(), s.AccountSetName);
     if (!QFile::exists(spec.file))
         throw DbError(QStringLiteral("账套文件不存在，不能启动应用程序！") + ContactVendor);
+    Maintenance::removeLeftovers(spec.file);
     try {
         Db::open(ConnectionName, spec);
         if (!Db::tableExists(ADOCon(), QStringLiteral("ZlUserInfo")))

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace MaintenanceCommands {
 namespace {
@@ -96,11 +97,17 @@ void backup(TfrmMain &)
     const QString suffix = network ? QStringLiteral(".backup") : QStringLiteral(".db");
     const QString proposed =
         Maintenance::datedBackupName(backupDir(), s.AccountSetName, QDate::currentDate(), suffix);
-    QString target = prompter().saveFileName(QStringLiteral("备份当前帐套"), proposed,
-                                             network ? DumpFilter : SqliteFilter);
+    // A backup never replaces a file: the dialog does not offer to, and a taken name is refused.
+    QString target = prompter().newFileName(QStringLiteral("备份当前帐套"), proposed,
+                                            network ? DumpFilter : SqliteFilter);
     if (target.isEmpty())
         return;
     target = withSuffix(target, suffix);
+    if (QFileInfo::exists(target)) {
+        ShowWarning(QStringLiteral("文件“%1”已经存在，备份不会覆盖已有的文件，请换一个文件名再备份。")
+                        .arg(QDir::toNativeSeparators(target)));
+        return;
+    }
     QString error;
     {
         BusyWindow busy(QStringLiteral("正在备份当前账套，请稍后..."));

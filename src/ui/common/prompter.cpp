@@ -93,6 +93,12 @@ public:
     {
         return QFileDialog::getSaveFileName(dialogParent(), title, dir, filter);
     }
+
+    QString newFileName(const QString &title, const QString &dir, const QString &filter) override
+    {
+        return QFileDialog::getSaveFileName(dialogParent(), title, dir, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    }
 };
 
 Prompter *g_current = nullptr;

@@ -27,6 +27,12 @@ public:
                                  const QString &filter) = 0;
     virtual QString saveFileName(const QString &title, const QString &dir,
                                  const QString &filter) = 0;
+    // A name for a file that must not exist yet: the dialog does not offer to replace an
+    // existing file (the caller refuses one, naming it).
+    virtual QString newFileName(const QString &title, const QString &dir, const QString &filter)
+    {
+        return saveFileName(title, dir, filter);
+    }
 };
 
 Prompter &prompter();
