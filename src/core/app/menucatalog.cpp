@@ -1,5 +1,7 @@
 #include "menucatalog.h"
 
+#include "appstate.h"
+
 #include <cstring>
 
 namespace MenuCatalog {
@@ -177,6 +179,15 @@ std::span<const Control> controlsOf(Controls kind)
 }
 
 bool isSeparator(const Item &item) { return std::strcmp(item.component, "-") == 0; }
+
+bool appliesToEdition(const QString &component, int edition)
+{
+    if (component == QLatin1String("N3"))
+        return edition == Edition::Single;
+    if (component == QLatin1String("N4"))
+        return edition == Edition::Network;
+    return true;
+}
 
 int menuKey(int menuIndex) { return menuIndex * 1000; }
 int itemKey(int menuIndex, int itemIndex) { return menuIndex * 1000 + itemIndex * 10; }
