@@ -39,7 +39,7 @@ set(CPACK_PACKAGE_VENDOR "Mirelo")
 set(CPACK_PACKAGE_CONTACT "Mirelo developers <dev@mirelo.invalid>")
 # The synopsis and the lines under it stay within 80 columns, as Debian's tools show them.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "purchases, sales, stock and front-desk till for clothing shops")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Mirelo服装进销存 keeps goods styles with colour and size variants and\n"
     "barcodes, purchase and sales bills posted to stock at average cost,\n"
     "receivables and payables, and a keyboard-driven front-desk cash register;\n"

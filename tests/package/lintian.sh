@@ -11,9 +11,9 @@ trap 'rm -rf "$root"' EXIT
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/out" >/dev/null 2>&1 \
     || { echo "FAIL: cpack could not make the package" >&2; exit 1; }
 deb=$(ls "$root"/out/mirelo_*.deb)
-# Run as root (the test command may be), lintian refuses to start without this.
+# --allow-root: the test command may run as root, which lintian refuses otherwise.
 status=0
-lintian --allow-root --fail-on error --no-tag-display-limit "$deb" >"$root/report" 2>&1 || status=$?
+lintian --allow-root --fail-on error --display-info --tag-display-limit 0 "$deb" >"$root/report" 2>&1 || status=$?
 cat "$root/report"
-echo "lintian: $(grep -c '^E:' "$root/report" || true) errors, $(grep -c '^W:' "$root/report" || true) warnings"
+echo "lintian: $(grep -c "^E:" "$root/report" || true) errors, $(grep -c "^W:" "$root/report" || true) warnings, $(grep -c "^I:" "$root/report" || true) notes"
 [ "$status" -eq 0 ] || { echo "FAIL: lintian finds errors in $(basename "$deb")" >&2; exit 1; }
