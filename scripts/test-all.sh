@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+# A build that warns fails here (not in a user's own build: see scripts/build.sh).
+MIRELO_WERROR=${MIRELO_WERROR:-1} scripts/build.sh
 
 . scripts/lib/throwaway-pg.sh
 start_throwaway_pg

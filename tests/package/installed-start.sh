@@ -22,11 +22,21 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$root/out" >/dev/null 2>&1 
 deb=$(ls "$root"/out/mirelo_*.deb)
 echo "package: $(basename "$deb") ($(du -h "$deb" | cut -f1))"
 dpkg-deb --field "$deb" Depends | grep -q libqt6sql6-sqlite || fail "Depends lacks the SQLite driver"
+# Qt's own dialogs (file dialogs, print preview) take their Chinese texts from Qt's catalogues.
+dpkg-deb --field "$deb" Depends | grep -q qt6-translations-l10n || fail "Depends lacks Qt's translations"
 dpkg -x "$deb" "$root/tree"
 for f in usr/bin/mirelo usr/lib/mirelo/mirelo-xlsread usr/share/applications/mirelo.desktop \
-         usr/share/icons/hicolor/scalable/apps/mirelo.svg usr/share/mirelo/Help.html; do
+         usr/share/icons/hicolor/scalable/apps/mirelo.svg usr/share/mirelo/Help.html \
+         usr/share/doc/mirelo/copyright usr/share/doc/mirelo/changelog.gz \
+         usr/share/man/man1/mirelo.1.gz; do
     [ -e "$root/tree/$f" ] || fail "the package has no $f"
 done
+# The changelog's newest entry is this version (a new version needs its entry), and the manual
+# page reads.
+version=$(dpkg-deb --field "$deb" Version)
+zcat "$root/tree/usr/share/doc/mirelo/changelog.gz" | head -n1 | grep -q "^mirelo ($version) " \
+    || fail "the changelog's newest entry is not version $version"
+zcat "$root/tree/usr/share/man/man1/mirelo.1.gz" | grep -q '^\.SH NAME' || fail "the manual page has no NAME"
 # The program reads .xls files through its helper (usr/bin/../lib/mirelo).
 "$root/tree/usr/lib/mirelo/mirelo-xlsread" "$src/tests/core/fixtures/import/goods.xls" | grep -q . \
     || fail "the installed .xls reader reads nothing"

@@ -47,6 +47,21 @@ QStringList tabTitles(const TfrmMain &m)
     return out;
 }
 
+// Opens the menu that holds `item` and clicks the item, as the user would; false when the
+// menu did not show.
+bool clickMenuItem(QAction *item)
+{
+    auto *menu = qobject_cast<QMenu *>(item->parent());
+    if (!menu)
+        return false;
+    menu->popup(QPoint(0, 0));
+    if (!QTest::qWaitForWindowExposed(menu))
+        return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    menu->close();
+    return true;
+}
+
 QString currentTitle(const TfrmMain &m)
 {
     return m.mainPage()->tabText(m.mainPage()->currentIndex());
@@ -82,6 +97,7 @@ private slots:
     void firstPaintShowsStockWarning();
     void exitQuestionAndBackup_data();
     void exitQuestionAndBackup();
+    void editionSwitch_data();
     void editionSwitch();
 
 private:
@@ -360,26 +376,73 @@ void TstMainWindow::exitQuestionAndBackup()
     QVERIFY(dm().isOpen());
 }
 
+void TstMainWindow::editionSwitch_data()
+{
+    QTest::addColumn<int>("running");
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("done");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("单机版") << Edition::Single << "N3" << "N4" << "929"
+                            << "已成功升级到网络版，请重新启动软件。"
+                            << "当前已是单机版，不需要转换。";
+    QTest::newRow("网络版") << Edition::Network << "N4" << "N3" << "326"
+                            << "已成功转换为单机版，请重新启动软件。"
+                            << "当前已是网络版，不需要升级。";
+}
+
+// 【系统帮助】 offers only the switch to the other edition: the item for the edition the
+// program runs as is greyed out, and a click on it does nothing. The settings change at once;
+// the running program keeps its edition (and its one item) until the next start.
 void TstMainWindow::editionSwitch()
 {
+    QFETCH(int, running);
+    QFETCH(QString, offered);
+    QFETCH(QString, other);
+    QFETCH(QString, written);
+    QFETCH(QString, done);
+    QFETCH(QString, refusal);
+    const QString sysSet = appState().sysSetPath();
+    auto dbType = [&] {
+        return IniFile(sysSet).value(QStringLiteral("SysSet"), QStringLiteral("DBType"));
+    };
+    const QString before = QString::number(running);
+    QVERIFY(SysSettings::writeSysSet(sysSet, QStringLiteral("DBType"), before));
+    appState().DBType = running;
+
     ScriptedPrompter p;
     TfrmMain m;
+    m.show();
+    QAction *offeredItem = m.menuAction(offered);
+    QAction *otherItem = m.menuAction(other);
+    QVERIFY(offeredItem && otherItem);
+    QVERIFY(offeredItem->isEnabled());
+    QVERIFY(!otherItem->isEnabled());
+
+    // The item for this edition, clicked in the menu: nothing is asked, nothing is written.
+    QVERIFY(clickMenuItem(otherItem));
+    QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
+    QCOMPARE(dbType(), before);
+
+    // The other one asks first; "否" leaves the settings alone, "是" writes them.
     p.answers = {false};
-    m.runCommand(QStringLiteral("N3"));
-    QCOMPARE(IniFile(appState().sysSetPath()).value(QStringLiteral("SysSet"), QStringLiteral("DBType")),
-             QStringLiteral("326"));
+    QVERIFY(clickMenuItem(offeredItem));
+    QCOMPARE(p.shown.size(), 1);
+    QCOMPARE(dbType(), before);
     p.answers = {true};
-    m.runCommand(QStringLiteral("N3"));
-    QCOMPARE(IniFile(appState().sysSetPath()).value(QStringLiteral("SysSet"), QStringLiteral("DBType")),
-             QStringLiteral("929"));
-    QCOMPARE(p.lastText(), QStringLiteral("已成功升级到网络版，请重新启动软件。"));
+    QVERIFY(clickMenuItem(offeredItem));
+    QCOMPARE(dbType(), written);
+    QCOMPARE(p.lastText(), done);
+
+    QCOMPARE(appState().DBType, running);
+    QVERIFY(offeredItem->isEnabled());
+    QVERIFY(!otherItem->isEnabled());
+    // Asked for by name (not through the menu), the command still refuses and says why.
     p.answers = {true};
-    m.runCommand(QStringLiteral("N4"));
-    QCOMPARE(IniFile(appState().sysSetPath()).value(QStringLiteral("SysSet"), QStringLiteral("DBType")),
-             QStringLiteral("326"));
-    QCOMPARE(p.lastText(), QStringLiteral("已成功转换为单机版，请重新启动软件。"));
-    // The running program keeps its edition until the next start.
-    QCOMPARE(appState().DBType, 326);
+    m.runCommand(other);
+    QCOMPARE(p.lastText(), refusal);
+    QCOMPARE(dbType(), written);
 }
 
 QTEST_MAIN(TstMainWindow)

@@ -10,6 +10,7 @@
 #include "ui/app/tfrmhelptip.h"
 #include "ui/app/tfrmmain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -130,6 +132,7 @@ private slots:
     void chapterIsThere_data();
     void chapterIsThere();
     void menuAndHomePageOpenTheGuide();
+    void dataFolderIsNamed();
     void shippedGuideFollowsTheProgram();
 
 private:
@@ -223,6 +226,7 @@ void TstUserGuide::chapterIsThere_data()
     } chapters[] = {
         {"start.html", "一、快速入门"},
         {"start.html", "账套"},
+        {"start.html", "数据文件夹"},
         {"start.html", "登陆"},
         {"start.html", "建立第一个商品"},
         {"start.html", "第一张采购入库单"},
@@ -300,6 +304,47 @@ void TstUserGuide::menuAndHomePageOpenTheGuide()
     browser = helpBrowser();
     QVERIFY(browser);
     QCOMPARE(browser->source().fileName(), GettingStartedPage);
+}
+
+// Data, settings and backups live in the data folder, which for an installed program is not
+// where the program is: no page sends the user to a "程序文件夹", the guide names the
+// installed program's folder (~/.local/share/Mirelo, as the package test finds it), and the
+// place it points to, 【关于...】's "数据文件夹", shows the folder this run uses.
+void TstUserGuide::dataFolderIsNamed()
+{
+    QStringList pages;
+    for (const QString &page : guidePages())
+        pages << GuideRoot + page;
+    pages << QStringLiteral(":/shipped/Help.html");
+    for (const QString &page : pages) {
+        QFile f(page);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(page));
+        QTextDocument doc;
+        doc.setHtml(QString::fromUtf8(f.readAll()));
+        QVERIFY2(!doc.toPlainText().contains(QStringLiteral("程序文件夹")), qPrintable(page));
+    }
+    QFile start(GuideRoot + GettingStartedPage);
+    QVERIFY(start.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    doc.setHtml(QString::fromUtf8(start.readAll()));
+    const QString text = doc.toPlainText();
+    QVERIFY(text.contains(QStringLiteral("~/.local/share/Mirelo")));
+    QVERIFY(text.contains(QStringLiteral("【系统帮助】-【关于...】窗口的“数据文件夹”")));
+    for (const char *name : {"SysSet.ini", "data", "Backup", "MIRELO_HOME"})
+        QVERIFY2(text.contains(QString::fromLatin1(name)), name);
+
+    ScriptedPrompter p;
+    TfrmMain m;
+    QString about;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            for (const QLabel *l : w->findChildren<QLabel *>())
+                about += l->text();
+            w->close();
+        }
+    });
+    m.menuAction(QStringLiteral("N65"))->trigger();
+    QVERIFY2(about.contains(QStringLiteral("数据文件夹：") + appState().AppPath), qPrintable(about));
 }
 
 // Shipped files stay as the shop left them; the guide's pages and pictures follow the program

@@ -235,7 +235,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
 {
     Section *s = findSection(section);
     if (!s) {
-        m_sections.append(Section{section, {}});
+        m_sections.append(Section{section, {}, QByteArray()});
         s = &m_sections.last();
     }
     for (Line &l : s->lines) {
@@ -247,7 +247,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
             return;
         }
     }
-    s->lines.append(Line{key, value});
+    s->lines.append(Line{key, value, QByteArray()});
 }
 
 void IniFile::setValue(const QString &section, const QString &key, int value)

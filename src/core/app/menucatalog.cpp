@@ -1,5 +1,7 @@
 #include "menucatalog.h"
 
+#include "appstate.h"
+
 #include <cstring>
 
 namespace MenuCatalog {
@@ -192,6 +194,15 @@ const Item *findItem(const QString &component)
             if (!isSeparator(item) && key.compare(QLatin1String(item.component), Qt::CaseInsensitive) == 0)
                 return &item;
     return nullptr;
+}
+
+bool appliesToEdition(const QString &component, int edition)
+{
+    if (component == QLatin1String("N3"))
+        return edition == Edition::Single;
+    if (component == QLatin1String("N4"))
+        return edition == Edition::Network;
+    return true;
 }
 
 int menuKey(int menuIndex) { return menuIndex * 1000; }

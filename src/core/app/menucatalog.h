@@ -37,6 +37,10 @@ bool isSeparator(const Item &item);
 // command uses is one of these.
 const Item *findItem(const QString &component);
 
+// Whether the item applies to the edition the program runs as: 升级到网络版 (N3) only in the
+// single-user edition, 转换到单机版 (N4) only in the network edition; every other item always.
+bool appliesToEdition(const QString &component, int edition);
+
 // Keys of ZlFunModule: menu g (1-based) is g*1000, its item m is g*1000 + m*10 and the
 // item's control j is that + j.
 int menuKey(int menuIndex);

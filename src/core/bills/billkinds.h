@@ -106,7 +106,7 @@ struct BillKindInfo
 
     // Posting.
     PostingSigns signs;
-    PostingSigns outSigns;
+    PostingSigns outSigns = {};         // a transfer's sending side; zero for every other bill
     const char *paymentTable = nullptr; // lines that settle the bill (JHFK_2, SXSK_2)
     const char *confirmerColumn = "SHMan"; // who confirmed it; nullptr when the bill keeps none
     // Money taken on the bill (front desk: GetedMoney): set to BillMoney when the bill is

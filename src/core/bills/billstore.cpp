@@ -65,6 +65,8 @@ void insertLines(const QSqlDatabase &db, const BillKindInfo &k, const QString &c
     case LineKind::Count:
         columns << QStringLiteral("SpPDQty") << QStringLiteral("SpSysQty");
         break;
+    case LineKind::Till: // saved by the front desk (PosStore), with its own columns
+        throw DbError(QStringLiteral("%1只能在前台收银中保存。").arg(QString::fromUtf8(k.name)));
     case LineKind::Payment:
     case LineKind::Receipt:
     case LineKind::Fee:
@@ -92,6 +94,7 @@ void insertLines(const QSqlDatabase &db, const BillKindInfo &k, const QString &c
         case LineKind::Count:
             v << Db::money(db, l.pdQty) << Db::money(db, l.sysQty);
             break;
+        case LineKind::Till:
         case LineKind::Payment:
         case LineKind::Receipt:
         case LineKind::Fee:

@@ -88,10 +88,13 @@ void TfrmMain::MenuPop()
     m_menuRights = Rights::menuRights(dm().ADOCon(), appState().CurUserCode);
     if (m_menuRights.readFailed())
         ShowError(Rights::readFailedText() + m_menuRights.error);
+    // An item for the other edition only (升级到网络版 / 转换到单机版) is not offered.
+    const int edition = appState().DBType;
     for (QAction *a : menuBar()->findChildren<QAction *>()) {
         if (a->objectName().isEmpty() || !Modules::find(a->objectName()))
             continue;
-        a->setEnabled(Rights::menuAllowed(m_menuRights, a->objectName()));
+        a->setEnabled(Rights::menuAllowed(m_menuRights, a->objectName())
+                      && MenuCatalog::appliesToEdition(a->objectName(), edition));
     }
 }
 
@@ -119,6 +122,11 @@ QAction *TfrmMain::menuAction(const QString &component) const
 
 void TfrmMain::runCommand(const QString &component)
 {
+    if (!MenuCatalog::appliesToEdition(component, appState().DBType)) {
+        ShowInfo(appState().isNetwork() ? QStringLiteral("当前已是网络版，不需要升级。")
+                                        : QStringLiteral("当前已是单机版，不需要转换。"));
+        return;
+    }
     if (!Rights::menuAllowed(m_menuRights, component)) {
         ShowWarning(noRightText());
         return;

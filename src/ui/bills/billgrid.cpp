@@ -152,6 +152,7 @@ std::span<const GridColumn> columns(LineKind kind)
     case LineKind::Fee:
         return Fee;
     case LineKind::Stock:
+    case LineKind::Till: // the till window lays out its own lines
         break;
     }
     return Stock;
