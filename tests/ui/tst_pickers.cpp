@@ -335,6 +335,17 @@ void TstPickers::matrixKeyboard()
     // The matrix starts on the first cell that holds a variant.
     QCOMPARE(d.gdVariant()->currentIndex(), m->index(0, 0));
 
+    // Tab leaves the style list for the matrix; an editor opened (F2) and left with Enter
+    // without typing ticks nothing.
+    d.gdGrid()->view()->setFocus();
+    QTest::keyClick(d.gdGrid()->view(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d.gdVariant()));
+    QTest::keyClick(d.gdVariant(), Qt::Key_F2);
+    QVERIFY(d.gdVariant()->indexWidget(m->index(0, 0)));
+    QTest::keyClick(d.gdVariant()->indexWidget(m->index(0, 0)), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY(!ticked(d, QStringLiteral("黑色"), QStringLiteral("S")));
+
     // Space ticks and unticks; typing a number enters the quantity.
     QTableView *v = d.gdVariant();
     QTest::keyClick(v, Qt::Key_Space);

@@ -5,6 +5,8 @@
 #include "core/bills/billstore.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
+#include "core/pos/poslookup.h"
+#include "core/pos/posstore.h"
 #include "billfixtures.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
@@ -15,7 +17,9 @@
 #include "ui/common/rights.h"
 #include "ui/masterdata/tfrmeditcustom.h"
 #include "ui/masterdata/tfrmzlcustom.h"
+#include "ui/pos/tfrmpos.h"
 #include "ui/printing/tfrmprintbarcode.h"
+#include "ui/reports/tfrmstockviews.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -75,6 +79,7 @@ private slots:
 
     void billWindowConfirmStaysRefused();
     void billListCommandsRefused();
+    void rebuildAndHeldCheckoutRefused();
     void masterDialogSaveRefused();
     void controlsWithoutRowsAreAllowed();
     void labelsFollowTheirCommandsRight();
@@ -104,6 +109,50 @@ void TstRightsAtWork::billWindowConfirmStaysRefused()
     w.btnShClick();
     QCOMPARE(p.texts(), QStringList{noRightText()});
     QVERIFY(!confirmed(code));
+}
+
+// An operator who may only look at stock cannot rebuild it, and one refused the front-desk
+// list's 结帐 cannot check a held bill out through 修改 and F10 either. A refusing row spelt in
+// another case refuses all the same.
+void TstRightsAtWork::rebuildAndHeldCheckoutRefused()
+{
+    loginClerkWithout({{QStringLiteral("mmViewStock"), QStringLiteral("ToolButton1")},
+                       {QStringLiteral("mmViewStock"), QStringLiteral("ToolButton2")},
+                       {QStringLiteral("mmPosBill"), QStringLiteral("btnSh")}});
+    Db::exec(dm().ADOCon(), QStringLiteral("UPDATE ZlUserModule SET ModuleEnName = 'toolbutton2'"
+                                           " WHERE UserCode = 'clerk' AND ModuleEnName = 'ToolButton2'"));
+    ScriptedPrompter p;
+    const QSqlDatabase db = dm().ADOCon();
+    Db::exec(db, QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + 7"));
+    const QVariant before = Db::scalar(db, QStringLiteral("SELECT SUM(SpCount) FROM StockInfo"));
+    {
+        TfrmViewStock w;
+        w.show();
+        QApplication::processEvents();
+        QVERIFY(!w.findChild<QToolButton *>(QStringLiteral("ToolButton1"))->isEnabled());
+        QVERIFY(!w.findChild<QToolButton *>(QStringLiteral("ToolButton2"))->isEnabled());
+        p.answers = {true, true};
+        w.rebuildStock(false);
+        w.rebuildStock(true);
+        QCOMPARE(p.texts(), (QStringList{noRightText(), noRightText()}));
+    }
+    QCOMPARE(Db::scalar(db, QStringLiteral("SELECT SUM(SpCount) FROM StockInfo")), before);
+
+    // A held front-desk bill opened from its list.
+    PosStore::Header h;
+    h.date = QDate::currentDate();
+    h.man = QStringLiteral("店员");
+    h.ckId = Db::scalar(db, QStringLiteral("SELECT MIN(ID) FROM ZlCKInfo")).toInt();
+    PosSale sale;
+    sale.add(PosLookup::find(db, QStringLiteral("A23010101")).goods.first());
+    const QString code = PosStore::saveNew(db, h, sale.lines(), Money(), false, QStringLiteral("clerk"));
+    p.clear();
+    TfrmPos till;
+    till.checkoutNeedsListRight(QStringLiteral("mmPosBill"));
+    QVERIFY(till.EditRecord(code));
+    till.checkout();
+    QCOMPARE(p.texts(), QStringList{noRightText()});
+    QVERIFY(!PosStore::load(db, code)->paid);
 }
 
 void TstRightsAtWork::billListCommandsRefused()

@@ -149,6 +149,16 @@ void TstStockWindows::statistics()
     day.cbbGrouping->setCurrentIndex(1); // by size
     day.RefreshRecord();
     QVERIFY(day.grid()->model()->rowCount() >= 1);
+    // Sales or returns: always exactly one of the two, whatever is clicked and in what order.
+    for (QRadioButton *b : {day.btnSXTH, day.btnSXTH, day.btnSXCH, day.btnSXCH}) {
+        b->click();
+        QVERIFY(b->isChecked());
+        QCOMPARE(day.btnSXCH->isChecked() + day.btnSXTH->isChecked(), 1);
+    }
+    for (QRadioButton *b : {day.btnSXTH, day.btnSXCH}) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(day.btnSXCH->isChecked() + day.btnSXTH->isChecked(), 1);
+    }
     TfrmMonthSale month;
     month.cbbPreset->setCurrentText(QStringLiteral("今年"));
     QVERIFY(month.grid()->model()->rowCount() >= 1);
