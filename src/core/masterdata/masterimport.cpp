@@ -5,6 +5,7 @@
 #include "core/data/pgcopy.h"
 #include "core/data/schema.h"
 #include "core/io/xlsxexport.h"
+#include "core/masterdata/codenamelist.h"
 #include "core/masterdata/goods.h"
 #include "core/util/money.h"
 
@@ -303,28 +304,81 @@ private:
     int m_rows = 0;
 };
 
-// Which of `keys` the column already holds: IN lists of one size, the last padded with a
-// repeat of its own first key.
+// Which of `keys` the column already holds: IN lists of one size, the last padded with NULL
+// (which matches nothing). A key longer than the column cannot be stored: it was refused
+// already and is not asked for.
 QSet<QString> storedKeys(const QSqlDatabase &db, const QString &table, const QString &column,
-                         const QStringList &keys)
+                         const QStringList &keys, int columnSize)
 {
-    constexpr int Batch = 500;
+    constexpr int Batch = 1000;
     QSet<QString> found;
-    if (keys.isEmpty())
-        return found;
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3)")
                             .arg(column, table, QStringList(Batch, QStringLiteral("?"))
                                                     .join(QStringLiteral(", ")));
-    for (int i = 0; i < keys.size(); i += Batch) {
-        QVariantList values;
-        values.reserve(Batch);
-        for (int j = i; j < qMin(i + Batch, int(keys.size())); ++j)
-            values << keys.at(j);
+    QVariantList values;
+    values.reserve(Batch);
+    auto ask = [&] {
+        if (values.isEmpty())
+            return;
         while (values.size() < Batch)
-            values << values.first();
+            values << QVariant(QMetaType::fromType<QString>());
         auto r = Db::exec(db, sql, values);
         while (r.next())
             found.insert(r.value(0).toString());
+        values.clear();
+    };
+    for (const QString &key : keys) {
+        if (columnSize > 0 && key.size() > columnSize)
+            continue;
+        values << key;
+        if (values.size() == Batch)
+            ask();
+    }
+    ask();
+    return found;
+}
+
+// What a refusal shows of a cell's text.
+constexpr int MaxShownValue = 60;
+
+// The characters of a barcode that Code128, the labels' symbology, cannot carry or a scanner
+// would not give back as typed (anything but printable ASCII: Chinese characters, spaces,
+// control characters), as shown to the operator; empty when there are none.
+QString unprintable(const QString &text)
+{
+    QString bad;
+    for (const QChar ch : text) {
+        if (ch.unicode() > 0x20 && ch.unicode() < 0x7f)
+            continue;
+        const QString shown = ch == QLatin1Char(' ') ? QStringLiteral("空格")
+                              : ch.unicode() < 0x20 || ch.unicode() == 0x7f
+                                  ? QStringLiteral("控制字符")
+                                  : QString(ch);
+        if (!bad.contains(shown))
+            bad += (bad.isEmpty() ? QString() : QStringLiteral("、")) + shown;
+        if (bad.size() > 20)
+            break;
+    }
+    return bad;
+}
+
+// Which of `keys` the column holds, asked the cheaper way round: a table with no more rows than
+// there are keys is read through once (a goods list made of a supplier's file brings a million
+// barcodes to a shop that stores a few thousand), otherwise the keys are asked for in IN lists.
+QSet<QString> storedAmong(const QSqlDatabase &db, const QString &table, const QString &column,
+                          const QHash<QString, int> &keys, int columnSize)
+{
+    QSet<QString> found;
+    if (keys.isEmpty())
+        return found;
+    const qint64 rows = Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
+    if (rows > keys.size())
+        return storedKeys(db, table, column, keys.keys(), columnSize);
+    auto r = Db::exec(db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 <> ''").arg(column, table));
+    while (r.next()) {
+        const QString key = r.value(0).toString();
+        if (keys.contains(key))
+            found.insert(key);
     }
     return found;
 }
@@ -489,8 +543,18 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
         return c >= 0 && c < sheet.header.size() ? sheet.header.at(c) : q(f.label);
     };
     auto refuse = [&](int row, const Field &f, const QString &value, const QString &reason) {
-        out.refusals.append({sheet.rowNumbers.value(row, row + 2), columnName(f), value, reason});
+        // A cell of thousands of characters is named by its beginning.
+        const QString shown = value.size() > MaxShownValue
+                                  ? value.left(MaxShownValue) + QStringLiteral("…（共%1个字符）").arg(value.size())
+                                  : value;
+        out.refusals.append({sheet.rowNumbers.value(row, row + 2), columnName(f), shown, reason});
     };
+    // A sheet the reader could not read completely imports nothing.
+    if (!sheet.problem.isEmpty()) {
+        out.refusals.append({sheet.problemRow, sheet.problemColumn, QString(), sheet.problem});
+        out.status = Outcome::Status::Refused;
+        return out;
+    }
     const Field *codeField = &s.fields.at(0);
     const Field *nameField = nullptr;
     const Field *colourField = nullptr, *sizeField = nullptr, *itemSnField = nullptr;
@@ -521,6 +585,53 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
         return std::pair(colours, sizes);
     };
 
+    // Colours and sizes by name with their codes, which make the variants' goods codes and
+    // barcodes. One not in its list is added to it with a code of its own: the next number
+    // after the list's numeric codes, as wide as they are ("07" after "06").
+    const QString rule = Goods::defaultSnRule();
+    struct CodeList
+    {
+        QHash<QString, QString> codeByName;
+        QSet<QString> codes;
+        QList<QPair<QString, QString>> added; // (code, name) to insert, in order of first use
+        qint64 next = 1;
+        int width = 2;
+        void load(const QList<QPair<QString, QString>> &pairs)
+        {
+            for (const auto &p : pairs) {
+                codeByName.insert(p.second.trimmed(), p.first.trimmed());
+                codes.insert(p.first.trimmed());
+                bool numeric = false;
+                const qint64 n = p.first.trimmed().toLongLong(&numeric);
+                if (numeric && n >= 0) {
+                    next = qMax(next, n + 1);
+                    width = qMax(width, int(p.first.trimmed().size()));
+                }
+            }
+        }
+        QString codeOf(const QString &name)
+        {
+            if (name.isEmpty())
+                return {};
+            const auto found = codeByName.constFind(name);
+            if (found != codeByName.cend())
+                return found.value();
+            QString code;
+            do
+                code = QStringLiteral("%1").arg(next++, width, 10, QLatin1Char('0'));
+            while (codes.contains(code));
+            codes.insert(code);
+            codeByName.insert(name, code);
+            added.append({code, name});
+            return code;
+        }
+    };
+    CodeList colourList, sizeList;
+    if (makesVariants) {
+        colourList.load(Goods::colours(db));
+        sizeList.load(Goods::sizes(db));
+    }
+
     QHash<QString, int> classByName;
     bool fixedClassExists = false;
     for (const auto &c : classes(db, kind)) {
@@ -537,6 +648,15 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
     const int vColourSize = Schema::textSize("ZlSpInfo_2", "SpColor");
     const int vSizeSize = Schema::textSize("ZlSpInfo_2", "SpSize");
     const int vSnSize = Schema::textSize("ZlSpInfo_2", "SpSn");
+    const int codeSize = Schema::textSize(s.table, s.keyColumn);
+    QHash<QString, int> generatedSnRow; // barcodes made from codes -> the row that made them
+    const Field *inPriceField = nullptr, *outPriceField = nullptr;
+    for (const Field &f : s.fields) {
+        if (qstrcmp(f.column, "SpPrice") == 0)
+            inPriceField = &f;
+        if (qstrcmp(f.column, "SpOutPrice") == 0)
+            outPriceField = &f;
+    }
     for (int row = 0; row < sheet.rows.size(); ++row) {
         const QString code = sheet.cell(row, columnOf(*codeField)).trimmed();
         const bool repeatsStyle = makesVariants && firstRowOfCode.contains(code);
@@ -566,6 +686,11 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
                 Money m;
                 if (!parseNumber(value, &m))
                     refuse(row, f, raw, QStringLiteral("不是数字"));
+                else if (f.type == F::Price && m < Money())
+                    refuse(row, f, raw, QStringLiteral("价格不能是负数"));
+                else if (f.type == F::Discount && (m <= Money() || m > Money::fromInt(1)))
+                    refuse(row, f, raw,
+                           QStringLiteral("折扣应大于0、不超过1（如0.85表示八五折，1表示不打折）"));
                 break;
             }
             case F::Date:
@@ -587,6 +712,8 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
             case F::ItemSn:
                 if (value.size() > vSnSize)
                     refuse(row, f, raw, QStringLiteral("超过%1个字符").arg(vSnSize));
+                else if (const QString bad = unprintable(value); !bad.isEmpty())
+                    refuse(row, f, raw, QStringLiteral("条码含有条码不能表示的字符（%1）").arg(bad));
                 else if (itemSnRow.contains(value))
                     refuse(row, f, raw,
                            QStringLiteral("条码重复（第%1行）")
@@ -607,8 +734,80 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
             }
             rowsOfCode[code] << row;
         }
+        // The rows of one style give one record, taken from its first row: a later row that
+        // says otherwise is refused rather than dropped unseen.
+        if (repeatsStyle) {
+            const int first = firstRowOfCode.value(code);
+            for (const Field *f : {nameField, inPriceField, outPriceField}) {
+                if (!f)
+                    continue;
+                const int c = columnOf(*f);
+                const QString here = sheet.cell(row, c).trimmed();
+                const QString there = sheet.cell(first, c).trimmed();
+                if (c < 0 || here.isEmpty() || here == there)
+                    continue;
+                Money a, b;
+                if (f != nameField && parseNumber(here, &a) && parseNumber(there, &b) && a == b)
+                    continue;
+                refuse(row, *f, here,
+                       QStringLiteral("与第%1行是同一款号，%2却不同（第%1行是“%3”）")
+                           .arg(sheet.rowNumbers.value(first))
+                           .arg(q(f->label), there));
+            }
+        }
         if (makesVariants && !code.isEmpty()) {
             auto [colours, sizes] = listsOf(row);
+            // Every barcode made from the codes is one a label printer prints and a scanner
+            // reads back: printable ASCII within the column, and no other variant's.
+            const bool snGiven = !sheet.cell(row, columnOf(*itemSnField)).trimmed().isEmpty();
+            auto checkMade = [&](const QString &colour, const QString &size) {
+                const QString colourCode = colourList.codeOf(colour);
+                const QString sizeCode = sizeList.codeOf(size);
+                if (snGiven)
+                    return true;
+                const QString sn = Goods::MakeSn(rule, code, QString(), colourCode, sizeCode, {}).sn;
+                if (sn.isEmpty())
+                    return true;
+                const Field *at = codeField;
+                QString bad = unprintable(code);
+                if (bad.isEmpty() && !(bad = unprintable(colourCode)).isEmpty())
+                    at = colourField;
+                if (bad.isEmpty() && !(bad = unprintable(sizeCode)).isEmpty())
+                    at = sizeField;
+                QString problem;
+                if (!bad.isEmpty())
+                    problem = QStringLiteral("含有条码不能表示的字符（%1）").arg(bad);
+                else if (sn.size() > vSnSize)
+                    problem = QStringLiteral("超过%1个字符").arg(vSnSize);
+                else if (const auto other = generatedSnRow.constFind(sn); other != generatedSnRow.cend()) {
+                    // The same colour and size of the style again is refused as such.
+                    const auto [oc, oz] = listsOf(other.value());
+                    if (sheet.cell(other.value(), columnOf(*codeField)).trimmed() == code
+                        && oc.contains(colour) && oz.contains(size))
+                        return true;
+                    problem = QStringLiteral("与第%1行生成的条码相同").arg(sheet.rowNumbers.value(other.value()));
+                }
+                if (problem.isEmpty()) {
+                    generatedSnRow.insert(sn, row);
+                    return true;
+                }
+                if (code.size() <= codeSize) // a code too long is refused as such already
+                    refuse(row, *at, at == codeField ? code : (at == colourField ? colour : size),
+                           QStringLiteral("生成的单品条码“%1”%2，请改用字母和数字的款号、颜色和尺码编码，"
+                                          "或在“单品条码”列填写条码")
+                               .arg(sn.left(MaxShownValue), problem));
+                return false;
+            };
+            bool madeOk = true; // one refusal a row; the codes of every colour and size still
+            for (const QString &colour : colours)
+                for (const QString &size : sizes) {
+                    if (madeOk) {
+                        madeOk = checkMade(colour, size);
+                    } else {
+                        colourList.codeOf(colour);
+                        sizeList.codeOf(size);
+                    }
+                }
             const QString sn = sheet.cell(row, columnOf(*itemSnField)).trimmed();
             if (!sn.isEmpty() && colours.size() * sizes.size() > 1)
                 refuse(row, *itemSnField, sn, QStringLiteral("一行有多个颜色尺码，不能共用一个条码"));
@@ -648,16 +847,32 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
         }
     }
     // What the database already holds: a second import of the same file is refused by name.
-    const QSet<QString> storedCodes = storedKeys(db, table, q(s.keyColumn), codesInOrder);
+    const QSet<QString> storedCodes = storedKeys(db, table, q(s.keyColumn), codesInOrder, codeSize);
     for (const QString &code : codesInOrder)
         if (storedCodes.contains(code))
             refuse(firstRowOfCode.value(code), *codeField, code, QStringLiteral("编码已存在"));
     if (makesVariants) {
         const QSet<QString> storedSns = storedKeys(db, QStringLiteral("ZlSpInfo_2"),
-                                                   QStringLiteral("SpSn"), itemSnRow.keys());
+                                                   QStringLiteral("SpSn"), itemSnRow.keys(), vSnSize);
         for (auto it = itemSnRow.cbegin(); it != itemSnRow.cend(); ++it)
             if (storedSns.contains(it.key()))
                 refuse(it.value(), *itemSnField, it.key(), QStringLiteral("条码已存在"));
+        // A made barcode that is given to another row of the file, or already stored.
+        const QSet<QString> storedMade = storedAmong(db, QStringLiteral("ZlSpInfo_2"),
+                                                     QStringLiteral("SpSn"), generatedSnRow, vSnSize);
+        for (auto it = generatedSnRow.cbegin(); it != generatedSnRow.cend(); ++it) {
+            if (storedCodes.contains(sheet.cell(it.value(), columnOf(*codeField)).trimmed()))
+                continue; // the style is refused as stored already
+            const int given = itemSnRow.value(it.key(), -1);
+            if (given >= 0)
+                refuse(it.value(), *codeField, sheet.cell(it.value(), columnOf(*codeField)).trimmed(),
+                       QStringLiteral("生成的单品条码“%1”与第%2行的单品条码相同")
+                           .arg(it.key())
+                           .arg(sheet.rowNumbers.value(given)));
+            else if (storedMade.contains(it.key()))
+                refuse(it.value(), *codeField, sheet.cell(it.value(), columnOf(*codeField)).trimmed(),
+                       QStringLiteral("生成的单品条码“%1”已是其他商品的条码").arg(it.key()));
+        }
     }
     if (!fixedClassExists)
         out.refusals.append({0, q(classField->label), QString::number(mapping.classId),
@@ -688,20 +903,20 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
         columns << QStringLiteral("YsMoney") << QStringLiteral("YfMoney")
                 << QStringLiteral("CusType");
 
-    QHash<QString, QString> colourCodes, sizeCodes;
-    if (makesVariants) {
-        for (const auto &p : Goods::colours(db))
-            colourCodes.insert(p.second, p.first);
-        for (const auto &p : Goods::sizes(db))
-            sizeCodes.insert(p.second, p.first);
-    }
-
     Transaction t(db, Transaction::Lock::Immediate);
+    // Colours and sizes the lists did not have, with the codes their barcodes were made of.
+    for (const auto &c : std::as_const(colourList.added))
+        CodeNameList::insert(db, CodeNameList::Colours, c.first, c.second);
+    for (const auto &c : std::as_const(sizeList.added))
+        CodeNameList::insert(db, CodeNameList::Sizes, c.first, c.second);
+    for (const auto &c : std::as_const(colourList.added))
+        out.addedColours << c.second;
+    for (const auto &c : std::as_const(sizeList.added))
+        out.addedSizes << c.second;
     const QDateTime nowTime = QDateTime::currentDateTime();
     const QVariant now = Db::dateTime(db, nowTime);
     const QVariant zero = Db::money(db, Money());
     const QVariant one = Db::money(db, Money::fromInt(1));
-    const QString rule = Goods::defaultSnRule();
     BulkInsert records(db, table, columns);
     VariantInsert variants(db);
     QVariantList values;
@@ -763,10 +978,9 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
                 const QString itemSn = sheet.cell(vr, columnOf(*itemSnField)).trimmed();
                 for (const QString &colour : colours)
                     for (const QString &size : sizes) {
-                        // Colours and sizes not in their lists build codes from their names.
                         const Goods::Codes codes = Goods::MakeSn(
-                            rule, code, goodsSn, colourCodes.value(colour, colour),
-                            sizeCodes.value(size, size), {});
+                            rule, code, goodsSn, colourList.codeOf(colour),
+                            sizeList.codeOf(size), {});
                         variants.add(code, ++sh, colour, size, codes.myCode,
                                      itemSn.isEmpty() ? codes.sn : itemSn);
                         ++out.variants;
