@@ -301,6 +301,12 @@ void TstMasterImport::refusedRows_data()
         << int(Kind::Goods)
         << QList<QStringList>{variantHeader, {s("A230101"), s("衬衫"), s("黑色"), QString()}}
         << 2 << s("商品编码") << s("生成的单品条码“A23010101”已是其他商品的条码");
+    QTest::newRow("style past 49 variants")
+        << int(Kind::Goods)
+        << QList<QStringList>{variantHeader,
+                              {s("V1"), s("衬衫"), s("黑色,白色,红色,藏青,卡其,粉色"), s("S,M,L,XL,XXL")},
+                              {s("V1"), s("衬衫"), s("黑色,白色,红色,藏青,卡其,粉色"), s("110,120,130,140")}}
+        << 3 << s("商品颜色") << s("这一款的颜色尺码组合超过49个（商品资料最多49个）");
     QTest::newRow("given barcode with Chinese characters")
         << int(Kind::Goods)
         << QList<QStringList>{snHeader, {s("B1"), s("衬衫"), s("黑色"), s("S"), s("条码01")}}

@@ -12,6 +12,10 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 #include <optional>
 
 namespace MasterImport {
@@ -340,6 +344,8 @@ QSet<QString> storedKeys(const QSqlDatabase &db, const QString &table, const QSt
 
 // What a refusal shows of a cell's text.
 constexpr int MaxShownValue = 60;
+// The variants one import makes at most (a hundred thousand styles of twelve fit).
+constexpr qint64 MaxImportVariants = 2000000;
 
 // The characters of a barcode that Code128, the labels' symbology, cannot carry or a scanner
 // would not give back as typed (anything but printable ASCII: Chinese characters, spaces,
@@ -360,27 +366,6 @@ QString unprintable(const QString &text)
             break;
     }
     return bad;
-}
-
-// Which of `keys` the column holds, asked the cheaper way round: a table with no more rows than
-// there are keys is read through once (a goods list made of a supplier's file brings a million
-// barcodes to a shop that stores a few thousand), otherwise the keys are asked for in IN lists.
-QSet<QString> storedAmong(const QSqlDatabase &db, const QString &table, const QString &column,
-                          const QHash<QString, int> &keys, int columnSize)
-{
-    QSet<QString> found;
-    if (keys.isEmpty())
-        return found;
-    const qint64 rows = Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong();
-    if (rows > keys.size())
-        return storedKeys(db, table, column, keys.keys(), columnSize);
-    auto r = Db::exec(db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 <> ''").arg(column, table));
-    while (r.next()) {
-        const QString key = r.value(0).toString();
-        if (keys.contains(key))
-            found.insert(key);
-    }
-    return found;
 }
 
 // A colour or size cell may list several: "红色,黑色", "S、M；L".
@@ -639,6 +624,30 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
         fixedClassExists = fixedClassExists || c.first == mapping.classId;
     }
 
+    // The barcodes a row makes from the codes (none when it gives its own), with the colour
+    // and size each is of. Every code was given out by the checks before this is asked.
+    struct MadeSn
+    {
+        QString sn;
+        QString variant;
+    };
+    auto madeOf = [&](int row) {
+        QList<MadeSn> out;
+        if (!sheet.cell(row, columnOf(*itemSnField)).trimmed().isEmpty())
+            return out;
+        const QString code = sheet.cell(row, columnOf(*codeField)).trimmed();
+        const auto [colours, sizes] = listsOf(row);
+        for (const QString &colour : colours)
+            for (const QString &size : sizes) {
+                const QString sn = Goods::MakeSn(rule, code, QString(), colourList.codeOf(colour),
+                                                 sizeList.codeOf(size), {})
+                                       .sn;
+                if (!sn.isEmpty())
+                    out.append({sn, colour + QChar(0x1f) + size});
+            }
+        return out;
+    };
+
     // ---- checks: every row, nothing written ----
     QHash<QString, int> firstRowOfCode;       // code -> data row
     QList<QString> codesInOrder;
@@ -649,7 +658,12 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
     const int vSizeSize = Schema::textSize("ZlSpInfo_2", "SpSize");
     const int vSnSize = Schema::textSize("ZlSpInfo_2", "SpSn");
     const int codeSize = Schema::textSize(s.table, s.keyColumn);
-    QHash<QString, int> generatedSnRow; // barcodes made from codes -> the row that made them
+    // The barcodes made from codes, as (hash, row): 16 bytes each, where a million variants'
+    // texts would take a hundred MB. Rows whose hashes meet are compared by their texts.
+    std::vector<std::pair<size_t, int>> made;
+    QList<int> madeRows; // the rows that made any, in order
+    qint64 variantCount = 0;
+    QHash<QString, int> variantsOfStyle;
     const Field *inPriceField = nullptr, *outPriceField = nullptr;
     for (const Field &f : s.fields) {
         if (qstrcmp(f.column, "SpPrice") == 0)
@@ -779,16 +793,10 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
                     problem = QStringLiteral("含有条码不能表示的字符（%1）").arg(bad);
                 else if (sn.size() > vSnSize)
                     problem = QStringLiteral("超过%1个字符").arg(vSnSize);
-                else if (const auto other = generatedSnRow.constFind(sn); other != generatedSnRow.cend()) {
-                    // The same colour and size of the style again is refused as such.
-                    const auto [oc, oz] = listsOf(other.value());
-                    if (sheet.cell(other.value(), columnOf(*codeField)).trimmed() == code
-                        && oc.contains(colour) && oz.contains(size))
-                        return true;
-                    problem = QStringLiteral("与第%1行生成的条码相同").arg(sheet.rowNumbers.value(other.value()));
-                }
                 if (problem.isEmpty()) {
-                    generatedSnRow.insert(sn, row);
+                    made.emplace_back(qHash(sn), row);
+                    if (madeRows.isEmpty() || madeRows.last() != row)
+                        madeRows << row;
                     return true;
                 }
                 if (code.size() <= codeSize) // a code too long is refused as such already
@@ -798,6 +806,21 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
                                .arg(sn.left(MaxShownValue), problem));
                 return false;
             };
+            // A style has at most the variants its window shows, an import at most MaxVariants.
+            const int count = int(qMin<qint64>(qint64(colours.size()) * sizes.size(), INT_MAX / 2));
+            int &ofStyle = variantsOfStyle[code];
+            ofStyle += count;
+            variantCount += count;
+            if (ofStyle > Goods::MaxVariants) {
+                refuse(row, *colourField, colours.join(QLatin1Char(',')) + QLatin1Char('/') + sizes.join(QLatin1Char(',')),
+                       QStringLiteral("这一款的颜色尺码组合超过%1个（商品资料最多%1个）").arg(Goods::MaxVariants));
+                continue;
+            }
+            if (variantCount > MaxImportVariants) {
+                refuse(row, *colourField, QString(),
+                       QStringLiteral("文件的颜色尺码组合超过%1个，请分成几个文件导入").arg(MaxImportVariants));
+                break;
+            }
             bool madeOk = true; // one refusal a row; the codes of every colour and size still
             for (const QString &colour : colours)
                 for (const QString &size : sizes) {
@@ -857,21 +880,100 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
         for (auto it = itemSnRow.cbegin(); it != itemSnRow.cend(); ++it)
             if (storedSns.contains(it.key()))
                 refuse(it.value(), *itemSnField, it.key(), QStringLiteral("条码已存在"));
-        // A made barcode that is given to another row of the file, or already stored.
-        const QSet<QString> storedMade = storedAmong(db, QStringLiteral("ZlSpInfo_2"),
-                                                     QStringLiteral("SpSn"), generatedSnRow, vSnSize);
-        for (auto it = generatedSnRow.cbegin(); it != generatedSnRow.cend(); ++it) {
-            if (storedCodes.contains(sheet.cell(it.value(), columnOf(*codeField)).trimmed()))
-                continue; // the style is refused as stored already
-            const int given = itemSnRow.value(it.key(), -1);
-            if (given >= 0)
-                refuse(it.value(), *codeField, sheet.cell(it.value(), columnOf(*codeField)).trimmed(),
-                       QStringLiteral("生成的单品条码“%1”与第%2行的单品条码相同")
-                           .arg(it.key())
-                           .arg(sheet.rowNumbers.value(given)));
-            else if (storedMade.contains(it.key()))
-                refuse(it.value(), *codeField, sheet.cell(it.value(), columnOf(*codeField)).trimmed(),
-                       QStringLiteral("生成的单品条码“%1”已是其他商品的条码").arg(it.key()));
+        // Made barcodes equal to another made one, to one the file gives, or to a stored one.
+        std::sort(made.begin(), made.end());
+        auto byHash = [&](size_t hash) {
+            return std::equal_range(made.begin(), made.end(), std::pair<size_t, int>(hash, -1),
+                                    [](const auto &a, const auto &b) { return a.first < b.first; });
+        };
+        QSet<int> madeRefused;
+        auto refuseMade = [&](int row, const QString &reason) {
+            if (madeRefused.contains(row)
+                || storedCodes.contains(sheet.cell(row, columnOf(*codeField)).trimmed()))
+                return; // one refusal a row; a stored style is refused as such
+            madeRefused.insert(row);
+            refuse(row, *codeField, sheet.cell(row, columnOf(*codeField)).trimmed(), reason);
+        };
+        for (size_t i = 1; i < made.size(); ++i) {
+            if (made[i].first != made[i - 1].first)
+                continue;
+            // Every row of this hash, its barcodes in order of rows.
+            size_t first = i - 1;
+            while (first > 0 && made[first - 1].first == made[i].first)
+                --first;
+            size_t last = i;
+            while (last + 1 < made.size() && made[last + 1].first == made[i].first)
+                ++last;
+            QHash<QString, std::pair<int, QString>> seen; // barcode -> (row, colour/size)
+            for (size_t k = first; k <= last; ++k) {
+                const int row = made[k].second;
+                if (k > first && made[k - 1].second == row)
+                    continue;
+                for (const MadeSn &m : madeOf(row)) {
+                    const auto other = seen.constFind(m.sn);
+                    if (other == seen.cend()) {
+                        seen.insert(m.sn, {row, m.variant});
+                        continue;
+                    }
+                    // The same colour and size of one style again is refused as such.
+                    const QString otherCode = sheet.cell(other->first, columnOf(*codeField)).trimmed();
+                    if (otherCode == sheet.cell(row, columnOf(*codeField)).trimmed() && other->second == m.variant)
+                        continue;
+                    refuseMade(row, QStringLiteral("生成的单品条码“%1”与第%2行生成的条码相同，请改用字母和数字的款号、"
+                                                   "颜色和尺码编码，或在“单品条码”列填写条码")
+                                        .arg(m.sn)
+                                        .arg(sheet.rowNumbers.value(other->first)));
+                }
+            }
+            i = last;
+        }
+        auto rowsMaking = [&](const QString &sn) {
+            QList<int> rows;
+            const auto [from, to] = byHash(qHash(sn));
+            for (auto it = from; it != to; ++it)
+                if (rows.isEmpty() || rows.last() != it->second)
+                    for (const MadeSn &m : madeOf(it->second))
+                        if (m.sn == sn && !rows.contains(it->second))
+                            rows << it->second;
+            return rows;
+        };
+        for (auto it = itemSnRow.cbegin(); it != itemSnRow.cend(); ++it)
+            for (int row : rowsMaking(it.key()))
+                refuseMade(row, QStringLiteral("生成的单品条码“%1”与第%2行的单品条码相同")
+                                    .arg(it.key())
+                                    .arg(sheet.rowNumbers.value(it.value())));
+        // The stored barcodes the cheaper way round: a table with no more rows than the file
+        // makes barcodes is read through once (a supplier's file brings a million to a shop
+        // that stores a few thousand), otherwise the made ones are asked for in IN lists.
+        const qint64 storedRows =
+            Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo_2")).toLongLong();
+        auto refuseStored = [&](const QString &sn) {
+            for (int row : rowsMaking(sn))
+                refuseMade(row, QStringLiteral("生成的单品条码“%1”已是其他商品的条码").arg(sn));
+        };
+        if (made.empty()) {
+        } else if (storedRows <= qint64(made.size())) {
+            auto r = Db::exec(db, QStringLiteral("SELECT SpSn FROM ZlSpInfo_2 WHERE SpSn <> ''"));
+            while (r.next()) {
+                const QString sn = r.value(0).toString();
+                const auto [from, to] = byHash(qHash(sn));
+                if (from != to)
+                    refuseStored(sn);
+            }
+        } else {
+            QStringList batch;
+            auto ask = [&] {
+                for (const QString &sn : storedKeys(db, QStringLiteral("ZlSpInfo_2"), QStringLiteral("SpSn"), batch, vSnSize))
+                    refuseStored(sn);
+                batch.clear();
+            };
+            for (int row : std::as_const(madeRows)) {
+                for (const MadeSn &x : madeOf(row))
+                    batch << x.sn;
+                if (batch.size() >= 10000)
+                    ask();
+            }
+            ask();
         }
     }
     if (!fixedClassExists)
