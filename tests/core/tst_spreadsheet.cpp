@@ -494,6 +494,8 @@ void TstSpreadsheet::xlsHelperFailures()
     SpreadsheetReaders::setXlsReaderProgram({});
     QVERIFY(!book);
     QVERIFY2(message.contains(error), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("such file")) && !message.contains(QStringLiteral("failed")),
+             qPrintable(message));
 }
 
 // A damaged .xls whose header sends freexl after gigabytes (a stream of 4 GB) is refused

@@ -75,7 +75,7 @@ bool readFreexlApart(const QString &fileName, QList<RawSheet> *sheets, QString *
     helper.setStandardInputFile(QProcess::nullDevice());
     helper.start();
     if (!helper.waitForStarted(StartMs))
-        return failed(error, QStringLiteral("无法启动读取 .xls 文件的程序（%1）：%2").arg(helper.errorString(), fileName));
+        return failed(error, QStringLiteral("无法启动读取 .xls 文件的程序 mirelo-xlsread，请重新安装本软件：%1").arg(fileName));
     if (!helper.waitForFinished(ReadMs)) {
         helper.kill();
         helper.waitForFinished();
