@@ -422,9 +422,9 @@ void TstSpreadsheet::farColumnsWithinMemory()
 
     // Within the columns such rows are read.
     const auto book = Spreadsheet::read(
-        writeFile(dir, QStringLiteral("ok.xlsx"), workbook(rowsTo(1500, "AMJ"))), &error);
+        writeFile(dir, QStringLiteral("ok.xlsx"), workbook(rowsTo(1200, "AMJ"))), &error);
     QVERIFY2(book, qPrintable(error));
-    QCOMPARE(book->sheet(0).rows.size(), 1499);
+    QCOMPARE(book->sheet(0).rows.size(), 1199);
     QCOMPARE(book->sheet(0).cell(0, 1023), QStringLiteral("1"));
     QVERIFY2(peakMegabytes() < 300, qPrintable(QString::number(peakMegabytes())));
 }

@@ -39,8 +39,8 @@ inline constexpr qint64 MaxPartBytes = 96 << 20;      // one part (a sheet's XML
 inline constexpr int MaxRows = 300000;                // a sheet's rows (a cell's row number)
 inline constexpr int MaxColumns = 1024;               // a sheet's columns (up to "AMJ")
 inline constexpr int MaxCellChars = 32767;            // one cell's text (a spreadsheet's own limit)
-inline constexpr qint64 MaxCells = 2000000;           // cells kept, a row's blanks before its last cell too
-inline constexpr qint64 MaxTextChars = 16 << 20;      // the text of all cells
+inline constexpr qint64 MaxCells = 1500000;           // cells kept, a row's blanks before its last cell too
+inline constexpr qint64 MaxTextChars = 12 << 20;      // the text of all cells
 } // namespace SpreadsheetLimits
 
 // A workbook read whole: .xlsx, .ods, .csv (through liborcus) and legacy .xls (through

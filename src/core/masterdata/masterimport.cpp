@@ -808,8 +808,16 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
             };
             // A style has at most the variants its window shows, an import at most MaxVariants.
             const int count = int(qMin<qint64>(qint64(colours.size()) * sizes.size(), INT_MAX / 2));
-            int &ofStyle = variantsOfStyle[code];
-            ofStyle += count;
+            // Styles of one row (most) are counted without an entry of their own.
+            int single = count;
+            int &ofStyle = rowsOfCode.value(code).size() > 1 ? variantsOfStyle[code] : single;
+            if (&ofStyle != &single && ofStyle == 0)
+                for (int before : rowsOfCode.value(code).mid(0, rowsOfCode.value(code).size() - 1)) {
+                    const auto [bc, bz] = listsOf(before);
+                    ofStyle += int(qMin<qint64>(qint64(bc.size()) * bz.size(), INT_MAX / 4));
+                }
+            if (&ofStyle != &single)
+                ofStyle += count;
             variantCount += count;
             if (ofStyle > Goods::MaxVariants) {
                 refuse(row, *colourField, colours.join(QLatin1Char(',')) + QLatin1Char('/') + sizes.join(QLatin1Char(',')),
