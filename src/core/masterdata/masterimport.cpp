@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <climits>
@@ -774,36 +775,44 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
             // Every barcode made from the codes is one a label printer prints and a scanner
             // reads back: printable ASCII within the column, and no other variant's.
             const bool snGiven = !sheet.cell(row, columnOf(*itemSnField)).trimmed().isEmpty();
-            auto checkMade = [&](const QString &colour, const QString &size) {
-                const QString colourCode = colourList.codeOf(colour);
-                const QString sizeCode = sizeList.codeOf(size);
-                if (snGiven)
-                    return true;
-                const QString sn = Goods::MakeSn(rule, code, QString(), colourCode, sizeCode, {}).sn;
-                if (sn.isEmpty())
-                    return true;
+            // The row's codes and what in them a barcode cannot carry, each found once: the
+            // checks below run for every variant (a million in a supplier's list).
+            QVarLengthArray<QString, 8> colourCodes, sizeCodes, colourBad, sizeBad;
+            for (const QString &colour : colours) {
+                colourCodes.append(colourList.codeOf(colour));
+                colourBad.append(unprintable(colourCodes.last()));
+            }
+            for (const QString &size : sizes) {
+                sizeCodes.append(sizeList.codeOf(size));
+                sizeBad.append(unprintable(sizeCodes.last()));
+            }
+            const QString codeBad = unprintable(code);
+            QString barcode; // the default rule's barcode (Goods::MakeSn): style + colour code + size code
+            auto checkMade = [&](qsizetype c, qsizetype z) {
+                barcode.truncate(0);
+                barcode.append(code).append(colourCodes[c]).append(sizeCodes[z]);
                 const Field *at = codeField;
-                QString bad = unprintable(code);
-                if (bad.isEmpty() && !(bad = unprintable(colourCode)).isEmpty())
+                QString bad = codeBad;
+                if (bad.isEmpty() && !(bad = colourBad[c]).isEmpty())
                     at = colourField;
-                if (bad.isEmpty() && !(bad = unprintable(sizeCode)).isEmpty())
+                if (bad.isEmpty() && !(bad = sizeBad[z]).isEmpty())
                     at = sizeField;
                 QString problem;
                 if (!bad.isEmpty())
                     problem = QStringLiteral("含有条码不能表示的字符（%1）").arg(bad);
-                else if (sn.size() > vSnSize)
+                else if (barcode.size() > vSnSize)
                     problem = QStringLiteral("超过%1个字符").arg(vSnSize);
                 if (problem.isEmpty()) {
-                    made.emplace_back(qHash(sn), row);
+                    made.emplace_back(qHash(barcode), row);
                     if (madeRows.isEmpty() || madeRows.last() != row)
                         madeRows << row;
                     return true;
                 }
                 if (code.size() <= codeSize) // a code too long is refused as such already
-                    refuse(row, *at, at == codeField ? code : (at == colourField ? colour : size),
+                    refuse(row, *at, at == codeField ? code : (at == colourField ? colours.at(c) : sizes.at(z)),
                            QStringLiteral("生成的单品条码“%1”%2，请改用字母和数字的款号、颜色和尺码编码，"
                                           "或在“单品条码”列填写条码")
-                               .arg(sn.left(MaxShownValue), problem));
+                               .arg(barcode.left(MaxShownValue), problem));
                 return false;
             };
             // A style has at most the variants its window shows, an import at most MaxVariants.
@@ -829,16 +838,10 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
                        QStringLiteral("文件的颜色尺码组合超过%1个，请分成几个文件导入").arg(MaxImportVariants));
                 break;
             }
-            bool madeOk = true; // one refusal a row; the codes of every colour and size still
-            for (const QString &colour : colours)
-                for (const QString &size : sizes) {
-                    if (madeOk) {
-                        madeOk = checkMade(colour, size);
-                    } else {
-                        colourList.codeOf(colour);
-                        sizeList.codeOf(size);
-                    }
-                }
+            bool madeOk = !snGiven; // one refusal a row
+            for (qsizetype c = 0; c < colours.size() && madeOk; ++c)
+                for (qsizetype z = 0; z < sizes.size() && madeOk; ++z)
+                    madeOk = checkMade(c, z);
             const QString sn = sheet.cell(row, columnOf(*itemSnField)).trimmed();
             if (!sn.isEmpty() && colours.size() * sizes.size() > 1)
                 refuse(row, *itemSnField, sn, QStringLiteral("一行有多个颜色尺码，不能共用一个条码"));
