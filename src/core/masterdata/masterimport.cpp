@@ -771,7 +771,9 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
             }
         }
         if (makesVariants && !code.isEmpty()) {
-            auto [colours, sizes] = listsOf(row);
+            const auto lists = listsOf(row); // named, not bound: the lambda below uses them
+            const QStringList &colours = lists.first;
+            const QStringList &sizes = lists.second;
             // Every barcode made from the codes is one a label printer prints and a scanner
             // reads back: printable ASCII within the column, and no other variant's.
             const bool snGiven = !sheet.cell(row, columnOf(*itemSnField)).trimmed().isEmpty();
