@@ -21,7 +21,9 @@ QSqlDatabase g_db;
 
 using namespace SpreadsheetReaders;
 
-// freexl reads files only.
+// A .xls file goes the way the program reads it: through the helper process, with its memory
+// cap (freexl asks for gigabytes on some damaged files; under the cap that is an error, as
+// the operator sees it, not a fault). freexl reads files only.
 bool readXls(const QByteArray &bytes, QList<RawSheet> *sheets)
 {
     const QString file = g_dir->filePath(QStringLiteral("input.xls"));
@@ -30,7 +32,7 @@ bool readXls(const QByteArray &bytes, QList<RawSheet> *sheets)
         Fuzz::fail("cannot write the temporary .xls file", file);
     f.close();
     QString error;
-    return readFreexl(file, sheets, &error);
+    return readFreexlApart(file, sheets, &error);
 }
 
 void checkImport(MasterImport::Kind kind, const SheetTable &sheet)
@@ -65,6 +67,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     if (!dir.isValid())
         Fuzz::fail("no temporary folder");
     g_dir = &dir;
+    if (xlsReaderProgram().isEmpty())
+        Fuzz::fail("the .xls helper mirelo-xlsread was not built");
     g_db = Db::createSqlite(QStringLiteral("fuzz"), dir.filePath(QStringLiteral("shop.db")));
     AccountTemplate::build(g_db);
     AccountTemplate::addDemoShop(g_db);

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 using namespace MasterImport;
 
 namespace {
@@ -82,6 +84,9 @@ private slots:
     void refusedRows_data();
     void refusedRows();
     void variantTextsKeptLiterally();
+    void unknownColoursAndSizesJoinTheirLists();
+    void longCellsNamedByTheirStart();
+    void unreadSheetRefused();
     void partnersTakeFixedValuesAndDiscount();
     void employeesDates();
     void cancelRollsBack();
@@ -102,6 +107,7 @@ void TstMasterImport::goodsWithVariantsFromLibreOffice_data()
     QTest::newRow("xlsx") << QStringLiteral("goods.xlsx");
     QTest::newRow("ods") << QStringLiteral("goods.ods");
     QTest::newRow("xls") << QStringLiteral("goods.xls");
+    QTest::newRow("xlsx by openpyxl") << QStringLiteral("goods-openpyxl.xlsx");
 }
 
 void TstMasterImport::goodsWithVariantsFromLibreOffice()
@@ -138,6 +144,15 @@ void TstMasterImport::goodsWithVariantsFromLibreOffice()
     QVERIFY(!r.value(6).isNull());
     QCOMPARE(r.value(7).toString(), Operator);
 
+    // A colour and sizes the lists lacked join them with the next codes (蓝色 07 after the six
+    // colours, 30 and 32 as 09 and 10 after the eight sizes).
+    QCOMPARE(o.addedColours, QStringList{s("蓝色")});
+    QCOMPARE(o.addedSizes, (QStringList{QStringLiteral("30"), QStringLiteral("32")}));
+    QCOMPARE(shop.value(QStringLiteral("SELECT ColorCode FROM ZlSpColor WHERE SpColor = ?"), {s("蓝色")})
+                 .toString(),
+             QStringLiteral("07"));
+    QCOMPARE(shop.value(QStringLiteral("SELECT SizeCode FROM ZlSize WHERE SizeName = '32'")).toString(),
+             QStringLiteral("10"));
     // Colours and sizes of the lists give their codes to the goods code and barcode.
     QStringList variants;
     auto v = Db::exec(shop.db(),
@@ -152,8 +167,8 @@ void TstMasterImport::goodsWithVariantsFromLibreOffice()
     QCOMPARE(variants, (QStringList{
                            s("007|1|红色|M|0302|0070302"), s("007|2|红色|L|0303|0070303"),
                            s("007|3|黑色|M|0102|0070102"), s("007|4|黑色|L|0103|0070103"),
-                           s("008|1|蓝色|30|蓝色30|6901234567892"),
-                           s("008|2|蓝色|32|蓝色32|6901234567908")}));
+                           s("008|1|蓝色|30|0709|6901234567892"),
+                           s("008|2|蓝色|32|0710|6901234567908")}));
 }
 
 void TstMasterImport::secondImportInsertsNothing()
@@ -198,6 +213,14 @@ void TstMasterImport::refusedRows_data()
                                   {s("G4"), s("短裤"), s("5.5"), QString()},
                                   bad};
     };
+    QTest::newRow("negative price") << int(Kind::Goods)
+                                    << goods({s("G5"), s("帽子"), s("-0.5"), QString()}) << 6
+                                    << s("预设进价") << s("价格不能是负数");
+    // A code cell of a spreadsheet's longest text: refused for its length, and not asked of
+    // the database.
+    QTest::newRow("code of 32767 characters")
+        << int(Kind::Goods) << goods({QString(32767, QLatin1Char('7')), s("帽子"), s("1"), QString()})
+        << 6 << s("商品编码") << s("超过50个字符");
     QTest::newRow("bad number") << int(Kind::Goods)
                                 << goods({s("G5"), s("帽子"), s("十元"), QString()}) << 6
                                 << s("预设进价") << s("不是数字");
@@ -235,12 +258,72 @@ void TstMasterImport::refusedRows_data()
                               {s("V1"), s("衬衫"), s("红色"), s("S")},
                               {s("V1"), s("衬衫"), s("白色"), s("M")}}
         << 5 << s("商品颜色") << s("颜色尺码重复");
+    QTest::newRow("style rows disagree on the name")
+        << int(Kind::Goods)
+        << QList<QStringList>{variantHeader,
+                              {s("V1"), s("衬衫"), s("黑色"), s("S")},
+                              {s("V1"), s("衬衣"), s("白色"), s("S")}}
+        << 3 << s("商品名称") << s("与第2行是同一款号，商品名称却不同（第2行是“衬衫”）");
+    const QStringList pricedHeader{s("商品编码"), s("商品名称"), s("商品颜色"), s("预设售价")};
+    QTest::newRow("style rows disagree on a price")
+        << int(Kind::Goods)
+        << QList<QStringList>{pricedHeader,
+                              {s("V1"), s("衬衫"), s("黑色"), s("99")},
+                              {s("V1"), s("衬衫"), s("白色"), s("99.00")},
+                              {s("V1"), s("衬衫"), s("红色"), s("89")}}
+        << 4 << s("预设售价") << s("与第2行是同一款号，预设售价却不同（第2行是“99”）");
+    // Barcodes made from the codes (style code + colour code + size code).
+    const QString fix = s("，请改用字母和数字的款号、颜色和尺码编码，或在“单品条码”列填写条码");
+    QTest::newRow("made barcode with Chinese characters")
+        << int(Kind::Goods)
+        << QList<QStringList>{variantHeader, {s("衬衫 1"), s("衬衫"), s("黑色"), s("S")}}
+        << 2 << s("商品编码")
+        << s("生成的单品条码“衬衫 10101”含有条码不能表示的字符（衬、衫、空格）") + fix;
+    QTest::newRow("made barcode past 50 characters")
+        << int(Kind::Goods)
+        << QList<QStringList>{variantHeader, {QString(48, QLatin1Char('A')), s("衬衫"), s("黑色"), s("S")}}
+        << 2 << s("商品编码")
+        << s("生成的单品条码“") + QString(48, QLatin1Char('A')) + s("0101”超过50个字符") + fix;
+    const QStringList snHeader{s("商品编码"), s("商品名称"), s("商品颜色"), s("商品尺码"), s("单品条码")};
+    QTest::newRow("made barcode given to a later row")
+        << int(Kind::Goods)
+        << QList<QStringList>{snHeader,
+                              {s("B1"), s("衬衫"), s("黑色"), s("S"), QString()},
+                              {s("B2"), s("长裤"), s("白色"), s("M"), s("B10101")}}
+        << 2 << s("商品编码") << s("生成的单品条码“B10101”与第3行的单品条码相同");
+    QTest::newRow("made barcode made twice")
+        << int(Kind::Goods)
+        << QList<QStringList>{variantHeader,
+                              {s("B1"), s("衬衫"), s("黑色"), s("S")},
+                              {s("B101"), s("长裤"), s("黑色"), QString()}}
+        << 3 << s("商品编码") << s("生成的单品条码“B10101”与第2行生成的条码相同") + fix;
+    QTest::newRow("made barcode already stored")
+        << int(Kind::Goods)
+        << QList<QStringList>{variantHeader, {s("A230101"), s("衬衫"), s("黑色"), QString()}}
+        << 2 << s("商品编码") << s("生成的单品条码“A23010101”已是其他商品的条码");
+    QTest::newRow("style past 49 variants")
+        << int(Kind::Goods)
+        << QList<QStringList>{variantHeader,
+                              {s("V1"), s("衬衫"), s("黑色,白色,红色,藏青,卡其,粉色"), s("S,M,L,XL,XXL")},
+                              {s("V1"), s("衬衫"), s("黑色,白色,红色,藏青,卡其,粉色"), s("110,120,130,140")}}
+        << 3 << s("商品颜色") << s("这一款的颜色尺码组合超过49个（商品资料最多49个）");
+    QTest::newRow("given barcode with Chinese characters")
+        << int(Kind::Goods)
+        << QList<QStringList>{snHeader, {s("B1"), s("衬衫"), s("黑色"), s("S"), s("条码01")}}
+        << 2 << s("单品条码") << s("条码含有条码不能表示的字符（条、码）");
     QTest::newRow("partner discount not a number")
         << int(Kind::Partners)
         << QList<QStringList>{{s("单位编码"), s("单位名称"), s("参考折扣")},
                               {s("C1"), s("一店"), s("0.9")},
                               {s("C2"), s("二店"), s("九折")}}
         << 3 << s("参考折扣") << s("不是数字");
+    for (const char *discount : {"1.5", "0", "-0.1", "85"})
+        QTest::addRow("partner discount %s", discount)
+            << int(Kind::Partners)
+            << QList<QStringList>{{s("单位编码"), s("单位名称"), s("参考折扣")},
+                                  {s("C1"), s("一店"), s("0.9")},
+                                  {s("C2"), s("二店"), s(discount)}}
+            << 3 << s("参考折扣") << s("折扣应大于0、不超过1（如0.85表示八五折，1表示不打折）");
     QTest::newRow("partner code already stored")
         << int(Kind::Partners)
         << QList<QStringList>{{s("单位编码"), s("单位名称")}, {s("G001"), s("一店")}} << 2
@@ -294,6 +377,77 @@ void TstMasterImport::variantTextsKeptLiterally()
     QCOMPARE(r.value(1).toString(), size);
     QCOMPARE(r.value(2).toString(), QStringLiteral("0012345"));
     QCOMPARE(r.value(3).toInt(), 1);
+}
+
+// Colours and sizes the lists lack are added with numeric codes, so every made barcode is
+// ASCII; the colours' and sizes' own names stay as typed.
+void TstMasterImport::unknownColoursAndSizesJoinTheirLists()
+{
+    QFETCH_GLOBAL(int, engine);
+    Shop shop{Engine(engine)};
+    const int colours = shop.count("ZlSpColor");
+    const SheetTable sheet = sheetOf({{s("商品编码"), s("商品名称"), s("商品颜色"), s("商品尺码")},
+                                      {s("N1"), s("衬衫"), s("墨绿,黑色"), s("3XL")},
+                                      {s("N2"), s("长裤"), s("墨绿"), s("3XL,S")}});
+    const Outcome o = run(shop.db(), Kind::Goods, sheet, mapped(Kind::Goods, sheet), Operator);
+    QCOMPARE(int(o.status), int(Outcome::Status::Imported));
+    QCOMPARE(o.addedColours, QStringList{s("墨绿")});
+    QCOMPARE(o.addedSizes, QStringList{s("3XL")});
+    QCOMPARE(shop.count("ZlSpColor"), colours + 1);
+    QCOMPARE(shop.value(QStringLiteral("SELECT ColorCode FROM ZlSpColor WHERE SpColor = ?"), {s("墨绿")})
+                 .toString(),
+             QStringLiteral("07"));
+    QStringList made;
+    auto r = Db::exec(shop.db(), QStringLiteral("SELECT SpColor, SpSize, MyCode, SpSn FROM ZlSpInfo_2"
+                                                " WHERE SpCode IN ('N1', 'N2') ORDER BY SpCode, SH"));
+    while (r.next())
+        made << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                            r.value(3).toString()}
+                    .join(QLatin1Char('|'));
+    QCOMPARE(made, (QStringList{s("墨绿|3XL|0709|N10709"), s("黑色|3XL|0109|N10109"),
+                                s("墨绿|3XL|0709|N20709"), s("墨绿|S|0701|N20701")}));
+}
+
+// Cells of a spreadsheet's longest text in the code column of many rows: each row is refused
+// once, named by the start of its cell, and the codes are never sent to the database.
+void TstMasterImport::longCellsNamedByTheirStart()
+{
+    QFETCH_GLOBAL(int, engine);
+    Shop shop{Engine(engine)};
+    QList<QStringList> rows{{s("商品编码"), s("商品名称"), s("预设进价")}};
+    for (int i = 0; i < 300; ++i)
+        rows << QStringList{QString(32760, QLatin1Char('x')) + QString::number(i), s("帽子"), s("1")};
+    const SheetTable sheet = sheetOf(rows);
+    const Outcome o = run(shop.db(), Kind::Goods, sheet, mapped(Kind::Goods, sheet), Operator);
+    QCOMPARE(int(o.status), int(Outcome::Status::Refused));
+    QCOMPARE(o.refusals.size(), 300);
+    for (const Refusal &r : o.refusals) {
+        QCOMPARE(r.column, s("商品编码"));
+        QCOMPARE(r.reason, s("超过50个字符"));
+        QVERIFY(r.value.startsWith(QString(60, QLatin1Char('x')) + s("…（共")));
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    QVERIFY2(usage.ru_maxrss / 1024 < 300, qPrintable(QString::number(usage.ru_maxrss / 1024)));
+}
+
+// A sheet the reader marked as not completely read imports nothing, naming the cell.
+void TstMasterImport::unreadSheetRefused()
+{
+    QFETCH_GLOBAL(int, engine);
+    Shop shop{Engine(engine)};
+    SheetTable sheet = sheetOf({{s("商品编码"), s("商品名称"), s("预设进价")}, {s("U1"), s("衬衫"), QString()}});
+    sheet.problem = s("工作表“商品”第2行C列的值（35）没有读出来");
+    sheet.problemRow = 2;
+    sheet.problemColumn = QStringLiteral("C");
+    const int before = shop.count("ZlSpInfo");
+    const Outcome o = run(shop.db(), Kind::Goods, sheet, mapped(Kind::Goods, sheet), Operator);
+    QCOMPARE(int(o.status), int(Outcome::Status::Refused));
+    QCOMPARE(o.refusals.size(), 1);
+    QCOMPARE(o.refusals.at(0).row, 2);
+    QCOMPARE(o.refusals.at(0).column, QStringLiteral("C"));
+    QCOMPARE(o.refusals.at(0).reason, sheet.problem);
+    QCOMPARE(shop.count("ZlSpInfo"), before);
 }
 
 void TstMasterImport::partnersTakeFixedValuesAndDiscount()

@@ -5,6 +5,7 @@
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 #include "core/io/spreadsheet.h"
+#include "core/util/money.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "ui/common/datagrid.h"
@@ -84,6 +85,11 @@ private slots:
     void refusedRowsListedAndSaved();
     void emptyCodeStops();
     void unreadableFile();
+    void openpyxlWorkbookKeepsItsPrices_data();
+    void openpyxlWorkbookKeepsItsPrices();
+    void unprintableBarcodeRefused_data();
+    void unprintableBarcodeRefused();
+    void nulCellNamed();
     void enterPressesFocusedButton();
     void helpAndTemplates_data();
     void helpAndTemplates();
@@ -125,7 +131,9 @@ void TstExcelImport::goodsFromTheList()
         d.cbbSheetChange();
         combo(&d, "cbbClass")->setCurrentIndex(combo(&d, "cbbClass")->findText(s("2)男装")));
         click(&d, "btnYes");
-        QCOMPARE(p.lastText(), s("导入商品资料成功。"));
+        // The colour and sizes the lists lacked were added to them: the tip names them.
+        QCOMPARE(p.lastText(), s("导入商品资料成功。\n颜色资料中新增了1个颜色：蓝色。\n"
+                                 "尺码资料中新增了2个尺码：30、32。"));
         QCOMPARE(p.shown.last().title, s("友情提示"));
         QCOMPARE(d.result(), int(QDialog::Accepted));
     };
@@ -236,6 +244,96 @@ void TstExcelImport::unreadableFile()
     QVERIFY(!d.openFile(path));
     QVERIFY(p.lastText().startsWith(s("错误，是否安装excel2003:")));
     QCOMPARE(p.shown.last().title, s("错误提示"));
+}
+
+void TstExcelImport::openpyxlWorkbookKeepsItsPrices_data()
+{
+    TestDb::addEngineColumn();
+    TestDb::addEngineRows();
+}
+
+// A workbook written by openpyxl (absolute part names in its relationships) imports its
+// numbers: the prices are stored, not 0.
+void TstExcelImport::openpyxlWorkbookKeepsItsPrices()
+{
+    QFETCH(int, engine);
+    dm().close();
+    TestDb::Scratch shop(Engine(engine), Tdm::ConnectionName, TestDb::Content::DemoShop);
+    ScriptedPrompter p;
+    TfrmExcelToSp d;
+    d.show();
+    p.files = {QFINDTESTDATA("../core/fixtures/import/goods-openpyxl.xlsx")};
+    click(&d, "btnExcel");
+    auto *grid = d.findChild<QTableView *>(QStringLiteral("DBGrid"));
+    QCOMPARE(grid->model()->index(0, 5).data().toString(), QStringLiteral("35"));
+    QCOMPARE(grid->model()->index(1, 4).data().toString(), QStringLiteral("6901234567892"));
+    combo(&d, "cbbClass")->setCurrentIndex(combo(&d, "cbbClass")->findText(s("2)男装")));
+    click(&d, "btnYes");
+    QVERIFY2(p.lastText().startsWith(s("导入商品资料成功。")), qPrintable(p.lastText()));
+    auto price = [&](const char *column, const char *code) {
+        return Money::fromVariant(Db::scalar(
+            shop.db(), QStringLiteral("SELECT %1 FROM ZlSpInfo WHERE SpCode = ?").arg(QLatin1String(column)),
+            {QString::fromLatin1(code)}));
+    };
+    QCOMPARE(price("SpPrice", "007"), Money::fromInt(35));
+    QCOMPARE(price("SpOutPrice", "007"), Money::fromUnits(795000));
+    QCOMPARE(price("SpPrice", "008"), Money::fromInt(120));
+    QCOMPARE(Db::scalar(shop.db(), QStringLiteral("SELECT SpSn FROM ZlSpInfo_2 WHERE SpCode = '008'"
+                                                  " AND SpSize = '32'"))
+                 .toString(),
+             QStringLiteral("6901234567908"));
+}
+
+void TstExcelImport::unprintableBarcodeRefused_data()
+{
+    TestDb::addEngineColumn();
+    TestDb::addEngineRows();
+}
+
+// A style code a barcode cannot carry: the row is refused, the message naming row, column and
+// the barcode it would have made; nothing is written.
+void TstExcelImport::unprintableBarcodeRefused()
+{
+    QFETCH(int, engine);
+    dm().close();
+    TestDb::Scratch shop(Engine(engine), Tdm::ConnectionName, TestDb::Content::DemoShop);
+    ScriptedPrompter p;
+    QTemporaryDir dir;
+    TfrmExcelToSp d;
+    d.show();
+    const int before = Db::scalar(shop.db(), QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo")).toInt();
+    p.files = {writeCsv(dir, QStringLiteral("商品.csv"),
+                        s("商品编码,商品名称,商品颜色,商品尺码\nT01,T恤,黑色,S\n衬衫1,衬衫,黑色,S\n"))};
+    click(&d, "btnExcel");
+    combo(&d, "cbbClass")->setCurrentIndex(1);
+    click(&d, "btnYes");
+    const QString reason = s("生成的单品条码“衬衫10101”含有条码不能表示的字符（衬、衫），请改用字母和数字的"
+                             "款号、颜色和尺码编码，或在“单品条码”列填写条码");
+    QCOMPARE(p.lastText(), s("第3行“商品编码”列不能导入：") + reason + s("\n没有导入任何记录。"));
+    auto *refused = d.findChild<QTableWidget *>(QStringLiteral("lvRefused"));
+    QCOMPARE(refused->rowCount(), 1);
+    QCOMPARE(refused->item(0, 0)->text(), QStringLiteral("3"));
+    QCOMPARE(refused->item(0, 3)->text(), reason);
+    QCOMPARE(Db::scalar(shop.db(), QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo")).toInt(), before);
+}
+
+// A file past the reader's limits is refused when opened, the message naming sheet, row and
+// column.
+void TstExcelImport::nulCellNamed()
+{
+    ScriptedPrompter p;
+    QTemporaryDir dir;
+    TfrmExcelToSp d;
+    const QString path = dir.filePath(QStringLiteral("坏.csv"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("code,name\n001,a\0b\n", 18));
+    f.close();
+    p.files = {path};
+    click(&d, "btnExcel");
+    QVERIFY2(p.lastText().contains(s("工作表“坏”第2行B列含有空字符（NUL）")), qPrintable(p.lastText()));
+    QCOMPARE(p.shown.last().title, s("错误提示"));
+    QCOMPARE(combo(&d, "cbbSheet")->count(), 0);
 }
 
 // The keyboard: Enter in a list box moves to the next box and starts nothing; Enter on a focused

@@ -75,7 +75,7 @@ bool readFreexlApart(const QString &fileName, QList<RawSheet> *sheets, QString *
     helper.setStandardInputFile(QProcess::nullDevice());
     helper.start();
     if (!helper.waitForStarted(StartMs))
-        return failed(error, QStringLiteral("无法启动读取 .xls 文件的程序（%1）：%2").arg(helper.errorString(), fileName));
+        return failed(error, QStringLiteral("无法启动读取 .xls 文件的程序 mirelo-xlsread，请重新安装本软件：%1").arg(fileName));
     if (!helper.waitForFinished(ReadMs)) {
         helper.kill();
         helper.waitForFinished();
@@ -83,6 +83,10 @@ bool readFreexlApart(const QString &fileName, QList<RawSheet> *sheets, QString *
     }
     if (helper.exitStatus() != QProcess::NormalExit)
         return failed(error, QStringLiteral("文件已损坏，无法读取：%1").arg(fileName));
+    if (helper.exitCode() == XlsReaderOutOfMemory)
+        return failed(error, QStringLiteral("读取这个 .xls 文件要的内存超过 %1 MB，文件可能已损坏，请用电子表格程序打开后另存为 .xlsx 再导入：%2")
+                                 .arg(XlsReaderMemoryBytes >> 20)
+                                 .arg(fileName));
     const QByteArray data = helper.readAllStandardOutput();
     QDataStream s(data);
     s.setVersion(QDataStream::Qt_6_0);

@@ -5,11 +5,17 @@
 #include "core/data/pgcopy.h"
 #include "core/data/schema.h"
 #include "core/io/xlsxexport.h"
+#include "core/masterdata/codenamelist.h"
 #include "core/masterdata/goods.h"
 #include "core/util/money.h"
 
 #include <QDateTime>
 #include <QSet>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
 
 #include <optional>
 
@@ -303,30 +309,64 @@ private:
     int m_rows = 0;
 };
 
-// Which of `keys` the column already holds: IN lists of one size, the last padded with a
-// repeat of its own first key.
+// Which of `keys` the column already holds: IN lists of one size, the last padded with NULL
+// (which matches nothing). A key longer than the column cannot be stored: it was refused
+// already and is not asked for.
 QSet<QString> storedKeys(const QSqlDatabase &db, const QString &table, const QString &column,
-                         const QStringList &keys)
+                         const QStringList &keys, int columnSize)
 {
-    constexpr int Batch = 500;
+    constexpr int Batch = 1000;
     QSet<QString> found;
-    if (keys.isEmpty())
-        return found;
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3)")
                             .arg(column, table, QStringList(Batch, QStringLiteral("?"))
                                                     .join(QStringLiteral(", ")));
-    for (int i = 0; i < keys.size(); i += Batch) {
-        QVariantList values;
-        values.reserve(Batch);
-        for (int j = i; j < qMin(i + Batch, int(keys.size())); ++j)
-            values << keys.at(j);
+    QVariantList values;
+    values.reserve(Batch);
+    auto ask = [&] {
+        if (values.isEmpty())
+            return;
         while (values.size() < Batch)
-            values << values.first();
+            values << QVariant(QMetaType::fromType<QString>());
         auto r = Db::exec(db, sql, values);
         while (r.next())
             found.insert(r.value(0).toString());
+        values.clear();
+    };
+    for (const QString &key : keys) {
+        if (columnSize > 0 && key.size() > columnSize)
+            continue;
+        values << key;
+        if (values.size() == Batch)
+            ask();
     }
+    ask();
     return found;
+}
+
+// What a refusal shows of a cell's text.
+constexpr int MaxShownValue = 60;
+// The variants one import makes at most (a hundred thousand styles of twelve fit).
+constexpr qint64 MaxImportVariants = 2000000;
+
+// The characters of a barcode that Code128, the labels' symbology, cannot carry or a scanner
+// would not give back as typed (anything but printable ASCII: Chinese characters, spaces,
+// control characters), as shown to the operator; empty when there are none.
+QString unprintable(const QString &text)
+{
+    QString bad;
+    for (const QChar ch : text) {
+        if (ch.unicode() > 0x20 && ch.unicode() < 0x7f)
+            continue;
+        const QString shown = ch == QLatin1Char(' ') ? QStringLiteral("空格")
+                              : ch.unicode() < 0x20 || ch.unicode() == 0x7f
+                                  ? QStringLiteral("控制字符")
+                                  : QString(ch);
+        if (!bad.contains(shown))
+            bad += (bad.isEmpty() ? QString() : QStringLiteral("、")) + shown;
+        if (bad.size() > 20)
+            break;
+    }
+    return bad;
 }
 
 // A colour or size cell may list several: "红色,黑色", "S、M；L".
@@ -489,8 +529,18 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
         return c >= 0 && c < sheet.header.size() ? sheet.header.at(c) : q(f.label);
     };
     auto refuse = [&](int row, const Field &f, const QString &value, const QString &reason) {
-        out.refusals.append({sheet.rowNumbers.value(row, row + 2), columnName(f), value, reason});
+        // A cell of thousands of characters is named by its beginning.
+        const QString shown = value.size() > MaxShownValue
+                                  ? value.left(MaxShownValue) + QStringLiteral("…（共%1个字符）").arg(value.size())
+                                  : value;
+        out.refusals.append({sheet.rowNumbers.value(row, row + 2), columnName(f), shown, reason});
     };
+    // A sheet the reader could not read completely imports nothing.
+    if (!sheet.problem.isEmpty()) {
+        out.refusals.append({sheet.problemRow, sheet.problemColumn, QString(), sheet.problem});
+        out.status = Outcome::Status::Refused;
+        return out;
+    }
     const Field *codeField = &s.fields.at(0);
     const Field *nameField = nullptr;
     const Field *colourField = nullptr, *sizeField = nullptr, *itemSnField = nullptr;
@@ -521,12 +571,83 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
         return std::pair(colours, sizes);
     };
 
+    // Colours and sizes by name with their codes, which make the variants' goods codes and
+    // barcodes. One not in its list is added to it with a code of its own: the next number
+    // after the list's numeric codes, as wide as they are ("07" after "06").
+    const QString rule = Goods::defaultSnRule();
+    struct CodeList
+    {
+        QHash<QString, QString> codeByName;
+        QSet<QString> codes;
+        QList<QPair<QString, QString>> added; // (code, name) to insert, in order of first use
+        qint64 next = 1;
+        int width = 2;
+        void load(const QList<QPair<QString, QString>> &pairs)
+        {
+            for (const auto &p : pairs) {
+                codeByName.insert(p.second.trimmed(), p.first.trimmed());
+                codes.insert(p.first.trimmed());
+                bool numeric = false;
+                const qint64 n = p.first.trimmed().toLongLong(&numeric);
+                if (numeric && n >= 0) {
+                    next = qMax(next, n + 1);
+                    width = qMax(width, int(p.first.trimmed().size()));
+                }
+            }
+        }
+        QString codeOf(const QString &name)
+        {
+            if (name.isEmpty())
+                return {};
+            const auto found = codeByName.constFind(name);
+            if (found != codeByName.cend())
+                return found.value();
+            QString code;
+            do
+                code = QStringLiteral("%1").arg(next++, width, 10, QLatin1Char('0'));
+            while (codes.contains(code));
+            codes.insert(code);
+            codeByName.insert(name, code);
+            added.append({code, name});
+            return code;
+        }
+    };
+    CodeList colourList, sizeList;
+    if (makesVariants) {
+        colourList.load(Goods::colours(db));
+        sizeList.load(Goods::sizes(db));
+    }
+
     QHash<QString, int> classByName;
     bool fixedClassExists = false;
     for (const auto &c : classes(db, kind)) {
         classByName.insert(c.second.trimmed(), c.first);
         fixedClassExists = fixedClassExists || c.first == mapping.classId;
     }
+
+    // The barcodes a row makes from the codes (none when it gives its own), with the colour
+    // and size each is of. Every code was given out by the checks before this is asked.
+    struct MadeSn
+    {
+        QString sn;
+        QString variant;
+    };
+    auto madeOf = [&](int row) {
+        QList<MadeSn> out;
+        if (!sheet.cell(row, columnOf(*itemSnField)).trimmed().isEmpty())
+            return out;
+        const QString code = sheet.cell(row, columnOf(*codeField)).trimmed();
+        const auto [colours, sizes] = listsOf(row);
+        for (const QString &colour : colours)
+            for (const QString &size : sizes) {
+                const QString sn = Goods::MakeSn(rule, code, QString(), colourList.codeOf(colour),
+                                                 sizeList.codeOf(size), {})
+                                       .sn;
+                if (!sn.isEmpty())
+                    out.append({sn, colour + QChar(0x1f) + size});
+            }
+        return out;
+    };
 
     // ---- checks: every row, nothing written ----
     QHash<QString, int> firstRowOfCode;       // code -> data row
@@ -537,6 +658,20 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
     const int vColourSize = Schema::textSize("ZlSpInfo_2", "SpColor");
     const int vSizeSize = Schema::textSize("ZlSpInfo_2", "SpSize");
     const int vSnSize = Schema::textSize("ZlSpInfo_2", "SpSn");
+    const int codeSize = Schema::textSize(s.table, s.keyColumn);
+    // The barcodes made from codes, as (hash, row): 16 bytes each, where a million variants'
+    // texts would take a hundred MB. Rows whose hashes meet are compared by their texts.
+    std::vector<std::pair<size_t, int>> made;
+    QList<int> madeRows; // the rows that made any, in order
+    qint64 variantCount = 0;
+    QHash<QString, int> variantsOfStyle;
+    const Field *inPriceField = nullptr, *outPriceField = nullptr;
+    for (const Field &f : s.fields) {
+        if (qstrcmp(f.column, "SpPrice") == 0)
+            inPriceField = &f;
+        if (qstrcmp(f.column, "SpOutPrice") == 0)
+            outPriceField = &f;
+    }
     for (int row = 0; row < sheet.rows.size(); ++row) {
         const QString code = sheet.cell(row, columnOf(*codeField)).trimmed();
         const bool repeatsStyle = makesVariants && firstRowOfCode.contains(code);
@@ -566,6 +701,11 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
                 Money m;
                 if (!parseNumber(value, &m))
                     refuse(row, f, raw, QStringLiteral("不是数字"));
+                else if (f.type == F::Price && m < Money())
+                    refuse(row, f, raw, QStringLiteral("价格不能是负数"));
+                else if (f.type == F::Discount && (m <= Money() || m > Money::fromInt(1)))
+                    refuse(row, f, raw,
+                           QStringLiteral("折扣应大于0、不超过1（如0.85表示八五折，1表示不打折）"));
                 break;
             }
             case F::Date:
@@ -587,6 +727,8 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
             case F::ItemSn:
                 if (value.size() > vSnSize)
                     refuse(row, f, raw, QStringLiteral("超过%1个字符").arg(vSnSize));
+                else if (const QString bad = unprintable(value); !bad.isEmpty())
+                    refuse(row, f, raw, QStringLiteral("条码含有条码不能表示的字符（%1）").arg(bad));
                 else if (itemSnRow.contains(value))
                     refuse(row, f, raw,
                            QStringLiteral("条码重复（第%1行）")
@@ -607,8 +749,101 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
             }
             rowsOfCode[code] << row;
         }
+        // The rows of one style give one record, taken from its first row: a later row that
+        // says otherwise is refused rather than dropped unseen.
+        if (repeatsStyle) {
+            const int first = firstRowOfCode.value(code);
+            for (const Field *f : {nameField, inPriceField, outPriceField}) {
+                if (!f)
+                    continue;
+                const int c = columnOf(*f);
+                const QString here = sheet.cell(row, c).trimmed();
+                const QString there = sheet.cell(first, c).trimmed();
+                if (c < 0 || here.isEmpty() || here == there)
+                    continue;
+                Money a, b;
+                if (f != nameField && parseNumber(here, &a) && parseNumber(there, &b) && a == b)
+                    continue;
+                refuse(row, *f, here,
+                       QStringLiteral("与第%1行是同一款号，%2却不同（第%1行是“%3”）")
+                           .arg(sheet.rowNumbers.value(first))
+                           .arg(q(f->label), there));
+            }
+        }
         if (makesVariants && !code.isEmpty()) {
-            auto [colours, sizes] = listsOf(row);
+            const auto lists = listsOf(row); // named, not bound: the lambda below uses them
+            const QStringList &colours = lists.first;
+            const QStringList &sizes = lists.second;
+            // Every barcode made from the codes is one a label printer prints and a scanner
+            // reads back: printable ASCII within the column, and no other variant's.
+            const bool snGiven = !sheet.cell(row, columnOf(*itemSnField)).trimmed().isEmpty();
+            // The row's codes and what in them a barcode cannot carry, each found once: the
+            // checks below run for every variant (a million in a supplier's list).
+            QVarLengthArray<QString, 8> colourCodes, sizeCodes, colourBad, sizeBad;
+            for (const QString &colour : colours) {
+                colourCodes.append(colourList.codeOf(colour));
+                colourBad.append(unprintable(colourCodes.last()));
+            }
+            for (const QString &size : sizes) {
+                sizeCodes.append(sizeList.codeOf(size));
+                sizeBad.append(unprintable(sizeCodes.last()));
+            }
+            const QString codeBad = unprintable(code);
+            QString barcode; // the default rule's barcode (Goods::MakeSn): style + colour code + size code
+            auto checkMade = [&](qsizetype c, qsizetype z) {
+                barcode.truncate(0);
+                barcode.append(code).append(colourCodes[c]).append(sizeCodes[z]);
+                const Field *at = codeField;
+                QString bad = codeBad;
+                if (bad.isEmpty() && !(bad = colourBad[c]).isEmpty())
+                    at = colourField;
+                if (bad.isEmpty() && !(bad = sizeBad[z]).isEmpty())
+                    at = sizeField;
+                QString problem;
+                if (!bad.isEmpty())
+                    problem = QStringLiteral("含有条码不能表示的字符（%1）").arg(bad);
+                else if (barcode.size() > vSnSize)
+                    problem = QStringLiteral("超过%1个字符").arg(vSnSize);
+                if (problem.isEmpty()) {
+                    made.emplace_back(qHash(barcode), row);
+                    if (madeRows.isEmpty() || madeRows.last() != row)
+                        madeRows << row;
+                    return true;
+                }
+                if (code.size() <= codeSize) // a code too long is refused as such already
+                    refuse(row, *at, at == codeField ? code : (at == colourField ? colours.at(c) : sizes.at(z)),
+                           QStringLiteral("生成的单品条码“%1”%2，请改用字母和数字的款号、颜色和尺码编码，"
+                                          "或在“单品条码”列填写条码")
+                               .arg(barcode.left(MaxShownValue), problem));
+                return false;
+            };
+            // A style has at most the variants its window shows, an import at most MaxVariants.
+            const int count = int(qMin<qint64>(qint64(colours.size()) * sizes.size(), INT_MAX / 2));
+            // Styles of one row (most) are counted without an entry of their own.
+            int single = count;
+            int &ofStyle = rowsOfCode.value(code).size() > 1 ? variantsOfStyle[code] : single;
+            if (&ofStyle != &single && ofStyle == 0)
+                for (int before : rowsOfCode.value(code).mid(0, rowsOfCode.value(code).size() - 1)) {
+                    const auto [bc, bz] = listsOf(before);
+                    ofStyle += int(qMin<qint64>(qint64(bc.size()) * bz.size(), INT_MAX / 4));
+                }
+            if (&ofStyle != &single)
+                ofStyle += count;
+            variantCount += count;
+            if (ofStyle > Goods::MaxVariants) {
+                refuse(row, *colourField, colours.join(QLatin1Char(',')) + QLatin1Char('/') + sizes.join(QLatin1Char(',')),
+                       QStringLiteral("这一款的颜色尺码组合超过%1个（商品资料最多%1个）").arg(Goods::MaxVariants));
+                continue;
+            }
+            if (variantCount > MaxImportVariants) {
+                refuse(row, *colourField, QString(),
+                       QStringLiteral("文件的颜色尺码组合超过%1个，请分成几个文件导入").arg(MaxImportVariants));
+                break;
+            }
+            bool madeOk = !snGiven; // one refusal a row
+            for (qsizetype c = 0; c < colours.size() && madeOk; ++c)
+                for (qsizetype z = 0; z < sizes.size() && madeOk; ++z)
+                    madeOk = checkMade(c, z);
             const QString sn = sheet.cell(row, columnOf(*itemSnField)).trimmed();
             if (!sn.isEmpty() && colours.size() * sizes.size() > 1)
                 refuse(row, *itemSnField, sn, QStringLiteral("一行有多个颜色尺码，不能共用一个条码"));
@@ -648,16 +883,111 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
         }
     }
     // What the database already holds: a second import of the same file is refused by name.
-    const QSet<QString> storedCodes = storedKeys(db, table, q(s.keyColumn), codesInOrder);
+    const QSet<QString> storedCodes = storedKeys(db, table, q(s.keyColumn), codesInOrder, codeSize);
     for (const QString &code : codesInOrder)
         if (storedCodes.contains(code))
             refuse(firstRowOfCode.value(code), *codeField, code, QStringLiteral("编码已存在"));
     if (makesVariants) {
         const QSet<QString> storedSns = storedKeys(db, QStringLiteral("ZlSpInfo_2"),
-                                                   QStringLiteral("SpSn"), itemSnRow.keys());
+                                                   QStringLiteral("SpSn"), itemSnRow.keys(), vSnSize);
         for (auto it = itemSnRow.cbegin(); it != itemSnRow.cend(); ++it)
             if (storedSns.contains(it.key()))
                 refuse(it.value(), *itemSnField, it.key(), QStringLiteral("条码已存在"));
+        // Made barcodes equal to another made one, to one the file gives, or to a stored one.
+        std::sort(made.begin(), made.end());
+        auto byHash = [&](size_t hash) {
+            return std::equal_range(made.begin(), made.end(), std::pair<size_t, int>(hash, -1),
+                                    [](const auto &a, const auto &b) { return a.first < b.first; });
+        };
+        QSet<int> madeRefused;
+        auto refuseMade = [&](int row, const QString &reason) {
+            if (madeRefused.contains(row)
+                || storedCodes.contains(sheet.cell(row, columnOf(*codeField)).trimmed()))
+                return; // one refusal a row; a stored style is refused as such
+            madeRefused.insert(row);
+            refuse(row, *codeField, sheet.cell(row, columnOf(*codeField)).trimmed(), reason);
+        };
+        for (size_t i = 1; i < made.size(); ++i) {
+            if (made[i].first != made[i - 1].first)
+                continue;
+            // Every row of this hash, its barcodes in order of rows.
+            size_t first = i - 1;
+            while (first > 0 && made[first - 1].first == made[i].first)
+                --first;
+            size_t last = i;
+            while (last + 1 < made.size() && made[last + 1].first == made[i].first)
+                ++last;
+            QHash<QString, std::pair<int, QString>> seen; // barcode -> (row, colour/size)
+            for (size_t k = first; k <= last; ++k) {
+                const int row = made[k].second;
+                if (k > first && made[k - 1].second == row)
+                    continue;
+                for (const MadeSn &m : madeOf(row)) {
+                    const auto other = seen.constFind(m.sn);
+                    if (other == seen.cend()) {
+                        seen.insert(m.sn, {row, m.variant});
+                        continue;
+                    }
+                    // The same colour and size of one style again is refused as such.
+                    const QString otherCode = sheet.cell(other->first, columnOf(*codeField)).trimmed();
+                    if (otherCode == sheet.cell(row, columnOf(*codeField)).trimmed() && other->second == m.variant)
+                        continue;
+                    refuseMade(row, QStringLiteral("生成的单品条码“%1”与第%2行生成的条码相同，请改用字母和数字的款号、"
+                                                   "颜色和尺码编码，或在“单品条码”列填写条码")
+                                        .arg(m.sn)
+                                        .arg(sheet.rowNumbers.value(other->first)));
+                }
+            }
+            i = last;
+        }
+        auto rowsMaking = [&](const QString &sn) {
+            QList<int> rows;
+            const auto [from, to] = byHash(qHash(sn));
+            for (auto it = from; it != to; ++it)
+                if (rows.isEmpty() || rows.last() != it->second)
+                    for (const MadeSn &m : madeOf(it->second))
+                        if (m.sn == sn && !rows.contains(it->second))
+                            rows << it->second;
+            return rows;
+        };
+        for (auto it = itemSnRow.cbegin(); it != itemSnRow.cend(); ++it)
+            for (int row : rowsMaking(it.key()))
+                refuseMade(row, QStringLiteral("生成的单品条码“%1”与第%2行的单品条码相同")
+                                    .arg(it.key())
+                                    .arg(sheet.rowNumbers.value(it.value())));
+        // The stored barcodes the cheaper way round: a table with no more rows than the file
+        // makes barcodes is read through once (a supplier's file brings a million to a shop
+        // that stores a few thousand), otherwise the made ones are asked for in IN lists.
+        const qint64 storedRows =
+            Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo_2")).toLongLong();
+        auto refuseStored = [&](const QString &sn) {
+            for (int row : rowsMaking(sn))
+                refuseMade(row, QStringLiteral("生成的单品条码“%1”已是其他商品的条码").arg(sn));
+        };
+        if (made.empty()) {
+        } else if (storedRows <= qint64(made.size())) {
+            auto r = Db::exec(db, QStringLiteral("SELECT SpSn FROM ZlSpInfo_2 WHERE SpSn <> ''"));
+            while (r.next()) {
+                const QString sn = r.value(0).toString();
+                const auto [from, to] = byHash(qHash(sn));
+                if (from != to)
+                    refuseStored(sn);
+            }
+        } else {
+            QStringList batch;
+            auto ask = [&] {
+                for (const QString &sn : storedKeys(db, QStringLiteral("ZlSpInfo_2"), QStringLiteral("SpSn"), batch, vSnSize))
+                    refuseStored(sn);
+                batch.clear();
+            };
+            for (int row : std::as_const(madeRows)) {
+                for (const MadeSn &x : madeOf(row))
+                    batch << x.sn;
+                if (batch.size() >= 10000)
+                    ask();
+            }
+            ask();
+        }
     }
     if (!fixedClassExists)
         out.refusals.append({0, q(classField->label), QString::number(mapping.classId),
@@ -688,20 +1018,20 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
         columns << QStringLiteral("YsMoney") << QStringLiteral("YfMoney")
                 << QStringLiteral("CusType");
 
-    QHash<QString, QString> colourCodes, sizeCodes;
-    if (makesVariants) {
-        for (const auto &p : Goods::colours(db))
-            colourCodes.insert(p.second, p.first);
-        for (const auto &p : Goods::sizes(db))
-            sizeCodes.insert(p.second, p.first);
-    }
-
     Transaction t(db, Transaction::Lock::Immediate);
+    // Colours and sizes the lists did not have, with the codes their barcodes were made of.
+    for (const auto &c : std::as_const(colourList.added))
+        CodeNameList::insert(db, CodeNameList::Colours, c.first, c.second);
+    for (const auto &c : std::as_const(sizeList.added))
+        CodeNameList::insert(db, CodeNameList::Sizes, c.first, c.second);
+    for (const auto &c : std::as_const(colourList.added))
+        out.addedColours << c.second;
+    for (const auto &c : std::as_const(sizeList.added))
+        out.addedSizes << c.second;
     const QDateTime nowTime = QDateTime::currentDateTime();
     const QVariant now = Db::dateTime(db, nowTime);
     const QVariant zero = Db::money(db, Money());
     const QVariant one = Db::money(db, Money::fromInt(1));
-    const QString rule = Goods::defaultSnRule();
     BulkInsert records(db, table, columns);
     VariantInsert variants(db);
     QVariantList values;
@@ -763,10 +1093,9 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
                 const QString itemSn = sheet.cell(vr, columnOf(*itemSnField)).trimmed();
                 for (const QString &colour : colours)
                     for (const QString &size : sizes) {
-                        // Colours and sizes not in their lists build codes from their names.
                         const Goods::Codes codes = Goods::MakeSn(
-                            rule, code, goodsSn, colourCodes.value(colour, colour),
-                            sizeCodes.value(size, size), {});
+                            rule, code, goodsSn, colourList.codeOf(colour),
+                            sizeList.codeOf(size), {});
                         variants.add(code, ++sh, colour, size, codes.myCode,
                                      itemSn.isEmpty() ? codes.sn : itemSn);
                         ++out.variants;

@@ -96,12 +96,18 @@ struct Outcome
     Status status = Status::Imported;
     int records = 0;  // styles, partners or employees inserted
     int variants = 0; // goods variants inserted
+    // Colours and sizes the goods named that their lists did not have, added to them with
+    // codes of their own.
+    QStringList addedColours, addedSizes;
     QList<Refusal> refusals;
 };
 
-// Checks every row (numbers, text sizes, empty codes and names, codes and barcodes repeated in
-// the file or already stored, unknown classes) and, when none is refused, inserts them all in
-// one transaction. Refused rows write nothing: the outcome lists every one of them.
+// Checks every row (numbers, negative prices, discounts outside (0, 1], text sizes, empty codes
+// and names, codes and barcodes repeated in the file or already stored, unknown classes, rows
+// of one style that disagree on its name or prices, barcodes made from the codes that a label
+// cannot carry or that another variant has) and, when none is refused, inserts them all in
+// one transaction. A sheet the reader marked as not completely read is refused whole. Colours
+// and sizes not in their lists are added to them, with the next numeric code. Refused rows write nothing: the outcome lists every one of them.
 // `progress` hears the rows checked and inserted; false cancels and rolls back. Busy when a
 // unit of work is already open on `db`. Throws DbError (rolled back) when the database refuses.
 Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Mapping &mapping,

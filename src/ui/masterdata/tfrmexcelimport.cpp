@@ -279,7 +279,11 @@ void TfrmExcelImport::showSheet(int index)
             b->addItem(sheet.header.at(c), c);
         b->setCurrentIndex(b->findData(guess.columns.value(q(f.box), -1)));
     }
-    showRefusals({});
+    // A sheet not read completely says so at once; the import refuses it.
+    if (!sheet.problem.isEmpty())
+        showRefusals({{sheet.problemRow, sheet.problemColumn, QString(), sheet.problem}});
+    else
+        showRefusals({});
 }
 
 MasterImport::Mapping TfrmExcelImport::mapping() const
@@ -336,16 +340,35 @@ void TfrmExcelImport::btnYesClick()
         const QString text =
             first.reason == m_spec.emptyCode || first.reason == m_spec.emptyName
                 ? first.reason
+            : outcome.refusals.size() == 1
+                ? (first.row > 0 ? QStringLiteral("第%1行“%2”列不能导入：%3\n没有导入任何记录。")
+                                       .arg(first.row)
+                                       .arg(first.column, first.reason)
+                                 : QStringLiteral("不能导入：%1\n没有导入任何记录。").arg(first.reason))
                 : QStringLiteral("有%1处不能导入（见下面的列表），没有导入任何记录。")
                       .arg(outcome.refusals.size());
         ShowWarning(text);
         return;
     }
-    case Status::Imported:
+    case Status::Imported: {
         m_imported = true;
-        ShowTip(m_spec.success);
+        QString text = m_spec.success;
+        auto named = [](const QStringList &names) {
+            return names.size() <= 10 ? names.join(QStringLiteral("、"))
+                                      : names.mid(0, 10).join(QStringLiteral("、")) + QStringLiteral("等");
+        };
+        if (!outcome.addedColours.isEmpty())
+            text += QStringLiteral("\n颜色资料中新增了%1个颜色：%2。")
+                        .arg(outcome.addedColours.size())
+                        .arg(named(outcome.addedColours));
+        if (!outcome.addedSizes.isEmpty())
+            text += QStringLiteral("\n尺码资料中新增了%1个尺码：%2。")
+                        .arg(outcome.addedSizes.size())
+                        .arg(named(outcome.addedSizes));
+        ShowTip(text);
         accept();
         return;
+    }
     }
 }
 
