@@ -707,6 +707,9 @@ int main(int argc, char *argv[])
             TfrmPos w;
             w.resize(1280, 760);
             scanAll(w, codes.mid(0, 4));
+            // Two scans the till cannot add alone wait beside the scan box: an unknown code and
+            // a style number typed by hand (its grid opens when the cashier asks).
+            scanAll(w, {QStringLiteral("6999999999999"), QStringLiteral("a2301")});
             w.edtSN->setText(codes.at(0));
             w.scan();
             save(&w, out + QStringLiteral("/pos-cashier.png"));

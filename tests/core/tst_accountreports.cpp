@@ -309,21 +309,20 @@ void TstAccountReports::summaryAndStatement()
                                      settling.settles[0].typeName, "60", QDate(2024, 3, 8));
     QCOMPARE(int(BillConfirm::cancel(db, k.settlement, cancelled, Op).status), int(Status::Ok));
     goodsBill(db, k.sale, "P2", "乙", "999", QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
-    // P4: owed at the end of the range, settled after it: still owed on the range's last day.
-    const QString later =
-        goodsBill(db, k.sale, "P4", "丁", "45", QDateTime(QDate(2024, 3, 25), QTime(9, 0)));
-    settle(db, k.settlement, bank, "P4", later, settling.settles[0].typeName, "45",
-           QDate(2024, 4, 3));
-    // P5: owed at the range's start, settled within it: an opening but nothing at the end.
-    const QString older =
-        goodsBill(db, k.sale, "P5", "戊", "35", QDateTime(QDate(2024, 2, 25), QTime(9, 0)));
-    settle(db, k.settlement, bank, "P5", older, settling.settles[0].typeName, "35",
-           QDate(2024, 3, 3));
-    // P6: owed and settled before the range: no row.
-    const QString done =
-        goodsBill(db, k.sale, "P6", "己", "15", QDateTime(QDate(2024, 2, 5), QTime(9, 0)));
-    settle(db, k.settlement, bank, "P6", done, settling.settles[0].typeName, "15",
-           QDate(2024, 2, 6));
+    // Bills settled in full, each as a row: P4 owed at the range's end and settled after it
+    // (still owed on its last day), P5 owed at its start and settled within it (an opening but
+    // nothing at the end), P6 owed and settled before it (no row).
+    const struct
+    {
+        const char *unit, *name, *amount;
+        QDate billed, settled;
+    } settledLater[] = {{"P4", "丁", "45", QDate(2024, 3, 25), QDate(2024, 4, 3)},
+                        {"P5", "戊", "35", QDate(2024, 2, 25), QDate(2024, 3, 3)},
+                        {"P6", "己", "15", QDate(2024, 2, 5), QDate(2024, 2, 6)}};
+    for (const auto &b : settledLater) {
+        const QString code = goodsBill(db, k.sale, b.unit, b.name, b.amount, QDateTime(b.billed, QTime(9, 0)));
+        settle(db, k.settlement, bank, b.unit, code, settling.settles[0].typeName, b.amount, b.settled);
+    }
     // P3: partly settled.
     const QString part =
         goodsBill(db, k.sale, "P3", "丙", "90", QDateTime(QDate(2024, 3, 20), QTime(9, 0)));

@@ -337,6 +337,8 @@ void TstPickers::matrixKeyboard()
 
     // Tab leaves the style list for the matrix; an editor opened (F2) and left with Enter
     // without typing ticks nothing.
+    QApplication::setActiveWindow(&d);
+    QVERIFY(QTest::qWaitForWindowActive(&d));
     d.gdGrid()->view()->setFocus();
     QTest::keyClick(d.gdGrid()->view(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d.gdVariant()));
