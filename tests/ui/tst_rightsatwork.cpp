@@ -8,6 +8,7 @@
 #include "core/pos/poslookup.h"
 #include "core/pos/posstore.h"
 #include "billfixtures.h"
+#include "clerkfixture.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "ui/bills/billpickers.h"
@@ -30,25 +31,6 @@
 #include <QToolButton>
 
 namespace {
-
-// A clerk with every right of the catalogue except the controls named, logged in.
-void loginClerkWithout(const QList<QPair<QString, QString>> &refused)
-{
-    const QSqlDatabase db = dm().ADOCon();
-    Db::exec(db, QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UseState)"
-                                " VALUES ('clerk', '店员', 1)"));
-    Db::exec(db, QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName,"
-                                " ModuleChName, IfForm, CanPop) SELECT 'clerk', MainKey, UpKey,"
-                                " ModuleEnName, ModuleChName, IfForm, 1 FROM ZlFunModule"));
-    for (const auto &[module, control] : refused) {
-        Db::exec(db, QStringLiteral("UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'clerk'"
-                                    " AND ModuleEnName = ? AND UpKey IN (SELECT MainKey FROM"
-                                    " ZlFunModule WHERE LOWER(ModuleEnName) = LOWER(?))"),
-                 {control, module});
-    }
-    appState().CurUserCode = QStringLiteral("clerk");
-    appState().CurUserName = QStringLiteral("店员");
-}
 
 bool confirmed(const QString &code)
 {

@@ -6,6 +6,7 @@
 #include "core/app/menucatalog.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
+#include "clerkfixture.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "ui/app/modules.h"
@@ -96,16 +97,10 @@ void TstRightsKeys::unknownModuleAndCaseRefuse()
     QVERIFY(!RequireRight(QStringLiteral("mmNoSuchWindow"), QStringLiteral("btnAdd")));
     QCOMPARE(p.texts(), QStringList{noRightText()});
     // A clerk whose refusing row is spelt in another case is still refused.
-    const QSqlDatabase db = dm().ADOCon();
-    Db::exec(db, QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UseState)"
-                                " VALUES ('clerk', '店员', 1)"));
-    Db::exec(db, QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName,"
-                                " ModuleChName, IfForm, CanPop) SELECT 'clerk', MainKey, UpKey,"
-                                " ModuleEnName, ModuleChName, IfForm, 1 FROM ZlFunModule"));
-    Db::exec(db, QStringLiteral("UPDATE ZlUserModule SET CanPop = 0, ModuleEnName = 'BTNSH'"
+    loginClerkWithout({});
+    Db::exec(dm().ADOCon(), QStringLiteral("UPDATE ZlUserModule SET CanPop = 0, ModuleEnName = 'BTNSH'"
                                 " WHERE UserCode = 'clerk' AND ModuleEnName = 'btnSh' AND UpKey IN"
                                 " (SELECT MainKey FROM ZlFunModule WHERE ModuleEnName = 'mmCKJH')"));
-    appState().CurUserCode = QStringLiteral("clerk");
     QVERIFY(!ControlAllowed(QStringLiteral("mmCKJH"), QStringLiteral("btnSh")));
     QVERIFY(ControlAllowed(QStringLiteral("mmCKJH"), QStringLiteral("btnAdd")));
     QVERIFY(ControlAllowed(QStringLiteral("MMCKJH"), QStringLiteral("btnAdd")));

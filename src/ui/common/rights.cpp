@@ -3,8 +3,8 @@
 #include "core/app/appstate.h"
 #include "core/app/menucatalog.h"
 #include "core/app/rights.h"
-#include "core/util/applog.h"
 #include "core/data/tdm.h"
+#include "core/util/applog.h"
 #include "ui/common/prompter.h"
 
 #include <QAction>
