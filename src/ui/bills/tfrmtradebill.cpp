@@ -298,18 +298,22 @@ void TfrmTradeBill::partnerChosen(const QString &entry)
     }
 }
 
-void TfrmTradeBill::selectPartner()
+bool TfrmTradeBill::selectPartner()
 {
     if (m_opt == TOpType::otView)
-        return;
-    if (const std::optional<QString> chosen = pickPartner())
+        return false;
+    const std::optional<QString> chosen = pickPartner();
+    if (chosen)
         partnerChosen(*chosen);
+    return chosen.has_value();
 }
 
 bool TfrmTradeBill::enterOn(QObject *watched)
 {
     if (watched == m_edtCustom) {
-        selectPartner();
+        // Enter goes on to the warehouse once a partner is chosen, as after the employee.
+        if (selectPartner())
+            cbbInStock()->setFocus();
         return true;
     }
     if (watched == m_edtDBillCode || watched == m_edtFpCode) {

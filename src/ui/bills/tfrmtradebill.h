@@ -17,7 +17,7 @@ public:
     bool NewBill() override;
     // Goods into the grid as the goods picker returns them.
     void selectGoods() override;
-    void selectPartner();
+    bool selectPartner();
 
     // Recomputes the discounted prices, amounts and the bill total.
     Money recomputeLine(int row) override;

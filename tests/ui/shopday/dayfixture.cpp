@@ -1,0 +1,111 @@
+#include "dayfixture.h"
+
+#include "core/app/appstate.h"
+#include "core/data/tdm.h"
+#include "testdb.h"
+#include "ui/app/modules.h"
+#include "ui/app/tfrmmain.h"
+#include "ui/common/progresswindow.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <climits>
+
+namespace {
+
+// The bill code the window on top shows, or the bill window under the box on top.
+QString codeOnScreen()
+{
+    for (QWidget *w = DayDriver::topWindow(); w; w = w->parentWidget()) {
+        if (auto *e = w->findChild<QLineEdit *>(QStringLiteral("edtCode")); e && e->window() == w->window())
+            return e->text().trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+ShopDay::ShopDay(Engine engine)
+{
+    // Long work shows its progress window after a delay measured by the clock; a day must not
+    // depend on the machine's speed, so it never shows.
+    ProgressWindow::showDelayMs() = INT_MAX;
+    m_demo = std::make_unique<DemoShop>();
+    if (!m_demo->ok())
+        return;
+    if (engine == Engine::PostgreSQL) {
+        dm().close();
+        m_scratch = std::make_unique<TestDb::Scratch>(engine, Tdm::ConnectionName,
+                                                      TestDb::Content::DemoShop);
+        appState().DBType = Edition::Network;
+    }
+    Modules::installEditors();
+    m_main = std::make_unique<TfrmMain>();
+    m_main->show();
+    QApplication::setActiveWindow(m_main.get());
+    if (!QTest::qWaitForWindowActive(m_main.get()))
+        return;
+    m_driver = std::make_unique<DayDriver>(m_main.get());
+    m_driver->setVariable(QStringLiteral("FILES"), m_files.path());
+    m_driver->fact = [this](const QString &fact, DayDriver &) {
+        return m_ledger.apply(fact, codeOnScreen);
+    };
+    m_driver->check = [this] {
+        const QSqlDatabase db = dm().ADOCon();
+        return m_ledger.compareStored(db) + invariants(db);
+    };
+    m_ok = true;
+}
+
+ShopDay::~ShopDay()
+{
+    m_driver.reset();
+    m_main.reset();
+    if (m_scratch) {
+        m_scratch.reset();
+        appState().DBType = Edition::Single;
+    }
+    m_demo.reset();
+}
+
+bool ShopDay::run(const QList<DayStep> &steps)
+{
+    return m_driver && m_driver->run(steps);
+}
+
+QStringList ShopDay::invariants(const QSqlDatabase &db)
+{
+    QStringList problems;
+    // A header's total against its stored lines, for every kind that keeps one.
+    const char *withTotals[][3] = {{"CKJH", "CKJH_2", "SpMoney"}, {"CKTH", "CKTH_2", "SpMoney"},
+                                   {"SXCH", "SXCH_2", "SpMoney"}, {"SXTH", "SXTH_2", "SpMoney"},
+                                   {"SPRK", "SPRK_2", "SpMoney"}, {"SPCK", "SPCK_2", "SpMoney"},
+                                   {"SXPOS", "SXPOS_2", "SpMoney"}, {"SRDJ", "SRDJ_2", "FeeMoney"},
+                                   {"ZCDJ", "ZCDJ_2", "FeeMoney"}};
+    for (const auto &t : withTotals) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT h.BillCode, h.BillMoney, (SELECT SUM(l.%3) FROM %2 l"
+                              " WHERE l.BillCode = h.BillCode) FROM %1 h")
+                   .arg(QLatin1String(t[0]), QLatin1String(t[1]), QLatin1String(t[2])));
+        while (q.next()) {
+            if (std::llround(q.value(1).toDouble() * 100) != std::llround(q.value(2).toDouble() * 100))
+                problems << QStringLiteral("%1 %2: total %3, its lines %4")
+                                .arg(QLatin1String(t[0]), q.value(0).toString(),
+                                     q.value(1).toString(), q.value(2).toString());
+        }
+    }
+    // Settled never beyond what the bill is for.
+    for (const char *t : {"CKJH", "CKTH", "SXCH", "SXTH"}) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT BillCode FROM %1 WHERE ABS(GetedMoney) > ABS(BillMoney) + 0.005"
+                              " OR ABS(GetedMoney + NotGetMoney - BillMoney) > 0.005")
+                   .arg(QLatin1String(t)));
+        while (q.next())
+            problems << QStringLiteral("%1 %2: settled and open do not add up to its total")
+                            .arg(QLatin1String(t), q.value(0).toString());
+    }
+    return problems;
+}

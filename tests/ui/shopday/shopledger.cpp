@@ -1,0 +1,555 @@
+#include "shopledger.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+
+namespace {
+
+// The shop's rules, as the ledger states them: what a confirmed goods bill of each kind does
+// to its warehouse's stock (pieces, pieces that carry a cost, cost) and to what its partner
+// owes. Purchases and their returns carry cost; sales, returns from customers, other
+// issues and stocktakes move pieces only.
+struct KindRule
+{
+    const char *kind;
+    const char *header;
+    const char *lines;
+    int pieces, costed, cost; // signs
+    int owes;                 // +1: the partner owes us (sales), -1: we owe it (purchases)
+    bool trade;
+};
+
+const KindRule Rules[] = {
+    {"CKJH", "CKJH", "CKJH_2", 1, 1, 1, -1, true},
+    {"CKTH", "CKTH", "CKTH_2", -1, -1, -1, 1, true},
+    {"SXCH", "SXCH", "SXCH_2", -1, 0, 0, 1, true},
+    {"SXTH", "SXTH", "SXTH_2", 1, 0, 0, -1, true},
+    {"SPRK", "SPRK", "SPRK_2", 1, 1, 1, 0, false},
+    {"SPCK", "SPCK", "SPCK_2", -1, 0, 0, 0, false},
+    {"CKDB", "CKDB", "CKDB_2", 1, 1, 1, 0, false}, // into wh2, out of wh
+    {"KCPD", "KCPD", "KCPD_2", 1, 0, 0, 0, false},
+};
+
+const KindRule *rule(const QString &kind)
+{
+    for (const KindRule &r : Rules) {
+        if (kind == QLatin1String(r.kind))
+            return &r;
+    }
+    return nullptr;
+}
+
+// The demonstration shop's colour and size codes, as its barcodes spell them
+// (style + colour code + size code).
+const QHash<QString, QString> &colours()
+{
+    static const QHash<QString, QString> c = {{"01", "黑色"}, {"02", "白色"}, {"03", "红色"},
+                                              {"04", "藏青"}, {"05", "卡其"}, {"06", "粉色"}};
+    return c;
+}
+const QHash<QString, QString> &sizes()
+{
+    static const QHash<QString, QString> s = {{"01", "S"},   {"02", "M"},   {"03", "L"},
+                                              {"04", "XL"},  {"05", "XXL"}, {"06", "110"},
+                                              {"07", "120"}, {"08", "130"}};
+    return s;
+}
+
+qint64 fenOf(const QVariant &v)
+{
+    return qint64(std::llround(v.toDouble() * 100.0));
+}
+
+QString key(int wh, const QString &style, const QString &colour, const QString &size)
+{
+    return QStringLiteral("%1/%2/%3/%4").arg(wh).arg(style, colour, size);
+}
+
+// name=value words before the colon of a fact.
+QHash<QString, QString> options(const QStringList &words)
+{
+    QHash<QString, QString> o;
+    for (const QString &w : words) {
+        const qsizetype eq = w.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            o.insert(w.left(eq), w.mid(eq + 1));
+    }
+    return o;
+}
+
+QList<QStringList> rows(QSqlQuery &q, int columns)
+{
+    QList<QStringList> out;
+    while (q.next()) {
+        QStringList r;
+        for (int i = 0; i < columns; ++i)
+            r << q.value(i).toString().trimmed();
+        out << r;
+    }
+    return out;
+}
+
+} // namespace
+
+bool ShopLedger::parseFen(const QString &text, qint64 *fen)
+{
+    static const QRegularExpression amount(QStringLiteral("^(-?)(\\d+)(?:\\.(\\d{1,2}))?$"));
+    const QRegularExpressionMatch m = amount.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    qint64 v = m.captured(2).toLongLong() * 100;
+    const QString dec = m.captured(3);
+    if (!dec.isEmpty())
+        v += dec.size() == 1 ? dec.toLongLong() * 10 : dec.toLongLong();
+    *fen = m.captured(1).isEmpty() ? v : -v;
+    return true;
+}
+
+QString ShopLedger::fenText(qint64 fen)
+{
+    const qint64 a = fen < 0 ? -fen : fen;
+    return QStringLiteral("%1%2.%3")
+        .arg(fen < 0 ? QStringLiteral("-") : QString())
+        .arg(a / 100)
+        .arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+qint64 ShopLedger::Bill::totalFen() const
+{
+    if (kind == QLatin1String("JHFK") || kind == QLatin1String("SXSK") ||
+        kind == QLatin1String("SRDJ") || kind == QLatin1String("ZCDJ")) {
+        qint64 t = 0;
+        for (const Settle &s : settles)
+            t += s.fen;
+        return t;
+    }
+    qint64 t = 0;
+    for (const Line &l : lines)
+        t += l.moneyFen();
+    return t;
+}
+
+QString ShopLedger::code(const QString &tag) const
+{
+    return m_bills.value(tag).code;
+}
+
+QString ShopLedger::parseLines(const QString &text, Bill *b) const
+{
+    b->lines.clear();
+    for (const QString &part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList w = part.simplified().split(QLatin1Char(' '));
+        if (w.size() != 3 || w.at(0).size() != 9)
+            return QStringLiteral("a line is \"BARCODE QTY PRICE\": ") + part;
+        Line l;
+        l.style = w.at(0).left(5);
+        l.colour = colours().value(w.at(0).mid(5, 2));
+        l.size = sizes().value(w.at(0).mid(7, 2));
+        bool ok = false;
+        l.qty = w.at(1).toLongLong(&ok);
+        if (!ok || l.colour.isEmpty() || l.size.isEmpty() || !parseFen(w.at(2), &l.priceFen))
+            return QStringLiteral("not a line: ") + part;
+        b->lines << l;
+    }
+    return {};
+}
+
+QString ShopLedger::parseSettles(const QString &text, Bill *b) const
+{
+    b->settles.clear();
+    for (const QString &part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList w = part.simplified().split(QLatin1Char(' '));
+        Settle s;
+        if (w.size() != 2 || !parseFen(w.at(1), &s.fen))
+            return QStringLiteral("a line is \"NAME AMOUNT\": ") + part;
+        (b->kind == QLatin1String("JHFK") || b->kind == QLatin1String("SXSK") ? s.billTag : s.name) =
+            w.at(0);
+        b->settles << s;
+    }
+    return {};
+}
+
+QString ShopLedger::apply(const QString &fact, const std::function<QString()> &codeOnScreen)
+{
+    const qsizetype colon = fact.indexOf(QStringLiteral(" : "));
+    const QStringList head = (colon < 0 ? fact : fact.left(colon)).simplified().split(QLatin1Char(' '));
+    const QString body = colon < 0 ? QString() : fact.mid(colon + 3);
+    const QString verb = head.value(0);
+    const QString tag = head.value(1);
+    if (tag.isEmpty())
+        return QStringLiteral("a fact names its bill");
+
+    if (verb == QLatin1String("confirm") || verb == QLatin1String("unconfirm") ||
+        verb == QLatin1String("delete")) {
+        if (!m_bills.contains(tag))
+            return QStringLiteral("no bill ") + tag;
+        Bill &b = m_bills[tag];
+        if (verb == QLatin1String("delete"))
+            b.deleted = true;
+        else
+            b.confirmed = verb == QLatin1String("confirm");
+        return {};
+    }
+
+    Bill b = m_bills.value(tag);
+    const QHash<QString, QString> o = options(head.mid(2));
+    if (verb == QLatin1String("bill") || verb == QLatin1String("settle") ||
+        verb == QLatin1String("fee")) {
+        b.kind = head.value(2);
+        if (verb == QLatin1String("bill") && !rule(b.kind))
+            return QStringLiteral("no goods kind ") + b.kind;
+    } else if (verb == QLatin1String("till")) {
+        b.kind = QStringLiteral("POS");
+        if (!parseFen(o.value(QStringLiteral("paid")), &b.paidFen))
+            return QStringLiteral("a sale at the till says what was paid");
+        b.confirmed = true;
+    } else {
+        return QStringLiteral("no such fact");
+    }
+    const QString wh = o.value(QStringLiteral("wh"));
+    b.wh = wh.section(QLatin1Char('>'), 0, 0).toInt();
+    b.wh2 = wh.section(QLatin1Char('>'), 1, 1).toInt();
+    b.partner = o.value(QStringLiteral("to"));
+    b.bank = o.value(QStringLiteral("bank")).toInt();
+    const QString why = verb == QLatin1String("bill") || verb == QLatin1String("till")
+                            ? parseLines(body, &b)
+                            : parseSettles(body, &b);
+    if (!why.isEmpty())
+        return why;
+    if (b.code.isEmpty()) {
+        b.code = codeOnScreen();
+        if (b.code.isEmpty())
+            return QStringLiteral("no bill code on the screen for ") + tag;
+        for (const Bill &other : std::as_const(m_bills)) {
+            if (other.code == b.code && other.kind == b.kind)
+                return QStringLiteral("the code %1 is already the bill of another tag").arg(b.code);
+        }
+    }
+    m_bills.insert(tag, b);
+    return {};
+}
+
+qint64 ShopLedger::settledFen(const QString &tag) const
+{
+    qint64 fen = 0;
+    for (const Bill &b : m_bills) {
+        if (b.deleted || !b.confirmed)
+            continue;
+        for (const Settle &s : b.settles) {
+            if (s.billTag == tag)
+                fen += s.fen;
+        }
+    }
+    return fen;
+}
+
+QMap<ShopLedger::StockKey, ShopLedger::StockRow> ShopLedger::stock() const
+{
+    QMap<StockKey, StockRow> out;
+    for (const Bill &b : m_bills) {
+        if (b.deleted || !b.confirmed)
+            continue;
+        const KindRule *r = rule(b.kind);
+        const bool till = b.kind == QLatin1String("POS");
+        if (!r && !till)
+            continue;
+        for (const Line &l : b.lines) {
+            if (till) {
+                out[key(b.wh, l.style, l.colour, l.size)].count -= l.qty;
+                continue;
+            }
+            const bool transfer = b.kind == QLatin1String("CKDB");
+            // A transfer's pieces without a price arrive without a cost.
+            const qint64 costed = transfer && l.moneyFen() == 0 ? 0 : l.qty;
+            StockRow &in = out[key(transfer ? b.wh2 : b.wh, l.style, l.colour, l.size)];
+            in.count += r->pieces * l.qty;
+            in.costQty += r->costed * costed;
+            in.costFen += r->cost * l.moneyFen();
+            if (transfer) {
+                StockRow &from = out[key(b.wh, l.style, l.colour, l.size)];
+                from.count -= l.qty;
+                from.costQty -= costed;
+                from.costFen -= l.moneyFen();
+            }
+        }
+    }
+    for (auto it = out.begin(); it != out.end();) {
+        if (it->count == 0 && it->costQty == 0 && it->costFen == 0)
+            it = out.erase(it);
+        else
+            ++it;
+    }
+    return out;
+}
+
+QMap<int, qint64> ShopLedger::bankMovements() const
+{
+    QMap<int, qint64> out;
+    for (const Bill &b : m_bills) {
+        if (b.deleted || !b.confirmed || b.bank == 0)
+            continue;
+        const int sign = b.kind == QLatin1String("SXSK") || b.kind == QLatin1String("SRDJ") ? 1 : -1;
+        out[b.bank] += sign * b.totalFen();
+    }
+    return out;
+}
+
+QMap<QString, qint64> ShopLedger::receivables() const
+{
+    QMap<QString, qint64> out;
+    for (auto it = m_bills.cbegin(); it != m_bills.cend(); ++it) {
+        const Bill &b = *it;
+        if (b.deleted || !b.confirmed)
+            continue;
+        if (b.kind == QLatin1String("SXCH"))
+            out[b.partner] += b.totalFen() - settledFen(it.key());
+        else if (b.kind == QLatin1String("SXTH"))
+            out[b.partner] -= b.totalFen() - settledFen(it.key());
+        else if (b.kind == QLatin1String("POS") && !b.partner.isEmpty() && b.paidFen < b.totalFen())
+            out[b.partner] += b.totalFen() - b.paidFen;
+    }
+    return out;
+}
+
+QMap<QString, qint64> ShopLedger::payables() const
+{
+    QMap<QString, qint64> out;
+    for (auto it = m_bills.cbegin(); it != m_bills.cend(); ++it) {
+        const Bill &b = *it;
+        if (b.deleted || !b.confirmed)
+            continue;
+        if (b.kind == QLatin1String("CKJH"))
+            out[b.partner] += b.totalFen() - settledFen(it.key());
+        else if (b.kind == QLatin1String("CKTH"))
+            out[b.partner] -= b.totalFen() - settledFen(it.key());
+    }
+    return out;
+}
+
+QMap<QString, std::pair<qint64, qint64>> ShopLedger::salesByStyle() const
+{
+    QMap<QString, std::pair<qint64, qint64>> out;
+    for (const Bill &b : m_bills) {
+        if (b.deleted || !b.confirmed)
+            continue;
+        const int sign = b.kind == QLatin1String("SXCH") || b.kind == QLatin1String("POS") ? 1
+                         : b.kind == QLatin1String("SXTH")                                ? -1
+                                                                                            : 0;
+        for (const Line &l : b.lines) {
+            if (sign == 0)
+                continue;
+            out[l.style].first += sign * l.qty;
+            out[l.style].second += sign * l.moneyFen();
+        }
+    }
+    return out;
+}
+
+QStringList ShopLedger::compareStored(const QSqlDatabase &db) const
+{
+    QStringList problems;
+    for (const KindRule &r : Rules)
+        problems += compareGoods(db, QString::fromLatin1(r.kind));
+    for (const char *k : {"JHFK", "SXSK", "SRDJ", "ZCDJ"})
+        problems += compareMoney(db, QString::fromLatin1(k));
+    problems += compareStock(db);
+    problems += compareBanks(db);
+    return problems;
+}
+
+QStringList ShopLedger::compareGoods(const QSqlDatabase &db, const QString &kind) const
+{
+    const KindRule *r = rule(kind);
+    QStringList problems;
+    const bool stocktake = kind == QLatin1String("KCPD");
+    // Transfers and stocktakes keep no total in their header.
+    const bool headerTotal = !stocktake && kind != QLatin1String("CKDB");
+    QSqlQuery h(db);
+    const QString money = headerTotal ? QStringLiteral("BillMoney") : QStringLiteral("0");
+    const QString open = r->trade ? QStringLiteral("NotGetMoney, GetedMoney") : QStringLiteral("0, 0");
+    if (!h.exec(QStringLiteral("SELECT BillCode, IsSH, %1, %2 FROM %3")
+                    .arg(money, open, QLatin1String(r->header))))
+        return {kind + QStringLiteral(": ") + h.lastError().text()};
+    QHash<QString, QStringList> stored;
+    while (h.next())
+        stored.insert(h.value(0).toString().trimmed(),
+                      {h.value(1).toBool() ? QStringLiteral("审核") : QStringLiteral("草稿"),
+                       fenText(fenOf(h.value(2))), fenText(fenOf(h.value(3))),
+                       fenText(fenOf(h.value(4)))});
+    QSqlQuery l(db);
+    const QString qty = QStringLiteral("SpQty");
+    if (!l.exec(QStringLiteral("SELECT BillCode, SpCode, SpColor, SpSize, %1, %2 FROM %3")
+                    .arg(qty, stocktake ? QStringLiteral("0") : QStringLiteral("SpMoney"),
+                         QLatin1String(r->lines))))
+        return {kind + QStringLiteral(" lines: ") + l.lastError().text()};
+    QHash<QString, QStringList> storedLines;
+    for (const QStringList &row : rows(l, 6))
+        storedLines[row.at(0)] << QStringLiteral("%1/%2/%3 %4 %5")
+                                      .arg(row.at(1), row.at(2), row.at(3))
+                                      .arg(qint64(std::llround(row.at(4).toDouble())))
+                                      .arg(fenText(qint64(std::llround(row.at(5).toDouble() * 100))));
+
+    QSet<QString> expected;
+    for (auto it = m_bills.cbegin(); it != m_bills.cend(); ++it) {
+        const Bill &b = *it;
+        if (b.kind != kind || b.deleted)
+            continue;
+        expected.insert(b.code);
+        const QString name = QStringLiteral("%1 %2 (%3)").arg(kind, b.code, it.key());
+        if (!stored.contains(b.code)) {
+            problems << name + QStringLiteral(" is not stored");
+            continue;
+        }
+        const QStringList s = stored.value(b.code);
+        const qint64 total = headerTotal ? b.totalFen() : 0;
+        const qint64 settled = settledFen(it.key());
+        const QStringList want = {b.confirmed ? QStringLiteral("审核") : QStringLiteral("草稿"),
+                                  fenText(total), fenText(r->trade ? total - settled : 0),
+                                  fenText(r->trade ? settled : 0)};
+        if (s != want)
+            problems << QStringLiteral("%1: stored state/total/open/settled %2, ledger %3")
+                            .arg(name, s.join(QLatin1Char(' ')), want.join(QLatin1Char(' ')));
+        QStringList wantLines;
+        for (const Line &x : b.lines)
+            wantLines << QStringLiteral("%1/%2/%3 %4 %5")
+                             .arg(x.style, x.colour, x.size)
+                             .arg(x.qty)
+                             .arg(fenText(stocktake ? 0 : x.moneyFen()));
+        QStringList got = storedLines.value(b.code);
+        wantLines.sort();
+        got.sort();
+        if (got != wantLines)
+            problems << QStringLiteral("%1: stored lines [%2], ledger [%3]")
+                            .arg(name, got.join(QStringLiteral("; ")), wantLines.join(QStringLiteral("; ")));
+    }
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (!expected.contains(it.key()))
+            problems << QStringLiteral("%1 %2 is stored but the day made no such bill").arg(kind, it.key());
+    }
+    return problems;
+}
+
+QStringList ShopLedger::compareMoney(const QSqlDatabase &db, const QString &kind) const
+{
+    QStringList problems;
+    const bool settle = kind == QLatin1String("JHFK") || kind == QLatin1String("SXSK");
+    const QString amount = kind == QLatin1String("JHFK")   ? QStringLiteral("FKMoney")
+                           : kind == QLatin1String("SXSK") ? QStringLiteral("SKMoney")
+                                                           : QStringLiteral("BillMoney");
+    QSqlQuery h(db);
+    if (!h.exec(QStringLiteral("SELECT BillCode, IsSH, %1, BankID FROM %2").arg(amount, kind)))
+        return {kind + QStringLiteral(": ") + h.lastError().text()};
+    QHash<QString, QString> stored;
+    while (h.next())
+        stored.insert(h.value(0).toString().trimmed(),
+                      QStringLiteral("%1 %2 bank %3")
+                          .arg(h.value(1).toBool() ? QStringLiteral("审核") : QStringLiteral("草稿"),
+                               fenText(fenOf(h.value(2))))
+                          .arg(h.value(3).toInt()));
+    QSqlQuery l(db);
+    const QString lineSql = settle
+                                ? QStringLiteral("SELECT BillCode, BusBillCode, ThisGet FROM %1_2")
+                                : QStringLiteral("SELECT BillCode, FeeName, FeeMoney FROM %1_2");
+    if (!l.exec(lineSql.arg(kind)))
+        return {kind + QStringLiteral(" lines: ") + l.lastError().text()};
+    QHash<QString, QStringList> storedLines;
+    for (const QStringList &row : rows(l, 3))
+        storedLines[row.at(0)] << row.at(1) + QLatin1Char(' ') +
+                                      fenText(qint64(std::llround(row.at(2).toDouble() * 100)));
+    QSet<QString> expected;
+    for (auto it = m_bills.cbegin(); it != m_bills.cend(); ++it) {
+        const Bill &b = *it;
+        if (b.kind != kind || b.deleted)
+            continue;
+        expected.insert(b.code);
+        const QString name = QStringLiteral("%1 %2 (%3)").arg(kind, b.code, it.key());
+        const QString want = QStringLiteral("%1 %2 bank %3")
+                                 .arg(b.confirmed ? QStringLiteral("审核") : QStringLiteral("草稿"),
+                                      fenText(b.totalFen()))
+                                 .arg(b.bank);
+        if (!stored.contains(b.code)) {
+            problems << name + QStringLiteral(" is not stored");
+            continue;
+        }
+        if (stored.value(b.code) != want)
+            problems << QStringLiteral("%1: stored %2, ledger %3").arg(name, stored.value(b.code), want);
+        QStringList wantLines;
+        for (const Settle &s : b.settles)
+            wantLines << (settle ? m_bills.value(s.billTag).code : s.name) + QLatin1Char(' ') + fenText(s.fen);
+        QStringList got = storedLines.value(b.code);
+        wantLines.sort();
+        got.sort();
+        if (got != wantLines)
+            problems << QStringLiteral("%1: stored lines [%2], ledger [%3]")
+                            .arg(name, got.join(QStringLiteral("; ")), wantLines.join(QStringLiteral("; ")));
+    }
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (!expected.contains(it.key()))
+            problems << QStringLiteral("%1 %2 is stored but the day made no such bill").arg(kind, it.key());
+    }
+    return problems;
+}
+
+QStringList ShopLedger::compareStock(const QSqlDatabase &db) const
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney"
+                               " FROM StockInfo")))
+        return {QStringLiteral("StockInfo: ") + q.lastError().text()};
+    QMap<StockKey, StockRow> stored;
+    while (q.next()) {
+        StockRow r{qint64(std::llround(q.value(4).toDouble())), qint64(std::llround(q.value(5).toDouble())),
+                   fenOf(q.value(6))};
+        if (r.count == 0 && r.costQty == 0 && r.costFen == 0)
+            continue;
+        stored.insert(key(q.value(0).toInt(), q.value(1).toString().trimmed(),
+                          q.value(2).toString().trimmed(), q.value(3).toString().trimmed()),
+                      r);
+    }
+    const QMap<StockKey, StockRow> want = stock();
+    QStringList problems;
+    auto text = [](const StockRow &r) {
+        return QStringLiteral("%1 pcs, %2 costed, cost %3").arg(r.count).arg(r.costQty).arg(fenText(r.costFen));
+    };
+    QSet<StockKey> keys;
+    for (auto it = want.cbegin(); it != want.cend(); ++it)
+        keys.insert(it.key());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        keys.insert(it.key());
+    QList<StockKey> sorted(keys.cbegin(), keys.cend());
+    std::sort(sorted.begin(), sorted.end());
+    for (const StockKey &k : sorted) {
+        const StockRow a = stored.value(k), b = want.value(k);
+        if (a.count != b.count || a.costQty != b.costQty || a.costFen != b.costFen)
+            problems << QStringLiteral("stock %1: stored %2, ledger %3").arg(k, text(a), text(b));
+    }
+    return problems;
+}
+
+QStringList ShopLedger::compareBanks(const QSqlDatabase &db) const
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT iID, BankMoney FROM ZlBank")))
+        return {QStringLiteral("ZlBank: ") + q.lastError().text()};
+    const QMap<int, qint64> want = bankMovements();
+    QStringList problems;
+    QSet<int> seen;
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        seen.insert(id);
+        if (fenOf(q.value(1)) != want.value(id))
+            problems << QStringLiteral("bank %1: stored %2, ledger %3")
+                            .arg(id)
+                            .arg(fenText(fenOf(q.value(1))), fenText(want.value(id)));
+    }
+    for (auto it = want.cbegin(); it != want.cend(); ++it) {
+        if (!seen.contains(it.key()) && it.value() != 0)
+            problems << QStringLiteral("bank %1 is not stored").arg(it.key());
+    }
+    return problems;
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+// What the shop must show, worked out from the day's own facts and nothing of the program:
+// no posting, money or report code of it is used here. Amounts are whole fen (qint64), so
+// the ledger cannot share a rounding fault with the program's Money either.
+//
+// Facts (one per "=" line of a day, right under the step that caused it):
+//   bill T KIND wh=1[>2] [to=CODE] : BARCODE QTY PRICE; ...   a goods bill as stored after a save
+//   confirm T | unconfirm T | delete T
+//   settle T KIND bank=1 to=CODE : BILLTAG AMOUNT; ...        a receipt or payment
+//   fee T KIND bank=1 : NAME AMOUNT; ...                       income or expense
+//   till T wh=2 [to=CODE] paid=AMOUNT : BARCODE QTY PRICE; ... a front-desk sale, checked out
+// T is the script's name for the bill; its code is read from the bill window on top the first
+// time the bill is named.
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class ShopLedger
+{
+public:
+    // Fen from "12.5", "-3", "170.00"; false when the text is not an amount of at most two
+    // decimals.
+    static bool parseFen(const QString &text, qint64 *fen);
+    static QString fenText(qint64 fen);
+
+    // Applies a fact; the reason when it cannot. `codeOnScreen` gives the bill code the window
+    // on top shows.
+    QString apply(const QString &fact, const std::function<QString()> &codeOnScreen);
+
+    // The stored rows against the ledger: every difference, empty when they agree.
+    QStringList compareStored(const QSqlDatabase &db) const;
+
+    // What the ledger holds, for the report checks.
+    struct StockRow
+    {
+        qint64 count = 0;
+        qint64 costQty = 0;
+        qint64 costFen = 0;
+    };
+    using StockKey = QString; // "warehouse/style/colour/size"
+    QMap<StockKey, StockRow> stock() const;
+    // Money that moved through each bank account (by id).
+    QMap<int, qint64> bankMovements() const;
+    // What each partner owes (customers, positive) or is owed (suppliers, positive), by code.
+    QMap<QString, qint64> receivables() const;
+    QMap<QString, qint64> payables() const;
+    // Sold quantity and takings per style (goods sales less sales returns, front desk too).
+    QMap<QString, std::pair<qint64, qint64>> salesByStyle() const;
+
+    // The tag's bill code ("" when unknown).
+    QString code(const QString &tag) const;
+
+private:
+    struct Line
+    {
+        QString style, colour, size;
+        qint64 qty = 0;
+        qint64 priceFen = 0;
+        qint64 moneyFen() const { return qty * priceFen; }
+    };
+    struct Settle
+    {
+        QString billTag;
+        QString name; // fee name
+        qint64 fen = 0;
+    };
+    struct Bill
+    {
+        QString kind;
+        QString code;
+        int wh = 0;
+        int wh2 = 0;
+        QString partner;
+        QList<Line> lines;
+        QList<Settle> settles;
+        int bank = 0;
+        qint64 paidFen = 0; // front desk: what was taken
+        bool confirmed = false;
+        bool deleted = false;
+        qint64 totalFen() const;
+    };
+
+    QString parseLines(const QString &text, Bill *b) const;
+    QString parseSettles(const QString &text, Bill *b) const;
+    qint64 settledFen(const QString &tag) const;
+    QStringList compareGoods(const QSqlDatabase &db, const QString &kind) const;
+    QStringList compareMoney(const QSqlDatabase &db, const QString &kind) const;
+    QStringList compareStock(const QSqlDatabase &db) const;
+    QStringList compareBanks(const QSqlDatabase &db) const;
+
+    QMap<QString, Bill> m_bills; // by tag
+};
