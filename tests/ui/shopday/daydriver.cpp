@@ -288,6 +288,21 @@ const Verb Verbs[] = {
     {"sees", "a field of the window on top must show this text", sees},
 };
 
+} // namespace
+
+QHash<QString, DayDriver::ExtraVerb> &DayDriver::extraVerbs()
+{
+    static QHash<QString, ExtraVerb> extra;
+    return extra;
+}
+
+void DayDriver::addVerb(const QString &name, const ExtraVerb &run)
+{
+    extraVerbs().insert(name, run);
+}
+
+namespace {
+
 const Verb *verbNamed(const QString &name)
 {
     for (const Verb &v : Verbs) {
@@ -319,6 +334,7 @@ QStringList DayDriver::verbs()
     QStringList out;
     for (const Verb &v : Verbs)
         out << QString::fromLatin1(v.name);
+    out += extraVerbs().keys();
     return out;
 }
 
@@ -458,12 +474,16 @@ void DayDriver::activateAsWindowManager()
 void DayDriver::execute(const DayStep &step)
 {
     const Verb *v = verbNamed(step.verb);
-    if (!v)
+    const ExtraVerb extra = extraVerbs().value(step.verb);
+    if (!v && !extra)
         return fail(QStringLiteral("no such step"));
     m_modalAtStart << QApplication::activeModalWidget();
     // The next step may have to run inside a window this one opens.
     m_timer.start(0);
-    v->run(*this, expand(step.arg));
+    if (v)
+        v->run(*this, expand(step.arg));
+    else
+        extra(*this, expand(step.arg));
     m_modalAtStart.removeLast();
 }
 

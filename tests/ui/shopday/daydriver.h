@@ -54,8 +54,12 @@ public:
 
     // The table of step verbs, for the generator and the documentation of the language.
     static QStringList verbs();
+    // A verb a test adds for itself (another workstation's work, ...): one row more.
+    using ExtraVerb = std::function<void(DayDriver &, const QString &arg)>;
+    static void addVerb(const QString &name, const ExtraVerb &run);
 
 private:
+    static QHash<QString, ExtraVerb> &extraVerbs();
     void pump();
     bool readyForNext(QString *waitingFor) const;
     void execute(const DayStep &step);
