@@ -1,5 +1,6 @@
 #include "daydriver.h"
 
+#include "core/data/tdm.h"
 #include "ui/app/tfrmmain.h"
 
 #include <QAbstractButton>
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeySequence>
@@ -15,9 +17,14 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -178,6 +185,26 @@ void cell(DayDriver &d, const QString &arg)
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(index).center());
 }
 
+// "row JH.20261214-00002": the line of the grid on top that shows this text, clicked.
+void row(DayDriver &d, const QString &arg)
+{
+    QAbstractItemView *v = gridOnTop();
+    if (!v || !v->model())
+        return d.fail(QStringLiteral("no grid on top"));
+    QAbstractItemModel *m = v->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (m->index(r, c).data().toString().trimmed() == arg) {
+                const QModelIndex index = m->index(r, c);
+                v->scrollTo(index);
+                QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(index).center());
+                return;
+            }
+        }
+    }
+    d.fail(QStringLiteral("no line shows ") + arg);
+}
+
 void answer(DayDriver &d, const QString &arg)
 {
     QMessageBox *box = boxOnTop();
@@ -272,7 +299,22 @@ void show(DayDriver &, const QString &)
     }
 }
 
+// Prints the rows of a query on the program's connection: for writing a day, not for checking.
+void sql(DayDriver &, const QString &arg)
+{
+    QSqlQuery q(dm().ADOCon());
+    if (!q.exec(arg))
+        qInfo("sql: %s", qPrintable(q.lastError().text()));
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i).toString();
+        qInfo("  %s", qPrintable(row.join(QLatin1Char('|'))));
+    }
+}
+
 const Verb Verbs[] = {
+    {"sql", "prints the rows of a query (for writing a day)", sql},
     {"show", "prints the window on top (for writing a day)", show},
     {"menu", "the main menu's item of this name, clicked", menu},
     {"key", "a key or shortcut (Tab, Return, Esc, F10, Alt+S, Ctrl+A), to the focus", key},
@@ -280,6 +322,7 @@ const Verb Verbs[] = {
     {"scan", "a barcode typed at scanner speed and Enter", scan},
     {"click", "a button or field of the window on top, by name or caption, clicked", click},
     {"cell", "a grid cell by line number and column title, clicked", cell},
+    {"row", "the grid's line that shows this text, clicked", row},
     {"answer", "the question on top answered with the button of this caption", answer},
     {"ok", "the message on top, which must say this, closed with Enter", ok},
     {"focus?", "the focus must be on the widget of this name", expectFocus},
@@ -358,9 +401,13 @@ bool DayDriver::eventFilter(QObject *watched, QEvent *event)
 
 QString DayDriver::expand(const QString &arg) const
 {
+    // Longer names first, so $P10 is not read as $P1 and a 0.
+    QStringList names = m_vars.keys();
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
     QString out = arg;
-    for (auto it = m_vars.cbegin(); it != m_vars.cend(); ++it)
-        out.replace(QLatin1Char('$') + it.key(), it.value());
+    for (const QString &name : names)
+        out.replace(QLatin1Char('$') + name, m_vars.value(name));
     return out;
 }
 
@@ -427,8 +474,18 @@ void DayDriver::pump()
             return unwind();
     }
     if (m_next >= m_steps.size()) {
+        // A day ends where it began: nothing left open on top of the main window.
+        if (QWidget *open = QApplication::activeModalWidget()) {
+            fail(QStringLiteral("the day ended with a window still open: \"%1\" %2")
+                     .arg(open->windowTitle(), qobject_cast<QMessageBox *>(open)
+                                                   ? qobject_cast<QMessageBox *>(open)->text()
+                                                   : QString()));
+            return unwind();
+        }
         if (m_modalAtStart.isEmpty() && m_loop)
             m_loop->quit();
+        else
+            m_timer.start(5);
         return;
     }
     const DayStep step = m_steps.at(m_next++);
@@ -501,10 +558,11 @@ void DayDriver::unwind()
     // After a failure every window the day opened closes, innermost first, so the steps
     // still running return and the day ends.
     if (QWidget *m = QApplication::activeModalWidget()) {
-        if (auto *box = qobject_cast<QMessageBox *>(m))
-            box->reject();
+        // Closed without their questions: the day is over, nothing more is to be saved.
+        if (auto *dialog = qobject_cast<QDialog *>(m))
+            dialog->done(QDialog::Rejected);
         else
-            m->close();
+            m->hide();
         m_timer.start(0);
         return;
     }

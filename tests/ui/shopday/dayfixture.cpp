@@ -50,8 +50,13 @@ ShopDay::ShopDay(Engine engine)
         return;
     m_driver = std::make_unique<DayDriver>(m_main.get());
     m_driver->setVariable(QStringLiteral("FILES"), m_files.path());
-    m_driver->fact = [this](const QString &fact, DayDriver &) {
-        return m_ledger.apply(fact, codeOnScreen);
+    m_driver->fact = [this](const QString &fact, DayDriver &d) {
+        const QString why = m_ledger.apply(fact, codeOnScreen);
+        // A bill named in the facts is $TAG in later steps: its code, as the lists show it.
+        const QString tag = fact.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty);
+        if (why.isEmpty() && !m_ledger.code(tag).isEmpty())
+            d.setVariable(tag, m_ledger.code(tag));
+        return why;
     };
     m_driver->check = [this] {
         const QSqlDatabase db = dm().ADOCon();

@@ -38,6 +38,9 @@ void TstShopDay::explore()
     QFETCH_GLOBAL(int, engine);
     ShopDay day{Engine(engine)};
     QVERIFY(day.ok());
+    // MIRELO_DAY_FREE: the day runs without the checks, to learn what the windows do.
+    if (qEnvironmentVariableIsSet("MIRELO_DAY_FREE"))
+        day.driver().check = nullptr;
     const bool ok = day.runScript(DayScript::read(QString::fromLocal8Bit(file)));
     for (const QString &b : day.driver().boxesShown())
         qInfo("box: %s", qPrintable(b));
