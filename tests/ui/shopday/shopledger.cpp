@@ -12,8 +12,9 @@ namespace {
 
 // The shop's rules, as the ledger states them: what a confirmed goods bill of each kind does
 // to its warehouse's stock (pieces, pieces that carry a cost, cost) and to what its partner
-// owes. Purchases and their returns carry cost; sales, returns from customers, other
-// issues and stocktakes move pieces only.
+// owes. Average cost is what the receipts cost over the pieces they brought: purchases, their
+// returns, other receipts and transfers in (when priced) carry cost; sales, returns from
+// customers, other issues, transfers out and stocktakes move pieces only.
 struct KindRule
 {
     const char *kind;
@@ -270,12 +271,10 @@ QMap<ShopLedger::StockKey, ShopLedger::StockRow> ShopLedger::stock() const
             in.count += r->pieces * l.qty;
             in.costQty += r->costed * costed;
             in.costFen += r->cost * l.moneyFen();
-            if (transfer) {
-                StockRow &from = out[key(b.wh, l.style, l.colour, l.size)];
-                from.count -= l.qty;
-                from.costQty -= costed;
-                from.costFen -= l.moneyFen();
-            }
+            // Pieces leave the sending warehouse as they leave by a sale: its average cost
+            // stays what its receipts made it.
+            if (transfer)
+                out[key(b.wh, l.style, l.colour, l.size)].count -= l.qty;
         }
     }
     for (auto it = out.begin(); it != out.end();) {
