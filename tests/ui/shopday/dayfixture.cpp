@@ -90,6 +90,19 @@ QStringList ShopDay::invariants(const QSqlDatabase &db)
                                    {"SPRK", "SPRK_2", "SpMoney"}, {"SPCK", "SPCK_2", "SpMoney"},
                                    {"SXPOS", "SXPOS_2", "SpMoney"}, {"SRDJ", "SRDJ_2", "FeeMoney"},
                                    {"ZCDJ", "ZCDJ_2", "FeeMoney"}};
+    const char *settling[][2] = {{"JHFK", "JHFK_2"}, {"SXSK", "SXSK_2"}};
+    for (const auto &t : settling) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT h.BillCode, h.GetedMoney, (SELECT SUM(l.ThisGet) FROM %2 l"
+                              " WHERE l.BillCode = h.BillCode) FROM %1 h")
+                   .arg(QLatin1String(t[0]), QLatin1String(t[1])));
+        while (q.next()) {
+            if (std::llround(q.value(1).toDouble() * 100) != std::llround(q.value(2).toDouble() * 100))
+                problems << QStringLiteral("%1 %2: total %3, its lines %4")
+                                .arg(QLatin1String(t[0]), q.value(0).toString(),
+                                     q.value(1).toString(), q.value(2).toString());
+        }
+    }
     for (const auto &t : withTotals) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("SELECT h.BillCode, h.BillMoney, (SELECT SUM(l.%3) FROM %2 l"

@@ -237,13 +237,17 @@ QString ShopLedger::apply(const QString &fact, const std::function<QString()> &c
 
 qint64 ShopLedger::settledFen(const QString &tag) const
 {
+    // A receipt's line against a return is negative (it gives back); the return keeps what
+    // was set off as a positive settled amount.
+    const QString kind = m_bills.value(tag).kind;
+    const int sign = kind == QLatin1String("SXTH") || kind == QLatin1String("CKTH") ? -1 : 1;
     qint64 fen = 0;
     for (const Bill &b : m_bills) {
         if (b.deleted || !b.confirmed)
             continue;
         for (const Settle &s : b.settles) {
             if (s.billTag == tag)
-                fen += s.fen;
+                fen += sign * s.fen;
         }
     }
     return fen;
@@ -437,9 +441,8 @@ QStringList ShopLedger::compareMoney(const QSqlDatabase &db, const QString &kind
 {
     QStringList problems;
     const bool settle = kind == QLatin1String("JHFK") || kind == QLatin1String("SXSK");
-    const QString amount = kind == QLatin1String("JHFK")   ? QStringLiteral("FKMoney")
-                           : kind == QLatin1String("SXSK") ? QStringLiteral("SKMoney")
-                                                           : QStringLiteral("BillMoney");
+    // A receipt's or payment's total is what it settles, kept in GetedMoney.
+    const QString amount = settle ? QStringLiteral("GetedMoney") : QStringLiteral("BillMoney");
     QSqlQuery h(db);
     if (!h.exec(QStringLiteral("SELECT BillCode, IsSH, %1, BankID FROM %2").arg(amount, kind)))
         return {kind + QStringLiteral(": ") + h.lastError().text()};
