@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
@@ -159,7 +160,10 @@ void click(DayDriver &d, const QString &arg)
         return d.fail(QStringLiteral("nothing to click named ") + arg);
     if (!w->isEnabled())
         return d.fail(QStringLiteral("greyed: ") + arg);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    // A tick box reacts on its box and caption, not on the empty width a form gives it.
+    const QPoint at = qobject_cast<QCheckBox *>(w) ? QPoint(std::min(8, w->width() / 2), w->height() / 2)
+                                                   : w->rect().center();
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
 }
 
 // "cell 2 数量": the second line's cell under the column titled 数量, clicked.

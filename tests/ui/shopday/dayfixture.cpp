@@ -1,5 +1,6 @@
 #include "dayfixture.h"
 
+#include "core/app/apppaths.h"
 #include "core/app/appstate.h"
 #include "core/data/tdm.h"
 #include "testdb.h"
@@ -36,6 +37,8 @@ ShopDay::ShopDay(Engine engine)
     m_demo = std::make_unique<DemoShop>();
     if (!m_demo->ok())
         return;
+    // The templates and files an installation has, as the program copies them at start-up.
+    AppPaths::installShippedFiles(appState().AppPath);
     if (engine == Engine::PostgreSQL) {
         dm().close();
         m_scratch = std::make_unique<TestDb::Scratch>(engine, Tdm::ConnectionName,
@@ -48,6 +51,7 @@ ShopDay::ShopDay(Engine engine)
     QApplication::setActiveWindow(m_main.get());
     if (!QTest::qWaitForWindowActive(m_main.get()))
         return;
+    m_ledger.setDatabase(dm().ADOCon());
     m_driver = std::make_unique<DayDriver>(m_main.get());
     m_driver->setVariable(QStringLiteral("FILES"), m_files.path());
     m_driver->fact = [this](const QString &fact, DayDriver &d) {

@@ -206,9 +206,11 @@ QString ShopLedger::apply(const QString &fact, const std::function<QString()> &c
             return QStringLiteral("no goods kind ") + b.kind;
     } else if (verb == QLatin1String("till")) {
         b.kind = QStringLiteral("POS");
-        if (!parseFen(o.value(QStringLiteral("paid")), &b.paidFen))
+        // "held" (F1) keeps the ticket unpaid; otherwise it says what was taken.
+        b.confirmed = !head.contains(QStringLiteral("held"));
+        b.paidFen = 0;
+        if (b.confirmed && !parseFen(o.value(QStringLiteral("paid")), &b.paidFen))
             return QStringLiteral("a sale at the till says what was paid");
-        b.confirmed = true;
     } else {
         return QStringLiteral("no such fact");
     }
@@ -223,7 +225,9 @@ QString ShopLedger::apply(const QString &fact, const std::function<QString()> &c
     if (!why.isEmpty())
         return why;
     if (b.code.isEmpty()) {
-        b.code = codeOnScreen();
+        // The till starts the next sale at once: its ticket is the one stored ticket no tag
+        // names yet.
+        b.code = b.kind == QLatin1String("POS") ? unboundTicket() : codeOnScreen();
         if (b.code.isEmpty())
             return QStringLiteral("no bill code on the screen for ") + tag;
         for (const Bill &other : std::as_const(m_bills)) {
@@ -233,6 +237,23 @@ QString ShopLedger::apply(const QString &fact, const std::function<QString()> &c
     }
     m_bills.insert(tag, b);
     return {};
+}
+
+QString ShopLedger::unboundTicket() const
+{
+    QSqlQuery q(m_db);
+    QStringList unbound;
+    if (q.exec(QStringLiteral("SELECT BillCode FROM SXPOS"))) {
+        while (q.next()) {
+            const QString code = q.value(0).toString().trimmed();
+            bool known = false;
+            for (const Bill &b : m_bills)
+                known = known || (b.kind == QLatin1String("POS") && b.code == code);
+            if (!known)
+                unbound << code;
+        }
+    }
+    return unbound.size() == 1 ? unbound.first() : QString();
 }
 
 qint64 ShopLedger::settledFen(const QString &tag) const
@@ -360,6 +381,7 @@ QStringList ShopLedger::compareStored(const QSqlDatabase &db) const
         problems += compareGoods(db, QString::fromLatin1(r.kind));
     for (const char *k : {"JHFK", "SXSK", "SRDJ", "ZCDJ"})
         problems += compareMoney(db, QString::fromLatin1(k));
+    problems += compareTill(db);
     problems += compareStock(db);
     problems += compareBanks(db);
     return problems;
@@ -493,6 +515,65 @@ QStringList ShopLedger::compareMoney(const QSqlDatabase &db, const QString &kind
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
         if (!expected.contains(it.key()))
             problems << QStringLiteral("%1 %2 is stored but the day made no such bill").arg(kind, it.key());
+    }
+    return problems;
+}
+
+QStringList ShopLedger::compareTill(const QSqlDatabase &db) const
+{
+    QSqlQuery h(db);
+    if (!h.exec(QStringLiteral("SELECT BillCode, IsSH, BillMoney, GetedMoney, CKid FROM SXPOS")))
+        return {QStringLiteral("SXPOS: ") + h.lastError().text()};
+    QHash<QString, QString> stored;
+    while (h.next())
+        stored.insert(h.value(0).toString().trimmed(),
+                      QStringLiteral("%1 %2 paid %3 wh %4")
+                          .arg(h.value(1).toBool() ? QStringLiteral("结帐") : QStringLiteral("挂起"),
+                               fenText(fenOf(h.value(2))), fenText(fenOf(h.value(3))))
+                          .arg(h.value(4).toInt()));
+    QSqlQuery l(db);
+    if (!l.exec(QStringLiteral("SELECT BillCode, SpCode, SpColor, SpSize, SpQty, SpMoney FROM SXPOS_2")))
+        return {QStringLiteral("SXPOS_2: ") + l.lastError().text()};
+    QHash<QString, QStringList> storedLines;
+    for (const QStringList &row : rows(l, 6))
+        storedLines[row.at(0)] << QStringLiteral("%1/%2/%3 %4 %5")
+                                      .arg(row.at(1), row.at(2), row.at(3))
+                                      .arg(qint64(std::llround(row.at(4).toDouble())))
+                                      .arg(fenText(qint64(std::llround(row.at(5).toDouble() * 100))));
+    QStringList problems;
+    QSet<QString> expected;
+    for (auto it = m_bills.cbegin(); it != m_bills.cend(); ++it) {
+        const Bill &b = *it;
+        if (b.kind != QLatin1String("POS") || b.deleted)
+            continue;
+        expected.insert(b.code);
+        const QString name = QStringLiteral("SXPOS %1 (%2)").arg(b.code, it.key());
+        const QString want = QStringLiteral("%1 %2 paid %3 wh %4")
+                                 .arg(b.confirmed ? QStringLiteral("结帐") : QStringLiteral("挂起"),
+                                      fenText(b.totalFen()), fenText(b.paidFen))
+                                 .arg(b.wh);
+        if (!stored.contains(b.code)) {
+            problems << name + QStringLiteral(" is not stored");
+            continue;
+        }
+        if (stored.value(b.code) != want)
+            problems << QStringLiteral("%1: stored %2, ledger %3").arg(name, stored.value(b.code), want);
+        QStringList wantLines;
+        for (const Line &x : b.lines)
+            wantLines << QStringLiteral("%1/%2/%3 %4 %5")
+                             .arg(x.style, x.colour, x.size)
+                             .arg(x.qty)
+                             .arg(fenText(x.moneyFen()));
+        QStringList got = storedLines.value(b.code);
+        wantLines.sort();
+        got.sort();
+        if (got != wantLines)
+            problems << QStringLiteral("%1: stored lines [%2], ledger [%3]")
+                            .arg(name, got.join(QStringLiteral("; ")), wantLines.join(QStringLiteral("; ")));
+    }
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (!expected.contains(it.key()))
+            problems << QStringLiteral("SXPOS %1 is stored but the day made no such sale").arg(it.key());
     }
     return problems;
 }

@@ -10,6 +10,7 @@
 //   settle T KIND bank=1 to=CODE : BILLTAG AMOUNT; ...        a receipt or payment
 //   fee T KIND bank=1 : NAME AMOUNT; ...                       income or expense
 //   till T wh=2 [to=CODE] paid=AMOUNT : BARCODE QTY PRICE; ... a front-desk sale, checked out
+//   till T held wh=2 : ...                                     the same, held (F1)
 // T is the script's name for the bill; its code is read from the bill window on top the first
 // time the bill is named.
 #include <QDate>
@@ -25,6 +26,7 @@
 class ShopLedger
 {
 public:
+    void setDatabase(const QSqlDatabase &db) { m_db = db; }
     // Fen from "12.5", "-3", "170.00"; false when the text is not an amount of at most two
     // decimals.
     static bool parseFen(const QString &text, qint64 *fen);
@@ -93,7 +95,10 @@ private:
     QStringList compareGoods(const QSqlDatabase &db, const QString &kind) const;
     QStringList compareMoney(const QSqlDatabase &db, const QString &kind) const;
     QStringList compareStock(const QSqlDatabase &db) const;
+    QStringList compareTill(const QSqlDatabase &db) const;
+    QString unboundTicket() const;
     QStringList compareBanks(const QSqlDatabase &db) const;
 
     QMap<QString, Bill> m_bills; // by tag
+    QSqlDatabase m_db;           // only to find which stored ticket a till fact names
 };
