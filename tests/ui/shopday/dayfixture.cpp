@@ -6,14 +6,19 @@
 #include "testdb.h"
 #include "ui/app/modules.h"
 #include "ui/app/tfrmmain.h"
+#include "ui/app/tfrmmodulewindow.h"
 #include "ui/common/progresswindow.h"
 
 #include <QApplication>
+#include <QAbstractItemModel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -25,6 +30,84 @@ QString codeOnScreen()
             return e->text().trimmed();
     }
     return {};
+}
+
+// The numbers of a report's cell as fen (quantities too, so "4" and "4.00" agree).
+qint64 cellFen(const QString &text)
+{
+    qint64 fen = 0;
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.isEmpty())
+        return 0;
+    if (!ShopLedger::parseFen(t, &fen))
+        fen = qint64(std::llround(t.toDouble() * 100));
+    return fen;
+}
+
+// "report? stock": the report window in front shows what the ledger says, read from its
+// model; rows are summed by their key columns, rows of nothing but zeros are left out.
+void checkReport(DayDriver &d, const ShopLedger &ledger, const QString &name)
+{
+    const std::optional<ShopLedger::ReportView> want = ledger.expectedReport(name);
+    if (!want)
+        return d.fail(QStringLiteral("no report named ") + name);
+    QWidget *page = d.mainWindow()->currentPage();
+    if (!page)
+        return d.fail(QStringLiteral("no report in front"));
+    const QStringList titles = want->keyTitles + want->valueTitles;
+    for (QTableView *v : page->findChildren<QTableView *>()) {
+        QAbstractItemModel *m = v->model();
+        if (!v->isVisible() || !m)
+            continue;
+        QHash<QString, int> column;
+        for (int c = 0; c < m->columnCount(); ++c)
+            column.insert(m->headerData(c, Qt::Horizontal).toString().trimmed(), c);
+        if (std::any_of(titles.cbegin(), titles.cend(), [&](const QString &t) { return !column.contains(t); }))
+            continue;
+        while (m->canFetchMore({}))
+            m->fetchMore({});
+        QMap<QString, QList<qint64>> shown;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList key;
+            for (const QString &t : want->keyTitles)
+                key << m->index(r, column.value(t)).data().toString().trimmed();
+            QList<qint64> &values = shown[key.join(QLatin1Char('/'))];
+            values.resize(want->valueTitles.size());
+            for (int i = 0; i < want->valueTitles.size(); ++i)
+                values[i] += cellFen(m->index(r, column.value(want->valueTitles.at(i))).data().toString());
+        }
+        QMap<QString, QList<qint64>> expected;
+        for (auto it = want->rows.cbegin(); it != want->rows.cend(); ++it) {
+            QList<qint64> values;
+            for (const QString &x : *it)
+                values << cellFen(x);
+            expected.insert(it.key(), values);
+        }
+        auto zero = [](const QList<qint64> &v) { return std::all_of(v.cbegin(), v.cend(), [](qint64 x) { return x == 0; }); };
+        QStringList problems;
+        QStringList keys = shown.keys() + expected.keys();
+        keys.removeDuplicates();
+        keys.sort();
+        auto text = [](const QList<qint64> &v) {
+            QStringList out;
+            for (qint64 x : v)
+                out << ShopLedger::fenText(x);
+            return out.join(QLatin1Char(' '));
+        };
+        for (const QString &k : keys) {
+            const QList<qint64> a = shown.value(k), b = expected.value(k);
+            if ((zero(a) && zero(b)) || a == b)
+                continue;
+            problems << QStringLiteral("%1 %2: the window shows [%3], the ledger [%4]")
+                            .arg(name, k, text(a), text(b));
+        }
+        if (!problems.isEmpty())
+            d.fail(QStringLiteral("(%1) ").arg(want->valueTitles.join(QLatin1Char(' '))) +
+                   problems.join(QStringLiteral("\n    ")));
+        return;
+    }
+    d.fail(QStringLiteral("no table in front shows ") + titles.join(QLatin1Char(',')));
 }
 
 } // namespace
@@ -62,6 +145,9 @@ ShopDay::ShopDay(Engine engine)
             d.setVariable(tag, m_ledger.code(tag));
         return why;
     };
+    DayDriver::addVerb(QStringLiteral("report?"), [this](DayDriver &d, const QString &name) {
+        checkReport(d, m_ledger, name);
+    });
     m_driver->check = [this] {
         const QSqlDatabase db = dm().ADOCon();
         return m_ledger.compareStored(db) + invariants(db);

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -635,4 +636,122 @@ QStringList ShopLedger::compareBanks(const QSqlDatabase &db) const
             problems << QStringLiteral("bank %1 is not stored").arg(it.key());
     }
     return problems;
+}
+
+namespace {
+
+QString amountText(qint64 fen)
+{
+    return ShopLedger::fenText(fen);
+}
+
+// Average cost of a stock row in fen, rounded as money is: what its receipts cost over the
+// pieces they brought.
+qint64 averageFen(const ShopLedger::StockRow &r)
+{
+    if (r.costQty == 0)
+        return 0;
+    return qint64(std::llround(double(r.costFen) / double(r.costQty)));
+}
+
+} // namespace
+
+QStringList ShopLedger::reportNames()
+{
+    return {QStringLiteral("stock"), QStringLiteral("profit"), QStringLiteral("receivable"),
+            QStringLiteral("payable"), QStringLiteral("banks"), QStringLiteral("tillday"),
+            QStringLiteral("inout")};
+}
+
+std::optional<ShopLedger::ReportView> ShopLedger::expectedReport(const QString &name) const
+{
+    const QMap<StockKey, StockRow> rows = stock();
+    ReportView v;
+    if (name == QLatin1String("stock")) {
+        // Per style: pieces held and what they are worth at their rows' average cost.
+        v.keyTitles = {QStringLiteral("款号款式")};
+        v.valueTitles = {QStringLiteral("库存总数量"), QStringLiteral("库存金额")};
+        QMap<QString, std::pair<qint64, qint64>> perStyle;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+            const QString style = it.key().section(QLatin1Char('/'), 1, 1);
+            perStyle[style].first += it->count;
+            perStyle[style].second += it->count * averageFen(*it);
+        }
+        for (auto it = perStyle.cbegin(); it != perStyle.cend(); ++it)
+            v.rows.insert(it.key(), {QString::number(it->first), amountText(it->second)});
+        return v;
+    }
+    if (name == QLatin1String("profit")) {
+        // Per style, colour and size: what was sold (less what came back), for how much, and
+        // its cost at today's average cost of the warehouse it left.
+        v.keyTitles = {QStringLiteral("款号款式"), QStringLiteral("颜色"), QStringLiteral("尺码")};
+        v.valueTitles = {QStringLiteral("销售总数量"), QStringLiteral("销售总金额"),
+                         QStringLiteral("销售总成本"), QStringLiteral("商品利润")};
+        QMap<QString, std::array<qint64, 3>> sold;
+        for (const Bill &b : m_bills) {
+            if (b.deleted || !b.confirmed)
+                continue;
+            const int sign = b.kind == QLatin1String("SXCH") || b.kind == QLatin1String("POS") ? 1
+                             : b.kind == QLatin1String("SXTH")                                ? -1
+                                                                                                : 0;
+            if (sign == 0)
+                continue;
+            for (const Line &l : b.lines) {
+                std::array<qint64, 3> &s = sold[l.style + QLatin1Char('/') + l.colour + QLatin1Char('/') + l.size];
+                s[0] += sign * l.qty;
+                s[1] += sign * l.moneyFen();
+                s[2] += sign * l.qty * averageFen(rows.value(key(b.wh, l.style, l.colour, l.size)));
+            }
+        }
+        for (auto it = sold.cbegin(); it != sold.cend(); ++it)
+            v.rows.insert(it.key(), {QString::number((*it)[0]), amountText((*it)[1]), amountText((*it)[2]),
+                                     amountText((*it)[1] - (*it)[2])});
+        return v;
+    }
+    if (name == QLatin1String("receivable") || name == QLatin1String("payable")) {
+        v.keyTitles = {QStringLiteral("往来单位编码")};
+        v.valueTitles = {QStringLiteral("期末余额")};
+        const QMap<QString, qint64> owed = name == QLatin1String("receivable") ? receivables() : payables();
+        for (auto it = owed.cbegin(); it != owed.cend(); ++it)
+            v.rows.insert(it.key(), {amountText(*it)});
+        return v;
+    }
+    if (name == QLatin1String("banks")) {
+        v.keyTitles = {QStringLiteral("帐户名称")};
+        v.valueTitles = {QStringLiteral("流动金额")};
+        // The demonstration shop's accounts: 1 现金, 2 工商银行.
+        const QMap<int, qint64> moved = bankMovements();
+        v.rows.insert(QStringLiteral("现金"), {amountText(moved.value(1))});
+        v.rows.insert(QStringLiteral("工商银行"), {amountText(moved.value(2))});
+        return v;
+    }
+    if (name == QLatin1String("tillday")) {
+        // The front desk's takings by day: every checked-out ticket, all of today.
+        v.keyTitles = {QStringLiteral("日期")};
+        v.valueTitles = {QStringLiteral("销售数量"), QStringLiteral("销售金额")};
+        qint64 qty = 0, fen = 0;
+        for (const Bill &b : m_bills) {
+            if (b.deleted || !b.confirmed || b.kind != QLatin1String("POS"))
+                continue;
+            for (const Line &l : b.lines) {
+                qty += l.qty;
+                fen += l.moneyFen();
+            }
+        }
+        if (qty != 0 || fen != 0)
+            v.rows.insert(QDate::currentDate().toString(Qt::ISODate), {QString::number(qty), amountText(fen)});
+        return v;
+    }
+    if (name == QLatin1String("inout")) {
+        // The month's movements summed per warehouse and goods: the stock the month made.
+        v.keyTitles = {QStringLiteral("仓库ID"), QStringLiteral("款号款式"), QStringLiteral("颜色"),
+                       QStringLiteral("尺码")};
+        v.valueTitles = {QStringLiteral("库存变动")};
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+            if (it->count != 0)
+                v.rows.insert(it.key(), {QString::number(it->count)});
+        }
+        return v;
+    }
+    return std::nullopt;
 }

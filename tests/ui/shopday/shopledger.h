@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class ShopLedger
 {
@@ -55,6 +56,16 @@ public:
     QMap<QString, qint64> payables() const;
     // Sold quantity and takings per style (goods sales less sales returns, front desk too).
     QMap<QString, std::pair<qint64, qint64>> salesByStyle() const;
+
+    // What a report window must show, as rows of text keyed by their key columns: the
+    // report's name ("stock", "profit", ...) picks the ledger's side. Empty for an unknown name.
+    struct ReportView
+    {
+        QStringList keyTitles, valueTitles;
+        QMap<QString, QStringList> rows; // key columns joined by '/' -> values
+    };
+    std::optional<ReportView> expectedReport(const QString &name) const;
+    static QStringList reportNames();
 
     // The tag's bill code ("" when unknown).
     QString code(const QString &tag) const;
