@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -437,7 +438,9 @@ bool DayDriver::readyForNext(QString *waitingFor) const
         return false;
     }
     for (QWidget *w : QApplication::allWidgets()) {
-        auto *b = qobject_cast<QAbstractButton *>(w);
+        // An Alt shortcut presses a push button and lets it up a moment later (tool buttons
+        // that stay down show a mode, as the file dialog's view buttons do).
+        auto *b = qobject_cast<QPushButton *>(w);
         if (b && b->isDown() && b->isVisible()) {
             *waitingFor = QStringLiteral("the button ") + b->objectName() + QStringLiteral(" to come up");
             return false;

@@ -10,6 +10,7 @@
 #include "ui/common/progresswindow.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QAbstractItemModel>
 #include <QLineEdit>
 #include <QTableView>
@@ -112,7 +113,7 @@ void checkReport(DayDriver &d, const ShopLedger &ledger, const QString &name)
 
 } // namespace
 
-ShopDay::ShopDay(Engine engine)
+ShopDay::ShopDay(Engine engine) : m_engine(engine)
 {
     // Long work shows its progress window after a delay measured by the clock; a day must not
     // depend on the machine's speed, so it never shows.
@@ -137,6 +138,7 @@ ShopDay::ShopDay(Engine engine)
     m_ledger.setDatabase(dm().ADOCon());
     m_driver = std::make_unique<DayDriver>(m_main.get());
     m_driver->setVariable(QStringLiteral("FILES"), m_files.path());
+    m_driver->setVariable(QStringLiteral("TODAY"), QDate::currentDate().toString(Qt::ISODate));
     m_driver->fact = [this](const QString &fact, DayDriver &d) {
         const QString why = m_ledger.apply(fact, codeOnScreen);
         // A bill named in the facts is $TAG in later steps: its code, as the lists show it.
@@ -168,7 +170,9 @@ ShopDay::~ShopDay()
 
 bool ShopDay::run(const QList<DayStep> &steps)
 {
-    return m_driver && m_driver->run(steps);
+    return m_driver &&
+           m_driver->run(DayScript::forEngine(steps, m_engine == Engine::PostgreSQL ? QStringLiteral("pg")
+                                                                                   : QStringLiteral("sqlite")));
 }
 
 QStringList ShopDay::invariants(const QSqlDatabase &db)

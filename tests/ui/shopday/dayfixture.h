@@ -43,5 +43,6 @@ private:
     std::unique_ptr<DayDriver> m_driver;
     ShopLedger m_ledger;
     QTemporaryDir m_files;
+    Engine m_engine;
     bool m_ok = false;
 };

@@ -15,24 +15,44 @@ QList<DayStep> parse(const QString &text)
             continue;
         DayStep s;
         s.line = i + 1;
-        if (line.startsWith(QLatin1Char('='))) {
+        QString rest = line;
+        for (const QString &engine : {QStringLiteral("sqlite"), QStringLiteral("pg")}) {
+            if (rest.startsWith(engine + QLatin1Char(':'))) {
+                s.engine = engine;
+                rest = rest.mid(engine.size() + 1).trimmed();
+            }
+        }
+        if (rest.startsWith(QLatin1Char('='))) {
             s.verb = QStringLiteral("=");
-            s.arg = line.mid(1).trimmed();
+            s.arg = rest.mid(1).trimmed();
         } else {
-            const qsizetype space = line.indexOf(QLatin1Char(' '));
-            s.verb = space < 0 ? line : line.left(space);
-            s.arg = space < 0 ? QString() : line.mid(space + 1).trimmed();
+            const qsizetype space = rest.indexOf(QLatin1Char(' '));
+            s.verb = space < 0 ? rest : rest.left(space);
+            s.arg = space < 0 ? QString() : rest.mid(space + 1).trimmed();
         }
         steps << s;
     }
     return steps;
 }
 
+QList<DayStep> forEngine(const QList<DayStep> &steps, const QString &engine)
+{
+    QList<DayStep> out;
+    for (const DayStep &s : steps) {
+        if (s.engine.isEmpty() || s.engine == engine)
+            out << s;
+    }
+    return out;
+}
+
 QString format(const QList<DayStep> &steps)
 {
     QString out;
-    for (const DayStep &s : steps)
+    for (const DayStep &s : steps) {
+        if (!s.engine.isEmpty())
+            out += s.engine + QStringLiteral(": ");
         out += (s.isFact() ? QStringLiteral("= ") + s.arg : s.text()) + QLatin1Char('\n');
+    }
     return out;
 }
 

@@ -186,6 +186,17 @@ QString ShopLedger::apply(const QString &fact, const std::function<QString()> &c
     if (tag.isEmpty())
         return QStringLiteral("a fact names its bill");
 
+    // "snapshot NAME" keeps the ledger as it is (a backup); "restore NAME" takes it back.
+    if (verb == QLatin1String("snapshot")) {
+        m_snapshots.insert(tag, m_bills);
+        return {};
+    }
+    if (verb == QLatin1String("restore")) {
+        if (!m_snapshots.contains(tag))
+            return QStringLiteral("no snapshot ") + tag;
+        m_bills = m_snapshots.value(tag);
+        return {};
+    }
     if (verb == QLatin1String("confirm") || verb == QLatin1String("unconfirm") ||
         verb == QLatin1String("delete")) {
         if (!m_bills.contains(tag))

@@ -7,6 +7,7 @@
 // Facts (one per "=" line of a day, right under the step that caused it):
 //   bill T KIND wh=1[>2] [to=CODE] : BARCODE QTY PRICE; ...   a goods bill as stored after a save
 //   confirm T | unconfirm T | delete T
+//   snapshot NAME | restore NAME                               a backup taken, and restored
 //   settle T KIND bank=1 to=CODE : BILLTAG AMOUNT; ...        a receipt or payment
 //   fee T KIND bank=1 : NAME AMOUNT; ...                       income or expense
 //   till T wh=2 [to=CODE] paid=AMOUNT : BARCODE QTY PRICE; ... a front-desk sale, checked out
@@ -111,5 +112,6 @@ private:
     QStringList compareBanks(const QSqlDatabase &db) const;
 
     QMap<QString, Bill> m_bills; // by tag
+    QHash<QString, QMap<QString, Bill>> m_snapshots;
     QSqlDatabase m_db;           // only to find which stored ticket a till fact names
 };
