@@ -54,7 +54,7 @@ QWidget *findIn(QWidget *top, const QString &name)
             return w;
     }
     for (QAbstractButton *b : top->findChildren<QAbstractButton *>()) {
-        if (b->isVisible() && b->window() == top && plain(b->text()).startsWith(name))
+        if (b->isVisible() && b->window() == top && plain(b->text()).trimmed().startsWith(name))
             return b;
     }
     return nullptr;
@@ -285,6 +285,10 @@ void show(DayDriver &, const QString &)
     for (QComboBox *c : top->findChildren<QComboBox *>()) {
         if (c->isVisible())
             fields << c->objectName() + QLatin1Char('=') + c->currentText();
+    }
+    for (QAbstractButton *b : top->findChildren<QAbstractButton *>()) {
+        if (b->isVisible() && !b->text().isEmpty())
+            fields << QLatin1Char('[') + b->objectName() + QLatin1Char(':') + plain(b->text()) + QLatin1Char(']');
     }
     qInfo("%s: %s", qPrintable(top->windowTitle()), qPrintable(fields.join(QStringLiteral(", "))));
     for (QTableView *v : top->findChildren<QTableView *>()) {

@@ -2,6 +2,7 @@
 
 #include "core/app/apppaths.h"
 #include "core/app/appstate.h"
+#include "core/app/syssettings.h"
 #include "core/data/tdm.h"
 #include "testdb.h"
 #include "ui/app/modules.h"
@@ -128,6 +129,11 @@ ShopDay::ShopDay(Engine engine) : m_engine(engine)
         m_scratch = std::make_unique<TestDb::Scratch>(engine, Tdm::ConnectionName,
                                                       TestDb::Content::DemoShop);
         appState().DBType = Edition::Network;
+        // The network edition's settings name the test's server and database, as an
+        // installation's would (the backup reaches the server with them).
+        SysSettings::writeServerConfig(appState().sysSetPath(), TestDb::pgServer());
+        m_oldAccountSet = appState().AccountSetName;
+        appState().AccountSetName = m_scratch->databaseName();
     }
     Modules::installEditors();
     m_main = std::make_unique<TfrmMain>();
@@ -164,6 +170,7 @@ ShopDay::~ShopDay()
     if (m_scratch) {
         m_scratch.reset();
         appState().DBType = Edition::Single;
+        appState().AccountSetName = m_oldAccountSet;
     }
     m_demo.reset();
 }

@@ -44,5 +44,6 @@ private:
     ShopLedger m_ledger;
     QTemporaryDir m_files;
     Engine m_engine;
+    QString m_oldAccountSet;
     bool m_ok = false;
 };
