@@ -89,6 +89,8 @@ struct Verb
 
 void menu(DayDriver &d, const QString &arg)
 {
+    if (!d.mainWindow())
+        return d.fail(QStringLiteral("the main window is not open"));
     QAction *item = d.mainWindow()->menuAction(arg);
     if (!item)
         return d.fail(QStringLiteral("no menu item ") + arg);
@@ -103,6 +105,19 @@ void menu(DayDriver &d, const QString &arg)
     QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(item).center());
     if (m->isVisible())
         m->close();
+}
+
+// "greyed? mmPos": the main menu's item, or a button of the window on top, is there to see
+// at most: it cannot be chosen.
+void greyed(DayDriver &d, const QString &arg)
+{
+    if (QAction *item = d.mainWindow() ? d.mainWindow()->menuAction(arg) : nullptr) {
+        if (item->isEnabled())
+            d.fail(QStringLiteral("the menu item can be chosen: ") + arg);
+        return;
+    }
+    if (QWidget *w = findIn(DayDriver::topWindow(), arg); w && w->isEnabled())
+        d.fail(QStringLiteral("it can be clicked: ") + arg);
 }
 
 void key(DayDriver &d, const QString &arg)
@@ -252,6 +267,8 @@ void expectWindow(DayDriver &d, const QString &arg)
 
 void expectPage(DayDriver &d, const QString &arg)
 {
+    if (!d.mainWindow())
+        return d.fail(QStringLiteral("the main window is not open"));
     QTabBar *tabs = d.mainWindow()->mainPage();
     const QString title = tabs->currentIndex() < 0 ? QString() : tabs->tabText(tabs->currentIndex());
     if (!title.contains(arg))
@@ -326,6 +343,7 @@ const Verb Verbs[] = {
     {"sql", "prints the rows of a query (for writing a day)", sql},
     {"show", "prints the window on top (for writing a day)", show},
     {"menu", "the main menu's item of this name, clicked", menu},
+    {"greyed?", "the menu item or button of this name must be greyed or hidden", greyed},
     {"key", "a key or shortcut (Tab, Return, Esc, F10, Alt+S, Ctrl+A), to the focus", key},
     {"type", "text typed into the focus", type},
     {"scan", "a barcode typed at scanner speed and Enter", scan},
@@ -528,13 +546,15 @@ void DayDriver::activateAsWindowManager()
         return;
     if (!next) {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->isWindow() && !qobject_cast<QMenu *>(w) && w != m_main &&
+            if (w->isVisible() && w->isWindow() && !qobject_cast<QMenu *>(w) && w != static_cast<QWidget *>(m_main) &&
                 !w->inherits("QTipLabel"))
                 next = w;
         }
     }
     if (!next)
         next = m_main;
+    if (!next)
+        return;
     next->activateWindow();
     QApplication::setActiveWindow(next);
 }

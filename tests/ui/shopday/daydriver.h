@@ -49,6 +49,8 @@ public:
     // What steps and facts read: the window on top (a modal window, else the active one).
     static QWidget *topWindow();
     TfrmMain *mainWindow() const { return m_main; }
+    // The program was started again: steps go to its new main window.
+    void setMainWindow(TfrmMain *main) { m_main = main; }
     // Fails the running step with `why` (the step verbs call it).
     void fail(const QString &why);
 

@@ -6,6 +6,7 @@
 #include "core/data/tdm.h"
 #include "testdb.h"
 #include "ui/app/modules.h"
+#include "ui/app/tfrmlogin.h"
 #include "ui/app/tfrmmain.h"
 #include "ui/app/tfrmmodulewindow.h"
 #include "ui/common/progresswindow.h"
@@ -153,6 +154,10 @@ ShopDay::ShopDay(Engine engine) : m_engine(engine)
             d.setVariable(tag, m_ledger.code(tag));
         return why;
     };
+    DayDriver::addVerb(QStringLiteral("restart"), [this](DayDriver &d, const QString &) { restart(d); });
+    DayDriver::addVerb(QStringLiteral("operator"), [](DayDriver &d, const QString &arg) {
+        addOperator(d, arg);
+    });
     DayDriver::addVerb(QStringLiteral("report?"), [this](DayDriver &d, const QString &name) {
         checkReport(d, m_ledger, name);
     });
@@ -173,6 +178,59 @@ ShopDay::~ShopDay()
         appState().AccountSetName = m_oldAccountSet;
     }
     m_demo.reset();
+}
+
+void ShopDay::restart(DayDriver &d)
+{
+    // The program ends (its main window goes without the exit question: it is not what this
+    // step is about) and starts again at the login window, which the next steps fill in.
+    m_main->closeAllPages();
+    m_main.reset();
+    d.setMainWindow(nullptr);
+    appState().CurUserCode.clear();
+    appState().CurUserName.clear();
+    TfrmLogin login;
+    login.exec();
+    if (!login.CanLogin())
+        return d.fail(QStringLiteral("nobody logged in"));
+    m_main = std::make_unique<TfrmMain>();
+    m_main->show();
+    QApplication::setActiveWindow(m_main.get());
+    d.setMainWindow(m_main.get());
+}
+
+void ShopDay::addOperator(DayDriver &d, const QString &arg)
+{
+    // "operator clerk 店员 without mmCKJH/btnSh mmPos": an operator the administrator set up
+    // with every right but the ones named (module/control, or a menu item alone). Set up as
+    // the user manager stores it; the day is about what the operator can then do.
+    const QStringList w = arg.simplified().split(QLatin1Char(' '));
+    if (w.size() < 2)
+        return d.fail(QStringLiteral("operator CODE NAME [without MODULE/CONTROL ...]"));
+    const QSqlDatabase db = dm().ADOCon();
+    try {
+        Db::exec(db, QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UseState) VALUES (?, ?, 1)"),
+                 {w.at(0), w.at(1)});
+        Db::exec(db, QStringLiteral("INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName,"
+                                    " ModuleChName, IfForm, CanPop) SELECT ?, MainKey, UpKey,"
+                                    " ModuleEnName, ModuleChName, IfForm, 1 FROM ZlFunModule"),
+                 {w.at(0)});
+        for (const QString &refused : w.mid(3)) {
+            const QString module = refused.section(QLatin1Char('/'), 0, 0);
+            const QString control = refused.section(QLatin1Char('/'), 1, 1);
+            if (control.isEmpty())
+                Db::exec(db, QStringLiteral("UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = ?"
+                                            " AND LOWER(ModuleEnName) = LOWER(?)"),
+                         {w.at(0), module});
+            else
+                Db::exec(db, QStringLiteral("UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = ?"
+                                            " AND ModuleEnName = ? AND UpKey IN (SELECT MainKey FROM"
+                                            " ZlFunModule WHERE LOWER(ModuleEnName) = LOWER(?))"),
+                         {w.at(0), control, module});
+        }
+    } catch (const DbError &e) {
+        d.fail(e.text());
+    }
 }
 
 bool ShopDay::run(const QList<DayStep> &steps)

@@ -37,6 +37,9 @@ public:
     static QStringList invariants(const QSqlDatabase &db);
 
 private:
+    void restart(DayDriver &d);
+    static void addOperator(DayDriver &d, const QString &arg);
+
     std::unique_ptr<DemoShop> m_demo;
     std::unique_ptr<TestDb::Scratch> m_scratch;
     std::unique_ptr<TfrmMain> m_main;

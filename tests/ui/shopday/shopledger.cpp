@@ -242,8 +242,10 @@ QString ShopLedger::apply(const QString &fact, const std::function<QString()> &c
         b.code = b.kind == QLatin1String("POS") ? unboundTicket() : codeOnScreen();
         if (b.code.isEmpty())
             return QStringLiteral("no bill code on the screen for ") + tag;
+        // (A deleted bill's code may be drawn again: goods bills count on from the last
+        // stored code.)
         for (const Bill &other : std::as_const(m_bills)) {
-            if (other.code == b.code && other.kind == b.kind)
+            if (other.code == b.code && other.kind == b.kind && !other.deleted)
                 return QStringLiteral("the code %1 is already the bill of another tag").arg(b.code);
         }
     }
