@@ -124,7 +124,8 @@ QString ShopLedger::fenText(qint64 fen)
 qint64 ShopLedger::Bill::totalFen() const
 {
     if (kind == QLatin1String("JHFK") || kind == QLatin1String("SXSK") ||
-        kind == QLatin1String("SRDJ") || kind == QLatin1String("ZCDJ")) {
+        kind == QLatin1String("SRDJ") || kind == QLatin1String("ZCDJ") ||
+        kind == QLatin1String("YS") || kind == QLatin1String("YF")) {
         qint64 t = 0;
         for (const Settle &s : settles)
             t += s.fen;
@@ -210,12 +211,23 @@ QString ShopLedger::apply(const QString &fact, const std::function<QString()> &c
     }
 
     Bill b = m_bills.value(tag);
+    const QString before = b.kind;
     const QHash<QString, QString> o = options(head.mid(2));
     if (verb == QLatin1String("bill") || verb == QLatin1String("settle") ||
         verb == QLatin1String("fee")) {
         b.kind = head.value(2);
         if (verb == QLatin1String("bill") && !rule(b.kind))
             return QStringLiteral("no goods kind ") + b.kind;
+    } else if (verb == QLatin1String("opening")) {
+        // An opening balance: YS owed to us, YF owed by us; it counts from the day it is kept.
+        b.kind = head.value(2);
+        if (b.kind != QLatin1String("YS") && b.kind != QLatin1String("YF"))
+            return QStringLiteral("an opening balance is YS or YF");
+        qint64 fen = 0;
+        if (!parseFen(body, &fen))
+            return QStringLiteral("an opening balance says its amount");
+        b.settles = {Settle{{}, QStringLiteral("opening"), fen}};
+        b.confirmed = true;
     } else if (verb == QLatin1String("till")) {
         b.kind = QStringLiteral("POS");
         // "held" (F1) keeps the ticket unpaid; otherwise it says what was taken.
@@ -226,12 +238,15 @@ QString ShopLedger::apply(const QString &fact, const std::function<QString()> &c
     } else {
         return QStringLiteral("no such fact");
     }
+    if (!before.isEmpty() && before != b.kind)
+        return QStringLiteral("%1 already names a bill of another kind (%2)").arg(tag, before);
     const QString wh = o.value(QStringLiteral("wh"));
     b.wh = wh.section(QLatin1Char('>'), 0, 0).toInt();
     b.wh2 = wh.section(QLatin1Char('>'), 1, 1).toInt();
     b.partner = o.value(QStringLiteral("to"));
     b.bank = o.value(QStringLiteral("bank")).toInt();
-    const QString why = verb == QLatin1String("bill") || verb == QLatin1String("till")
+    const QString why = verb == QLatin1String("opening") ? QString()
+                        : verb == QLatin1String("bill") || verb == QLatin1String("till")
                             ? parseLines(body, &b)
                             : parseSettles(body, &b);
     if (!why.isEmpty())
@@ -344,7 +359,7 @@ QMap<QString, qint64> ShopLedger::receivables() const
         const Bill &b = *it;
         if (b.deleted || !b.confirmed)
             continue;
-        if (b.kind == QLatin1String("SXCH"))
+        if (b.kind == QLatin1String("SXCH") || b.kind == QLatin1String("YS"))
             out[b.partner] += b.totalFen() - settledFen(it.key());
         else if (b.kind == QLatin1String("SXTH"))
             out[b.partner] -= b.totalFen() - settledFen(it.key());
@@ -361,7 +376,7 @@ QMap<QString, qint64> ShopLedger::payables() const
         const Bill &b = *it;
         if (b.deleted || !b.confirmed)
             continue;
-        if (b.kind == QLatin1String("CKJH"))
+        if (b.kind == QLatin1String("CKJH") || b.kind == QLatin1String("YF"))
             out[b.partner] += b.totalFen() - settledFen(it.key());
         else if (b.kind == QLatin1String("CKTH"))
             out[b.partner] -= b.totalFen() - settledFen(it.key());
@@ -396,6 +411,7 @@ QStringList ShopLedger::compareStored(const QSqlDatabase &db) const
     for (const char *k : {"JHFK", "SXSK", "SRDJ", "ZCDJ"})
         problems += compareMoney(db, QString::fromLatin1(k));
     problems += compareTill(db);
+    problems += compareOpenings(db);
     problems += compareStock(db);
     problems += compareBanks(db);
     return problems;
@@ -588,6 +604,37 @@ QStringList ShopLedger::compareTill(const QSqlDatabase &db) const
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
         if (!expected.contains(it.key()))
             problems << QStringLiteral("SXPOS %1 is stored but the day made no such sale").arg(it.key());
+    }
+    return problems;
+}
+
+QStringList ShopLedger::compareOpenings(const QSqlDatabase &db) const
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT BillCode, UnitCode, BillMoney, GetedMoney FROM ZlInitMoney")))
+        return {QStringLiteral("ZlInitMoney: ") + q.lastError().text()};
+    QHash<QString, QString> stored;
+    while (q.next())
+        stored.insert(q.value(0).toString().trimmed(),
+                      QStringLiteral("%1 %2 settled %3")
+                          .arg(q.value(1).toString().trimmed(), fenText(fenOf(q.value(2))),
+                               fenText(fenOf(q.value(3)))));
+    QStringList problems;
+    QSet<QString> expected;
+    for (auto it = m_bills.cbegin(); it != m_bills.cend(); ++it) {
+        const Bill &b = *it;
+        if ((b.kind != QLatin1String("YS") && b.kind != QLatin1String("YF")) || b.deleted)
+            continue;
+        expected.insert(b.code);
+        const QString want = QStringLiteral("%1 %2 settled %3")
+                                 .arg(b.partner, fenText(b.totalFen()), fenText(settledFen(it.key())));
+        if (stored.value(b.code) != want)
+            problems << QStringLiteral("opening balance %1 (%2): stored %3, ledger %4")
+                            .arg(b.code, it.key(), stored.value(b.code, QStringLiteral("nothing")), want);
+    }
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (!expected.contains(it.key()))
+            problems << QStringLiteral("opening balance %1 is stored but the day kept no such").arg(it.key());
     }
     return problems;
 }

@@ -7,6 +7,7 @@
 // Facts (one per "=" line of a day, right under the step that caused it):
 //   bill T KIND wh=1[>2] [to=CODE] : BARCODE QTY PRICE; ...   a goods bill as stored after a save
 //   confirm T | unconfirm T | delete T
+//   opening T YS|YF to=CODE : AMOUNT                            an opening receivable or payable
 //   snapshot NAME | restore NAME                               a backup taken, and restored
 //   settle T KIND bank=1 to=CODE : BILLTAG AMOUNT; ...        a receipt or payment
 //   fee T KIND bank=1 : NAME AMOUNT; ...                       income or expense
@@ -108,6 +109,7 @@ private:
     QStringList compareMoney(const QSqlDatabase &db, const QString &kind) const;
     QStringList compareStock(const QSqlDatabase &db) const;
     QStringList compareTill(const QSqlDatabase &db) const;
+    QStringList compareOpenings(const QSqlDatabase &db) const;
     QString unboundTicket() const;
     QStringList compareBanks(const QSqlDatabase &db) const;
 
