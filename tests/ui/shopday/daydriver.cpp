@@ -246,6 +246,9 @@ void ok(DayDriver &d, const QString &arg)
         return d.fail(QStringLiteral("no message on the screen; expected: ") + arg);
     if (!box->text().contains(arg))
         return d.fail(QStringLiteral("the message says \"%1\", expected \"%2\"").arg(box->text(), arg));
+    // A question is answered, not waved away with Enter.
+    if (box->buttons().size() > 1)
+        return d.fail(QStringLiteral("a question, not a message: ") + box->text());
     QTest::keyClick(box, Qt::Key_Return);
 }
 
