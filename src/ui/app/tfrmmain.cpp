@@ -142,6 +142,7 @@ void TfrmMain::runCommand(const QString &component)
 TfrmModuleWindow *TfrmMain::ShowMPIForm(const QString &key, const PageFactory &factory)
 {
     TfrmModuleWindow *w = m_pages.value(key);
+    const bool again = w != nullptr;
     if (!w) {
         w = factory();
         w->setProperty("pageKey", key);
@@ -158,6 +159,8 @@ TfrmModuleWindow *TfrmMain::ShowMPIForm(const QString &key, const PageFactory &f
             break;
         }
     }
+    if (again)
+        w->chosenAgain();
     return w;
 }
 

@@ -9,6 +9,10 @@ class TfrmModuleWindow : public QWidget
 public:
     explicit TfrmModuleWindow(QWidget *parent = nullptr);
 
+    // The window's menu command was chosen again while its page was open: the page comes to
+    // the front, and a window that shows figures reads them anew.
+    virtual void chosenAgain() {}
+
 signals:
     // Sent once the window has agreed to close; the main window then removes its tab.
     void closed(TfrmModuleWindow *self);

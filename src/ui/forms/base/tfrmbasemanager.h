@@ -40,6 +40,10 @@ public:
     void ExportToExcel();
     virtual void ToExcel(DataGrid *grid, const QString &sheetName);
 
+    // Chosen again from the menu: the list or report is read anew, as 刷新 would (a report
+    // brought to the front showed the figures of when it was first opened).
+    void chosenAgain() override { runCommand(QStringLiteral("btnRefresh")); }
+
 protected:
     // Builds the toolbar, the popup menu and the shortcuts; `ops` gives each button's action.
     void buildCommands(std::span<const ListCommand> commands,
