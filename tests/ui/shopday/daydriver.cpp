@@ -169,6 +169,16 @@ void scan(DayDriver &, const QString &arg)
                     Qt::Key_Return);
 }
 
+// "burst A B C": several barcodes back to back, nothing else happening between them, as a
+// scanner emptying its buffer.
+void burst(DayDriver &, const QString &arg)
+{
+    for (const QString &code : arg.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        typeText(code);
+        QTest::keyClick(focusOrTop(), Qt::Key_Return);
+    }
+}
+
 void click(DayDriver &d, const QString &arg)
 {
     QWidget *w = findIn(DayDriver::topWindow(), arg);
@@ -350,6 +360,7 @@ const Verb Verbs[] = {
     {"key", "a key or shortcut (Tab, Return, Esc, F10, Alt+S, Ctrl+A), to the focus", key},
     {"type", "text typed into the focus", type},
     {"scan", "a barcode typed at scanner speed and Enter", scan},
+    {"burst", "barcodes scanned back to back, each with Enter", burst},
     {"click", "a button or field of the window on top, by name or caption, clicked", click},
     {"cell", "a grid cell by line number and column title, clicked", cell},
     {"row", "the grid's line that shows this text, clicked", row},
