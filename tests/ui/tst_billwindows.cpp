@@ -151,9 +151,14 @@ void TstBillWindows::saveAndConfirm()
     QCOMPARE(p.lastText(), QStringLiteral("单据未保存，不能执行审核过程。"));
     w.btnSaveClick();
     QCOMPARE(p.lastText(), QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
-    QVERIFY(!w.btnSave()->isEnabled());
     QVERIFY(w.btnAdd()->isEnabled());
     const QString code = w.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text();
+    // A change after the save is saved into the same bill: 审核 asks for that save first.
+    QVERIFY(w.btnSave()->isEnabled());
+    w.setCell(0, C::ColQty, QStringLiteral("12"));
+    w.btnShClick();
+    QCOMPARE(p.lastText(), QStringLiteral("单据已修改，请先保存后再审核。"));
+    w.setCell(0, C::ColQty, QStringLiteral("10"));
     const std::optional<BillStore::Bill> stored = BillStore::load(dm().ADOCon(), BillKind::CKJH, code);
     QVERIFY(stored);
     QCOMPARE(stored->header.unitName, QStringLiteral("广州锦绣服饰厂"));
@@ -163,6 +168,7 @@ void TstBillWindows::saveAndConfirm()
     w.btnShClick();
     QCOMPARE(p.lastText(), QStringLiteral("单据审核入账成功"));
     QVERIFY(!w.btnSh()->isEnabled());
+    QVERIFY(!w.btnSave()->isEnabled());
     QCOMPARE(stockCount("B2410", "黑色", "L"), Money::fromInt(10));
     // A new bill in the same window.
     w.btnAddClick();

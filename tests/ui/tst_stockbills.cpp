@@ -150,10 +150,11 @@ void TstStockBills::stockInChecksSaveAndConfirm()
     w.btnShClick();
     QCOMPARE(p.lastText(), QStringLiteral("单据未保存，不能执行审核过程。"));
     QCOMPARE(saveMessage(p, w), Saved);
-    QVERIFY(!w.btnSave()->isEnabled());
     QVERIFY(w.btnAdd()->isEnabled());
-    // Saved once: the same bill is not stored again.
-    QCOMPARE(saveMessage(p, w), QStringLiteral("本单据已经保存，请新增另一张单据。"));
+    // Saved once: saving again changes that bill, it does not store a second one.
+    QVERIFY(w.btnSave()->isEnabled());
+    QCOMPARE(saveMessage(p, w), Saved);
+    QCOMPARE(Db::scalar(dm().ADOCon(), QStringLiteral("SELECT COUNT(*) FROM SPRK")).toInt(), 1);
 
     const std::optional<BillStore::Bill> b = BillStore::load(dm().ADOCon(), BillKind::SPRK, codeOf(w));
     QVERIFY(b);

@@ -389,7 +389,7 @@ bool TfrmBillBase::CheckInput()
     }
     if (!checkHeader())
         return false;
-    if (m_opt == TOpType::otAdd) {
+    if (m_opt == TOpType::otAdd && !m_saved) {
         try {
             if (dm().HaveValue(QLatin1String(BillKinds::info(m_kind).header), QStringLiteral("BillCode"),
                                edtCode()->text())) {
@@ -443,12 +443,14 @@ void TfrmBillBase::btnSaveClick()
     }
     if (!allowed("btnSave") || !CheckInput())
         return;
-    const bool ok = m_opt == TOpType::otAdd ? SaveNew() : SaveChange();
+    // Once stored, the window holds that bill: edits made after the save are saved as its
+    // change (they were kept on screen only, and the save key did nothing).
+    const bool stored = m_opt != TOpType::otAdd || m_saved;
+    const bool ok = stored ? SaveChange() : SaveNew();
     if (!ok) {
         ShowError(QStringLiteral("保存失败"));
         return;
     }
-    btnSave()->setEnabled(false);
     if (m_opt == TOpType::otAdd)
         btnAdd()->setEnabled(true);
     m_saved = true;
