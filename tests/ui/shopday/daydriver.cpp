@@ -501,11 +501,18 @@ void DayDriver::unwind()
     // After a failure every window the day opened closes, innermost first, so the steps
     // still running return and the day ends.
     if (QWidget *m = QApplication::activeModalWidget()) {
-        if (auto *box = qobject_cast<QMessageBox *>(m))
-            box->reject();
-        else
-            m->close();
+        // Before the close: closing a window may ask a question (unsaved edits) in a loop of
+        // its own, and the next round must come to answer it.
         m_timer.start(0);
+        if (auto *box = qobject_cast<QMessageBox *>(m)) {
+            // "No" where there is one: "save the edits?" answered Cancel would keep the
+            // window open and ask again at every close.
+            if (QAbstractButton *no = box->button(QMessageBox::No))
+                no->click();
+            else
+                box->reject();
+        } else
+            m->close();
         return;
     }
     if (m_modalAtStart.isEmpty() && m_loop)
