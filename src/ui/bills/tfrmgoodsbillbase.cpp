@@ -175,6 +175,12 @@ bool TfrmGoodsBillBase::eventFilter(QObject *watched, QEvent *event)
             m_edtSn->setFocus();
             return true;
         }
+        // Alt with a letter is a button's shortcut (保存, 审核, 新增), never a character of a
+        // barcode: where that button is greyed the letter would be typed here, in front of
+        // the next scan, and that scan would not be found.
+        if ((key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier)
+            && !key->text().isEmpty())
+            return true;
     }
     return TfrmBillBase::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 #include "randomday.h"
 #include "testdb.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -49,6 +50,8 @@ private slots:
     }
     void initTestCase() { RandomDay::addVerbs(); }
     void sameSeedSameDay();
+    void writtenCase_data();
+    void writtenCase();
     void randomDay_data();
     void randomDay();
 };
@@ -63,6 +66,29 @@ void TstRandomDays::sameSeedSameDay()
     const QStringList verbs = DayDriver::verbs();
     for (const DayStep &s : RandomDay::flatten(RandomDay::generate(42, 120)))
         QVERIFY2(s.isFact() || verbs.contains(s.verb), qPrintable(s.text()));
+}
+
+void TstRandomDays::writtenCase_data()
+{
+    // The shrunk days of faults the random days found, kept as written cases.
+    QTest::addColumn<QString>("file");
+    const QDir days(QStringLiteral(MIRELO_DAYS_DIR));
+    for (const QString &f : days.entryList({QStringLiteral("*.day")}, QDir::Files, QDir::Name)) {
+        if (f != QLatin1String("written.day") && f != QLatin1String("explore.day"))
+            QTest::newRow(qPrintable(f)) << days.filePath(f);
+    }
+}
+
+void TstRandomDays::writtenCase()
+{
+    QFETCH_GLOBAL(int, engine);
+    QFETCH(QString, file);
+    ShopDay day{Engine(engine)};
+    QVERIFY(day.ok());
+    const QString script = DayScript::read(file);
+    QVERIFY(!script.isEmpty());
+    if (!day.runScript(script))
+        QFAIL(qPrintable(day.failure()));
 }
 
 void TstRandomDays::randomDay_data()
