@@ -404,6 +404,15 @@ QStringList actionKinds()
 
 namespace {
 
+// A message or question takes the focus: a grid cell's editor open before it is closed.
+void afterBoxes(Model &m, const Out &o)
+{
+    for (const DayStep &s : o.steps) {
+        if (s.verb == QLatin1String("ok") || s.verb == QLatin1String("answer"))
+            m.editorOpen = false;
+    }
+}
+
 const ActionKind *kindNamed(const QString &name)
 {
     for (const ActionKind &k : ActionKinds) {
@@ -443,6 +452,7 @@ QList<Action> generate(quint32 seed, int steps)
             m.rng.seed(a.seed);
             Out o;
             k.make(m, o);
+            afterBoxes(m, o);
             a.steps = o.steps;
             for (const DayStep &s : o.steps)
                 count += s.isFact() ? 0 : 1;
@@ -469,6 +479,7 @@ QList<Action> remake(const QList<Action> &actions)
         m.rng.seed(a.seed);
         Out o;
         k->make(m, o);
+        afterBoxes(m, o);
         out << Action{a.kind, a.seed, o.steps};
     }
     return out;

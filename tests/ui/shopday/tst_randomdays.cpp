@@ -121,12 +121,14 @@ void TstRandomDays::randomDay()
         return;
     const QString shape = RandomDay::failureShape(failure, RandomDay::flatten(day), at);
     const RandomDay::Shrunk shrunk = RandomDay::shrink(day, shape, run);
-    qInfo("seed %u fails: %s", seed, qPrintable(failure));
-    qInfo("shrunk in %d runs to %lld actions, failing with: %s", shrunk.runs,
-          qint64(shrunk.actions.size()), qPrintable(shrunk.failure.isEmpty() ? failure : shrunk.failure));
-    qInfo("%s", qPrintable(QStringLiteral("# seed %1, shrunk\n").arg(seed) +
-                           DayScript::format(RandomDay::flatten(shrunk.actions))));
-    QFAIL(qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(failure)));
+    const QString shrunkDay = DayScript::format(RandomDay::flatten(shrunk.actions));
+    QFAIL(qPrintable(QStringLiteral("seed %1: %2\n  shrunk in %3 runs to %4 actions, failing with: %5\n"
+                                    "# seed %1, shrunk\n%6")
+                         .arg(seed)
+                         .arg(failure)
+                         .arg(shrunk.runs)
+                         .arg(shrunk.actions.size())
+                         .arg(shrunk.failure.isEmpty() ? failure : shrunk.failure, shrunkDay)));
 }
 
 QTEST_MAIN(TstRandomDays)
