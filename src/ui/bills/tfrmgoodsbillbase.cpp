@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 TfrmGoodsBillBase::TfrmGoodsBillBase(BillKind kind, QWidget *parent) : TfrmBillBase(kind, parent) {}
 
@@ -167,6 +168,12 @@ QWidget *TfrmGoodsBillBase::afterEmployee() const
 
 bool TfrmGoodsBillBase::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && m_edtSn && watched == m_edtSn) {
+        // The last scan stays in the box, selected, so the next scan replaces it; a click
+        // into the box would put the cursor after it and the next scan would be appended.
+        // Selected once the click is handled.
+        QTimer::singleShot(0, m_edtSn, [edit = m_edtSn] { edit->selectAll(); });
+    }
     if (event->type() == QEvent::KeyPress && m_edtSn && watched == m_edtSn) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
