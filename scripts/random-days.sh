@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 minutes=${1:-10}
 seed=${2:-1000}
 cmake --build build -j "$(nproc)" --target ui_tst_randomdays >/dev/null || exit 1
-test=build/tests/ui/shopday/ui_tst_randomdays
+# A copy, so a rebuild while the seeds run does not pull the program from under them.
+work=$(mktemp -d /tmp/random-days.XXXXXX)
+cp build/tests/ui/shopday/ui_tst_randomdays "$work/"
+test=$work/ui_tst_randomdays
 export QT_QPA_PLATFORM=offscreen
 # A shrink runs the day again and again: room for it, but no seed may hang the run.
 export QTEST_FUNCTION_TIMEOUT=${QTEST_FUNCTION_TIMEOUT:-900000}
@@ -22,7 +25,14 @@ failed=()
 ran=0
 while [ "$(date +%s)" -lt "$end" ]; do
     out=$(MIRELO_DAY_SEEDS=$seed "$test" randomDay -maxwarnings 0 2>&1)
-    if [ $? -ne 0 ]; then
+    rc=$?
+    if ! printf '%s\n' "$out" | grep -q '^Totals:'; then
+        echo "---- seed $seed: the test program did not finish (exit $rc)"
+        printf '%s\n' "$out" | tail -n 20
+        failed+=("$seed")
+        break
+    fi
+    if [ $rc -ne 0 ]; then
         failed+=("$seed")
         echo "---- seed $seed fails"
         printf '%s\n' "$out" | sed -n '/^FAIL!/,/Loc:/p'
@@ -30,5 +40,6 @@ while [ "$(date +%s)" -lt "$end" ]; do
     ran=$((ran + 1))
     seed=$((seed + 1))
 done
+rm -rf "$work"
 echo "random days: $ran seeds run, ${#failed[@]} failing${failed:+: ${failed[*]}}"
 [ ${#failed[@]} -eq 0 ]

@@ -2,6 +2,13 @@
 
 #include "daydriver.h"
 
+#include "core/bills/billconfirm.h"
+#include "core/bills/billlines.h"
+#include "core/bills/billstore.h"
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "core/masterdata/partners.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -74,6 +81,8 @@ struct Model
     bool editorOpen = false; // a grid cell's editor has the focus: Esc closes only it
     QString tag;
     int nextTag = 1;
+    bool secondWorkstation = false; // another workstation works on the same database
+    int nextElsewhere = 1;
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     bool chance(int percent) { return pick(100) < percent; }
@@ -365,6 +374,36 @@ void wrongKey(Model &m, Out &o)
     o.step("key", QLatin1String(keys[m.pick(int(std::size(keys)))]));
 }
 
+// Another workstation stores a bill and confirms it, between two steps of this one.
+bool elsewhereFits(const Model &m) { return m.secondWorkstation; }
+void elsewhere(Model &m, Out &o)
+{
+    const Kind &k = Kinds[m.pick(int(std::size(Kinds)))];
+    int partners = 0;
+    while (partners < 3 && k.partners[partners])
+        ++partners;
+    QStringList lines;
+    QStringList seen;
+    const int n = 1 + m.pick(3);
+    for (int i = 0; i < n; ++i) {
+        int price = 0;
+        const QString code = barcodeOf(m, &price, k.purchasePrice);
+        if (seen.contains(code))
+            continue;
+        seen << code;
+        lines << QStringLiteral("%1 %2 %3").arg(code).arg(1 + m.pick(5)).arg(price);
+    }
+    const QString bill = QStringLiteral("%1 wh=%2 to=%3 : %4")
+                             .arg(QLatin1String(k.kind))
+                             .arg(1 + m.pick(2))
+                             .arg(QLatin1String(k.partners[m.pick(partners)]), lines.join(QStringLiteral("; ")));
+    const QString tag = QStringLiteral("W%1").arg(m.nextElsewhere++);
+    o.step("elsewhere", bill);
+    const qsizetype colon = bill.indexOf(QStringLiteral(" : "));
+    o.fact(QStringLiteral("bill %1 %2 code=$ELSEWHERE%3").arg(tag, bill.left(colon), bill.mid(colon)));
+    o.fact(QStringLiteral("confirm ") + tag);
+}
+
 struct ActionKind
 {
     const char *name;
@@ -390,6 +429,7 @@ const ActionKind ActionKinds[] = {
     {"新增 before saving", 1, unsaved, addRefused},
     {"Esc", 4, inBill, escape},
     {"a wrong key", 2, inBill, wrongKey},
+    {"another workstation's bill", 3, elsewhereFits, elsewhere},
 };
 
 } // namespace
@@ -432,12 +472,13 @@ Action opening()
 
 } // namespace
 
-QList<Action> generate(quint32 seed, int steps)
+QList<Action> generate(quint32 seed, int steps, bool secondWorkstation)
 {
     // The day's choice of actions from the seed; each action's own choices (which goods, how
     // many) from a seed of its own, so a shrunk day makes the same choices.
     std::mt19937 rng(seed);
     Model m;
+    m.secondWorkstation = secondWorkstation;
     QList<Action> day{opening()};
     int count = 2;
     while (count < steps) {
@@ -466,6 +507,7 @@ QList<Action> generate(quint32 seed, int steps)
 QList<Action> remake(const QList<Action> &actions)
 {
     Model m;
+    m.secondWorkstation = true; // its actions are in the list only where it worked
     QList<Action> out;
     for (const Action &a : actions) {
         const ActionKind *k = kindNamed(a.kind);
@@ -498,8 +540,74 @@ QList<DayStep> closingSteps()
     return {DayStep{QStringLiteral("leave"), QString(), 0}};
 }
 
+namespace {
+
+// "elsewhere KIND wh=W to=PARTNER : BARCODE QTY PRICE; ...": another workstation, on a
+// connection of its own to the shop's database, stores the bill through the core and
+// confirms it; its code is left in $ELSEWHERE for the facts.
+void workElsewhere(DayDriver &d, const QString &arg)
+{
+    static const std::pair<const char *, BillKind> kinds[] = {{"CKJH", BillKind::CKJH},
+                                                              {"CKTH", BillKind::CKTH},
+                                                              {"SXCH", BillKind::SXCH},
+                                                              {"SXTH", BillKind::SXTH}};
+    const qsizetype colon = arg.indexOf(QStringLiteral(" : "));
+    const QStringList head = arg.left(colon).simplified().split(QLatin1Char(' '));
+    std::optional<BillKind> kind;
+    for (const auto &[name, k] : kinds) {
+        if (head.value(0) == QLatin1String(name))
+            kind = k;
+    }
+    if (colon < 0 || !kind || head.size() < 3)
+        return d.fail(QStringLiteral("elsewhere: KIND wh=W to=PARTNER : lines"));
+    const QString connection = QStringLiteral("elsewhere");
+    try {
+        const QSqlDatabase db = Db::open(connection, Db::specOf(dm().ADOCon()));
+        BillStore::Header h;
+        h.date = QDate::currentDate();
+        h.man = QStringLiteral("王建国");
+        h.manCode = QStringLiteral("Y002");
+        h.ckId = head.value(1).section(QLatin1Char('='), 1).toInt();
+        h.unitCode = head.value(2).section(QLatin1Char('='), 1);
+        if (const std::optional<Partners::Partner> p = Partners::load(db, h.unitCode))
+            h.unitName = p->name;
+        QList<BillStore::Line> lines;
+        for (const QString &part : arg.mid(colon + 3).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringList w = part.simplified().split(QLatin1Char(' '));
+            const std::optional<BillLines::GoodsHit> hit = BillLines::byBarcode(db, w.value(0));
+            if (!hit || w.size() != 3)
+                return d.fail(QStringLiteral("elsewhere: no goods ") + part);
+            BillStore::Line l;
+            l.sh = int(lines.size()) + 1;
+            l.spCode = hit->spCode;
+            l.spName = hit->spName;
+            l.color = hit->color;
+            l.size = hit->size;
+            l.kg = hit->kg;
+            l.dw = hit->dw;
+            l.qty = Money::fromInt(w.value(1).toInt());
+            l.price = Money::fromInt(w.value(2).toInt());
+            l.jk = Money::fromInt(1);
+            l.jkPrice = l.price;
+            l.money = Money::fromInt(w.value(1).toLongLong() * w.value(2).toLongLong());
+            lines << l;
+        }
+        const QString code = BillStore::saveNew(db, *kind, h, lines, QStringLiteral("王建国"));
+        const BillConfirm::Result r = BillConfirm::confirm(db, *kind, code, QStringLiteral("王建国"));
+        d.setVariable(QStringLiteral("ELSEWHERE"), code);
+        if (r.status != BillConfirm::Status::Ok)
+            d.fail(QStringLiteral("elsewhere: the bill %1 was not confirmed: %2").arg(code, r.error));
+    } catch (const DbError &e) {
+        d.fail(QStringLiteral("elsewhere: ") + e.text());
+    }
+    Db::close(connection);
+}
+
+} // namespace
+
 void addVerbs()
 {
+    DayDriver::addVerb(QStringLiteral("elsewhere"), workElsewhere);
     // "leave": the bill window in front is left with Esc; a question about its edits is
     // answered 否 from inside the question's own loop.
     DayDriver::addVerb(QStringLiteral("leave"), [](DayDriver &, const QString &) {

@@ -28,7 +28,9 @@ struct Action
 };
 
 // About `steps` user steps (facts not counted) from `seed`; the same seed gives the same day.
-QList<Action> generate(quint32 seed, int steps);
+// With `secondWorkstation`, another workstation stores and confirms bills between the steps
+// (the driver verb "elsewhere", on a connection of its own).
+QList<Action> generate(quint32 seed, int steps, bool secondWorkstation = false);
 QList<DayStep> flatten(const QList<Action> &actions);
 // The actions made again in order from their kinds and seeds, their steps and facts fitting
 // what is left before them; an action that no longer fits (a save with no bill open) drops.
@@ -38,7 +40,7 @@ QStringList actionKinds();
 // What runs after a day's steps so that it always ends: the bill window still open is left
 // with Esc, a question about unsaved edits answered 否. Not part of a printed day.
 QList<DayStep> closingSteps();
-// Registers the driver verb the closing steps use (once per program).
+// Registers the driver verbs of random days, "leave" and "elsewhere" (once per program).
 void addVerbs();
 
 // Runs steps on a fresh shop: true when they held, else the driver's failure and the index of

@@ -221,6 +221,9 @@ QString ShopLedger::apply(const QString &fact, const std::function<QString()> &c
                             : parseSettles(body, &b);
     if (!why.isEmpty())
         return why;
+    // A bill made where no window shows it (another workstation) names its code.
+    if (b.code.isEmpty())
+        b.code = o.value(QStringLiteral("code"));
     if (b.code.isEmpty()) {
         b.code = codeOnScreen();
         if (b.code.isEmpty())

@@ -102,7 +102,9 @@ void TstRandomDays::randomDay()
 {
     QFETCH_GLOBAL(int, engine);
     QFETCH(quint32, seed);
-    const QList<RandomDay::Action> day = RandomDay::generate(seed, stepsADay());
+    // A second workstation where workstations share a server.
+    const QList<RandomDay::Action> day =
+        RandomDay::generate(seed, stepsADay(), Engine(engine) == Engine::PostgreSQL);
     const RandomDay::Runner run = [engine](const QList<DayStep> &steps, QString *failure, int *at) {
         ShopDay shop{Engine(engine)};
         if (!shop.ok()) {
