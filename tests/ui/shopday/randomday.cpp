@@ -122,7 +122,7 @@ QString billFact(const Model &m)
 }
 
 // The partner picked in its picker (typing its code finds its row) and the warehouse from the
-// list (F4, Down for the second).
+// list (F4, Home, Down for the second).
 void partnerAndWarehouse(Model &m, Out &o)
 {
     int partners = 0;
@@ -134,7 +134,10 @@ void partnerAndWarehouse(Model &m, Out &o)
     o.step("type", m.partner);
     o.step("key", QStringLiteral("Return"));
     o.step("focus?", QStringLiteral("cbbInStock"));
+    // Home first: after 新增 the list opens on a row that depends on the bill before (after
+    // a bill of the second warehouse on none), so Down alone would not always reach the same.
     o.step("key", QStringLiteral("F4"));
+    o.step("key", QStringLiteral("Home"));
     if (m.wh == 2)
         o.step("key", QStringLiteral("Down"));
     o.step("key", QStringLiteral("Return"));
