@@ -389,7 +389,9 @@ bool TfrmBillBase::CheckInput()
     }
     if (!checkHeader())
         return false;
-    if (m_opt == TOpType::otAdd) {
+    // This window's bill stored already. A code shown but not yet stored that another
+    // workstation took meanwhile is no reason to refuse: the save draws the next one.
+    if (m_opt == TOpType::otAdd && m_saved) {
         try {
             if (dm().HaveValue(QLatin1String(BillKinds::info(m_kind).header), QStringLiteral("BillCode"),
                                edtCode()->text())) {
