@@ -61,6 +61,6 @@ struct Shrunk
 // Removes actions (halves, quarters, ... single ones) while the day still fails with
 // `shape`; an action is removed with its facts, never split. At most `maxRuns` runs.
 Shrunk shrink(const QList<Action> &actions, const QString &shape, const Runner &run,
-              int maxRuns = 400);
+              int maxRuns = 150);
 
 } // namespace RandomDay
