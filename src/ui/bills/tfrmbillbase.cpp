@@ -389,18 +389,8 @@ bool TfrmBillBase::CheckInput()
     }
     if (!checkHeader())
         return false;
-    if (m_opt == TOpType::otAdd && !m_saved) {
-        try {
-            if (dm().HaveValue(QLatin1String(BillKinds::info(m_kind).header), QStringLiteral("BillCode"),
-                               edtCode()->text())) {
-                ShowWarning(QStringLiteral("本单据已经保存，请新增另一张单据。"));
-                return false;
-            }
-        } catch (const DbError &e) {
-            ShowError(e.text());
-            return false;
-        }
-    }
+    // No check of the code shown: a bill this window stored already is saved as its change,
+    // and a new one draws the next free code when another workstation took the one shown.
     bool any = false;
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         if (!lineInUse(r))

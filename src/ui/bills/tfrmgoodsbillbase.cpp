@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 TfrmGoodsBillBase::TfrmGoodsBillBase(BillKind kind, QWidget *parent) : TfrmBillBase(kind, parent) {}
 
@@ -167,6 +168,12 @@ QWidget *TfrmGoodsBillBase::afterEmployee() const
 
 bool TfrmGoodsBillBase::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && m_edtSn && watched == m_edtSn) {
+        // The last scan stays in the box, selected, so the next scan replaces it; a click
+        // into the box would put the cursor after it and the next scan would be appended.
+        // Selected once the click is handled.
+        QTimer::singleShot(0, m_edtSn, [edit = m_edtSn] { edit->selectAll(); });
+    }
     if (event->type() == QEvent::KeyPress && m_edtSn && watched == m_edtSn) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -175,6 +182,12 @@ bool TfrmGoodsBillBase::eventFilter(QObject *watched, QEvent *event)
             m_edtSn->setFocus();
             return true;
         }
+        // Alt with a letter is a button's shortcut (保存, 审核, 新增), never a character of a
+        // barcode: where that button is greyed the letter would be typed here, in front of
+        // the next scan, and that scan would not be found.
+        if ((key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier)
+            && !key->text().isEmpty())
+            return true;
     }
     return TfrmBillBase::eventFilter(watched, event);
 }

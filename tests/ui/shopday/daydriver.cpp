@@ -603,12 +603,13 @@ void DayDriver::unwind()
     // After a failure every window the day opened closes, innermost first, so the steps
     // still running return and the day ends.
     if (QWidget *m = QApplication::activeModalWidget()) {
-        // Closed without their questions: the day is over, nothing more is to be saved.
+        // Closed without their questions (the day is over, nothing more is to be saved); the
+        // timer first, in case a window asks anyway in a loop of its own.
+        m_timer.start(0);
         if (auto *dialog = qobject_cast<QDialog *>(m))
             dialog->done(QDialog::Rejected);
         else
             m->hide();
-        m_timer.start(0);
         return;
     }
     if (m_modalAtStart.isEmpty() && m_loop)

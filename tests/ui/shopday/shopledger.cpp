@@ -251,6 +251,9 @@ QString ShopLedger::apply(const QString &fact, const std::function<QString()> &c
                             : parseSettles(body, &b);
     if (!why.isEmpty())
         return why;
+    // A bill made where no window shows it (another workstation) names its code.
+    if (b.code.isEmpty())
+        b.code = o.value(QStringLiteral("code"));
     if (b.code.isEmpty()) {
         // The till starts the next sale at once: its ticket is the one stored ticket no tag
         // names yet.

@@ -14,7 +14,7 @@
 //   till T wh=2 [to=CODE] paid=AMOUNT : BARCODE QTY PRICE; ... a front-desk sale, checked out
 //   till T held wh=2 : ...                                     the same, held (F1)
 // T is the script's name for the bill; its code is read from the bill window on top the first
-// time the bill is named.
+// time the bill is named, or given as code=CODE (a bill another workstation made).
 #include <QDate>
 #include <QHash>
 #include <QList>
