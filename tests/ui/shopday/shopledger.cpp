@@ -22,19 +22,20 @@ struct KindRule
     const char *header;
     const char *lines;
     int pieces, costed, cost; // signs
-    int owes;                 // +1: the partner owes us (sales), -1: we owe it (purchases)
+    char side;                // what the partner's balance is: 'R' receivable, 'P' payable
+    int owedSign;             // +1 raises that balance, -1 (a return) lowers it
     bool trade;
 };
 
 const KindRule Rules[] = {
-    {"CKJH", "CKJH", "CKJH_2", 1, 1, 1, -1, true},
-    {"CKTH", "CKTH", "CKTH_2", -1, -1, -1, 1, true},
-    {"SXCH", "SXCH", "SXCH_2", -1, 0, 0, 1, true},
-    {"SXTH", "SXTH", "SXTH_2", 1, 0, 0, -1, true},
-    {"SPRK", "SPRK", "SPRK_2", 1, 1, 1, 0, false},
-    {"SPCK", "SPCK", "SPCK_2", -1, 0, 0, 0, false},
-    {"CKDB", "CKDB", "CKDB_2", 1, 1, 1, 0, false}, // into wh2, out of wh
-    {"KCPD", "KCPD", "KCPD_2", 1, 0, 0, 0, false},
+    {"CKJH", "CKJH", "CKJH_2", 1, 1, 1, 'P', 1, true},
+    {"CKTH", "CKTH", "CKTH_2", -1, -1, -1, 'P', -1, true},
+    {"SXCH", "SXCH", "SXCH_2", -1, 0, 0, 'R', 1, true},
+    {"SXTH", "SXTH", "SXTH_2", 1, 0, 0, 'R', -1, true},
+    {"SPRK", "SPRK", "SPRK_2", 1, 1, 1, 0, 0, false},
+    {"SPCK", "SPCK", "SPCK_2", -1, 0, 0, 0, 0, false},
+    {"CKDB", "CKDB", "CKDB_2", 1, 1, 1, 0, 0, false}, // into wh2, out of wh
+    {"KCPD", "KCPD", "KCPD_2", 1, 0, 0, 0, 0, false},
 };
 
 const KindRule *rule(const QString &kind)
@@ -355,53 +356,22 @@ QMap<int, qint64> ShopLedger::bankMovements() const
     return out;
 }
 
-QMap<QString, qint64> ShopLedger::receivables() const
+QMap<QString, qint64> ShopLedger::owed(char side) const
 {
+    // Every confirmed bill of the side, less what settled it; an opening balance counts as a
+    // bill; a ticket at the till with a named customer counts for what it did not take.
     QMap<QString, qint64> out;
     for (auto it = m_bills.cbegin(); it != m_bills.cend(); ++it) {
         const Bill &b = *it;
         if (b.deleted || !b.confirmed)
             continue;
-        if (b.kind == QLatin1String("SXCH") || b.kind == QLatin1String("YS"))
-            out[b.partner] += b.totalFen() - settledFen(it.key());
-        else if (b.kind == QLatin1String("SXTH"))
-            out[b.partner] -= b.totalFen() - settledFen(it.key());
-        else if (b.kind == QLatin1String("POS") && !b.partner.isEmpty() && b.paidFen < b.totalFen())
+        const KindRule *r = rule(b.kind);
+        const bool opening = b.kind == QLatin1String(side == 'R' ? "YS" : "YF");
+        if (opening || (r && r->side == side))
+            out[b.partner] += (r ? r->owedSign : 1) * (b.totalFen() - settledFen(it.key()));
+        else if (side == 'R' && b.kind == QLatin1String("POS") && !b.partner.isEmpty() &&
+                 b.paidFen < b.totalFen())
             out[b.partner] += b.totalFen() - b.paidFen;
-    }
-    return out;
-}
-
-QMap<QString, qint64> ShopLedger::payables() const
-{
-    QMap<QString, qint64> out;
-    for (auto it = m_bills.cbegin(); it != m_bills.cend(); ++it) {
-        const Bill &b = *it;
-        if (b.deleted || !b.confirmed)
-            continue;
-        if (b.kind == QLatin1String("CKJH") || b.kind == QLatin1String("YF"))
-            out[b.partner] += b.totalFen() - settledFen(it.key());
-        else if (b.kind == QLatin1String("CKTH"))
-            out[b.partner] -= b.totalFen() - settledFen(it.key());
-    }
-    return out;
-}
-
-QMap<QString, std::pair<qint64, qint64>> ShopLedger::salesByStyle() const
-{
-    QMap<QString, std::pair<qint64, qint64>> out;
-    for (const Bill &b : m_bills) {
-        if (b.deleted || !b.confirmed)
-            continue;
-        const int sign = b.kind == QLatin1String("SXCH") || b.kind == QLatin1String("POS") ? 1
-                         : b.kind == QLatin1String("SXTH")                                ? -1
-                                                                                            : 0;
-        for (const Line &l : b.lines) {
-            if (sign == 0)
-                continue;
-            out[l.style].first += sign * l.qty;
-            out[l.style].second += sign * l.moneyFen();
-        }
     }
     return out;
 }
@@ -774,8 +744,8 @@ std::optional<ShopLedger::ReportView> ShopLedger::expectedReport(const QString &
     if (name == QLatin1String("receivable") || name == QLatin1String("payable")) {
         v.keyTitles = {QStringLiteral("往来单位编码")};
         v.valueTitles = {QStringLiteral("期末余额")};
-        const QMap<QString, qint64> owed = name == QLatin1String("receivable") ? receivables() : payables();
-        for (auto it = owed.cbegin(); it != owed.cend(); ++it)
+        const QMap<QString, qint64> balances = owed(name == QLatin1String("receivable") ? 'R' : 'P');
+        for (auto it = balances.cbegin(); it != balances.cend(); ++it)
             v.rows.insert(it.key(), {amountText(*it)});
         return v;
     }

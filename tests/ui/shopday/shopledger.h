@@ -53,11 +53,8 @@ public:
     QMap<StockKey, StockRow> stock() const;
     // Money that moved through each bank account (by id).
     QMap<int, qint64> bankMovements() const;
-    // What each partner owes (customers, positive) or is owed (suppliers, positive), by code.
-    QMap<QString, qint64> receivables() const;
-    QMap<QString, qint64> payables() const;
-    // Sold quantity and takings per style (goods sales less sales returns, front desk too).
-    QMap<QString, std::pair<qint64, qint64>> salesByStyle() const;
+    // By partner code: what customers owe ('R') or what is owed to suppliers ('P').
+    QMap<QString, qint64> owed(char side) const;
 
     // What a report window must show, as rows of text keyed by their key columns: the
     // report's name ("stock", "profit", ...) picks the ledger's side. Empty for an unknown name.
