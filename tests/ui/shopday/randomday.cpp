@@ -41,7 +41,8 @@ const Style Styles[] = {
 };
 
 // The bill kinds worked at their windows: the menu item, the new window's title, the
-// partners it is made out to, the price its lines take (purchase or wholesale).
+// partners it is made out to (none: a stock bill, with its in/out type instead), the price its
+// lines take (purchase or wholesale).
 struct Kind
 {
     const char *kind;
@@ -50,12 +51,15 @@ struct Kind
     const char *partners[3];
     bool purchasePrice;
     int weight;
+    bool editorAfterQuantity; // Enter in a quantity opens the next cell's editor (the price)
 };
 const Kind Kinds[] = {
-    {"CKJH", "mmCKJH", "新建采购入库单", {"G001", "G002", nullptr}, true, 4},
-    {"SXCH", "mmSXCH", "新建销售出货单", {"K001", "K002", "K003"}, false, 4},
-    {"CKTH", "mmCKTH", "新建采购退货单", {"G001", "G002", nullptr}, true, 1},
-    {"SXTH", "mmSXTH", "新建销售退货单", {"K001", "K002", "K003"}, false, 1},
+    {"CKJH", "mmCKJH", "新建采购入库单", {"G001", "G002", nullptr}, true, 4, true},
+    {"SXCH", "mmSXCH", "新建销售出货单", {"K001", "K002", "K003"}, false, 4, true},
+    {"CKTH", "mmCKTH", "新建采购退货单", {"G001", "G002", nullptr}, true, 1, true},
+    {"SXTH", "mmSXTH", "新建销售退货单", {"K001", "K002", "K003"}, false, 1, true},
+    {"SPRK", "mmRKDJ", "新建其它入库单", {nullptr, nullptr, nullptr}, true, 1, false},
+    {"SPCK", "mmCKDJ", "新建其它出库单", {nullptr, nullptr, nullptr}, false, 1, false},
 };
 
 struct Line
@@ -121,26 +125,51 @@ QString billFact(const Model &m)
         .arg(m.partner, lines.join(QStringLiteral("; ")));
 }
 
-// The partner picked in its picker (typing its code finds its row) and the warehouse from the
-// list (F4, Home, Down for the second).
-void partnerAndWarehouse(Model &m, Out &o)
+// The warehouse from the list: F4, Home, Down for the second. (Home first: after 新增 the
+// list opens on a row that depends on the bill before, on none after one of the second
+// warehouse, so Down alone would not always reach the same.)
+void warehouse(Model &m, Out &o)
 {
-    int partners = 0;
-    while (partners < 3 && m.kind->partners[partners])
-        ++partners;
-    m.partner = QString::fromLatin1(m.kind->partners[m.pick(partners)]);
     m.wh = 1 + m.pick(2);
-    o.step("key", QStringLiteral("Return"));
-    o.step("type", m.partner);
-    o.step("key", QStringLiteral("Return"));
     o.step("focus?", QStringLiteral("cbbInStock"));
-    // Home first: after 新增 the list opens on a row that depends on the bill before (after
-    // a bill of the second warehouse on none), so Down alone would not always reach the same.
     o.step("key", QStringLiteral("F4"));
     o.step("key", QStringLiteral("Home"));
     if (m.wh == 2)
         o.step("key", QStringLiteral("Down"));
     o.step("key", QStringLiteral("Return"));
+}
+
+// The header after the handler: a trade bill's partner, picked in its picker (typing its
+// code finds its row), and warehouse; a stock bill's warehouse and its first in/out type.
+void header(Model &m, Out &o)
+{
+    int partners = 0;
+    while (partners < 3 && m.kind->partners[partners])
+        ++partners;
+    if (partners == 0) {
+        m.partner.clear();
+        warehouse(m, o);
+        o.step("key", QStringLiteral("Tab"));
+        o.step("key", QStringLiteral("F4"));
+        o.step("key", QStringLiteral("Return"));
+        return;
+    }
+    m.partner = QString::fromLatin1(m.kind->partners[m.pick(partners)]);
+    o.step("focus?", QStringLiteral("edtCustomName"));
+    o.step("key", QStringLiteral("Return"));
+    o.step("type", m.partner);
+    o.step("key", QStringLiteral("Return"));
+    warehouse(m, o);
+}
+
+// The handler picked in the employee picker (typing finds her), then the header.
+void handlerAndHeader(Model &m, Out &o)
+{
+    o.step("click", QStringLiteral("edtEmp"));
+    o.step("key", QStringLiteral("Return"));
+    o.step("type", QStringLiteral("林"));
+    o.step("key", QStringLiteral("Return"));
+    header(m, o);
 }
 
 void toScanBox(Model &m, Out &o)
@@ -176,12 +205,7 @@ void openBill(Model &m, Out &o)
     o.step("menu", QLatin1String(m.kind->menu));
     o.step("key", QStringLiteral("Ctrl+A"));
     o.step("window?", QString::fromUtf8(m.kind->caption));
-    o.step("click", QStringLiteral("edtEmp"));
-    o.step("key", QStringLiteral("Return"));
-    o.step("type", QStringLiteral("林"));
-    o.step("key", QStringLiteral("Return"));
-    o.step("focus?", QStringLiteral("edtCustomName"));
-    partnerAndWarehouse(m, o);
+    handlerAndHeader(m, o);
     o.step("click", QStringLiteral("btnScan"));
     m.inBill = true;
     m.lines.clear();
@@ -253,7 +277,7 @@ void lettersInQuantity(Model &m, Out &o)
     o.step("type", QLatin1String(words[m.pick(4)]));
     o.step("key", QStringLiteral("Return"));
     m.focusInScan = false;
-    m.editorOpen = true;
+    m.editorOpen = m.kind->editorAfterQuantity;
 }
 
 bool canSetQuantity(const Model &m) { return hasLines(m) && !m.confirmed; }
@@ -267,7 +291,7 @@ void setQuantity(Model &m, Out &o)
     m.lines[row].qty = qty;
     m.dirty = true;
     m.focusInScan = false;
-    m.editorOpen = true;
+    m.editorOpen = m.kind->editorAfterQuantity;
 }
 
 // The first save stores the bill; a save after it stores its change (the same bill).
@@ -324,8 +348,13 @@ bool confirmWrong(const Model &m) { return m.inBill && !canConfirm(m); }
 void addAnother(Model &m, Out &o)
 {
     o.step("key", QStringLiteral("Alt+A"));
-    o.step("click", QStringLiteral("edtCustomName"));
-    partnerAndWarehouse(m, o);
+    // A trade bill keeps its handler: back to the partner. A stock bill starts without one.
+    if (m.kind->partners[0]) {
+        o.step("click", QStringLiteral("edtCustomName"));
+        header(m, o);
+    } else {
+        handlerAndHeader(m, o);
+    }
     m.lines.clear();
     m.saved = m.confirmed = false;
     m.dirty = true;
@@ -387,7 +416,13 @@ void wrongKey(Model &m, Out &o)
 bool elsewhereFits(const Model &m) { return m.secondWorkstation; }
 void elsewhere(Model &m, Out &o)
 {
-    const Kind &k = Kinds[m.pick(int(std::size(Kinds)))];
+    // A trade bill (one with a partner) stored and confirmed there.
+    QList<const Kind *> trade;
+    for (const Kind &x : Kinds) {
+        if (x.partners[0])
+            trade << &x;
+    }
+    const Kind &k = *trade.at(m.pick(int(trade.size())));
     int partners = 0;
     while (partners < 3 && k.partners[partners])
         ++partners;
