@@ -97,6 +97,27 @@ QList<QStringList> rows(QSqlQuery &q, int columns)
     return out;
 }
 
+// A bill's stored lines against the ledger's, in any order.
+void compareLines(QStringList &problems, const QString &name, QStringList got, QStringList want)
+{
+    got.sort();
+    want.sort();
+    if (got != want)
+        problems << QStringLiteral("%1: stored lines [%2], ledger [%3]")
+                        .arg(name, got.join(QStringLiteral("; ")), want.join(QStringLiteral("; ")));
+}
+
+// Stored codes the day made nothing of: "<what> <code> is stored but the day made no such ...".
+template <typename Stored>
+void unexpected(QStringList &problems, const QString &what, const Stored &stored,
+                const QSet<QString> &expected, const QString &thing)
+{
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        if (!expected.contains(it.key()))
+            problems << QStringLiteral("%1 %2 is stored but the day made no such %3").arg(what, it.key(), thing);
+    }
+}
+
 } // namespace
 
 bool ShopLedger::parseFen(const QString &text, qint64 *fen)
@@ -448,17 +469,9 @@ QStringList ShopLedger::compareGoods(const QSqlDatabase &db, const QString &kind
                              .arg(x.style, x.colour, x.size)
                              .arg(x.qty)
                              .arg(fenText(stocktake ? 0 : x.moneyFen()));
-        QStringList got = storedLines.value(b.code);
-        wantLines.sort();
-        got.sort();
-        if (got != wantLines)
-            problems << QStringLiteral("%1: stored lines [%2], ledger [%3]")
-                            .arg(name, got.join(QStringLiteral("; ")), wantLines.join(QStringLiteral("; ")));
+        compareLines(problems, name, storedLines.value(b.code), wantLines);
     }
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-        if (!expected.contains(it.key()))
-            problems << QStringLiteral("%1 %2 is stored but the day made no such bill").arg(kind, it.key());
-    }
+    unexpected(problems, kind, stored, expected, QStringLiteral("bill"));
     return problems;
 }
 
@@ -508,17 +521,9 @@ QStringList ShopLedger::compareMoney(const QSqlDatabase &db, const QString &kind
         QStringList wantLines;
         for (const Settle &s : b.settles)
             wantLines << (settle ? m_bills.value(s.billTag).code : s.name) + QLatin1Char(' ') + fenText(s.fen);
-        QStringList got = storedLines.value(b.code);
-        wantLines.sort();
-        got.sort();
-        if (got != wantLines)
-            problems << QStringLiteral("%1: stored lines [%2], ledger [%3]")
-                            .arg(name, got.join(QStringLiteral("; ")), wantLines.join(QStringLiteral("; ")));
+        compareLines(problems, name, storedLines.value(b.code), wantLines);
     }
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-        if (!expected.contains(it.key()))
-            problems << QStringLiteral("%1 %2 is stored but the day made no such bill").arg(kind, it.key());
-    }
+    unexpected(problems, kind, stored, expected, QStringLiteral("bill"));
     return problems;
 }
 
@@ -567,17 +572,9 @@ QStringList ShopLedger::compareTill(const QSqlDatabase &db) const
                              .arg(x.style, x.colour, x.size)
                              .arg(x.qty)
                              .arg(fenText(x.moneyFen()));
-        QStringList got = storedLines.value(b.code);
-        wantLines.sort();
-        got.sort();
-        if (got != wantLines)
-            problems << QStringLiteral("%1: stored lines [%2], ledger [%3]")
-                            .arg(name, got.join(QStringLiteral("; ")), wantLines.join(QStringLiteral("; ")));
+        compareLines(problems, name, storedLines.value(b.code), wantLines);
     }
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-        if (!expected.contains(it.key()))
-            problems << QStringLiteral("SXPOS %1 is stored but the day made no such sale").arg(it.key());
-    }
+    unexpected(problems, QStringLiteral("SXPOS"), stored, expected, QStringLiteral("sale"));
     return problems;
 }
 
