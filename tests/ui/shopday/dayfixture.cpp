@@ -154,12 +154,18 @@ ShopDay::ShopDay(Engine engine) : m_engine(engine)
             d.setVariable(tag, m_ledger.code(tag));
         return why;
     };
-    DayDriver::addVerb(QStringLiteral("restart"), [this](DayDriver &d, const QString &) { restart(d); });
+    // The verbs of a shop's day reach the day that runs (the table of verbs outlives it).
+    s_running = this;
+    DayDriver::addVerb(QStringLiteral("restart"), [](DayDriver &d, const QString &) {
+        if (s_running)
+            s_running->restart(d);
+    });
     DayDriver::addVerb(QStringLiteral("operator"), [](DayDriver &d, const QString &arg) {
         addOperator(d, arg);
     });
-    DayDriver::addVerb(QStringLiteral("report?"), [this](DayDriver &d, const QString &name) {
-        checkReport(d, m_ledger, name);
+    DayDriver::addVerb(QStringLiteral("report?"), [](DayDriver &d, const QString &name) {
+        if (s_running)
+            checkReport(d, s_running->m_ledger, name);
     });
     m_driver->check = [this] {
         const QSqlDatabase db = dm().ADOCon();
@@ -170,6 +176,8 @@ ShopDay::ShopDay(Engine engine) : m_engine(engine)
 
 ShopDay::~ShopDay()
 {
+    if (s_running == this)
+        s_running = nullptr;
     m_driver.reset();
     m_main.reset();
     if (m_scratch) {

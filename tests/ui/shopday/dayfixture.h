@@ -39,6 +39,7 @@ public:
 private:
     void restart(DayDriver &d);
     static void addOperator(DayDriver &d, const QString &arg);
+    static inline ShopDay *s_running = nullptr;
 
     std::unique_ptr<DemoShop> m_demo;
     std::unique_ptr<TestDb::Scratch> m_scratch;
