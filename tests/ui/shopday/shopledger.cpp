@@ -97,6 +97,23 @@ QList<QStringList> rows(QSqlQuery &q, int columns)
     return out;
 }
 
+// "style/colour/size pieces money" of a goods line, as the ledger writes it too.
+QString goodsLineText(const QString &style, const QString &colour, const QString &size, qint64 qty,
+                      qint64 moneyFen)
+{
+    return QStringLiteral("%1/%2/%3 %4 %5").arg(style, colour, size).arg(qty).arg(ShopLedger::fenText(moneyFen));
+}
+
+// The stored goods lines by bill, from (BillCode, SpCode, SpColor, SpSize, qty, money) rows.
+QHash<QString, QStringList> goodsLines(QSqlQuery &q)
+{
+    QHash<QString, QStringList> out;
+    for (const QStringList &row : rows(q, 6))
+        out[row.at(0)] << goodsLineText(row.at(1), row.at(2), row.at(3), std::llround(row.at(4).toDouble()),
+                                        std::llround(row.at(5).toDouble() * 100));
+    return out;
+}
+
 // A bill's stored lines against the ledger's, in any order.
 void compareLines(QStringList &problems, const QString &name, QStringList got, QStringList want)
 {
@@ -141,6 +158,14 @@ QString ShopLedger::fenText(qint64 fen)
         .arg(fen < 0 ? QStringLiteral("-") : QString())
         .arg(a / 100)
         .arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+QStringList ShopLedger::Bill::lineTexts(bool withMoney) const
+{
+    QStringList out;
+    for (const Line &l : lines)
+        out << goodsLineText(l.style, l.colour, l.size, l.qty, withMoney ? l.moneyFen() : 0);
+    return out;
 }
 
 qint64 ShopLedger::Bill::totalFen() const
@@ -436,12 +461,7 @@ QStringList ShopLedger::compareGoods(const QSqlDatabase &db, const QString &kind
                     .arg(qty, stocktake ? QStringLiteral("0") : QStringLiteral("SpMoney"),
                          QLatin1String(r->lines))))
         return {kind + QStringLiteral(" lines: ") + l.lastError().text()};
-    QHash<QString, QStringList> storedLines;
-    for (const QStringList &row : rows(l, 6))
-        storedLines[row.at(0)] << QStringLiteral("%1/%2/%3 %4 %5")
-                                      .arg(row.at(1), row.at(2), row.at(3))
-                                      .arg(qint64(std::llround(row.at(4).toDouble())))
-                                      .arg(fenText(qint64(std::llround(row.at(5).toDouble() * 100))));
+    const QHash<QString, QStringList> storedLines = goodsLines(l);
 
     QSet<QString> expected;
     for (auto it = m_bills.cbegin(); it != m_bills.cend(); ++it) {
@@ -463,13 +483,7 @@ QStringList ShopLedger::compareGoods(const QSqlDatabase &db, const QString &kind
         if (s != want)
             problems << QStringLiteral("%1: stored state/total/open/settled %2, ledger %3")
                             .arg(name, s.join(QLatin1Char(' ')), want.join(QLatin1Char(' ')));
-        QStringList wantLines;
-        for (const Line &x : b.lines)
-            wantLines << QStringLiteral("%1/%2/%3 %4 %5")
-                             .arg(x.style, x.colour, x.size)
-                             .arg(x.qty)
-                             .arg(fenText(stocktake ? 0 : x.moneyFen()));
-        compareLines(problems, name, storedLines.value(b.code), wantLines);
+        compareLines(problems, name, storedLines.value(b.code), b.lineTexts(!stocktake));
     }
     unexpected(problems, kind, stored, expected, QStringLiteral("bill"));
     return problems;
@@ -542,12 +556,7 @@ QStringList ShopLedger::compareTill(const QSqlDatabase &db) const
     QSqlQuery l(db);
     if (!l.exec(QStringLiteral("SELECT BillCode, SpCode, SpColor, SpSize, SpQty, SpMoney FROM SXPOS_2")))
         return {QStringLiteral("SXPOS_2: ") + l.lastError().text()};
-    QHash<QString, QStringList> storedLines;
-    for (const QStringList &row : rows(l, 6))
-        storedLines[row.at(0)] << QStringLiteral("%1/%2/%3 %4 %5")
-                                      .arg(row.at(1), row.at(2), row.at(3))
-                                      .arg(qint64(std::llround(row.at(4).toDouble())))
-                                      .arg(fenText(qint64(std::llround(row.at(5).toDouble() * 100))));
+    const QHash<QString, QStringList> storedLines = goodsLines(l);
     QStringList problems;
     QSet<QString> expected;
     for (auto it = m_bills.cbegin(); it != m_bills.cend(); ++it) {
@@ -566,13 +575,7 @@ QStringList ShopLedger::compareTill(const QSqlDatabase &db) const
         }
         if (stored.value(b.code) != want)
             problems << QStringLiteral("%1: stored %2, ledger %3").arg(name, stored.value(b.code), want);
-        QStringList wantLines;
-        for (const Line &x : b.lines)
-            wantLines << QStringLiteral("%1/%2/%3 %4 %5")
-                             .arg(x.style, x.colour, x.size)
-                             .arg(x.qty)
-                             .arg(fenText(x.moneyFen()));
-        compareLines(problems, name, storedLines.value(b.code), wantLines);
+        compareLines(problems, name, storedLines.value(b.code), b.lineTexts(true));
     }
     unexpected(problems, QStringLiteral("SXPOS"), stored, expected, QStringLiteral("sale"));
     return problems;

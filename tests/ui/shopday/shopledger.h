@@ -97,6 +97,7 @@ private:
         bool confirmed = false;
         bool deleted = false;
         qint64 totalFen() const;
+        QStringList lineTexts(bool withMoney) const; // as goods lines are compared
     };
 
     QString parseLines(const QString &text, Bill *b) const;
