@@ -81,13 +81,14 @@ double scanMs(TfrmCKJHBill &w, const QString &sn)
 class PlainScan
 {
 public:
-    PlainScan(const QSqlDatabase &db, const QTableWidget &like) : m_lookup(db)
+    PlainScan(const QSqlDatabase &db, const QTableView &like) : m_lookup(db)
     {
         m_lookup.prepare(QStringLiteral("SELECT a.SpCode, b.SpName, a.SpColor, a.SpSize, b.SpPrice"
                                         " FROM ZlSpInfo_2 a JOIN ZlSpInfo b ON a.SpCode = b.SpCode"
                                         " WHERE a.SpSn = ? AND a.SpSn <> ''"));
-        m_grid.setColumnCount(like.columnCount());
-        for (int c = 0; c < like.columnCount(); ++c)
+        const int columns = like.model()->columnCount();
+        m_grid.setColumnCount(columns);
+        for (int c = 0; c < columns; ++c)
             m_grid.setColumnWidth(c, like.columnWidth(c));
         m_grid.resize(like.size());
         m_grid.show();

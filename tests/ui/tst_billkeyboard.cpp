@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -208,11 +207,11 @@ void TstBillKeyboard::scannerBurstWithUnknownBarcode()
         QTest::keyClick(sn, Qt::Key_Return);
     }
     // The window scrolled to the last line it added.
-    QTableWidget *g = w.strGrid();
-    QVERIFY(g->viewport()->rect().intersects(g->visualItemRect(g->item(19, C::ColSpCode))));
+    BillLineView *g = w.strGrid();
+    QVERIFY(g->viewport()->rect().intersects(g->visualRect(g->cellIndex(19, C::ColSpCode))));
     QTest::keyClicks(sn, codes.first());
     QTest::keyClick(sn, Qt::Key_Return);
-    QVERIFY(g->viewport()->rect().intersects(g->visualItemRect(g->item(0, C::ColSpCode))));
+    QVERIFY(g->viewport()->rect().intersects(g->visualRect(g->cellIndex(0, C::ColSpCode))));
     // No box stole an Enter: every scan landed.
     QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
     // The unknown code is still listed after the good scans that followed it.
@@ -249,7 +248,7 @@ void TstBillKeyboard::scansAfterEditsFindTheirLine()
     w.AddRecord();
     for (const QString &code : codes)
         w.FillSpToGrid_SN(code);
-    QTableWidget *g = w.strGrid();
+    BillLineView *g = w.strGrid();
     const QString second = w.cell(1, C::ColSpCode);
     // The first line removed: the second variant is now on row 0.
     g->setCurrentCell(0, C::ColSpCode);
@@ -259,12 +258,12 @@ void TstBillKeyboard::scansAfterEditsFindTheirLine()
     QCOMPARE(w.cell(0, C::ColSpCode), second);
     QCOMPARE(w.cell(0, C::ColQty), QStringLiteral("2"));
     // The third variant's line typed over with another style: its next scan is a new line.
-    g->item(1, C::ColSpCode)->setText(QStringLiteral("ZZ-OTHER"));
+    w.setCell(1, C::ColSpCode, QStringLiteral("ZZ-OTHER"));
     w.FillSpToGrid_SN(codes[2]);
     QCOMPARE(w.cell(1, C::ColQty), QStringLiteral("1"));
     QCOMPARE(w.cell(2, C::ColQty), QStringLiteral("1"));
     // A quantity typed in: the line and the total follow.
-    g->item(0, C::ColQty)->setText(QStringLiteral("5"));
+    g->model()->setData(g->cellIndex(0, C::ColQty), QStringLiteral("5"));
     w.FillSpToGrid_SN(codes[1]);
     QCOMPARE(w.cell(0, C::ColQty), QStringLiteral("6"));
     Money lines;
@@ -373,9 +372,9 @@ void TstBillKeyboard::noteCellTakesItsColumnSize()
     TfrmCKJHBill w;
     w.AddRecord();
     activate(w);
-    QTableWidget *g = w.strGrid();
+    BillLineView *g = w.strGrid();
     g->setCurrentCell(0, C::ColNote);
-    g->editItem(g->item(0, C::ColNote));
+    g->edit(g->cellIndex(0, C::ColNote));
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     QVERIFY(editor);
     QCOMPARE(editor->maxLength(), 255);

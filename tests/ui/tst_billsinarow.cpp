@@ -17,7 +17,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 
 #include <memory>
@@ -58,7 +57,7 @@ void scan(TfrmGoodsBillBase &w, const char *barcode)
 }
 
 // Types into a grid cell as the clerk does: the cell chosen, the digits, Enter.
-void typeInto(QTableWidget *grid, int row, int column, const char *text)
+void typeInto(BillLineView *grid, int row, int column, const char *text)
 {
     grid->setFocus();
     grid->setCurrentCell(row, column);

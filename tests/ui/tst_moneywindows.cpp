@@ -36,7 +36,6 @@
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 
 namespace {

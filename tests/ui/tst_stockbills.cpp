@@ -17,7 +17,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -112,7 +111,7 @@ void TstStockBills::stockInChecksSaveAndConfirm()
     QVERIFY(codeOf(w).startsWith(QStringLiteral("RK.")));
     QCOMPARE(w.edtMoney()->text(), QStringLiteral("0.00"));
     QCOMPARE(w.strGrid()->columnCount(), 11);
-    QCOMPARE(w.strGrid()->horizontalHeaderItem(C::ColMoney)->text(), QStringLiteral("金额"));
+    QCOMPARE(w.strGrid()->model()->headerData(C::ColMoney, Qt::Horizontal).toString(), QStringLiteral("金额"));
     QCOMPARE(w.cbbType()->objectName(), QStringLiteral("cbbRkType"));
     QVERIFY(w.cbbType()->findText(QStringLiteral("赠送")) >= 0);
 
@@ -336,11 +335,11 @@ void TstStockBills::stocktakePostsTheDifference()
     QVERIFY(codeOf(w).startsWith(QStringLiteral("PD.")));
     QVERIFY(!w.edtSn());
     QVERIFY(!w.findChild<QWidget *>(QStringLiteral("btnScan")));
-    QCOMPARE(w.strGrid()->horizontalHeaderItem(C::ColPDQty)->text(), QStringLiteral("实际库存"));
-    QCOMPARE(w.strGrid()->horizontalHeaderItem(C::ColSysQty)->text(), QStringLiteral("系统库存"));
-    QCOMPARE(w.strGrid()->horizontalHeaderItem(C::ColDiff)->text(), QStringLiteral("损溢数量"));
-    QVERIFY(!(w.strGrid()->item(0, C::ColSysQty)->flags() & Qt::ItemIsEditable));
-    QVERIFY(w.strGrid()->item(0, C::ColPDQty)->flags() & Qt::ItemIsEditable);
+    QCOMPARE(w.strGrid()->model()->headerData(C::ColPDQty, Qt::Horizontal).toString(), QStringLiteral("实际库存"));
+    QCOMPARE(w.strGrid()->model()->headerData(C::ColSysQty, Qt::Horizontal).toString(), QStringLiteral("系统库存"));
+    QCOMPARE(w.strGrid()->model()->headerData(C::ColDiff, Qt::Horizontal).toString(), QStringLiteral("损溢数量"));
+    QVERIFY(!(w.strGrid()->cellIndex(0, C::ColSysQty).flags() & Qt::ItemIsEditable));
+    QVERIFY(w.strGrid()->cellIndex(0, C::ColPDQty).flags() & Qt::ItemIsEditable);
     std::optional<PriceSide> pickedAs;
     BillPickers::goods() = [&pickedAs](QWidget *, PriceSide side) -> std::optional<GoodsPick> {
         pickedAs = side;

@@ -1,5 +1,6 @@
 #include "billstore.h"
 
+#include "core/bills/linekinds.h"
 #include "core/data/billcodes.h"
 #include "core/data/database.h"
 
@@ -47,59 +48,140 @@ void headerColumns(const QSqlDatabase &db, const BillKindInfo &k, const Header &
     }
 }
 
+// The line columns a goods bill of this kind stores, from its line-kind table. Refused for
+// bills whose lines are not goods lines of a bill window.
+std::span<const LineColumn> storedLineColumns(const BillKindInfo &k)
+{
+    if (k.family != BillFamily::Goods)
+        throw DbError(QStringLiteral("%1不是商品单据。").arg(QString::fromUtf8(k.name)));
+    const std::span<const LineColumn> columns = LineKinds::columns(k.lineKind);
+    if (columns.empty()) // the till's lines, saved by the front desk (PosStore)
+        throw DbError(QStringLiteral("%1只能在前台收银中保存。").arg(QString::fromUtf8(k.name)));
+    return columns;
+}
+
+QVariant storedValue(const QSqlDatabase &db, const Line &l, LineField field)
+{
+    using F = LineField;
+    switch (field) {
+    case F::LineNo:
+        return l.sh;
+    case F::Key:
+        return l.spCode.trimmed();
+    case F::Name:
+        return l.spName.trimmed();
+    case F::Color:
+        return l.color.trimmed();
+    case F::Size:
+        return l.size.trimmed();
+    case F::Spec:
+        return l.kg.trimmed();
+    case F::Unit:
+        return l.dw.trimmed();
+    case F::Note:
+        return l.note.trimmed();
+    case F::Quantity:
+    case F::Difference:
+        // SpQty is a float column on most line tables; four decimals are exact.
+        return l.qty.toDouble();
+    case F::Price:
+        return Db::money(db, l.price);
+    case F::Discount:
+        return Db::money(db, l.jk);
+    case F::DiscountPrice:
+        return Db::money(db, l.jkPrice);
+    case F::Amount:
+        return Db::money(db, l.money);
+    case F::Counted:
+        return Db::money(db, l.pdQty);
+    case F::Recorded:
+        return Db::money(db, l.sysQty);
+    case F::SettledType:
+    case F::Owed:
+    case F::Settled:
+    case F::Open:
+        break; // not goods lines
+    }
+    return {};
+}
+
+void loadValue(Line &l, LineField field, const QVariant &v)
+{
+    using F = LineField;
+    switch (field) {
+    case F::LineNo:
+        l.sh = v.toInt();
+        break;
+    case F::Key:
+        l.spCode = v.toString();
+        break;
+    case F::Name:
+        l.spName = v.toString();
+        break;
+    case F::Color:
+        l.color = v.toString();
+        break;
+    case F::Size:
+        l.size = v.toString();
+        break;
+    case F::Spec:
+        l.kg = v.toString();
+        break;
+    case F::Unit:
+        l.dw = v.toString();
+        break;
+    case F::Note:
+        l.note = v.toString();
+        break;
+    case F::Quantity:
+    case F::Difference:
+        l.qty = Money::fromVariant(v);
+        break;
+    case F::Price:
+        l.price = Money::fromVariant(v);
+        break;
+    case F::Discount:
+        l.jk = Money::fromVariant(v);
+        break;
+    case F::DiscountPrice:
+        l.jkPrice = Money::fromVariant(v);
+        break;
+    case F::Amount:
+        l.money = Money::fromVariant(v);
+        break;
+    case F::Counted:
+        l.pdQty = Money::fromVariant(v);
+        break;
+    case F::Recorded:
+        l.sysQty = Money::fromVariant(v);
+        break;
+    case F::SettledType:
+    case F::Owed:
+    case F::Settled:
+    case F::Open:
+        break;
+    }
+}
+
 void insertLines(const QSqlDatabase &db, const BillKindInfo &k, const QString &code,
                  const QList<Line> &lines)
 {
-    QStringList columns{QStringLiteral("BillCode"), QStringLiteral("Sh"), QStringLiteral("SpCode"),
-                        QStringLiteral("SpName"), QStringLiteral("SpColor"), QStringLiteral("SpSize"),
-                        QStringLiteral("SpKg"), QStringLiteral("SpDw"), QStringLiteral("SpNote"),
-                        QStringLiteral("SpQty")};
-    switch (k.lineKind) {
-    case LineKind::Trade:
-        columns << QStringLiteral("SpPrice") << QStringLiteral("JK") << QStringLiteral("JKPrice")
-                << QStringLiteral("SpMoney");
-        break;
-    case LineKind::Stock:
-        columns << QStringLiteral("SpPrice") << QStringLiteral("SpMoney");
-        break;
-    case LineKind::Count:
-        columns << QStringLiteral("SpPDQty") << QStringLiteral("SpSysQty");
-        break;
-    case LineKind::Till: // saved by the front desk (PosStore), with its own columns
-        throw DbError(QStringLiteral("%1只能在前台收银中保存。").arg(QString::fromUtf8(k.name)));
-    case LineKind::Payment:
-    case LineKind::Receipt:
-    case LineKind::Fee:
-        throw DbError(QStringLiteral("%1不是商品单据。").arg(QString::fromUtf8(k.name)));
+    const std::span<const LineColumn> stored = storedLineColumns(k);
+    QStringList columns{QStringLiteral("BillCode")}, marks{QStringLiteral("?")};
+    for (const LineColumn &c : stored) {
+        if (c.stored) {
+            columns << t(c.stored);
+            marks << QStringLiteral("?");
+        }
     }
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(t(k.lines), columns.join(QStringLiteral(", ")),
                                  marks.join(QStringLiteral(", ")));
     for (const Line &l : lines) {
-        QVariantList v{code, l.sh, l.spCode.trimmed(), l.spName.trimmed(), l.color.trimmed(),
-                       l.size.trimmed(), l.kg.trimmed(), l.dw.trimmed(), l.note.trimmed(),
-                       // SpQty is a float column on most line tables; four decimals are exact.
-                       l.qty.toDouble()};
-        switch (k.lineKind) {
-        case LineKind::Trade:
-            v << Db::money(db, l.price) << Db::money(db, l.jk) << Db::money(db, l.jkPrice)
-              << Db::money(db, l.money);
-            break;
-        case LineKind::Stock:
-            v << Db::money(db, l.price) << Db::money(db, l.money);
-            break;
-        case LineKind::Count:
-            v << Db::money(db, l.pdQty) << Db::money(db, l.sysQty);
-            break;
-        case LineKind::Till:
-        case LineKind::Payment:
-        case LineKind::Receipt:
-        case LineKind::Fee:
-            break; // refused above
-        }
+        QVariantList v{code};
+        for (const LineColumn &c : stored)
+            if (c.stored)
+                v << storedValue(db, l, c.field);
         Db::exec(db, sql, v);
     }
 }
@@ -252,30 +334,12 @@ std::optional<Bill> load(const QSqlDatabase &db, BillKind kind, const QString &r
     b.confirmed = v("IsSH").toBool();
     auto l = Db::exec(db, QStringLiteral("SELECT * FROM %1 WHERE BillCode = ? ORDER BY Sh").arg(t(k.lines)),
                            {code});
+    const std::span<const LineColumn> stored = LineKinds::columns(k.lineKind);
     while (l.next()) {
-        auto lv = [&l](const char *c) { return l.value(QString::fromLatin1(c)); };
         Line line;
-        line.sh = lv("Sh").toInt();
-        line.spCode = lv("SpCode").toString();
-        line.spName = lv("SpName").toString();
-        line.color = lv("SpColor").toString();
-        line.size = lv("SpSize").toString();
-        line.kg = lv("SpKg").toString();
-        line.dw = lv("SpDw").toString();
-        line.note = lv("SpNote").toString();
-        line.qty = Money::fromVariant(lv("SpQty"));
-        if (k.lineKind != LineKind::Count) {
-            line.price = Money::fromVariant(lv("SpPrice"));
-            line.money = Money::fromVariant(lv("SpMoney"));
-        }
-        if (k.lineKind == LineKind::Trade) {
-            line.jk = Money::fromVariant(lv("JK"));
-            line.jkPrice = Money::fromVariant(lv("JKPrice"));
-        }
-        if (k.lineKind == LineKind::Count) {
-            line.pdQty = Money::fromVariant(lv("SpPDQty"));
-            line.sysQty = Money::fromVariant(lv("SpSysQty"));
-        }
+        for (const LineColumn &c : stored)
+            if (c.stored)
+                loadValue(line, c.field, l.value(t(c.stored)));
         b.lines << line;
     }
     return b;

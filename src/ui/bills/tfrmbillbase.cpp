@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
 
 bool &TfrmBillBase::runModal()
 {
@@ -34,12 +33,14 @@ TfrmBillBase::~TfrmBillBase()
 {
     if (m_grid)
         m_grid->disconnect(this);
+    m_lines->disconnect(this);
 }
 
 TfrmBillBase::TfrmBillBase(BillKind kind, QWidget *parent)
-    : TfrmBaseInput(parent), m_kind(kind), m_texts(BillTextTable::texts(kind)),
-      m_columns(BillGrid::columns(BillKinds::info(kind).lineKind))
+    : TfrmBaseInput(parent), m_kind(kind), m_texts(BillTextTable::texts(kind))
 {
+    const char *ownTitle = m_texts.entry.priceTitle;
+    m_lines = new BillLineModel(kind, ownTitle ? QString::fromUtf8(ownTitle) : QString(), lineFormats(), this);
     setObjectName(QStringLiteral("frm%1Bill").arg(QLatin1String(BillKinds::info(kind).header)));
 }
 
@@ -169,15 +170,9 @@ void TfrmBillBase::makeMenuAndConnections()
     connect(m_btnSelectEmp, &QPushButton::clicked, this, &TfrmBillBase::selectEmployee);
     if (m_btnSelectSP)
         connect(m_btnSelectSP, &QPushButton::clicked, this, [this] { pickLine(); });
-    connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *i) {
-        gridEdited(i->column());
-        if (gridColumn(i->column()).recomputes)
-            recomputeRow(i->row());
-    });
-    connect(m_grid, &QTableWidget::cellClicked, this, &TfrmBillBase::cellChosen);
-    connect(m_grid, &QTableWidget::currentCellChanged, this,
-            [this](int row, int column) { cellChosen(row, column); });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
+    connect(m_grid, &BillLineView::cellClicked, this, &TfrmBillBase::cellChosen);
+    connect(m_grid, &BillLineView::currentCellChanged, this, &TfrmBillBase::cellChosen);
+    connect(m_grid, &BillLineView::cellDoubleClicked, this, [this](int, int column) {
         if (column == KeyColumn && m_opt != TOpType::otView)
             pickLine();
     });
@@ -279,10 +274,7 @@ QString TfrmBillBase::contentSnapshot() const
     }
     if (m_dDate)
         parts << m_dDate->date().toString(Qt::ISODate);
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        for (int c = 0; c < columnCount(); ++c)
-            parts << cell(r, c);
-    }
+    parts << lines().snapshot();
     return parts.join(QChar(0x1f));
 }
 
@@ -353,6 +345,7 @@ void TfrmBillBase::ViewRecord(const QString &ABillCode)
     m_btnSh->hide();
     btnAdd()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lines->setReadOnly(true);
     for (const char *name : {"mmAddSp", "mmAddRow", "mmDel", "mmClean"})
         m_pMenu->findChild<QAction *>(QLatin1String(name))->setEnabled(false);
     showModal();
@@ -391,38 +384,37 @@ bool TfrmBillBase::CheckInput()
         return false;
     // No check of the code shown: a bill this window stored already is saved as its change,
     // and a new one draws the next free code when another workstation took the one shown.
-    bool any = false;
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (!lineInUse(r))
-            continue;
-        any = true;
-        if (!lineComplete(r)) {
-            any = false;
+    if (const std::optional<BillDocument::Problem> p = lines().check()) {
+        switch (p->kind) {
+        case BillDocument::Problem::Incomplete:
+            ShowWarning(u(texts().incomplete));
+            break;
+        case BillDocument::Problem::NotANumber:
+            ShowWarning(QStringLiteral("第%1行的“%2”不是有效的数字，请重新输入。")
+                            .arg(p->row + 1)
+                            .arg(m_lines->headerData(p->column, Qt::Horizontal, Qt::DisplayRole).toString()));
+            m_grid->setCurrentCell(p->row, p->column);
+            break;
+        case BillDocument::Problem::SameVariantTwice:
+            // A variant counted on two lines would have its difference posted twice.
+            ShowWarning(QStringLiteral("第%1行与第%2行是同一商品的同一颜色、尺码，请只保留一行。")
+                            .arg(p->other + 1)
+                            .arg(p->row + 1));
+            m_grid->setCurrentCell(p->row, p->column);
             break;
         }
-    }
-    if (!any) {
-        ShowWarning(u(texts().incomplete));
         return false;
     }
-    // A cell that is not a number (".", too many digits) would be stored as 0.
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (!lineInUse(r))
-            continue;
-        for (int c = 0; c < columnCount(); ++c) {
-            if (!gridColumn(c).validated)
-                continue;
-            Money ignored;
-            if (!Money::parseStrict(cell(r, c), &ignored)) {
-                ShowWarning(QStringLiteral("第%1行的“%2”不是有效的数字，请重新输入。")
-                                .arg(r + 1)
-                                .arg(m_grid->horizontalHeaderItem(c)->text()));
-                m_grid->setCurrentCell(r, c);
-                return false;
-            }
+    // An income or expense bill moves money one way: its total must be above 0. Payments
+    // and receipts may come to any amount (returns lower them).
+    if (texts().zeroTotal) {
+        recompute();
+        if (lines().total() <= Money()) {
+            ShowWarning(u(texts().zeroTotal));
+            return false;
         }
     }
-    return checkLines();
+    return true;
 }
 
 void TfrmBillBase::btnSaveClick()

@@ -3,7 +3,8 @@
 #include "core/bills/billkinds.h"
 #include "core/masterdata/employees.h"
 #include "core/util/money.h"
-#include "ui/bills/billgrid.h"
+#include "core/bills/billlinemodel.h"
+#include "ui/bills/billlineview.h"
 #include "ui/bills/billtexts.h"
 #include "ui/forms/base/tfrmbaseinput.h"
 
@@ -16,13 +17,13 @@ class QDateEdit;
 class QLineEdit;
 class QMenu;
 class QStyledItemDelegate;
-class QTableWidget;
 
 // What every bill window shares, goods and money bills alike: the code, date and employee
-// header fields, the line grid built from the column table of the bill's line kind with its
-// popup menu and Enter walk, the window texts of the kind, the operator's rights, and the
-// draft-save-confirm cycle. Column 0 of every grid holds the line number and column 1 the
-// line's key (a style number, a settled bill, a fee item), which the line picker fills.
+// header fields, the bill's lines (a BillDocument behind a BillLineModel, shown in a grid built
+// from the column table of the bill's line kind) with the grid's popup menu and Enter walk, the
+// window texts of the kind, the operator's rights, and the draft-save-confirm cycle. Column 0
+// of every grid holds the line number and column 1 the line's key (a style number, a settled
+// bill, a fee item), which the line picker fills.
 class TfrmBillBase : public TfrmBaseInput
 {
     Q_OBJECT
@@ -62,11 +63,14 @@ public:
     // 取消 stays.
     void reject() override;
 
-    QTableWidget *strGrid() const { return m_grid; }
+    BillLineView *strGrid() const { return m_grid; }
+    // The bill's lines: what saving, printing labels and the close question read.
+    const BillDocument &lines() const { return m_lines->document(); }
     QLineEdit *edtEmp() const { return m_edtEmp; }
     QLineEdit *edtMoney() const { return m_edtMoney; } // nullptr without a bill total
     QDateEdit *dDate() const { return m_dDate; }
     QPushButton *btnSh() const { return m_btnSh; }
+    // Puts text into a cell as typed: a figure the line is worked out from recomputes it.
     void setCell(int row, int column, const QString &text);
     QString cell(int row, int column) const;
     // Whether a test drives the window without modal loops (one switch for all bills).
@@ -84,8 +88,10 @@ protected:
     static QString u(const char *t) { return QString::fromUtf8(t); }
     const BillKindInfo &info() const { return BillKinds::info(m_kind); }
     const BillEntryTexts &texts() const { return m_texts.entry; }
-    int columnCount() const { return int(m_columns.size()); }
-    const GridColumn &gridColumn(int column) const { return m_columns[size_t(column)]; }
+    int columnCount() const { return lines().columnCount(); }
+    const LineColumn &gridColumn(int column) const { return lines().column(column); }
+    // The settings' decimals for the lines' figures.
+    static LineFormats lineFormats();
     static Money parsed(const QString &text);
     // Quantities and prices take digits and a point only; `negative` lets a minus sign lead.
     static QStyledItemDelegate *numberDelegate(bool negative, QObject *parent);
@@ -138,7 +144,6 @@ protected:
     QString caption(TOpType opt) const;
     void reportConfirmError(const QString &error);
     void clearLines();
-    void makeRow(int row, bool aligned = true);
     bool lineInUse(int row) const;
     bool lineComplete(int row) const;
     // The rows after `row` are numbered on from `lastNo`.
@@ -147,20 +152,10 @@ protected:
     void cellChosen(int row, int column);
     void moveOnFrom(int row, int column);
     // The names a cell of this column is chosen from (colours, sizes); empty: typed.
-    virtual QStringList cellChoices(int column) const;
-
-    // A line's derived cells; returns what the line adds to the bill total (zero when it is not
-    // complete or the bill has no total).
-    virtual Money recomputeLine(int row) = 0;
-    // The bill total as the total field shows it.
-    virtual QString totalText(const Money &total) const;
-    // The grid's lines changed: `column` was edited, or (-1) lines were loaded, cleared,
-    // picked or removed.
-    virtual void gridEdited(int column) { Q_UNUSED(column); }
+    QStringList cellChoices(int column) const;
 
     // What differs between the bills beyond their tables.
     virtual bool checkHeader() = 0;
-    virtual bool checkLines() { return true; }
     // Reads the window's drop-down lists again before a new bill.
     virtual void fillLists() {}
     virtual bool load(const QString &code) = 0;
@@ -181,7 +176,6 @@ protected:
 
     BillKind m_kind;
     const BillTexts &m_texts;
-    std::span<const GridColumn> m_columns;
     TOpType m_opt = TOpType::otAdd;
     bool m_saved = false;
     QDateEdit *m_dDate = nullptr;
@@ -190,12 +184,12 @@ protected:
     QComboBox *m_cbbPick = nullptr;
     QPushButton *m_btnSh = nullptr, *m_btnPrint = nullptr, *m_btnSelectEmp = nullptr,
                 *m_btnSelectSP = nullptr;
-    QTableWidget *m_grid = nullptr;
+    BillLineModel *m_lines = nullptr;
+    BillLineView *m_grid = nullptr;
     QMenu *m_pMenu = nullptr;
     QString m_cleanSnapshot;
 
 private:
     Employees::Handler m_emp; // the handler last picked or loaded
     void showTotal();
-    Money m_total; // kept up to date line by line; each line's part in its number cell
 };

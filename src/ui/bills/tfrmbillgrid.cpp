@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
 
 namespace {
 
@@ -68,14 +67,18 @@ QStyledItemDelegate *TfrmBillBase::numberDelegate(bool negative, QObject *parent
     return new NumberDelegate(negative, parent);
 }
 
+LineFormats TfrmBillBase::lineFormats()
+{
+    const AppState &s = appState();
+    return {std::min(formatDecimals(s.PriceFormat), 4), std::min(formatDecimals(s.MoneyFormat), 4),
+            std::min(formatDecimals(s.CountFormat), 4)};
+}
+
 void TfrmBillBase::makeGrid()
 {
-    m_grid = new QTableWidget(DefaultRows, columnCount(), this);
+    m_grid = new BillLineView(this);
     m_grid->setObjectName(QStringLiteral("strGrid"));
-    QStringList titles;
-    for (const GridColumn &c : m_columns)
-        titles << u(c.title ? c.title : texts().priceTitle);
-    m_grid->setHorizontalHeaderLabels(titles);
+    m_grid->setModel(m_lines);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(25);
     m_grid->setAlternatingRowColors(true);
@@ -83,7 +86,7 @@ void TfrmBillBase::makeGrid()
     pal.setColor(QPalette::AlternateBase, QColor(249, 249, 249));
     m_grid->setPalette(pal);
     for (int c = 0; c < columnCount(); ++c) {
-        const GridColumn &column = gridColumn(c);
+        const LineColumn &column = gridColumn(c);
         m_grid->setColumnWidth(c, column.width);
         // Number cells take digits and a point; a signed one a leading minus too. Text cells
         // take what their line column holds.
@@ -91,78 +94,64 @@ void TfrmBillBase::makeGrid()
             m_grid->setItemDelegateForColumn(
                 c, numberDelegate(column.kind == CellKind::SignedQuantity || column.kind == CellKind::SignedMoney,
                                    m_grid));
-        else if (column.editable && column.field)
-            if (const int size = Schema::textSize(info().lines, column.field); size > 0)
+        else if (column.editable && column.stored)
+            if (const int size = Schema::textSize(info().lines, column.stored); size > 0)
                 m_grid->setItemDelegateForColumn(c, new TextDelegate(size, m_grid));
     }
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
+    connect(m_lines, &BillLineModel::totalChanged, this, &TfrmBillBase::showTotal);
     clearLines();
     setBody(m_grid);
 }
 
-void TfrmBillBase::makeRow(int row, bool aligned)
-{
-    for (int c = 0; c < columnCount(); ++c) {
-        auto *item = new QTableWidgetItem;
-        if (!gridColumn(c).editable)
-            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        if (aligned && gridColumn(c).kind != CellKind::Text)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_grid->setItem(row, c, item);
-    }
-}
-
 void TfrmBillBase::clearLines()
 {
-    gridEdited(-1);
-    const QSignalBlocker block(m_grid);
-    m_grid->setRowCount(DefaultRows);
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        makeRow(r);
-        m_grid->item(r, LineNoColumn)->setText(QString::number(r + 1));
-    }
+    m_lines->setFormats(lineFormats());
+    m_lines->reset();
     // A new bill starts at its first line with nothing added up.
     m_grid->setCurrentCell(0, KeyColumn);
-    m_total = Money();
     showTotal();
 }
 
 QString TfrmBillBase::cell(int row, int column) const
 {
-    const QTableWidgetItem *i = m_grid->item(row, column);
-    return i ? i->text().trimmed() : QString();
+    return lines().cell(row, column);
 }
 
 void TfrmBillBase::setCell(int row, int column, const QString &text)
 {
-    if (QTableWidgetItem *i = m_grid->item(row, column))
-        i->setText(text);
+    m_lines->setCell(row, column, text);
+    if (column >= 0 && column < columnCount() && gridColumn(column).recomputes)
+        recomputeRow(row);
 }
 
 bool TfrmBillBase::lineInUse(int row) const
 {
-    return !cell(row, KeyColumn).isEmpty();
+    return lines().inUse(row);
 }
 
 bool TfrmBillBase::lineComplete(int row) const
 {
-    for (int c = 0; c < columnCount(); ++c) {
-        if (gridColumn(c).required && cell(row, c).isEmpty())
-            return false;
-    }
-    return true;
+    return lines().complete(row);
 }
 
-QStringList TfrmBillBase::cellChoices(int) const
+QStringList TfrmBillBase::cellChoices(int column) const
 {
+    switch (gridColumn(column).choices) {
+    case CellChoices::Colors:
+        return dm().colorNames();
+    case CellChoices::Sizes:
+        return dm().sizeNames();
+    case CellChoices::None:
+        break;
+    }
     return {};
 }
 
 void TfrmBillBase::numberRowsFrom(int row, int lastNo)
 {
-    for (int i = row; i < m_grid->rowCount(); ++i)
-        setCell(i, LineNoColumn, QString::number(lastNo + i - row + 1));
+    m_lines->numberFrom(row, lastNo);
 }
 
 void TfrmBillBase::goToFirstLine()
@@ -173,12 +162,7 @@ void TfrmBillBase::goToFirstLine()
 
 void TfrmBillBase::mmAddRowClick()
 {
-    const int rows = m_grid->rowCount();
-    const int lastNo = rows > 0 ? cell(rows - 1, LineNoColumn).toInt() : 0;
-    const QSignalBlocker block(m_grid);
-    m_grid->insertRow(rows);
-    makeRow(rows);
-    setCell(rows, LineNoColumn, QString::number(lastNo + 1));
+    m_lines->appendRow();
 }
 
 void TfrmBillBase::mmCleanClick()
@@ -200,26 +184,26 @@ void TfrmBillBase::mmDelClick()
         return;
     // The line leaves the grid now and the stored bill with its next save, so closing the
     // window without saving loses nothing the operator did not mean to lose.
-    m_grid->removeRow(row);
+    m_lines->removeLine(row);
     recompute();
 }
 
 void TfrmBillBase::N2Click()
 {
-    QStringList lines;
+    QStringList out;
     QString titles;
     for (int c = KeyColumn; c < columnCount(); ++c)
-        titles += m_grid->horizontalHeaderItem(c)->text().trimmed() + QLatin1Char('\t');
-    lines << titles;
+        titles += m_lines->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().trimmed() + QLatin1Char('\t');
+    out << titles;
     for (int r = 0; r < m_grid->rowCount(); ++r) {
         if (!lineInUse(r))
             continue;
         QString line;
         for (int c = KeyColumn; c < columnCount(); ++c)
             line += cell(r, c) + QLatin1Char('\t');
-        lines << line;
+        out << line;
     }
-    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    QApplication::clipboard()->setText(out.join(QLatin1Char('\n')));
 }
 
 void TfrmBillBase::cellChosen(int row, int column)
@@ -241,7 +225,7 @@ void TfrmBillBase::cellChosen(int row, int column)
     m_cbbPick->addItems(names);
     m_cbbPick->setProperty("row", row);
     m_cbbPick->setProperty("column", column);
-    m_cbbPick->setGeometry(m_grid->visualItemRect(m_grid->item(row, column)).adjusted(0, 0, 3, 3));
+    m_cbbPick->setGeometry(m_grid->visualRect(m_grid->cellIndex(row, column)).adjusted(0, 0, 3, 3));
     m_cbbPick->show();
 }
 
@@ -268,44 +252,23 @@ void TfrmBillBase::moveOnFrom(int row, int column)
     if (order[i] == KeyColumn && cell(row, KeyColumn).isEmpty())
         pickLine();
     m_grid->setCurrentCell(row, order[i + 1]);
-    QTableWidgetItem *next = m_grid->item(row, order[i + 1]);
-    if (next && (next->flags() & Qt::ItemIsEditable))
-        m_grid->editItem(next);
+    m_grid->editCell(row, order[i + 1]);
 }
 
 void TfrmBillBase::recompute()
 {
-    gridEdited(-1);
-    const QSignalBlocker block(m_grid);
-    m_total = Money();
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        const Money part = lineInUse(r) ? recomputeLine(r) : Money();
-        if (QTableWidgetItem *i = m_grid->item(r, LineNoColumn))
-            i->setData(Qt::UserRole, qint64(part.units()));
-        m_total += part;
-    }
+    m_lines->recompute();
     showTotal();
 }
 
 void TfrmBillBase::recomputeRow(int row)
 {
-    QTableWidgetItem *no = m_grid->item(row, LineNoColumn);
-    if (!no)
-        return;
-    const QSignalBlocker block(m_grid);
-    const Money part = lineInUse(row) ? recomputeLine(row) : Money();
-    m_total += part - Money::fromUnits(no->data(Qt::UserRole).toLongLong());
-    no->setData(Qt::UserRole, qint64(part.units()));
+    m_lines->recomputeLine(row);
     showTotal();
-}
-
-QString TfrmBillBase::totalText(const Money &total) const
-{
-    return total.toString(std::min(formatDecimals(appState().MoneyFormat), 4));
 }
 
 void TfrmBillBase::showTotal()
 {
     if (m_edtMoney)
-        m_edtMoney->setText(totalText(m_total));
+        m_edtMoney->setText(lines().total().toString(lines().formats().money));
 }

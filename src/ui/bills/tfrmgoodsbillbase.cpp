@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTimer>
 
 TfrmGoodsBillBase::TfrmGoodsBillBase(BillKind kind, QWidget *parent) : TfrmBillBase(kind, parent) {}
@@ -134,7 +133,7 @@ bool TfrmGoodsBillBase::SaveNew()
 {
     try {
         const QString code = BillStore::saveNew(dm().ADOCon(), m_kind, headerFromInputs(),
-                                                linesFromGrid(), appState().CurUserName);
+                                                lines().goodsLines(), appState().CurUserName);
         // Another workstation may have taken the code shown: the window shows what was stored.
         edtCode()->setText(code);
     } catch (const DbError &e) {
@@ -147,7 +146,7 @@ bool TfrmGoodsBillBase::SaveNew()
 bool TfrmGoodsBillBase::SaveChange()
 {
     try {
-        BillStore::saveChange(dm().ADOCon(), m_kind, headerFromInputs(), linesFromGrid(),
+        BillStore::saveChange(dm().ADOCon(), m_kind, headerFromInputs(), lines().goodsLines(),
                               appState().CurUserName);
     } catch (const DbError &e) {
         ShowWarning(QStringLiteral("提示：") + e.text());
@@ -197,43 +196,11 @@ QList<QWidget *> TfrmGoodsBillBase::toolsBeforeGrid() const
     return {m_btnSelectSP, m_btnScan, m_edtSn};
 }
 
-QStringList TfrmGoodsBillBase::cellChoices(int column) const
+void TfrmGoodsBillBase::showLines(const QList<BillStore::Line> &lines)
 {
-    if (column == ColColor)
-        return dm().colorNames();
-    if (column == ColSize)
-        return dm().sizeNames();
-    return {};
-}
-
-void TfrmGoodsBillBase::putLineStart(int row, const BillStore::Line &l)
-{
-    setCell(row, ColNo, QString::number(l.sh));
-    setCell(row, ColSpCode, l.spCode);
-    setCell(row, ColSpName, l.spName);
-    setCell(row, ColColor, l.color);
-    setCell(row, ColSize, l.size);
-    setCell(row, ColKg, l.kg);
-    setCell(row, ColDw, l.dw);
-}
-
-void TfrmGoodsBillBase::numberRowsAfter(int row, const QList<BillStore::Line> &lines)
-{
-    // The rows after the loaded lines are numbered on from the last line number.
-    numberRowsFrom(row, lines.isEmpty() ? 0 : lines.last().sh);
-}
-
-BillStore::Line TfrmGoodsBillBase::lineStart(int r) const
-{
-    BillStore::Line l;
-    l.sh = cell(r, ColNo).toInt();
-    l.spCode = cell(r, ColSpCode);
-    l.spName = cell(r, ColSpName);
-    l.color = cell(r, ColColor);
-    l.size = cell(r, ColSize);
-    l.kg = cell(r, ColKg);
-    l.dw = cell(r, ColDw);
-    return l;
+    m_lines->setFormats(lineFormats());
+    m_lines->setGoodsLines(lines);
+    m_grid->setCurrentCell(0, KeyColumn);
 }
 
 void TfrmGoodsBillBase::FillSpToGrid_SN(const QString &raw)
@@ -263,86 +230,45 @@ void TfrmGoodsBillBase::FillSpToGrid_SN(const QString &raw)
         return;
     }
     // The same variant again: one more of it.
-    int row = rowOfVariant(hit->spCode, hit->color, hit->size);
+    int row = lines().rowOfVariant(hit->spCode, hit->color, hit->size);
+    const int qty = lines().columnOf(LineField::Quantity);
     if (row >= 0) {
-        const QSignalBlocker block(m_grid);
-        setCell(row, ColQty, (parsed(cell(row, ColQty)) + Money::fromInt(1)).shortString());
+        setCell(row, qty, (parsed(cell(row, qty)) + Money::fromInt(1)).shortString());
     } else {
-        row = m_freeFrom;
-        while (row < m_grid->rowCount() && lineInUse(row))
-            ++row;
+        row = lines().firstFreeRow();
         putBarcodeHit(row, *hit);
-        m_freeFrom = row + 1;
-        m_lineOfVariant.insert(variantKey(hit->spCode, hit->color, hit->size),
-                               m_grid->model()->index(row, ColSpCode));
+        m_lines->usedForScan(row);
     }
     recomputeRow(row);
-    m_grid->scrollToItem(m_grid->item(row, ColSpCode));
-}
-
-QString TfrmGoodsBillBase::variantKey(const QString &code, const QString &color,
-                                      const QString &size)
-{
-    return code + QChar(0x1f) + color + QChar(0x1f) + size;
-}
-
-int TfrmGoodsBillBase::rowOfVariant(const QString &code, const QString &color, const QString &size)
-{
-    const QString key = variantKey(code, color, size);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!m_variantsKnown) {
-            m_lineOfVariant.clear();
-            for (int r = 0; r < m_grid->rowCount(); ++r)
-                if (lineInUse(r))
-                    m_lineOfVariant.insert(
-                        variantKey(cell(r, ColSpCode), cell(r, ColColor), cell(r, ColSize)),
-                        m_grid->model()->index(r, ColSpCode));
-            m_variantsKnown = true;
-        }
-        const auto it = m_lineOfVariant.constFind(key);
-        if (it == m_lineOfVariant.cend())
-            return -1;
-        const int r = it->row();
-        if (it->isValid() && cell(r, ColSpCode) == code && cell(r, ColColor) == color
-            && cell(r, ColSize) == size)
-            return r;
-        m_variantsKnown = false; // the line moved or changed in a way we missed: read again
-    }
-    return -1;
-}
-
-void TfrmGoodsBillBase::gridEdited(int column)
-{
-    if (column < 0 || column == ColSpCode || column == ColColor || column == ColSize) {
-        m_variantsKnown = false;
-        m_freeFrom = 0;
-    }
+    m_grid->scrollTo(m_grid->cellIndex(row, ColSpCode));
 }
 
 void TfrmGoodsBillBase::btnPrintBarCodeClick()
 {
     // Every line in use must be complete, as for saving; then one label row per line with
     // the line's quantity.
-    QList<LabelRows::BillLine> lines;
+    const BillDocument &doc = lines();
+    QList<LabelRows::BillLine> labels;
     bool complete = true;
-    for (int r = 0; r < strGrid()->rowCount() && complete; ++r) {
-        if (!lineInUse(r))
+    for (int r = 0; r < doc.rowCount() && complete; ++r) {
+        if (!doc.inUse(r))
             continue;
         Money quantity;
-        complete = lineComplete(r) && Money::parseStrict(cell(r, ColQty), &quantity);
-        lines << LabelRows::BillLine{cell(r, ColSpCode), cell(r, ColSpName), cell(r, ColKg),
-                                     cell(r, ColColor), cell(r, ColSize), quantity.toDouble()};
+        complete = doc.complete(r) && Money::parseStrict(doc.cell(r, LineField::Quantity), &quantity);
+        labels << LabelRows::BillLine{doc.cell(r, LineField::Key), doc.cell(r, LineField::Name),
+                                      doc.cell(r, LineField::Spec), doc.cell(r, LineField::Color),
+                                      doc.cell(r, LineField::Size), quantity.toDouble()};
     }
-    if (!complete || lines.isEmpty()) {
+    if (!complete || labels.isEmpty()) {
         ShowWarning(QStringLiteral("商品信息没有填写完整，不能打印条码，请填写完整。"));
         return;
     }
-    QList<LabelRow> labels;
+    QList<LabelRow> rows;
     try {
-        labels = LabelRows::fromBillLines(dm().ADOCon(), lines);
+        rows = LabelRows::fromBillLines(dm().ADOCon(), labels);
     } catch (const DbError &e) {
         ShowError(e.text());
         return;
     }
-    TfrmPrintBarCode::showLabels(this, labels);
+    TfrmPrintBarCode::showLabels(this, rows);
 }

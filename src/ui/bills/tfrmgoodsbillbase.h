@@ -4,8 +4,6 @@
 #include "core/bills/billstore.h"
 #include "ui/bills/tfrmbillbase.h"
 
-#include <QHash>
-#include <QPersistentModelIndex>
 
 class QCheckBox;
 class QLabel;
@@ -30,8 +28,15 @@ public:
     QComboBox *cbbInStock() const { return m_cbbStock; }
 
 protected:
-    // The columns every goods bill starts with.
-    enum SharedColumn { ColNo, ColSpCode, ColSpName, ColColor, ColSize, ColKg, ColDw, ColQty };
+    // The columns every goods bill starts with, as the line-kind table places them.
+    static constexpr int goodsColumn(LineField f) { return LineKinds::columnOf(LineKind::Trade, f); }
+    static constexpr int ColNo = LineKinds::columnOf(LineKind::Trade, LineField::LineNo),
+                         ColSpCode = LineKinds::columnOf(LineKind::Trade, LineField::Key),
+                         ColSpName = LineKinds::columnOf(LineKind::Trade, LineField::Name),
+                         ColColor = LineKinds::columnOf(LineKind::Trade, LineField::Color),
+                         ColSize = LineKinds::columnOf(LineKind::Trade, LineField::Size),
+                         ColKg = LineKinds::columnOf(LineKind::Trade, LineField::Spec),
+                         ColDw = LineKinds::columnOf(LineKind::Trade, LineField::Unit);
 
     TfrmGoodsBillBase(BillKind kind, QWidget *parent);
 
@@ -43,7 +48,6 @@ protected:
     bool scanning() const;
     QList<QWidget *> toolsBeforeGrid() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    QStringList cellChoices(int column) const override;
     void pickLine() override { selectGoods(); }
 
     bool SaveNew() override;
@@ -51,14 +55,12 @@ protected:
 
     // The parts of loading, storing and picking that every goods bill shares.
     std::optional<BillStore::Bill> fetchBill(const QString &code);
-    void putLineStart(int row, const BillStore::Line &line);
-    void numberRowsAfter(int row, const QList<BillStore::Line> &lines);
+    // Shows a loaded bill's lines; the total is the sum of their stored amounts.
+    void showLines(const QList<BillStore::Line> &lines);
     BillStore::Header headerStart() const;
-    BillStore::Line lineStart(int row) const;
     bool goodsPickable();
 
     virtual BillStore::Header headerFromInputs() const = 0;
-    virtual QList<BillStore::Line> linesFromGrid() const = 0;
     // Reads the window's drop-down lists (warehouses, types) again, keeping their choices:
     // the number of warehouses read, or -1 when the read failed (and was reported).
     virtual int readLists() = 0;
@@ -69,8 +71,6 @@ protected:
     bool takesBarcodes() const { return m_edtSn != nullptr; }
     virtual void putBarcodeHit(int row, const BillLines::GoodsHit &hit) = 0;
 
-    void gridEdited(int column) override;
-
     QLineEdit *m_edtSn = nullptr;
     QWidget *m_pnlSn = nullptr;
     QLabel *m_lblSnError = nullptr;
@@ -78,13 +78,6 @@ protected:
     QComboBox *m_cbbStock = nullptr;
 
 private:
-    // The line that holds a variant, found without reading every row: a scan costs the same on
-    // a bill of 5 lines and of 1,000. Read from the grid again after its lines were edited.
-    static QString variantKey(const QString &code, const QString &color, const QString &size);
-    int rowOfVariant(const QString &code, const QString &color, const QString &size);
     void showUnknownScans();
     QStringList m_unknownScans;
-    QHash<QString, QPersistentModelIndex> m_lineOfVariant;
-    bool m_variantsKnown = false;
-    int m_freeFrom = 0; // no free row before this one
 };

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 
 namespace {
 
@@ -94,11 +93,6 @@ TfrmMoneyBill::TfrmMoneyBill(BillKind kind, QWidget *parent) : TfrmBillBase(kind
     resize(960, 600);
 }
 
-QString TfrmMoneyBill::moneyText(const Money &m) const
-{
-    return m.toString(std::min(formatDecimals(appState().MoneyFormat), 4));
-}
-
 void TfrmMoneyBill::fillLists()
 {
     // Rebuilt on every drop-down: accounts added or stopped meanwhile show as they are now.
@@ -137,15 +131,8 @@ bool TfrmMoneyBill::NewBill()
         m_edtNote->clear();
     m_edtRemark->clear();
     m_cbbBank->setCurrentIndex(-1);
-    m_edtMoney->setText(QStringLiteral("0"));
     clearLines();
     return true;
-}
-
-Money TfrmMoneyBill::recomputeLine(int row)
-{
-    const QString amount = cell(row, amountColumn());
-    return amount.isEmpty() ? Money() : parsed(amount);
 }
 
 void TfrmMoneyBill::selectPartner()
@@ -161,10 +148,10 @@ void TfrmMoneyBill::selectPartner()
 
 void TfrmMoneyBill::putFigures(int row, const MoneyStore::SettledFigures &f)
 {
-    setCell(row, ColType, f.type);
-    setCell(row, ColOwed, f.owed.toString(4));
-    setCell(row, ColSettled, f.settled.toString(4));
-    setCell(row, ColOpen, f.open.toString(4));
+    m_lines->setCell(row, lines().columnOf(LineField::SettledType), f.type);
+    m_lines->setCell(row, lines().columnOf(LineField::Owed), f.owed.toString(4));
+    m_lines->setCell(row, lines().columnOf(LineField::Settled), f.settled.toString(4));
+    m_lines->setCell(row, lines().columnOf(LineField::Open), f.open.toString(4));
 }
 
 bool TfrmMoneyBill::FillSpToGrid(const QString &rawKey, int row)
@@ -184,16 +171,14 @@ bool TfrmMoneyBill::FillSpToGrid(const QString &rawKey, int row)
             const auto f = MoneyStore::settledFigures(dm().ADOCon(), m_kind, key);
             if (!f)
                 return false;
-            const QSignalBlocker block(m_grid);
             setCell(row, KeyColumn, key);
             putFigures(row, *f);
             // The proposal settles what is open.
-            setCell(row, ColThisGet, f->open.toString(4));
+            setCell(row, amountColumn(), f->open.toString(4));
         } else {
             // A fee item deleted after the picker was filled writes nothing.
             if (!FeeItems::exists(dm().ADOCon(), key))
                 return false;
-            const QSignalBlocker block(m_grid);
             setCell(row, KeyColumn, key);
         }
     } catch (const DbError &e) {
@@ -245,23 +230,6 @@ bool TfrmMoneyBill::checkHeader()
     return true;
 }
 
-bool TfrmMoneyBill::checkLines()
-{
-    recompute();
-    // An income or expense bill moves money one way: its total must be above 0. Payments
-    // and receipts may come to any amount (returns lower them).
-    if (texts().zeroTotal) {
-        Money total;
-        for (const MoneyStore::Line &l : linesFromGrid())
-            total += l.amount;
-        if (total <= Money()) {
-            ShowWarning(u(texts().zeroTotal));
-            return false;
-        }
-    }
-    return true;
-}
-
 MoneyStore::Header TfrmMoneyBill::headerFromInputs() const
 {
     MoneyStore::Header h;
@@ -286,28 +254,10 @@ MoneyStore::Header TfrmMoneyBill::headerFromInputs() const
     return h;
 }
 
-QList<MoneyStore::Line> TfrmMoneyBill::linesFromGrid() const
-{
-    QList<MoneyStore::Line> lines;
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (!lineInUse(r) || cell(r, amountColumn()).isEmpty())
-            continue;
-        MoneyStore::Line l;
-        l.sh = cell(r, LineNoColumn).toInt();
-        l.ref = cell(r, KeyColumn);
-        if (settles())
-            l.type = cell(r, ColType);
-        l.amount = parsed(cell(r, amountColumn()));
-        l.note = cell(r, noteColumn());
-        lines << l;
-    }
-    return lines;
-}
-
 bool TfrmMoneyBill::SaveNew()
 {
     try {
-        const QString code = MoneyStore::saveNew(dm().ADOCon(), m_kind, headerFromInputs(), linesFromGrid(),
+        const QString code = MoneyStore::saveNew(dm().ADOCon(), m_kind, headerFromInputs(), lines().moneyLines(),
                                                  appState().CurUserName);
         // Another workstation may have taken the code shown: the window shows what was stored.
         edtCode()->setText(code);
@@ -321,7 +271,7 @@ bool TfrmMoneyBill::SaveNew()
 bool TfrmMoneyBill::SaveChange()
 {
     try {
-        MoneyStore::saveChange(dm().ADOCon(), m_kind, headerFromInputs(), linesFromGrid(), appState().CurUserName);
+        MoneyStore::saveChange(dm().ADOCon(), m_kind, headerFromInputs(), lines().moneyLines(), appState().CurUserName);
     } catch (const DbError &e) {
         ShowWarning(QStringLiteral("提示：") + e.text());
         return false;
@@ -366,28 +316,17 @@ bool TfrmMoneyBill::load(const QString &code)
         m_cbbBank->addItem(bankText(h.bankId, h.bankName, h.bankCode));
         m_cbbBank->setCurrentIndex(0);
     }
-    clearLines();
-    const QSignalBlocker block(m_grid);
-    if (bill->lines.size() > m_grid->rowCount())
-        m_grid->setRowCount(int(bill->lines.size()));
-    for (int i = DefaultRows; i < m_grid->rowCount(); ++i)
-        makeRow(i);
-    int r = 0;
-    for (const MoneyStore::Line &l : bill->lines) {
-        setCell(r, LineNoColumn, QString::number(l.sh));
-        setCell(r, KeyColumn, l.ref);
-        if (settles()) {
-            // The settled bill's figures as they are now; its type as the line stored it.
-            if (figures[r])
-                putFigures(r, *figures[r]);
-            setCell(r, ColType, l.type);
+    m_lines->setFormats(lineFormats());
+    m_lines->setMoneyLines(bill->lines);
+    // The settled bills' figures as they are now; each line's type as the line stored it.
+    for (int r = 0; r < int(figures.size()); ++r) {
+        if (figures[r]) {
+            const QString type = lines().cell(r, LineField::SettledType);
+            putFigures(r, *figures[r]);
+            setCell(r, lines().columnOf(LineField::SettledType), type);
         }
-        setCell(r, amountColumn(), l.amount.toString(4));
-        setCell(r, noteColumn(), l.note);
-        ++r;
     }
-    numberRowsFrom(r, bill->lines.isEmpty() ? 0 : bill->lines.last().sh);
-    m_edtMoney->setText(moneyText(h.total));
+    m_grid->setCurrentCell(0, KeyColumn);
     return true;
 }
 

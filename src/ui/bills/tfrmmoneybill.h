@@ -15,7 +15,6 @@ public:
     explicit TfrmMoneyBill(BillKind kind, QWidget *parent = nullptr);
 
     bool NewBill() override;
-    Money recomputeLine(int row) override;
     // The partner of a payment or receipt through the partner picker.
     void selectPartner();
     // Puts a settled bill (by its code) or a fee item (by its name) into `row`; false with the
@@ -30,7 +29,6 @@ public:
 protected:
     bool settles() const { return info().family == BillFamily::Settlement; }
     bool checkHeader() override;
-    bool checkLines() override;
     bool SaveNew() override;
     bool SaveChange() override;
     bool load(const QString &code) override;
@@ -41,15 +39,10 @@ protected:
     void fillLists() override;
 
 private:
-    enum SettleColumn { ColType = 2, ColOwed, ColSettled, ColOpen, ColThisGet, ColNote };
-    enum FeeColumn { ColFeeMoney = 2, ColFeeNote };
-    int amountColumn() const { return settles() ? int(ColThisGet) : int(ColFeeMoney); }
-    int noteColumn() const { return settles() ? int(ColNote) : int(ColFeeNote); }
+    int amountColumn() const { return lines().columnOf(LineField::Amount); }
     MoneyStore::Header headerFromInputs() const;
-    QList<MoneyStore::Line> linesFromGrid() const;
     int bankId() const;
     void putFigures(int row, const MoneyStore::SettledFigures &f);
-    QString moneyText(const Money &m) const;
 
     QLineEdit *m_edtCustom = nullptr;
     QPushButton *m_btnSelectCustom = nullptr;

@@ -24,13 +24,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
 
 #include <functional>
 
 namespace {
 
-int decimals(const QString &format) { return std::min(formatDecimals(format), 4); }
 
 QString keyOf(const QComboBox *c) { return TextBefore(c->currentText(), QStringLiteral(")")).trimmed(); }
 QString nameOf(const QComboBox *c) { return TextAfter(c->currentText(), QStringLiteral(")")).trimmed(); }
@@ -156,22 +154,6 @@ bool TfrmStockBill::counting() const
     return BillKinds::info(m_kind).lineKind == LineKind::Count;
 }
 
-Money TfrmStockBill::recomputeLine(int r)
-{
-    if (cell(r, ColSpName).isEmpty() || cell(r, ColQty).isEmpty() || cell(r, ColPrice).isEmpty())
-        return {};
-    const AppState &s = appState();
-    const Money a = parsed(cell(r, ColQty));
-    const Money b = parsed(cell(r, ColPrice));
-    if (counting()) {
-        setCell(r, ColDiff, (a - b).toString(decimals(s.CountFormat)));
-        return {};
-    }
-    const Money money = a.times(b).rounded(decimals(s.PriceFormat));
-    setCell(r, ColMoney, money.toString(decimals(s.PriceFormat)));
-    return money;
-}
-
 Money TfrmStockBill::systemQuantity(const QString &code, const QString &color, const QString &size) const
 {
     return StockPosting::onHand(dm().ADOCon(), keyOf(m_cbbStock).toInt(), code, color, size);
@@ -182,7 +164,6 @@ void TfrmStockBill::refreshSystemQuantities()
     if (keyOf(m_cbbStock).isEmpty())
         return;
     try {
-        const QSignalBlocker block(m_grid);
         for (int r = 0; r < m_grid->rowCount(); ++r) {
             if (lineInUse(r))
                 setCell(r, ColSysQty, systemQuantity(cell(r, ColSpCode), cell(r, ColColor),
@@ -251,8 +232,6 @@ bool TfrmStockBill::NewBill()
             c->setCurrentIndex(-1);
     }
     m_loading = false;
-    if (m_edtMoney)
-        m_edtMoney->setText(QStringLiteral("0"));
     clearLines();
     return true;
 }
@@ -283,30 +262,10 @@ bool TfrmStockBill::load(const QString &code)
     }
     if (m_cbbType)
         showText(m_cbbType, h.inOutType);
-    clearLines();
-    const QSignalBlocker block(m_grid);
-    if (bill->lines.size() > m_grid->rowCount())
-        m_grid->setRowCount(int(bill->lines.size()));
-    for (int i = DefaultRows; i < m_grid->rowCount(); ++i)
-        makeRow(i);
-    int r = 0;
-    for (const BillStore::Line &l : bill->lines) {
-        putLineStart(r, l);
-        if (counting()) {
-            setCell(r, ColPDQty, l.pdQty.shortString());
-            setCell(r, ColSysQty, l.sysQty.shortString());
-            setCell(r, ColDiff, l.qty.shortString());
-        } else {
-            setCell(r, ColQty, l.qty.shortString());
-            setCell(r, ColPrice, l.price.shortString());
-            setCell(r, ColMoney, l.money.shortString());
-        }
-        setCell(r, ColNote, l.note);
-        ++r;
-    }
-    numberRowsAfter(r, bill->lines);
+    showLines(bill->lines);
+    // A stored stock bill's total shows in short form, as its lines' figures do.
     if (m_edtMoney)
-        m_edtMoney->setText(h.billMoney.shortString());
+        m_edtMoney->setText(lines().total().shortString());
     m_loading = false;
     return true;
 }
@@ -338,28 +297,6 @@ bool TfrmStockBill::checkHeader()
     return true;
 }
 
-bool TfrmStockBill::checkLines()
-{
-    // A variant counted on two lines would have its difference posted twice.
-    if (counting()) {
-        for (int r = 0; r < m_grid->rowCount(); ++r) {
-            if (!lineInUse(r))
-                continue;
-            for (int o = 0; o < r; ++o) {
-                if (lineInUse(o) && cell(o, ColSpCode) == cell(r, ColSpCode)
-                    && cell(o, ColColor) == cell(r, ColColor) && cell(o, ColSize) == cell(r, ColSize)) {
-                    ShowWarning(QStringLiteral("第%1行与第%2行是同一商品的同一颜色、尺码，请只保留一行。")
-                                    .arg(o + 1)
-                                    .arg(r + 1));
-                    m_grid->setCurrentCell(r, ColSpCode);
-                    return false;
-                }
-            }
-        }
-    }
-    return true;
-}
-
 BillStore::Header TfrmStockBill::headerFromInputs() const
 {
     BillStore::Header h = headerStart();
@@ -382,34 +319,10 @@ BillStore::Header TfrmStockBill::headerFromInputs() const
     return h;
 }
 
-QList<BillStore::Line> TfrmStockBill::linesFromGrid() const
-{
-    QList<BillStore::Line> lines;
-    const int needed = counting() ? ColDiff : ColQty;
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (!lineInUse(r) || cell(r, needed).isEmpty())
-            continue;
-        BillStore::Line l = lineStart(r);
-        if (counting()) {
-            l.pdQty = parsed(cell(r, ColPDQty));
-            l.sysQty = parsed(cell(r, ColSysQty));
-            l.qty = parsed(cell(r, ColDiff));
-        } else {
-            l.qty = parsed(cell(r, ColQty));
-            l.price = parsed(cell(r, ColPrice));
-            l.money = parsed(cell(r, ColMoney));
-        }
-        l.note = cell(r, ColNote);
-        lines << l;
-    }
-    return lines;
-}
-
 void TfrmStockBill::putBarcodeHit(int target, const BillLines::GoodsHit &hit)
 {
     if (target >= m_grid->rowCount())
         mmAddRowClick(); // every row holds a line: the grid grows
-    const QSignalBlocker block(m_grid);
     setCell(target, ColSpCode, hit.spCode);
     setCell(target, ColSpName, hit.spName);
     setCell(target, ColColor, hit.color);
@@ -442,7 +355,6 @@ void TfrmStockBill::selectGoods()
         for (const GoodsPickLine &v : pick->lines) {
             if (row >= m_grid->rowCount())
                 mmAddRowClick();
-            const QSignalBlocker block(m_grid);
             setCell(row, ColSpCode, pick->code.trimmed());
             setCell(row, ColSpName, pick->name.trimmed());
             setCell(row, ColColor, v.color.trimmed());

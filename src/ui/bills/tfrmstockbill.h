@@ -10,20 +10,28 @@ class TfrmStockBill : public TfrmGoodsBillBase
 {
     Q_OBJECT
 public:
-    // Columns 7 to 9 are quantity, price and amount on the stock bills, and counted, recorded
-    // and difference on a stocktake.
-    enum Column { ColNo, ColSpCode, ColSpName, ColColor, ColSize, ColKg, ColDw, ColQty, ColPrice,
-                  ColMoney, ColNote, ColumnCount,
-                  ColPDQty = ColQty, ColSysQty = ColPrice, ColDiff = ColMoney };
+    // The grid's columns, as the line-kind table places them: quantity, price and amount on
+    // the stock bills, counted, recorded and difference on a stocktake.
+    static constexpr int ColNo = LineKinds::columnOf(LineKind::Stock, LineField::LineNo),
+                         ColSpCode = LineKinds::columnOf(LineKind::Stock, LineField::Key),
+                         ColSpName = LineKinds::columnOf(LineKind::Stock, LineField::Name),
+                         ColColor = LineKinds::columnOf(LineKind::Stock, LineField::Color),
+                         ColSize = LineKinds::columnOf(LineKind::Stock, LineField::Size),
+                         ColKg = LineKinds::columnOf(LineKind::Stock, LineField::Spec),
+                         ColDw = LineKinds::columnOf(LineKind::Stock, LineField::Unit),
+                         ColQty = LineKinds::columnOf(LineKind::Stock, LineField::Quantity),
+                         ColPrice = LineKinds::columnOf(LineKind::Stock, LineField::Price),
+                         ColMoney = LineKinds::columnOf(LineKind::Stock, LineField::Amount),
+                         ColNote = LineKinds::columnOf(LineKind::Stock, LineField::Note),
+                         ColPDQty = LineKinds::columnOf(LineKind::Count, LineField::Counted),
+                         ColSysQty = LineKinds::columnOf(LineKind::Count, LineField::Recorded),
+                         ColDiff = LineKinds::columnOf(LineKind::Count, LineField::Difference);
 
     TfrmStockBill(BillKind kind, QWidget *parent = nullptr);
 
     bool NewBill() override;
     // Goods into the grid as the goods picker returns them; barcodes are not taken on a stocktake.
     void selectGoods() override;
-
-    // Amounts and the bill total, or the stocktake differences.
-    Money recomputeLine(int row) override;
 
     QLineEdit *edtNote() const { return m_edtNote; }     // nullptr on a transfer
     QLineEdit *edtRemark() const { return m_edtRemark; }
@@ -32,9 +40,7 @@ public:
 
 protected:
     bool checkHeader() override;
-    bool checkLines() override;
     BillStore::Header headerFromInputs() const override;
-    QList<BillStore::Line> linesFromGrid() const override;
     int readLists() override;
     bool load(const QString &code) override;
     void pickedIntoCell() override;

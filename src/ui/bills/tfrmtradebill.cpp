@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
 
 TfrmTradeBill::TfrmTradeBill(BillKind kind, QWidget *parent) : TfrmGoodsBillBase(kind, parent)
 {
@@ -84,21 +83,6 @@ TfrmTradeBill::TfrmTradeBill(BillKind kind, QWidget *parent) : TfrmGoodsBillBase
     resize(1000, 640);
 }
 
-Money TfrmTradeBill::recomputeLine(int r)
-{
-    if (cell(r, ColQty).isEmpty() || cell(r, ColPrice).isEmpty() || cell(r, ColJK).isEmpty())
-        return {};
-    const AppState &s = appState();
-    const int priceDecimals = std::min(formatDecimals(s.PriceFormat), 4);
-    const int moneyDecimals = std::min(formatDecimals(s.MoneyFormat), 4);
-    const BillLines::TradeAmounts a = BillLines::tradeAmounts(
-        parsed(cell(r, ColQty)), parsed(cell(r, ColPrice)), parsed(cell(r, ColJK)), priceDecimals,
-        moneyDecimals);
-    setCell(r, ColJKPrice, a.jkPrice.toString(priceDecimals));
-    setCell(r, ColMoney, a.money.toString(moneyDecimals));
-    return a.money;
-}
-
 int TfrmTradeBill::readLists()
 {
     const QString current = m_cbbStock->currentText();
@@ -133,7 +117,6 @@ bool TfrmTradeBill::NewBill()
     for (QLineEdit *e : {m_edtCustom, m_edtDBillCode, m_edtRemark, m_edtFpCode})
         e->clear();
     m_cbbStock->setCurrentIndex(-1);
-    m_edtMoney->setText(QStringLiteral("0"));
     clearLines();
     return true;
 }
@@ -157,27 +140,7 @@ bool TfrmTradeBill::load(const QString &code)
     m_cusPhone = h.unitPhone;
     m_cusMan = h.unitMan;
     m_FJK = Money::fromInt(1);
-    clearLines();
-    const QSignalBlocker block(m_grid);
-    if (bill->lines.size() > m_grid->rowCount())
-        m_grid->setRowCount(int(bill->lines.size()));
-    // Rows past the first fifty need their cells too, or their lines would show blank and go
-    // with the next save.
-    for (int i = DefaultRows; i < m_grid->rowCount(); ++i)
-        makeRow(i);
-    int r = 0;
-    for (const BillStore::Line &l : bill->lines) {
-        putLineStart(r, l);
-        setCell(r, ColQty, l.qty.shortString());
-        setCell(r, ColPrice, l.price.shortString());
-        setCell(r, ColJK, l.jk.shortString());
-        setCell(r, ColJKPrice, l.jkPrice.shortString());
-        setCell(r, ColMoney, l.money.shortString());
-        setCell(r, ColNote, l.note);
-        ++r;
-    }
-    numberRowsAfter(r, bill->lines);
-    m_edtMoney->setText(h.billMoney.toString(std::min(formatDecimals(appState().MoneyFormat), 4)));
+    showLines(bill->lines);
     return true;
 }
 
@@ -217,24 +180,6 @@ BillStore::Header TfrmTradeBill::headerFromInputs() const
     return h;
 }
 
-QList<BillStore::Line> TfrmTradeBill::linesFromGrid() const
-{
-    QList<BillStore::Line> lines;
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        if (!lineInUse(r) || cell(r, ColMoney).isEmpty())
-            continue;
-        BillStore::Line l = lineStart(r);
-        l.qty = parsed(cell(r, ColQty));
-        l.price = parsed(cell(r, ColPrice));
-        l.jk = parsed(cell(r, ColJK));
-        l.jkPrice = parsed(cell(r, ColJKPrice));
-        l.money = parsed(cell(r, ColMoney));
-        l.note = cell(r, ColNote);
-        lines << l;
-    }
-    return lines;
-}
-
 void TfrmTradeBill::putGoods(int row, const QString &code, const QString &name,
                              const QString &color, const QString &size, const QString &kg,
                              const QString &dw, const QString &qty, const QString &price)
@@ -243,7 +188,6 @@ void TfrmTradeBill::putGoods(int row, const QString &code, const QString &name,
         // Every row holds a line: the grid grows.
         mmAddRowClick();
     }
-    const QSignalBlocker block(m_grid);
     setCell(row, ColSpCode, code);
     setCell(row, ColSpName, name);
     setCell(row, ColColor, color);

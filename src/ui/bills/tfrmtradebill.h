@@ -9,8 +9,20 @@ class TfrmTradeBill : public TfrmGoodsBillBase
 {
     Q_OBJECT
 public:
-    enum Column { ColNo, ColSpCode, ColSpName, ColColor, ColSize, ColKg, ColDw, ColQty, ColPrice,
-                  ColJK, ColJKPrice, ColMoney, ColNote, ColumnCount };
+    // The grid's columns, as the line-kind table places them.
+    static constexpr int ColNo = LineKinds::columnOf(LineKind::Trade, LineField::LineNo),
+                         ColSpCode = LineKinds::columnOf(LineKind::Trade, LineField::Key),
+                         ColSpName = LineKinds::columnOf(LineKind::Trade, LineField::Name),
+                         ColColor = LineKinds::columnOf(LineKind::Trade, LineField::Color),
+                         ColSize = LineKinds::columnOf(LineKind::Trade, LineField::Size),
+                         ColKg = LineKinds::columnOf(LineKind::Trade, LineField::Spec),
+                         ColDw = LineKinds::columnOf(LineKind::Trade, LineField::Unit),
+                         ColQty = LineKinds::columnOf(LineKind::Trade, LineField::Quantity),
+                         ColPrice = LineKinds::columnOf(LineKind::Trade, LineField::Price),
+                         ColJK = LineKinds::columnOf(LineKind::Trade, LineField::Discount),
+                         ColJKPrice = LineKinds::columnOf(LineKind::Trade, LineField::DiscountPrice),
+                         ColMoney = LineKinds::columnOf(LineKind::Trade, LineField::Amount),
+                         ColNote = LineKinds::columnOf(LineKind::Trade, LineField::Note);
 
     TfrmTradeBill(BillKind kind, QWidget *parent = nullptr);
 
@@ -19,15 +31,11 @@ public:
     void selectGoods() override;
     bool selectPartner();
 
-    // Recomputes the discounted prices, amounts and the bill total.
-    Money recomputeLine(int row) override;
-
     QLineEdit *edtCustomName() const { return m_edtCustom; }
 
 protected:
     bool checkHeader() override;
     BillStore::Header headerFromInputs() const override;
-    QList<BillStore::Line> linesFromGrid() const override;
     int readLists() override;
     bool load(const QString &code) override;
     void lockForView() override;
