@@ -66,6 +66,7 @@ QPushButton *TfrmBillBase::makePickButton(const char *name)
     b->setAutoDefault(false);
     // Enter on the field opens the picker; the button is for the mouse and takes no tab stop.
     b->setFocusPolicy(Qt::ClickFocus);
+    m_pickButtons << b;
     return b;
 }
 
@@ -160,7 +161,7 @@ void TfrmBillBase::makeMenuAndConnections()
         m_cbbPick->hide();
         if (!text.trimmed().isEmpty())
             setCell(row, column, text.trimmed());
-        pickedIntoCell();
+        emit cellPicked(row, column);
     });
 
     btnAdd()->setEnabled(false);
@@ -339,8 +340,16 @@ void TfrmBillBase::ViewRecord(const QString &ABillCode)
         m_btnSelectSP->setEnabled(false);
         m_btnSelectSP->hide();
     }
-    m_btnSelectEmp->setEnabled(false);
-    lockForView();
+    // Nothing in the header takes input: fields read-only, lists and pickers greyed.
+    for (QPushButton *b : std::as_const(m_pickButtons))
+        b->setEnabled(false);
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        if (!e->property("tool").toBool() && !m_grid->isAncestorOf(e))
+            e->setReadOnly(true);
+    for (QComboBox *c : findChildren<QComboBox *>())
+        if (c != m_cbbPick)
+            c->setEnabled(false);
+    m_dDate->setEnabled(false);
     btnSave()->hide();
     m_btnSh->hide();
     btnAdd()->hide();
@@ -441,6 +450,29 @@ void TfrmBillBase::btnSaveClick()
     ShowInfo(QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
 }
 
+bool TfrmBillBase::SaveNew()
+{
+    try {
+        // Another workstation may have taken the code shown: the window shows what was stored.
+        edtCode()->setText(storeBill(false));
+    } catch (const DbError &e) {
+        ShowWarning(QStringLiteral("提示：") + e.text());
+        return false;
+    }
+    return true;
+}
+
+bool TfrmBillBase::SaveChange()
+{
+    try {
+        storeBill(true);
+    } catch (const DbError &e) {
+        ShowWarning(QStringLiteral("提示：") + e.text());
+        return false;
+    }
+    return true;
+}
+
 bool TfrmBillBase::ConfirmBill()
 {
     const BillConfirm::Result r = BillConfirm::confirm(dm().ADOCon(), m_kind, edtCode()->text(),
@@ -489,14 +521,14 @@ void TfrmBillBase::btnShClick()
     ShowInfo(QStringLiteral("单据审核入账成功"));
 }
 
-void TfrmBillBase::chainTabOrder(const QList<QWidget *> &header)
+void TfrmBillBase::chainTabOrder(const QList<QWidget *> &header, const QList<QWidget *> &tools)
 {
     // Read-only fields are read, not typed into: they take no tab stop.
     edtCode()->setFocusPolicy(Qt::ClickFocus);
     if (m_edtMoney)
         m_edtMoney->setFocusPolicy(Qt::ClickFocus);
     QList<QWidget *> chain = header;
-    for (QWidget *w : toolsBeforeGrid())
+    for (QWidget *w : tools)
         if (w)
             chain << w;
     chain << m_grid;

@@ -76,6 +76,10 @@ public:
     // Whether a test drives the window without modal loops (one switch for all bills).
     static bool &runModal();
 
+signals:
+    // A colour or size was chosen from the cell's drop-down.
+    void cellPicked(int row, int column);
+
 protected:
     // The two columns every bill's grid starts with.
     enum BaseColumn { LineNoColumn, KeyColumn };
@@ -112,10 +116,9 @@ protected:
     std::optional<QString> pickPartner();
     void makeBillButtons();
     void makeMenuAndConnections();
-    // Tab goes through `header` (in reading order), the tools before the grid, the grid and
+    // Tab goes through `header` (in reading order), `tools` (before the grid), the grid and
     // the buttons; read-only fields take no stop.
-    void chainTabOrder(const QList<QWidget *> &header);
-    virtual QList<QWidget *> toolsBeforeGrid() const { return {}; }
+    void chainTabOrder(const QList<QWidget *> &header, const QList<QWidget *> &tools = {});
     // The header's last field hands over to the grid: its first line's key cell, which takes
     // no typing (keys come from the line picker; Enter there opens it).
     void goToFirstLine();
@@ -134,8 +137,11 @@ protected:
 
     bool CheckInput();
     // Stores the window's bill as new or as a change; false after the message.
-    virtual bool SaveNew() = 0;
-    virtual bool SaveChange() = 0;
+    bool SaveNew();
+    bool SaveChange();
+    // Stores the header shown and the document's lines: as a new bill, returning the code it
+    // was stored under, or as the change of the stored bill. Throws DbError.
+    virtual QString storeBill(bool asChange) = 0;
     bool ConfirmBill();
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -159,8 +165,6 @@ protected:
     // Reads the window's drop-down lists again before a new bill.
     virtual void fillLists() {}
     virtual bool load(const QString &code) = 0;
-    virtual void lockForView() {}
-    virtual void pickedIntoCell() {}
     // Fills the current line's key through the line picker ("增加信息", Enter or a double
     // click on the key cell).
     virtual void pickLine() = 0;
@@ -187,6 +191,7 @@ protected:
     BillLineModel *m_lines = nullptr;
     BillLineView *m_grid = nullptr;
     QMenu *m_pMenu = nullptr;
+    QList<QPushButton *> m_pickButtons; // the header's ">>" buttons
     QString m_cleanSnapshot;
 
 private:

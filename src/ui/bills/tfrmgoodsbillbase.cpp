@@ -129,30 +129,13 @@ void TfrmGoodsBillBase::fillLists()
     readLists();
 }
 
-bool TfrmGoodsBillBase::SaveNew()
+QString TfrmGoodsBillBase::storeBill(bool asChange)
 {
-    try {
-        const QString code = BillStore::saveNew(dm().ADOCon(), m_kind, headerFromInputs(),
-                                                lines().goodsLines(), appState().CurUserName);
-        // Another workstation may have taken the code shown: the window shows what was stored.
-        edtCode()->setText(code);
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("提示：") + e.text());
-        return false;
-    }
-    return true;
-}
-
-bool TfrmGoodsBillBase::SaveChange()
-{
-    try {
-        BillStore::saveChange(dm().ADOCon(), m_kind, headerFromInputs(), lines().goodsLines(),
-                              appState().CurUserName);
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("提示：") + e.text());
-        return false;
-    }
-    return true;
+    const QSqlDatabase db = dm().ADOCon();
+    if (!asChange)
+        return BillStore::saveNew(db, m_kind, headerFromInputs(), lines().goodsLines(), appState().CurUserName);
+    BillStore::saveChange(db, m_kind, headerFromInputs(), lines().goodsLines(), appState().CurUserName);
+    return edtCode()->text().trimmed();
 }
 
 bool TfrmGoodsBillBase::scanning() const
@@ -191,7 +174,7 @@ bool TfrmGoodsBillBase::eventFilter(QObject *watched, QEvent *event)
     return TfrmBillBase::eventFilter(watched, event);
 }
 
-QList<QWidget *> TfrmGoodsBillBase::toolsBeforeGrid() const
+QList<QWidget *> TfrmGoodsBillBase::scanTools() const
 {
     return {m_btnSelectSP, m_btnScan, m_edtSn};
 }

@@ -46,12 +46,12 @@ protected:
     void forgetUnknownScans();
     // Whether barcodes come from the scanner (the scan box is shown).
     bool scanning() const;
-    QList<QWidget *> toolsBeforeGrid() const override;
+    // The goods button and the scan panel, which Tab reaches before the grid.
+    QList<QWidget *> scanTools() const;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void pickLine() override { selectGoods(); }
 
-    bool SaveNew() override;
-    bool SaveChange() override;
+    QString storeBill(bool asChange) override;
 
     // The parts of loading, storing and picking that every goods bill shares.
     std::optional<BillStore::Bill> fetchBill(const QString &code);

@@ -254,29 +254,13 @@ MoneyStore::Header TfrmMoneyBill::headerFromInputs() const
     return h;
 }
 
-bool TfrmMoneyBill::SaveNew()
+QString TfrmMoneyBill::storeBill(bool asChange)
 {
-    try {
-        const QString code = MoneyStore::saveNew(dm().ADOCon(), m_kind, headerFromInputs(), lines().moneyLines(),
-                                                 appState().CurUserName);
-        // Another workstation may have taken the code shown: the window shows what was stored.
-        edtCode()->setText(code);
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("提示：") + e.text());
-        return false;
-    }
-    return true;
-}
-
-bool TfrmMoneyBill::SaveChange()
-{
-    try {
-        MoneyStore::saveChange(dm().ADOCon(), m_kind, headerFromInputs(), lines().moneyLines(), appState().CurUserName);
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("提示：") + e.text());
-        return false;
-    }
-    return true;
+    const QSqlDatabase db = dm().ADOCon();
+    if (!asChange)
+        return MoneyStore::saveNew(db, m_kind, headerFromInputs(), lines().moneyLines(), appState().CurUserName);
+    MoneyStore::saveChange(db, m_kind, headerFromInputs(), lines().moneyLines(), appState().CurUserName);
+    return edtCode()->text().trimmed();
 }
 
 bool TfrmMoneyBill::load(const QString &code)
@@ -328,17 +312,6 @@ bool TfrmMoneyBill::load(const QString &code)
     }
     m_grid->setCurrentCell(0, KeyColumn);
     return true;
-}
-
-void TfrmMoneyBill::lockForView()
-{
-    for (QLineEdit *e : {m_edtCustom, m_edtNote, m_edtRemark})
-        if (e)
-            e->setReadOnly(true);
-    if (m_btnSelectCustom)
-        m_btnSelectCustom->setEnabled(false);
-    m_cbbBank->setEnabled(false);
-    m_dDate->setEnabled(false);
 }
 
 QWidget *TfrmMoneyBill::afterEmployee() const

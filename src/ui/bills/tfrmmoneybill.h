@@ -29,10 +29,8 @@ public:
 protected:
     bool settles() const { return info().family == BillFamily::Settlement; }
     bool checkHeader() override;
-    bool SaveNew() override;
-    bool SaveChange() override;
+    QString storeBill(bool asChange) override;
     bool load(const QString &code) override;
-    void lockForView() override;
     void pickLine() override;
     QWidget *afterEmployee() const override;
     bool enterOn(QObject *watched) override;

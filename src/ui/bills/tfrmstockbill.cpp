@@ -133,6 +133,8 @@ TfrmStockBill::TfrmStockBill(BillKind kind, QWidget *parent)
             if (!m_loading)
                 refreshSystemQuantities();
         });
+        // A stocktake line shows what its own colour and size hold.
+        connect(this, &TfrmBillBase::cellPicked, this, &TfrmStockBill::refreshSystemQuantities);
     }
     if (m_edtNote) {
         m_edtNote->installEventFilter(this);
@@ -145,7 +147,7 @@ TfrmStockBill::TfrmStockBill(BillKind kind, QWidget *parent)
     for (QWidget *w : std::initializer_list<QWidget *>{m_cbbOutCK, m_cbbStock, m_cbbType, m_edtNote, m_edtRemark})
         if (w)
             chain << w;
-    chainTabOrder(chain);
+    chainTabOrder(chain, scanTools());
     resize(1000, 640);
 }
 
@@ -173,13 +175,6 @@ void TfrmStockBill::refreshSystemQuantities()
         ShowError(e.text());
     }
     recompute();
-}
-
-void TfrmStockBill::pickedIntoCell()
-{
-    // A stocktake line shows what its own colour and size hold.
-    if (counting())
-        refreshSystemQuantities();
 }
 
 int TfrmStockBill::readLists()

@@ -43,7 +43,6 @@ protected:
     BillStore::Header headerFromInputs() const override;
     int readLists() override;
     bool load(const QString &code) override;
-    void pickedIntoCell() override;
     QWidget *afterEmployee() const override;
     void putBarcodeHit(int row, const BillLines::GoodsHit &hit) override;
     bool enterOn(QObject *watched) override;

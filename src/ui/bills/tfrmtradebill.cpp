@@ -79,7 +79,8 @@ TfrmTradeBill::TfrmTradeBill(BillKind kind, QWidget *parent) : TfrmGoodsBillBase
     FieldLimits::bind(m_edtFpCode, k.header, "FpCode", u(tx.invoiceLabel));
     FieldLimits::bind(m_edtRemark, k.header, k.noteColumn, u(tx.remarkLabel));
     chainTabOrder({m_dDate, m_edtEmp, m_edtCustom, m_cbbStock, m_edtDBillCode, m_edtFpCode,
-                   m_edtRemark});
+                   m_edtRemark},
+                  scanTools());
     resize(1000, 640);
 }
 
@@ -142,11 +143,6 @@ bool TfrmTradeBill::load(const QString &code)
     m_FJK = Money::fromInt(1);
     showLines(bill->lines);
     return true;
-}
-
-void TfrmTradeBill::lockForView()
-{
-    m_btnSelectCustom->setEnabled(false);
 }
 
 bool TfrmTradeBill::checkHeader()

@@ -38,7 +38,6 @@ protected:
     BillStore::Header headerFromInputs() const override;
     int readLists() override;
     bool load(const QString &code) override;
-    void lockForView() override;
     void putBarcodeHit(int row, const BillLines::GoodsHit &hit) override;
     bool enterOn(QObject *watched) override;
     // The partner comes next after the handler in the header's reading order.
