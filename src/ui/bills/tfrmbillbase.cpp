@@ -523,6 +523,7 @@ void TfrmBillBase::btnShClick()
 
 void TfrmBillBase::chainTabOrder(const QList<QWidget *> &header, const QList<QWidget *> &tools)
 {
+    m_headerOrder = header;
     // Read-only fields are read, not typed into: they take no tab stop.
     edtCode()->setFocusPolicy(Qt::ClickFocus);
     if (m_edtMoney)
@@ -555,8 +556,10 @@ void TfrmBillBase::selectEmployee()
     }
     if (BillPickers::employee())
         showEmployee(BillPickers::employee()(this));
-    if (QWidget *next = afterEmployee())
-        next->setFocus();
+    // On to the field after the handler in the header's reading order.
+    const qsizetype at = m_headerOrder.indexOf(m_edtEmp);
+    if (at >= 0 && at + 1 < m_headerOrder.size())
+        m_headerOrder[at + 1]->setFocus();
 }
 
 Employees::Handler TfrmBillBase::employee() const

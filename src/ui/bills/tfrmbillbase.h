@@ -168,7 +168,6 @@ protected:
     // Fills the current line's key through the line picker ("增加信息", Enter or a double
     // click on the key cell).
     virtual void pickLine() = 0;
-    virtual QWidget *afterEmployee() const = 0;
     // Enter on a header field of the derived window; true when handled.
     virtual bool enterOn(QObject *watched) = 0;
     // The handler shown, with the code picked (or loaded) with that name; a name that came
@@ -192,6 +191,7 @@ protected:
     BillLineView *m_grid = nullptr;
     QMenu *m_pMenu = nullptr;
     QList<QPushButton *> m_pickButtons; // the header's ">>" buttons
+    QList<QWidget *> m_headerOrder;      // the header's fields in reading order
     QString m_cleanSnapshot;
 
 private:

@@ -1,6 +1,9 @@
 #include "tfrmgoodsbillbase.h"
 
 #include "core/app/appstate.h"
+#include "core/bills/stockposting.h"
+#include "core/util/routines.h"
+#include "ui/bills/billpickers.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 #include "ui/common/datafill.h"
@@ -120,7 +123,52 @@ bool TfrmGoodsBillBase::goodsPickable()
     return true;
 }
 
-void TfrmGoodsBillBase::fillLists()
+void TfrmGoodsBillBase::pickLine()
+{
+    if (!goodsPickable())
+        return;
+    const bool recorded = lines().columnOf(LineField::Recorded) >= 0;
+    if (recorded && TextBefore(m_cbbStock->currentText(), QStringLiteral(")")).trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("请选择待盘点的仓库。"));
+        m_cbbStock->showPopup();
+        return;
+    }
+    if (!BillPickers::goods())
+        return;
+    const std::optional<GoodsPick> pick = BillPickers::goods()(this, info().pickerPrice);
+    if (!pick)
+        return;
+    const int first = std::max(0, m_grid->currentRow());
+    int row = first;
+    const QString price = BillLines::presetPrice(info().linePrice, *pick).shortString();
+    try {
+        for (const GoodsPickLine &v : pick->lines) {
+            putGoods(row, pick->code.trimmed(), pick->name.trimmed(), v.color.trimmed(), v.size.trimmed(),
+                     pick->kg.trimmed(), pick->dw.trimmed(), v.quantityText(), price);
+            if (recorded) {
+                // The count is typed by the operator; the picker's quantity is not a count.
+                setCell(row, lines().columnOf(LineField::Counted), QString());
+                setCell(row, lines().columnOf(LineField::Difference), QString());
+                setCell(row, lines().columnOf(LineField::Recorded),
+                        recordedQuantity(pick->code, v.color, v.size).shortString());
+            }
+            ++row;
+        }
+    } catch (const DbError &e) {
+        ShowError(e.text());
+    }
+    recompute();
+    m_grid->setCurrentCell(first, lines().columnOf(recorded ? LineField::Counted : LineField::Quantity));
+    m_grid->setFocus();
+}
+
+Money TfrmGoodsBillBase::recordedQuantity(const QString &code, const QString &color, const QString &size) const
+{
+    const int warehouse = TextBefore(m_cbbStock->currentText(), QStringLiteral(")")).trimmed().toInt();
+    return StockPosting::onHand(dm().ADOCon(), warehouse, code, color, size);
+}
+
+void TfrmGoodsBillBase::fillListsWith(const std::function<int()> &readLists)
 {
     if (readLists() != 0 || m_opt == TOpType::otView)
         return;
@@ -129,23 +177,36 @@ void TfrmGoodsBillBase::fillLists()
     readLists();
 }
 
-QString TfrmGoodsBillBase::storeBill(bool asChange)
+QString TfrmGoodsBillBase::storeGoods(const BillStore::Header &header, bool asChange)
 {
     const QSqlDatabase db = dm().ADOCon();
     if (!asChange)
-        return BillStore::saveNew(db, m_kind, headerFromInputs(), lines().goodsLines(), appState().CurUserName);
-    BillStore::saveChange(db, m_kind, headerFromInputs(), lines().goodsLines(), appState().CurUserName);
+        return BillStore::saveNew(db, m_kind, header, lines().goodsLines(), appState().CurUserName);
+    BillStore::saveChange(db, m_kind, header, lines().goodsLines(), appState().CurUserName);
     return edtCode()->text().trimmed();
+}
+
+void TfrmGoodsBillBase::putGoods(int row, const QString &code, const QString &name,
+                                 const QString &color, const QString &size, const QString &kg,
+                                 const QString &dw, const QString &qty, const QString &price)
+{
+    if (row >= m_grid->rowCount())
+        mmAddRowClick(); // every line is in use: the grid grows
+    const BillDocument &doc = lines();
+    m_lines->setCell(row, doc.columnOf(LineField::Key), code);
+    m_lines->setCell(row, doc.columnOf(LineField::Name), name);
+    m_lines->setCell(row, doc.columnOf(LineField::Color), color);
+    m_lines->setCell(row, doc.columnOf(LineField::Size), size);
+    m_lines->setCell(row, doc.columnOf(LineField::Spec), kg);
+    m_lines->setCell(row, doc.columnOf(LineField::Unit), dw);
+    m_lines->setCell(row, doc.columnOf(LineField::Quantity), qty);
+    m_lines->setCell(row, doc.columnOf(LineField::Price), price);
+    m_lines->setCell(row, doc.columnOf(LineField::Discount), m_discount.shortString());
 }
 
 bool TfrmGoodsBillBase::scanning() const
 {
     return m_btnScan && m_btnScan->isChecked();
-}
-
-QWidget *TfrmGoodsBillBase::afterEmployee() const
-{
-    return m_cbbStock;
 }
 
 bool TfrmGoodsBillBase::eventFilter(QObject *watched, QEvent *event)
@@ -219,7 +280,8 @@ void TfrmGoodsBillBase::FillSpToGrid_SN(const QString &raw)
         setCell(row, qty, (parsed(cell(row, qty)) + Money::fromInt(1)).shortString());
     } else {
         row = lines().firstFreeRow();
-        putBarcodeHit(row, *hit);
+        putGoods(row, hit->spCode, hit->spName, hit->color, hit->size, hit->kg, hit->dw,
+                 QStringLiteral("1"), BillLines::presetPrice(info().linePrice, *hit).shortString());
         m_lines->usedForScan(row);
     }
     recomputeRow(row);

@@ -4,6 +4,8 @@
 #include "core/bills/billstore.h"
 #include "ui/bills/tfrmbillbase.h"
 
+#include <functional>
+
 
 class QCheckBox;
 class QLabel;
@@ -18,7 +20,8 @@ class TfrmGoodsBillBase : public TfrmBillBase
 public:
     // Goods into the grid by barcode.
     void FillSpToGrid_SN(const QString &sn);
-    virtual void selectGoods() = 0;
+    // The goods picker's styles into the grid from the current line on.
+    void selectGoods() { pickLine(); }
     // "打印条码(&N)": the label window filled with the bill's lines and their quantities.
     void btnPrintBarCodeClick() override;
 
@@ -49,9 +52,9 @@ protected:
     // The goods button and the scan panel, which Tab reaches before the grid.
     QList<QWidget *> scanTools() const;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void pickLine() override { selectGoods(); }
 
-    QString storeBill(bool asChange) override;
+    // Stores `header` with the document's goods lines (BillStore).
+    QString storeGoods(const BillStore::Header &header, bool asChange);
 
     // The parts of loading, storing and picking that every goods bill shares.
     std::optional<BillStore::Bill> fetchBill(const QString &code);
@@ -59,17 +62,26 @@ protected:
     void showLines(const QList<BillStore::Line> &lines);
     BillStore::Header headerStart() const;
     bool goodsPickable();
+    // The goods picker's variants into the lines from the current one on, at the kind's preset
+    // price; lines with a recorded quantity (a stocktake) take what the warehouse holds and
+    // leave the count to the operator.
+    void pickLine() override;
+    // What the chosen warehouse holds of a variant by the books. Throws DbError.
+    Money recordedQuantity(const QString &code, const QString &color, const QString &size) const;
 
-    virtual BillStore::Header headerFromInputs() const = 0;
     // Reads the window's drop-down lists (warehouses, types) again, keeping their choices:
     // the number of warehouses read, or -1 when the read failed (and was reported).
-    virtual int readLists() = 0;
-    // readLists(), and when no warehouse exists yet the offer to add the first one, which is
-    // then there to choose at once.
-    void fillLists() override;
-    QWidget *afterEmployee() const override;
+    // Reads the window's drop-down lists with `readLists` (the number of warehouses read, or
+    // -1 when the read failed and was reported); when no warehouse exists yet, offers to add
+    // the first one, which is then there to choose at once.
+    void fillListsWith(const std::function<int()> &readLists);
     bool takesBarcodes() const { return m_edtSn != nullptr; }
-    virtual void putBarcodeHit(int row, const BillLines::GoodsHit &hit) = 0;
+    // Puts goods into `row` (the grid grows when it is past the last line): the variant, the
+    // quantity and price given and, where the lines have one, the partner's discount.
+    void putGoods(int row, const QString &code, const QString &name, const QString &color,
+                  const QString &size, const QString &kg, const QString &dw, const QString &qty,
+                  const QString &price);
+    Money m_discount = Money::fromInt(1); // the partner's discount rate, for new lines
 
     QLineEdit *m_edtSn = nullptr;
     QWidget *m_pnlSn = nullptr;

@@ -314,11 +314,6 @@ bool TfrmMoneyBill::load(const QString &code)
     return true;
 }
 
-QWidget *TfrmMoneyBill::afterEmployee() const
-{
-    return m_edtCustom ? static_cast<QWidget *>(m_edtCustom) : m_cbbBank;
-}
-
 bool TfrmMoneyBill::enterOn(QObject *watched)
 {
     if (m_edtCustom && watched == m_edtCustom) {

@@ -156,11 +156,6 @@ bool TfrmStockBill::counting() const
     return BillKinds::info(m_kind).lineKind == LineKind::Count;
 }
 
-Money TfrmStockBill::systemQuantity(const QString &code, const QString &color, const QString &size) const
-{
-    return StockPosting::onHand(dm().ADOCon(), keyOf(m_cbbStock).toInt(), code, color, size);
-}
-
 void TfrmStockBill::refreshSystemQuantities()
 {
     if (keyOf(m_cbbStock).isEmpty())
@@ -168,7 +163,7 @@ void TfrmStockBill::refreshSystemQuantities()
     try {
         for (int r = 0; r < m_grid->rowCount(); ++r) {
             if (lineInUse(r))
-                setCell(r, ColSysQty, systemQuantity(cell(r, ColSpCode), cell(r, ColColor),
+                setCell(r, ColSysQty, recordedQuantity(cell(r, ColSpCode), cell(r, ColColor),
                                                      cell(r, ColSize)).shortString());
         }
     } catch (const DbError &e) {
@@ -312,72 +307,6 @@ BillStore::Header TfrmStockBill::headerFromInputs() const
     if (m_cbbType)
         h.inOutType = m_cbbType->currentText().trimmed();
     return h;
-}
-
-void TfrmStockBill::putBarcodeHit(int target, const BillLines::GoodsHit &hit)
-{
-    if (target >= m_grid->rowCount())
-        mmAddRowClick(); // every row holds a line: the grid grows
-    setCell(target, ColSpCode, hit.spCode);
-    setCell(target, ColSpName, hit.spName);
-    setCell(target, ColColor, hit.color);
-    setCell(target, ColSize, hit.size);
-    setCell(target, ColKg, hit.kg);
-    setCell(target, ColDw, hit.dw);
-    setCell(target, ColQty, QStringLiteral("1"));
-    setCell(target, ColPrice, BillLines::presetPrice(info().linePrice, hit).shortString());
-}
-
-void TfrmStockBill::selectGoods()
-{
-    if (!goodsPickable())
-        return;
-    // A stocktake reads what its warehouse holds of each line.
-    if (counting() && keyOf(m_cbbStock).isEmpty()) {
-        ShowWarning(QStringLiteral("请选择待盘点的仓库。"));
-        m_cbbStock->showPopup();
-        return;
-    }
-    if (!BillPickers::goods())
-        return;
-    const std::optional<GoodsPick> pick = BillPickers::goods()(this, info().pickerPrice);
-    if (!pick)
-        return;
-    const int first = std::max(0, m_grid->currentRow());
-    int row = first;
-    const Money price = BillLines::presetPrice(info().linePrice, *pick);
-    try {
-        for (const GoodsPickLine &v : pick->lines) {
-            if (row >= m_grid->rowCount())
-                mmAddRowClick();
-            setCell(row, ColSpCode, pick->code.trimmed());
-            setCell(row, ColSpName, pick->name.trimmed());
-            setCell(row, ColColor, v.color.trimmed());
-            setCell(row, ColSize, v.size.trimmed());
-            setCell(row, ColKg, pick->kg.trimmed());
-            setCell(row, ColDw, pick->dw.trimmed());
-            if (counting()) {
-                // The count is typed by the operator; the picker's quantity is not a count.
-                setCell(row, ColPDQty, QString());
-                setCell(row, ColSysQty, systemQuantity(pick->code, v.color, v.size).shortString());
-                setCell(row, ColDiff, QString());
-            } else {
-                setCell(row, ColQty, v.quantityText());
-                setCell(row, ColPrice, price.shortString());
-            }
-            ++row;
-        }
-    } catch (const DbError &e) {
-        ShowError(e.text());
-    }
-    recompute();
-    m_grid->setCurrentCell(first, ColQty);
-    m_grid->setFocus();
-}
-
-QWidget *TfrmStockBill::afterEmployee() const
-{
-    return m_cbbOutCK ? m_cbbOutCK : m_cbbStock;
 }
 
 bool TfrmStockBill::enterOn(QObject *watched)

@@ -30,8 +30,6 @@ public:
     TfrmStockBill(BillKind kind, QWidget *parent = nullptr);
 
     bool NewBill() override;
-    // Goods into the grid as the goods picker returns them; barcodes are not taken on a stocktake.
-    void selectGoods() override;
 
     QLineEdit *edtNote() const { return m_edtNote; }     // nullptr on a transfer
     QLineEdit *edtRemark() const { return m_edtRemark; }
@@ -40,16 +38,15 @@ public:
 
 protected:
     bool checkHeader() override;
-    BillStore::Header headerFromInputs() const override;
-    int readLists() override;
+    BillStore::Header headerFromInputs() const;
+    QString storeBill(bool asChange) override { return storeGoods(headerFromInputs(), asChange); }
+    int readLists();
+    void fillLists() override { fillListsWith([this] { return readLists(); }); }
     bool load(const QString &code) override;
-    QWidget *afterEmployee() const override;
-    void putBarcodeHit(int row, const BillLines::GoodsHit &hit) override;
     bool enterOn(QObject *watched) override;
 
 private:
     bool counting() const;
-    Money systemQuantity(const QString &code, const QString &color, const QString &size) const;
     void refreshSystemQuantities();
 
     bool m_loading = false;

@@ -100,17 +100,12 @@ int TfrmTradeBill::readLists()
     return int(warehouses.size());
 }
 
-QWidget *TfrmTradeBill::afterEmployee() const
-{
-    return m_edtCustom;
-}
-
 bool TfrmTradeBill::NewBill()
 {
     if (!drawBillCode())
         return false;
     forgetUnknownScans();
-    m_FJK = Money::fromInt(1);
+    m_discount = Money::fromInt(1);
     m_cusAddr.clear();
     m_cusPhone.clear();
     m_cusMan.clear();
@@ -140,7 +135,7 @@ bool TfrmTradeBill::load(const QString &code)
     m_cusAddr = h.unitAddr;
     m_cusPhone = h.unitPhone;
     m_cusMan = h.unitMan;
-    m_FJK = Money::fromInt(1);
+    m_discount = Money::fromInt(1);
     showLines(bill->lines);
     return true;
 }
@@ -176,52 +171,6 @@ BillStore::Header TfrmTradeBill::headerFromInputs() const
     return h;
 }
 
-void TfrmTradeBill::putGoods(int row, const QString &code, const QString &name,
-                             const QString &color, const QString &size, const QString &kg,
-                             const QString &dw, const QString &qty, const QString &price)
-{
-    if (row >= m_grid->rowCount()) {
-        // Every row holds a line: the grid grows.
-        mmAddRowClick();
-    }
-    setCell(row, ColSpCode, code);
-    setCell(row, ColSpName, name);
-    setCell(row, ColColor, color);
-    setCell(row, ColSize, size);
-    setCell(row, ColKg, kg);
-    setCell(row, ColDw, dw);
-    setCell(row, ColQty, qty);
-    setCell(row, ColPrice, price);
-    setCell(row, ColJK, m_FJK.shortString());
-}
-
-void TfrmTradeBill::putBarcodeHit(int row, const BillLines::GoodsHit &hit)
-{
-    putGoods(row, hit.spCode, hit.spName, hit.color, hit.size, hit.kg, hit.dw, QStringLiteral("1"),
-             BillLines::presetPrice(info().linePrice, hit).shortString());
-}
-
-void TfrmTradeBill::selectGoods()
-{
-    if (!goodsPickable())
-        return;
-    if (!BillPickers::goods())
-        return;
-    const std::optional<GoodsPick> pick = BillPickers::goods()(this, info().pickerPrice);
-    if (!pick)
-        return;
-    int row = std::max(0, m_grid->currentRow());
-    const Money price = BillLines::presetPrice(info().linePrice, *pick);
-    for (const GoodsPickLine &v : pick->lines) {
-        putGoods(row, pick->code, pick->name, v.color, v.size, pick->kg, pick->dw, v.quantityText(),
-                 price.shortString());
-        ++row;
-    }
-    recompute();
-    m_grid->setCurrentCell(std::max(0, m_grid->currentRow()), ColQty);
-    m_grid->setFocus();
-}
-
 void TfrmTradeBill::partnerChosen(const QString &entry)
 {
     m_edtCustom->setText(entry);
@@ -229,7 +178,7 @@ void TfrmTradeBill::partnerChosen(const QString &entry)
     try {
         if (const std::optional<Partners::Partner> p = Partners::load(dm().ADOCon(), code)) {
             m_cusAddr = p->addr.trimmed();
-            m_FJK = p->price;
+            m_discount = p->price;
             m_cusPhone = p->phone.trimmed();
             m_cusMan = p->man.trimmed();
         }

@@ -27,29 +27,22 @@ public:
     TfrmTradeBill(BillKind kind, QWidget *parent = nullptr);
 
     bool NewBill() override;
-    // Goods into the grid as the goods picker returns them.
-    void selectGoods() override;
     bool selectPartner();
 
     QLineEdit *edtCustomName() const { return m_edtCustom; }
 
 protected:
     bool checkHeader() override;
-    BillStore::Header headerFromInputs() const override;
-    int readLists() override;
+    BillStore::Header headerFromInputs() const;
+    QString storeBill(bool asChange) override { return storeGoods(headerFromInputs(), asChange); }
+    int readLists();
+    void fillLists() override { fillListsWith([this] { return readLists(); }); }
     bool load(const QString &code) override;
-    void putBarcodeHit(int row, const BillLines::GoodsHit &hit) override;
     bool enterOn(QObject *watched) override;
-    // The partner comes next after the handler in the header's reading order.
-    QWidget *afterEmployee() const override;
 
 private:
-    void putGoods(int row, const QString &code, const QString &name, const QString &color,
-                  const QString &size, const QString &kg, const QString &dw, const QString &qty,
-                  const QString &price);
     void partnerChosen(const QString &entry);
 
-    Money m_FJK = Money::fromInt(1);
     QString m_cusAddr, m_cusPhone, m_cusMan;
     QLineEdit *m_edtCustom, *m_edtDBillCode, *m_edtFpCode, *m_edtRemark;
     QPushButton *m_btnSelectCustom;
