@@ -318,6 +318,7 @@ const QList<BillTexts> &table()
                    .viewCaption = "查看仓库调拨单",
                    .stockLabel = "调入仓库",
                    .outStockLabel = "调出仓库",
+                   .stockObject = "cbbInCK",
                    .remarkLabel = "摘要说明",
                    .noStock = "请选择调入的仓库。",
                    .noOutStock = "请选择调出的仓库。",

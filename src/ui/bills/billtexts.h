@@ -23,6 +23,7 @@ struct BillEntryTexts
     const char *newCaption, *editCaption, *viewCaption;
     const char *stockLabel;              // the one warehouse, or the receiving one of a transfer
     const char *outStockLabel = nullptr; // the sending warehouse of a transfer
+    const char *stockObject = "cbbInStock"; // the object name of the (receiving) warehouse list
     const char *partnerLabel = nullptr;  // trade bills
     const char *invoiceLabel = nullptr;
     const char *priceTitle = nullptr; // the price column of a trade bill's grid

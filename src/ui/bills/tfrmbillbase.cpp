@@ -84,31 +84,6 @@ void TfrmBillBase::moveCodeIntoHeader()
     edtCode()->setStyleSheet(QStringLiteral("background: #eeeeee"));
 }
 
-void TfrmBillBase::putHeaderField(QGridLayout *header, int row, int col, const QString &label,
-                                  QWidget *field, QWidget *extra)
-{
-    header->addWidget(new QLabel(label, this), row, col * 3);
-    if (!extra) {
-        header->addWidget(field, row, col * 3 + 1);
-        return;
-    }
-    auto *h = new QHBoxLayout;
-    h->addWidget(field, 1);
-    h->addWidget(extra);
-    header->addLayout(h, row, col * 3 + 1);
-}
-
-void TfrmBillBase::makeDateAndEmployee()
-{
-    m_dDate = new QDateEdit(QDate::currentDate(), this);
-    m_dDate->setObjectName(QStringLiteral("dDate"));
-    m_dDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_dDate->setCalendarPopup(true);
-    m_edtEmp = makeEdit("edtEmp");
-    m_edtEmp->setReadOnly(true);
-    m_btnSelectEmp = makePickButton("btnSelectEmp");
-}
-
 void TfrmBillBase::makeBillButtons()
 {
     // The bill's own buttons beside the base's.
@@ -168,7 +143,6 @@ void TfrmBillBase::makeMenuAndConnections()
     connect(btnAdd(), &QPushButton::clicked, this, &TfrmBillBase::btnAddClick);
     connect(btnSave(), &QPushButton::clicked, this, &TfrmBillBase::btnSaveClick);
     connect(m_btnSh, &QPushButton::clicked, this, &TfrmBillBase::btnShClick);
-    connect(m_btnSelectEmp, &QPushButton::clicked, this, &TfrmBillBase::selectEmployee);
     if (m_btnSelectSP)
         connect(m_btnSelectSP, &QPushButton::clicked, this, [this] { pickLine(); });
     connect(m_grid, &BillLineView::cellClicked, this, &TfrmBillBase::cellChosen);
@@ -177,7 +151,6 @@ void TfrmBillBase::makeMenuAndConnections()
         if (column == KeyColumn && m_opt != TOpType::otView)
             pickLine();
     });
-    m_edtEmp->installEventFilter(this);
     m_grid->installEventFilter(this);
 }
 
@@ -521,14 +494,13 @@ void TfrmBillBase::btnShClick()
     ShowInfo(QStringLiteral("单据审核入账成功"));
 }
 
-void TfrmBillBase::chainTabOrder(const QList<QWidget *> &header, const QList<QWidget *> &tools)
+void TfrmBillBase::chainTabOrder(const QList<QWidget *> &tools)
 {
-    m_headerOrder = header;
     // Read-only fields are read, not typed into: they take no tab stop.
     edtCode()->setFocusPolicy(Qt::ClickFocus);
     if (m_edtMoney)
         m_edtMoney->setFocusPolicy(Qt::ClickFocus);
-    QList<QWidget *> chain = header;
+    QList<QWidget *> chain = m_headerOrder;
     for (QWidget *w : tools)
         if (w)
             chain << w;
@@ -581,11 +553,7 @@ bool TfrmBillBase::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && watched == m_edtEmp) {
-            selectEmployee();
-            return true;
-        }
-        if (enter && enterOn(watched))
+        if (enter && headerEnter(watched))
             return true;
         if (enter && watched == m_grid && m_grid->currentRow() >= 0) {
             moveOnFrom(m_grid->currentRow(), m_grid->currentColumn());

@@ -4,10 +4,13 @@
 #include "core/masterdata/employees.h"
 #include "core/util/money.h"
 #include "core/bills/billlinemodel.h"
+#include "ui/bills/billheader.h"
 #include "ui/bills/billlineview.h"
 #include "ui/bills/billtexts.h"
 #include "ui/forms/base/tfrmbaseinput.h"
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 
@@ -103,12 +106,23 @@ protected:
     // Pieces of the window, built by the derived constructors in their own order.
     QLineEdit *makeEdit(const char *name, int max = 255);
     QPushButton *makePickButton(const char *name);
-    void moveCodeIntoHeader();
-    void makeDateAndEmployee();
-    // A labelled field in the header's grid of three columns (label, field) per row; `extra`
-    // (a pick button) stands right of the field.
-    void putHeaderField(QGridLayout *header, int row, int col, const QString &label, QWidget *field,
-                        QWidget *extra = nullptr);
+    // The header from its table (BillHeader): fields, labels, limits, pickers' buttons, the
+    // reading order and where Enter goes.
+    void buildHeader(std::span<const HeaderRow> rows);
+    template <typename Widget>
+    Widget *headerField(HeaderField f) const
+    {
+        const auto it = m_fields.find(f);
+        return it == m_fields.end() ? nullptr : qobject_cast<Widget *>(it->second);
+    }
+    QPushButton *pickButton(HeaderField f) const;
+    // What Enter on a picked field and a click on its button do (the click does `onEnter`
+    // when no `onClick` is given).
+    void setPicker(HeaderField f, const std::function<void()> &onEnter,
+                   const std::function<void()> &onClick = {});
+    // Focus to where Enter goes from `f`: the field the table names, else the next field
+    // that takes input, after the last one the first line.
+    void enterAfter(HeaderField f);
     void makeGrid();
     // What the partner picker gives (empty when the operator closed it without a choice),
     // after offering to add a partner when there are none yet; nothing when the picker never
@@ -116,9 +130,9 @@ protected:
     std::optional<QString> pickPartner();
     void makeBillButtons();
     void makeMenuAndConnections();
-    // Tab goes through `header` (in reading order), `tools` (before the grid), the grid and
+    // Tab goes through the header (in reading order), `tools` (before the grid), the grid and
     // the buttons; read-only fields take no stop.
-    void chainTabOrder(const QList<QWidget *> &header, const QList<QWidget *> &tools = {});
+    void chainTabOrder(const QList<QWidget *> &tools = {});
     // The header's last field hands over to the grid: its first line's key cell, which takes
     // no typing (keys come from the line picker; Enter there opens it).
     void goToFirstLine();
@@ -168,8 +182,6 @@ protected:
     // Fills the current line's key through the line picker ("增加信息", Enter or a double
     // click on the key cell).
     virtual void pickLine() = 0;
-    // Enter on a header field of the derived window; true when handled.
-    virtual bool enterOn(QObject *watched) = 0;
     // The handler shown, with the code picked (or loaded) with that name; a name that came
     // another way gets the code of the one employee of that name, none when several share it.
     // Throws DbError.
@@ -191,10 +203,18 @@ protected:
     BillLineView *m_grid = nullptr;
     QMenu *m_pMenu = nullptr;
     QList<QPushButton *> m_pickButtons; // the header's ">>" buttons
-    QList<QWidget *> m_headerOrder;      // the header's fields in reading order
+    QList<QWidget *> m_headerOrder;      // the header's fields that take input, in reading order
     QString m_cleanSnapshot;
 
 private:
+    void moveCodeIntoHeader();
+    // Enter on a header field: its picker, or on to where the table says; false elsewhere.
+    bool headerEnter(QObject *watched);
+
+    std::map<HeaderField, QWidget *> m_fields;
+    std::map<HeaderField, QPushButton *> m_fieldButtons;
+    std::map<HeaderField, HeaderField> m_enterTo;
+    std::map<HeaderField, std::function<void()>> m_onEnter;
     Employees::Handler m_emp; // the handler last picked or loaded
     void showTotal();
 };

@@ -32,64 +32,19 @@ QString bankText(int id, const QString &name, const QString &code)
 
 TfrmMoneyBill::TfrmMoneyBill(BillKind kind, QWidget *parent) : TfrmBillBase(kind, parent)
 {
-    const BillEntryTexts &tx = texts();
-    const BillKindInfo &k = info();
-    moveCodeIntoHeader();
-    makeDateAndEmployee();
-    auto *bank = new ListCombo(this);
-    bank->beforePopup = [this] { fillLists(); };
-    m_cbbBank = bank;
-    m_cbbBank->setObjectName(QStringLiteral("cbbBank"));
+    buildHeader(settles() ? BillHeader::settlement() : BillHeader::fees());
+    m_cbbBank = headerField<QComboBox>(HeaderField::Bank);
     m_cbbBank->setMinimumWidth(220);
-    m_edtRemark = makeEdit("edtRemark");
-    m_edtMoney = makeEdit("edtMoney");
-    m_edtMoney->setReadOnly(true);
-    m_edtMoney->setAlignment(Qt::AlignRight);
-    m_edtMoney->setStyleSheet(QStringLiteral("background: #eeeeee"));
-    m_edtMoney->setText(QStringLiteral("0"));
-
-    auto *header = new QGridLayout;
-    auto put = [&](int row, int col, const QString &label, QWidget *w, QWidget *extra = nullptr) {
-        putHeaderField(header, row, col, label, w, extra);
-    };
-    put(0, 0, QStringLiteral("单据编号"), edtCode());
-    put(0, 1, QStringLiteral("业务日期"), m_dDate);
-    put(0, 2, QStringLiteral("经手人"), m_edtEmp, m_btnSelectEmp);
-    QList<QWidget *> chain{m_dDate, m_edtEmp};
-    if (settles()) {
-        m_edtCustom = makeEdit("edtCustomName");
-        m_edtCustom->setReadOnly(true);
-        m_btnSelectCustom = makePickButton("btnSelectCustom");
-        put(1, 0, u(tx.partnerLabel), m_edtCustom, m_btnSelectCustom);
-        put(1, 1, u(tx.bankLabel), m_cbbBank);
-        put(1, 2, u(tx.moneyLabel), m_edtMoney);
-        put(2, 0, u(tx.remarkLabel), m_edtRemark);
-        chain << m_edtCustom << m_cbbBank << m_edtRemark;
-        connect(m_btnSelectCustom, &QPushButton::clicked, this, &TfrmMoneyBill::selectPartner);
-        m_edtCustom->installEventFilter(this);
-    } else {
-        m_edtNote = makeEdit("edtNote");
-        m_edtNote->setObjectName(QStringLiteral("edt") + QLatin1String(k.noteColumn)); // edtZCNote
-        put(1, 0, u(tx.bankLabel), m_cbbBank);
-        put(1, 1, u(tx.noteLabel), m_edtNote);
-        put(1, 2, u(tx.moneyLabel), m_edtMoney);
-        put(2, 0, u(tx.remarkLabel), m_edtRemark);
-        chain << m_cbbBank << m_edtNote << m_edtRemark;
-        FieldLimits::bind(m_edtNote, k.header, k.noteColumn, u(tx.noteLabel));
-        m_edtNote->installEventFilter(this);
-    }
-    header->setColumnStretch(1, 1);
-    header->setColumnStretch(4, 1);
-    header->setColumnStretch(7, 1);
-    form()->addRow(header);
-    FieldLimits::bind(m_edtRemark, k.header, k.remarkColumn ? k.remarkColumn : k.noteColumn,
-                      u(tx.remarkLabel));
-    m_edtRemark->installEventFilter(this);
+    m_edtCustom = headerField<QLineEdit>(HeaderField::Partner);
+    m_btnSelectCustom = pickButton(HeaderField::Partner);
+    m_edtNote = headerField<QLineEdit>(HeaderField::Note);
+    m_edtRemark = headerField<QLineEdit>(HeaderField::Remark);
+    setPicker(HeaderField::Partner, [this] { selectPartner(); });
 
     makeGrid();
     makeBillButtons();
     makeMenuAndConnections();
-    chainTabOrder(chain);
+    chainTabOrder();
     resize(960, 600);
 }
 
@@ -312,21 +267,4 @@ bool TfrmMoneyBill::load(const QString &code)
     }
     m_grid->setCurrentCell(0, KeyColumn);
     return true;
-}
-
-bool TfrmMoneyBill::enterOn(QObject *watched)
-{
-    if (m_edtCustom && watched == m_edtCustom) {
-        selectPartner();
-        return true;
-    }
-    if (m_edtNote && watched == m_edtNote) {
-        m_edtRemark->setFocus();
-        return true;
-    }
-    if (watched == m_edtRemark) {
-        goToFirstLine();
-        return true;
-    }
-    return false;
 }

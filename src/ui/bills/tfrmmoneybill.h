@@ -32,7 +32,6 @@ protected:
     QString storeBill(bool asChange) override;
     bool load(const QString &code) override;
     void pickLine() override;
-    bool enterOn(QObject *watched) override;
     void fillLists() override;
 
 private:

@@ -54,63 +54,13 @@ void showText(QComboBox *c, const QString &text)
 TfrmStockBill::TfrmStockBill(BillKind kind, QWidget *parent)
     : TfrmGoodsBillBase(kind, parent)
 {
-    const BillEntryTexts &f = texts();
     const BillKindInfo &k = info();
-    moveCodeIntoHeader();
-
-    auto combo = [this](const char *name) {
-        auto *c = new ListCombo(this);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setEditable(false); // typing chooses nothing
-        c->beforePopup = [this] { fillLists(); };
-        return c;
-    };
-    makeDateAndEmployee();
-    m_cbbStock = combo(f.outStockLabel ? "cbbInCK" : "cbbInStock");
-    if (f.outStockLabel)
-        m_cbbOutCK = combo("cbbOutCK");
-    if (f.typeLabel)
-        m_cbbType = combo(f.typeObject);
-    if (f.noteLabel)
-        m_edtNote = makeEdit("edtNote");
-    m_edtRemark = makeEdit("edtRemark");
-    if (k.hasBillMoney) {
-        m_edtMoney = makeEdit("edtMoney");
-        m_edtMoney->setReadOnly(true); // every recompute writes it
-        m_edtMoney->setAlignment(Qt::AlignRight);
-        m_edtMoney->setStyleSheet(QStringLiteral("background: #eeeeee"));
-    }
-
-    auto *header = new QGridLayout;
-    int slot = 0;
-    auto put = [&](const QString &label, QWidget *w, QWidget *extra = nullptr, int span = 1) {
-        const int row = slot / 3, col = slot % 3;
-        header->addWidget(new QLabel(label, this), row, col * 2);
-        if (extra) {
-            auto *h = new QHBoxLayout;
-            h->addWidget(w, 1);
-            h->addWidget(extra);
-            header->addLayout(h, row, col * 2 + 1);
-        } else {
-            header->addWidget(w, row, col * 2 + 1, 1, span * 2 - 1);
-        }
-        slot += span;
-    };
-    put(QStringLiteral("单据编号"), edtCode());
-    put(QStringLiteral("业务日期"), m_dDate);
-    put(QStringLiteral("经手人"), m_edtEmp, m_btnSelectEmp);
-    if (m_cbbOutCK)
-        put(u(f.outStockLabel), m_cbbOutCK);
-    put(u(f.stockLabel), m_cbbStock);
-    if (m_cbbType)
-        put(u(f.typeLabel), m_cbbType);
-    if (m_edtMoney)
-        put(QStringLiteral("单据金额"), m_edtMoney);
-    slot = (slot + 2) / 3 * 3;
-    if (m_edtNote)
-        put(u(f.noteLabel), m_edtNote);
-    put(u(f.remarkLabel), m_edtRemark, nullptr, 3 - slot % 3);
-    form()->addRow(header);
+    buildHeader(BillHeader::stock());
+    m_cbbStock = headerField<QComboBox>(HeaderField::Warehouse);
+    m_cbbOutCK = headerField<QComboBox>(HeaderField::OutWarehouse);
+    m_cbbType = headerField<QComboBox>(HeaderField::InOutType);
+    m_edtNote = headerField<QLineEdit>(HeaderField::Note);
+    m_edtRemark = headerField<QLineEdit>(HeaderField::Remark);
 
     auto *scanRow = new QHBoxLayout;
     makeSelectGoodsButton();
@@ -136,18 +86,7 @@ TfrmStockBill::TfrmStockBill(BillKind kind, QWidget *parent)
         // A stocktake line shows what its own colour and size hold.
         connect(this, &TfrmBillBase::cellPicked, this, &TfrmStockBill::refreshSystemQuantities);
     }
-    if (m_edtNote) {
-        m_edtNote->installEventFilter(this);
-        FieldLimits::bind(m_edtNote, k.header, k.noteColumn, u(f.noteLabel));
-    }
-    m_edtRemark->installEventFilter(this);
-    FieldLimits::bind(m_edtRemark, k.header, k.remarkColumn ? k.remarkColumn : k.noteColumn,
-                      u(f.remarkLabel));
-    QList<QWidget *> chain{m_dDate, m_edtEmp};
-    for (QWidget *w : std::initializer_list<QWidget *>{m_cbbOutCK, m_cbbStock, m_cbbType, m_edtNote, m_edtRemark})
-        if (w)
-            chain << w;
-    chainTabOrder(chain, scanTools());
+    chainTabOrder(scanTools());
     resize(1000, 640);
 }
 
@@ -307,17 +246,4 @@ BillStore::Header TfrmStockBill::headerFromInputs() const
     if (m_cbbType)
         h.inOutType = m_cbbType->currentText().trimmed();
     return h;
-}
-
-bool TfrmStockBill::enterOn(QObject *watched)
-{
-    if (m_edtNote && watched == m_edtNote) {
-        m_edtRemark->setFocus();
-        return true;
-    }
-    if (watched == m_edtRemark) {
-        goToFirstLine();
-        return true;
-    }
-    return false;
 }

@@ -26,38 +26,17 @@
 
 TfrmTradeBill::TfrmTradeBill(BillKind kind, QWidget *parent) : TfrmGoodsBillBase(kind, parent)
 {
-    const BillEntryTexts &tx = texts();
-    moveCodeIntoHeader();
-    makeDateAndEmployee();
-    auto *stock = new ListCombo(this);
-    stock->beforePopup = [this] { fillLists(); };
-    m_cbbStock = stock;
-    m_cbbStock->setObjectName(QStringLiteral("cbbInStock"));
-    m_edtCustom = makeEdit("edtCustomName");
-    m_edtCustom->setReadOnly(true);
-    m_btnSelectCustom = makePickButton("btnSelectCustom");
-    m_edtDBillCode = makeEdit("edtDBillCode");
-    m_edtFpCode = makeEdit("edtFpCode", 50);
-    m_edtRemark = makeEdit("edtRemark");
-    m_edtMoney = makeEdit("edtMoney");
-    m_edtMoney->setReadOnly(true);
-    m_edtMoney->setAlignment(Qt::AlignRight);
-    m_edtMoney->setStyleSheet(QStringLiteral("background: #eeeeee"));
-
-    auto *header = new QGridLayout;
-    auto put = [&](int row, int col, const QString &label, QWidget *w, QWidget *extra = nullptr) {
-        putHeaderField(header, row, col, label, w, extra);
-    };
-    put(0, 0, QStringLiteral("单据编号"), edtCode());
-    put(0, 1, QStringLiteral("业务日期"), m_dDate);
-    put(0, 2, QStringLiteral("经手人"), m_edtEmp, m_btnSelectEmp);
-    put(1, 0, u(tx.partnerLabel), m_edtCustom, m_btnSelectCustom);
-    put(1, 1, u(tx.stockLabel), m_cbbStock);
-    put(1, 2, QStringLiteral("订单号"), m_edtDBillCode);
-    put(2, 0, u(tx.invoiceLabel), m_edtFpCode);
-    put(2, 1, u(tx.remarkLabel), m_edtRemark);
-    put(2, 2, QStringLiteral("合计金额"), m_edtMoney);
-    form()->addRow(header);
+    buildHeader(BillHeader::trade());
+    m_cbbStock = headerField<QComboBox>(HeaderField::Warehouse);
+    m_edtCustom = headerField<QLineEdit>(HeaderField::Partner);
+    m_btnSelectCustom = pickButton(HeaderField::Partner);
+    m_edtDBillCode = headerField<QLineEdit>(HeaderField::OrderNo);
+    m_edtFpCode = headerField<QLineEdit>(HeaderField::Invoice);
+    m_edtRemark = headerField<QLineEdit>(HeaderField::Remark);
+    // Enter goes on to the warehouse once a partner is chosen, as after the employee.
+    setPicker(
+        HeaderField::Partner, [this] { if (selectPartner()) enterAfter(HeaderField::Partner); },
+        [this] { selectPartner(); });
 
     auto *scanRow = new QHBoxLayout;
     makeScanPanel(true);
@@ -71,16 +50,7 @@ TfrmTradeBill::TfrmTradeBill(BillKind kind, QWidget *parent) : TfrmGoodsBillBase
     makeGrid();
     makeBillButtons();
     makeMenuAndConnections();
-    connect(m_btnSelectCustom, &QPushButton::clicked, this, &TfrmTradeBill::selectPartner);
-    for (QLineEdit *e : {m_edtCustom, m_edtDBillCode, m_edtFpCode, m_edtRemark})
-        e->installEventFilter(this);
-    const BillKindInfo &k = info();
-    FieldLimits::bind(m_edtDBillCode, k.header, "DBillCode", QStringLiteral("订单号"));
-    FieldLimits::bind(m_edtFpCode, k.header, "FpCode", u(tx.invoiceLabel));
-    FieldLimits::bind(m_edtRemark, k.header, k.noteColumn, u(tx.remarkLabel));
-    chainTabOrder({m_dDate, m_edtEmp, m_edtCustom, m_cbbStock, m_edtDBillCode, m_edtFpCode,
-                   m_edtRemark},
-                  scanTools());
+    chainTabOrder(scanTools());
     resize(1000, 640);
 }
 
@@ -195,23 +165,4 @@ bool TfrmTradeBill::selectPartner()
     if (chosen)
         partnerChosen(*chosen);
     return chosen.has_value();
-}
-
-bool TfrmTradeBill::enterOn(QObject *watched)
-{
-    if (watched == m_edtCustom) {
-        // Enter goes on to the warehouse once a partner is chosen, as after the employee.
-        if (selectPartner())
-            cbbInStock()->setFocus();
-        return true;
-    }
-    if (watched == m_edtDBillCode || watched == m_edtFpCode) {
-        m_edtRemark->setFocus();
-        return true;
-    }
-    if (watched == m_edtRemark) {
-        goToFirstLine();
-        return true;
-    }
-    return false;
 }

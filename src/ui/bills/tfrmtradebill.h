@@ -38,7 +38,6 @@ protected:
     int readLists();
     void fillLists() override { fillListsWith([this] { return readLists(); }); }
     bool load(const QString &code) override;
-    bool enterOn(QObject *watched) override;
 
 private:
     void partnerChosen(const QString &entry);
