@@ -58,18 +58,6 @@ QLineEdit *TfrmBillBase::makeEdit(const char *name, int max)
     return e;
 }
 
-QPushButton *TfrmBillBase::makePickButton(const char *name)
-{
-    auto *b = new QPushButton(QStringLiteral(">>"), this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setFixedWidth(34);
-    b->setAutoDefault(false);
-    // Enter on the field opens the picker; the button is for the mouse and takes no tab stop.
-    b->setFocusPolicy(Qt::ClickFocus);
-    m_pickButtons << b;
-    return b;
-}
-
 void TfrmBillBase::moveCodeIntoHeader()
 {
     // The key edit of the base form moves into the header grid.
@@ -82,6 +70,19 @@ void TfrmBillBase::moveCodeIntoHeader()
     // The code is drawn again when the bill is stored, so a typed code would never be kept.
     edtCode()->setReadOnly(true);
     edtCode()->setStyleSheet(QStringLiteral("background: #eeeeee"));
+}
+
+void TfrmBillBase::buildHeader(std::span<const HeaderRow> rows)
+{
+    moveCodeIntoHeader();
+    m_header = new BillHeaderForm(this, m_kind, texts(), rows, edtCode(), [this] { fillLists(); });
+    form()->addRow(m_header->layout());
+    m_dDate = headerField<QDateEdit>(HeaderField::Date);
+    m_edtEmp = headerField<QLineEdit>(HeaderField::Employee);
+    m_btnSelectEmp = pickButton(HeaderField::Employee);
+    m_edtMoney = headerField<QLineEdit>(HeaderField::Total);
+    setPicker(HeaderField::Employee, [this] { selectEmployee(); });
+    connect(m_header, &BillHeaderForm::walkedOff, this, &TfrmBillBase::goToFirstLine);
 }
 
 void TfrmBillBase::makeBillButtons()
@@ -314,8 +315,7 @@ void TfrmBillBase::ViewRecord(const QString &ABillCode)
         m_btnSelectSP->hide();
     }
     // Nothing in the header takes input: fields read-only, lists and pickers greyed.
-    for (QPushButton *b : std::as_const(m_pickButtons))
-        b->setEnabled(false);
+    m_header->lockPickers();
     for (QLineEdit *e : findChildren<QLineEdit *>())
         if (!e->property("tool").toBool() && !m_grid->isAncestorOf(e))
             e->setReadOnly(true);
@@ -500,7 +500,7 @@ void TfrmBillBase::chainTabOrder(const QList<QWidget *> &tools)
     edtCode()->setFocusPolicy(Qt::ClickFocus);
     if (m_edtMoney)
         m_edtMoney->setFocusPolicy(Qt::ClickFocus);
-    QList<QWidget *> chain = m_headerOrder;
+    QList<QWidget *> chain = m_header->inputOrder();
     for (QWidget *w : tools)
         if (w)
             chain << w;
@@ -529,9 +529,7 @@ void TfrmBillBase::selectEmployee()
     if (BillPickers::employee())
         showEmployee(BillPickers::employee()(this));
     // On to the field after the handler in the header's reading order.
-    const qsizetype at = m_headerOrder.indexOf(m_edtEmp);
-    if (at >= 0 && at + 1 < m_headerOrder.size())
-        m_headerOrder[at + 1]->setFocus();
+    enterAfter(HeaderField::Employee);
 }
 
 Employees::Handler TfrmBillBase::employee() const
@@ -553,8 +551,6 @@ bool TfrmBillBase::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && headerEnter(watched))
-            return true;
         if (enter && watched == m_grid && m_grid->currentRow() >= 0) {
             moveOnFrom(m_grid->currentRow(), m_grid->currentColumn());
             return true;

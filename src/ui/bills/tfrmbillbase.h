@@ -4,7 +4,7 @@
 #include "core/masterdata/employees.h"
 #include "core/util/money.h"
 #include "core/bills/billlinemodel.h"
-#include "ui/bills/billheader.h"
+#include "ui/bills/billheaderform.h"
 #include "ui/bills/billlineview.h"
 #include "ui/bills/billtexts.h"
 #include "ui/forms/base/tfrmbaseinput.h"
@@ -105,24 +105,21 @@ protected:
 
     // Pieces of the window, built by the derived constructors in their own order.
     QLineEdit *makeEdit(const char *name, int max = 255);
-    QPushButton *makePickButton(const char *name);
     // The header from its table (BillHeader): fields, labels, limits, pickers' buttons, the
     // reading order and where Enter goes.
     void buildHeader(std::span<const HeaderRow> rows);
     template <typename Widget>
     Widget *headerField(HeaderField f) const
     {
-        const auto it = m_fields.find(f);
-        return it == m_fields.end() ? nullptr : qobject_cast<Widget *>(it->second);
+        return m_header->field<Widget>(f);
     }
-    QPushButton *pickButton(HeaderField f) const;
-    // What Enter on a picked field and a click on its button do (the click does `onEnter`
-    // when no `onClick` is given).
+    QPushButton *pickButton(HeaderField f) const { return m_header->pickButton(f); }
     void setPicker(HeaderField f, const std::function<void()> &onEnter,
-                   const std::function<void()> &onClick = {});
-    // Focus to where Enter goes from `f`: the field the table names, else the next field
-    // that takes input, after the last one the first line.
-    void enterAfter(HeaderField f);
+                   const std::function<void()> &onClick = {})
+    {
+        m_header->setPicker(f, onEnter, onClick);
+    }
+    void enterAfter(HeaderField f) { m_header->enterAfter(f); }
     void makeGrid();
     // What the partner picker gives (empty when the operator closed it without a choice),
     // after offering to add a partner when there are none yet; nothing when the picker never
@@ -202,19 +199,11 @@ protected:
     BillLineModel *m_lines = nullptr;
     BillLineView *m_grid = nullptr;
     QMenu *m_pMenu = nullptr;
-    QList<QPushButton *> m_pickButtons; // the header's ">>" buttons
-    QList<QWidget *> m_headerOrder;      // the header's fields that take input, in reading order
+    BillHeaderForm *m_header = nullptr;
     QString m_cleanSnapshot;
 
 private:
     void moveCodeIntoHeader();
-    // Enter on a header field: its picker, or on to where the table says; false elsewhere.
-    bool headerEnter(QObject *watched);
-
-    std::map<HeaderField, QWidget *> m_fields;
-    std::map<HeaderField, QPushButton *> m_fieldButtons;
-    std::map<HeaderField, HeaderField> m_enterTo;
-    std::map<HeaderField, std::function<void()>> m_onEnter;
     Employees::Handler m_emp; // the handler last picked or loaded
     void showTotal();
 };

@@ -1,15 +1,12 @@
-#include "tfrmbillbase.h"
+#include "billheaderform.h"
 
-// The header of the bill windows, built from its table (ui/bills/billheader): the fields in
-// reading order, three to a row, with their labels, limits and pickers, and the Enter walk
-// through them.
 #include "ui/common/fieldlimits.h"
 #include "ui/common/listcombo.h"
 
 #include <QDateEdit>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +15,14 @@ namespace {
 
 constexpr int FieldsPerRow = 3;
 
+QLineEdit *edit(QWidget *window, const QString &name, int maxLength)
+{
+    auto *e = new QLineEdit(window);
+    e->setObjectName(name);
+    e->setMaxLength(maxLength);
+    return e;
+}
+
 QLineEdit *shownOnly(QLineEdit *e)
 {
     e->setReadOnly(true);
@@ -25,20 +30,33 @@ QLineEdit *shownOnly(QLineEdit *e)
     return e;
 }
 
+// A picker's button: for the mouse (Enter on the field opens the picker), no tab stop.
+QPushButton *pickerButton(QWidget *window, const char *name)
+{
+    auto *b = new QPushButton(QStringLiteral(">>"), window);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFixedWidth(34);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::ClickFocus);
+    return b;
+}
+
 } // namespace
 
-void TfrmBillBase::buildHeader(std::span<const HeaderRow> rows)
+BillHeaderForm::BillHeaderForm(QWidget *window, BillKind kind, const BillEntryTexts &texts,
+                               std::span<const HeaderRow> rows, QLineEdit *code,
+                               std::function<void()> fillLists)
+    : QObject(window), m_grid(new QGridLayout)
 {
-    moveCodeIntoHeader();
-    const BillKindInfo &k = info();
-    auto *grid = new QGridLayout;
+    const BillKindInfo &k = BillKinds::info(kind);
+    auto *grid = m_grid;
     int slot = 0, group = 0;
     for (const HeaderRow &r : rows) {
-        const char *text = r.text ? texts().*(r.text) : nullptr;
+        const char *text = r.text ? texts.*(r.text) : nullptr;
         if ((r.text && !text) || (r.needsBillMoney && !k.hasBillMoney))
             continue; // not a field of this kind
-        const QString label = u(r.label ? r.label : text);
-        const QString object = r.objectText ? QString::fromLatin1(texts().*(r.objectText))
+        const QString label = QString::fromUtf8(r.label ? r.label : text);
+        const QString object = r.objectText ? QString::fromLatin1(texts.*(r.objectText))
                                : r.object   ? QString::fromLatin1(r.object)
                                             : QStringLiteral("edt") + QLatin1String(k.noteColumn);
         QWidget *field = nullptr;
@@ -46,24 +64,23 @@ void TfrmBillBase::buildHeader(std::span<const HeaderRow> rows)
         switch (r.widget) {
         case FieldWidget::Shown:
             if (r.field == HeaderField::Code) {
-                field = edtCode();
+                field = code;
             } else {
-                auto *e = shownOnly(makeEdit(""));
-                e->setObjectName(object);
+                auto *e = shownOnly(edit(window, object, 255));
                 e->setAlignment(Qt::AlignRight);
                 field = e;
             }
             break;
-        case FieldWidget::Date:
-            m_dDate = new QDateEdit(QDate::currentDate(), this);
-            m_dDate->setObjectName(object);
-            m_dDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-            m_dDate->setCalendarPopup(true);
-            field = m_dDate;
+        case FieldWidget::Date: {
+            auto *d = new QDateEdit(QDate::currentDate(), window);
+            d->setObjectName(object);
+            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            d->setCalendarPopup(true);
+            field = d;
             break;
+        }
         case FieldWidget::Text: {
-            auto *e = makeEdit("", r.maxLength);
-            e->setObjectName(object);
+            auto *e = edit(window, object, r.maxLength);
             const char *column = r.limit == FieldColumn::Named  ? r.column
                                  : r.limit == FieldColumn::Note ? k.noteColumn
                                  : r.limit == FieldColumn::Remark
@@ -76,34 +93,33 @@ void TfrmBillBase::buildHeader(std::span<const HeaderRow> rows)
             break;
         }
         case FieldWidget::Picked: {
-            auto *e = makeEdit("");
-            e->setObjectName(object);
+            auto *e = edit(window, object, 255);
             e->setReadOnly(true);
             e->installEventFilter(this);
-            button = makePickButton(r.button);
+            button = pickerButton(window, r.button);
             field = e;
             break;
         }
         case FieldWidget::List: {
-            auto *c = new ListCombo(this);
+            auto *c = new ListCombo(window);
             c->setObjectName(object);
-            c->beforePopup = [this] { fillLists(); };
+            c->beforePopup = fillLists;
             field = c;
             break;
         }
         }
         m_fields[r.field] = field;
         if (button)
-            m_fieldButtons[r.field] = button;
+            m_buttons[r.field] = button;
         if (r.widget != FieldWidget::Shown)
-            m_headerOrder << field;
+            m_inputOrder << field;
         m_enterTo[r.field] = r.enterTo;
 
         if (r.group != group && slot % FieldsPerRow != 0)
             slot += FieldsPerRow - slot % FieldsPerRow; // a new group starts a new row
         group = r.group;
         const int row = slot / FieldsPerRow, col = slot % FieldsPerRow;
-        grid->addWidget(new QLabel(label, this), row, col * 3);
+        grid->addWidget(new QLabel(label, window), row, col * 3);
         const int span = r.restOfRow ? (FieldsPerRow - col) * 3 - 1 : 1;
         if (button) {
             auto *h = new QHBoxLayout;
@@ -117,20 +133,15 @@ void TfrmBillBase::buildHeader(std::span<const HeaderRow> rows)
     }
     for (int c = 0; c < FieldsPerRow; ++c)
         grid->setColumnStretch(c * 3 + 1, 1);
-    form()->addRow(grid);
-    m_edtEmp = headerField<QLineEdit>(HeaderField::Employee);
-    m_btnSelectEmp = pickButton(HeaderField::Employee);
-    m_edtMoney = headerField<QLineEdit>(HeaderField::Total);
-    setPicker(HeaderField::Employee, [this] { selectEmployee(); });
 }
 
-QPushButton *TfrmBillBase::pickButton(HeaderField f) const
+QPushButton *BillHeaderForm::pickButton(HeaderField f) const
 {
-    const auto it = m_fieldButtons.find(f);
-    return it == m_fieldButtons.end() ? nullptr : it->second;
+    const auto it = m_buttons.find(f);
+    return it == m_buttons.end() ? nullptr : it->second;
 }
 
-void TfrmBillBase::setPicker(HeaderField f, const std::function<void()> &onEnter,
+void BillHeaderForm::setPicker(HeaderField f, const std::function<void()> &onEnter,
                              const std::function<void()> &onClick)
 {
     m_onEnter[f] = onEnter;
@@ -138,25 +149,36 @@ void TfrmBillBase::setPicker(HeaderField f, const std::function<void()> &onEnter
         connect(b, &QPushButton::clicked, this, onClick ? onClick : onEnter);
 }
 
-void TfrmBillBase::enterAfter(HeaderField f)
+void BillHeaderForm::enterAfter(HeaderField f)
 {
     const auto to = m_enterTo.find(f);
     if (to != m_enterTo.end() && to->second != HeaderField::None) {
-        if (QWidget *w = headerField<QWidget>(to->second)) {
+        if (QWidget *w = field<QWidget>(to->second)) {
             w->setFocus();
             return;
         }
     }
-    const qsizetype at = m_headerOrder.indexOf(headerField<QWidget>(f));
-    if (at >= 0 && at + 1 < m_headerOrder.size()) {
-        m_headerOrder[at + 1]->setFocus();
+    const qsizetype at = m_inputOrder.indexOf(field<QWidget>(f));
+    if (at >= 0 && at + 1 < m_inputOrder.size()) {
+        m_inputOrder[at + 1]->setFocus();
         return;
     }
-    goToFirstLine();
+    emit walkedOff();
 }
 
-bool TfrmBillBase::headerEnter(QObject *watched)
+void BillHeaderForm::lockPickers()
 {
+    for (const auto &[f, b] : m_buttons)
+        b->setEnabled(false);
+}
+
+bool BillHeaderForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
     for (const auto &[f, w] : m_fields) {
         if (w != watched)
             continue;
