@@ -379,8 +379,8 @@ void TstMoneyBills::twoWorkstations()
     QCOMPARE(settled(db, QStringLiteral("SXCH"), shared), QStringLiteral("200.0000/800.0000"));
 }
 
-// Deleting a bill takes its lines in the same unit of work: a later bill under the same code
-// starts empty.
+// Deleting a bill takes its lines in the same unit of work; its code is not handed out again,
+// so a later bill never meets lines of the deleted one.
 void TstMoneyBills::deleteTakesLines()
 {
     QFETCH_GLOBAL(int, engine);
@@ -395,7 +395,7 @@ void TstMoneyBills::deleteTakesLines()
         QVERIFY(MoneyStore::remove(db, kind, code));
         QCOMPARE(Db::scalar(db, lines, {code}).toInt(), 0);
         const QString again = saveMoney(db, kind, bank, "C1", {feeLine("房租", "1")});
-        QCOMPARE(again, code);
+        QVERIFY(again != code);
         QCOMPARE(MoneyStore::load(db, kind, again)->lines.size(), 1);
         // A confirmed bill stays, with its lines.
         QCOMPARE(int(BillConfirm::confirm(db, kind, again, Op).status), int(kind == BillKind::SXSK ? Status::Failed : Status::Ok));

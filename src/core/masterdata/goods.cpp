@@ -1,5 +1,6 @@
 #include "goods.h"
 
+#include "core/bills/billkinds.h"
 #include "core/data/database.h"
 
 #include <QSet>
@@ -204,9 +205,10 @@ void saveChange(const QSqlDatabase &db, const Style &s, QList<Variant> &variants
 
 QStringList billLineTables()
 {
-    return {QStringLiteral("CKJH_2"), QStringLiteral("CKTH_2"), QStringLiteral("SXCH_2"),
-            QStringLiteral("SXTH_2"), QStringLiteral("SPRK_2"), QStringLiteral("SPCK_2"),
-            QStringLiteral("KCPD_2")};
+    QStringList out;
+    for (const BillKindInfo &k : BillKinds::goods())
+        out << QLatin1String(k.lines);
+    return out;
 }
 
 bool styleInUse(const QSqlDatabase &db, const QString &code)
