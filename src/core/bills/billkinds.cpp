@@ -182,7 +182,8 @@ constexpr BillKindInfo Kinds[] = {
      .pickerPrice = P::Retail,
      .partners = PartnerSide::Customer,
      .printKind = T::btPos,
-     .tillSale = true},
+     .tillSale = true,
+     .lineNoColumn = nullptr},
     // Money bills: no goods, no warehouse; a confirmation moves the chosen account.
     {.kind = BillKind::JHFK,
      .name = "采购付款单",

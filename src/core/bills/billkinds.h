@@ -141,7 +141,8 @@ struct BillKindInfo
     BillFamily family = BillFamily::Goods;
     const char *totalColumn = nullptr;  // the header's total: GetedMoney or BillMoney
     const char *amountColumn = nullptr; // a line's amount: ThisGet or FeeMoney
-    const char *lineNoColumn = "Sh";    // the line number's column as the table spells it
+    const char *lineNoColumn = "Sh";    // the line number's column as the table spells it; nullptr
+                                        // for the till's lines, keyed by variant instead
     int bankSign = 0;                   // how a confirmation moves the account: +1 in, -1 out
     std::span<const SettledBill> settles = {}; // what the lines may settle
     int openingType = 0;                // ZlInitMoney.BillType of the partner's opening balance
