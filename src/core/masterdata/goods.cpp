@@ -205,9 +205,13 @@ void saveChange(const QSqlDatabase &db, const Style &s, QList<Variant> &variants
 
 QStringList billLineTables()
 {
+    // The goods bills of one warehouse entered in a bill window; the lines of transfers and of
+    // the till are not looked at.
     QStringList out;
-    for (const BillKindInfo &k : BillKinds::goods())
-        out << QLatin1String(k.lines);
+    for (const BillKindInfo &k : BillKinds::goods()) {
+        if (!k.outStockColumn && !k.tillSale)
+            out << QLatin1String(k.lines);
+    }
     return out;
 }
 
