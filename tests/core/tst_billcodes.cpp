@@ -12,7 +12,6 @@
 #include "testdb.h"
 
 #include <QTest>
-
 #include <atomic>
 #include <thread>
 
@@ -28,7 +27,8 @@ const BillKindInfo &info(int kind)
 // The code `n` of the day under the kind's prefix: "JH.20240305-00003".
 QString codeOf(int kind, int n)
 {
-    return QLatin1String(info(kind).prefix) + QStringLiteral("20240305-%1").arg(n, 5, 10, QLatin1Char('0'));
+    return QLatin1String(info(kind).prefix) +
+           QStringLiteral("20240305-%1").arg(n, 5, 10, QLatin1Char('0'));
 }
 
 int anAccount(const QSqlDatabase &db)
@@ -74,7 +74,8 @@ bool remove(const QSqlDatabase &db, int kind, const QString &code)
 
 QString peek(const QSqlDatabase &db, int kind)
 {
-    return BillCodes::peek(db, QLatin1String(info(kind).header), QLatin1String(info(kind).prefix), Day);
+    return BillCodes::peek(db, QLatin1String(info(kind).header), QLatin1String(info(kind).prefix),
+                           Day);
 }
 
 } // namespace
@@ -136,7 +137,9 @@ void TstBillCodes::olderBillsAreContinued()
     const QSqlDatabase db = s.db();
     const int bank = anAccount(db);
     // A bill stored before the drawer kept its numbers: the day has no row in it.
-    Db::exec(db, QStringLiteral("INSERT INTO %1 (BillCode, IsSH) VALUES (?, FALSE)").arg(QLatin1String(info(kind).header)),
+    Db::exec(db,
+             QStringLiteral("INSERT INTO %1 (BillCode, IsSH) VALUES (?, FALSE)")
+                 .arg(QLatin1String(info(kind).header)),
              {codeOf(kind, 7)});
     QCOMPARE(peek(db, kind), codeOf(kind, 8));
     QCOMPARE(saveNew(db, kind, bank), codeOf(kind, 8));

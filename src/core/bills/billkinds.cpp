@@ -1,7 +1,6 @@
 #include "billkinds.h"
 
 #include <QtGlobal>
-
 #include <string_view>
 
 namespace BillKinds {
@@ -328,9 +327,9 @@ std::vector<NamedColumn> namedColumns()
         }
     };
     for (const BillKindInfo &k : Kinds) {
-        add(k.header, {"BillCode", "EmpCode", k.manColumn, k.noteColumn, k.remarkColumn, k.confirmerColumn,
-                       k.takingsColumn, k.totalColumn, k.stockColumn, k.outStockColumn,
-                       k.partners != PartnerSide::None ? "UnitCode" : nullptr});
+        add(k.header, {"BillCode", "EmpCode", k.manColumn, k.noteColumn, k.remarkColumn,
+                       k.confirmerColumn, k.takingsColumn, k.totalColumn, k.stockColumn,
+                       k.outStockColumn, k.partners != PartnerSide::None ? "UnitCode" : nullptr});
         add(k.lines, {"BillCode", k.lineNoColumn, k.amountColumn});
         if (k.paymentTable)
             add(k.paymentTable, {"BusBillCode"});

@@ -3,6 +3,8 @@
 #include "core/data/database.h"
 #include "core/data/schema.h"
 
+#include <algorithm>
+
 namespace BillCodes {
 namespace {
 

@@ -30,16 +30,20 @@ QString tillStatement(const char *text)
 
 const QString SaleNote = QStringLiteral("前台POS销售");
 
-const QString InsertHeader = tillStatement("INSERT INTO %H (BillCode, dDate, SXMan, EmpCode, GetedMoney, SxNote, IsOver, IsSH, IsPrint,"
+const QString InsertHeader = tillStatement(
+    "INSERT INTO %H (BillCode, dDate, SXMan, EmpCode, GetedMoney, SxNote, IsOver, IsSH, IsPrint,"
     " OperMan, InputDate, LastDate, CKid, CKName, BillMoney, BillYsMoney, BillQty, BillYhMoney,"
-    " UnitCode, TheUnit, ZlMoney) VALUES (?, ?, ?, ?, ?, ?, FALSE, ?, FALSE, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    " UnitCode, TheUnit, ZlMoney)"
+    " VALUES (?, ?, ?, ?, ?, ?, FALSE, ?, FALSE, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 // Only a held bill changes: a paid one has posted its lines.
-const QString UpdateHeld = tillStatement("UPDATE %H SET dDate = ?, SXMan = ?, EmpCode = ?, GetedMoney = ?, SxNote = ?, IsSH = ?, OperMan = ?,"
-    " LastDate = ?, CKid = ?, CKName = ?, BillMoney = ?, BillYsMoney = ?, BillQty = ?,"
+const QString UpdateHeld = tillStatement(
+    "UPDATE %H SET dDate = ?, SXMan = ?, EmpCode = ?, GetedMoney = ?, SxNote = ?, IsSH = ?,"
+    " OperMan = ?, LastDate = ?, CKid = ?, CKName = ?, BillMoney = ?, BillYsMoney = ?, BillQty = ?,"
     " BillYhMoney = ?, UnitCode = ?, TheUnit = ?, ZlMoney = ? WHERE BillCode = ? AND IsSH = FALSE");
 
-const QString InsertLine = tillStatement("INSERT INTO %L (BillCode, SpCode, SpSn, SpName, SpKg, SpColor, SpSize, SpDw, SpQty,"
+const QString InsertLine = tillStatement(
+    "INSERT INTO %L (BillCode, SpCode, SpSn, SpName, SpKg, SpColor, SpSize, SpDw, SpQty,"
     " SpPrice, JK, JKPrice, SpMoney, SpNote) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 // What a returned item of an exchange is marked with, on the line and the receipt.
@@ -134,9 +138,11 @@ bool saveHeld(const QSqlDatabase &db, const Header &h, const QList<PosLine> &lin
 
 std::optional<Bill> load(const QSqlDatabase &db, const QString &rawCode)
 {
-    static const QString header = tillStatement("SELECT BillCode, dDate, SXMan, UnitCode, TheUnit, CKid, CKName, IsSH, BillYsMoney,"
+    static const QString header = tillStatement(
+        "SELECT BillCode, dDate, SXMan, UnitCode, TheUnit, CKid, CKName, IsSH, BillYsMoney,"
         " GetedMoney, ZlMoney, EmpCode FROM %H WHERE BillCode = ?");
-    static const QString lineSql = tillStatement("SELECT SpCode, SpName, SpKg, SpColor, SpSize, SpSn, SpDw, SpQty, SpPrice, JK, JKPrice,"
+    static const QString lineSql = tillStatement(
+        "SELECT SpCode, SpName, SpKg, SpColor, SpSize, SpSn, SpDw, SpQty, SpPrice, JK, JKPrice,"
         " SpMoney FROM %L WHERE BillCode = ? ORDER BY SpCode, SpColor, SpSize");
     const QString code = rawCode.trimmed();
     auto q = Db::exec(db, header, {code});
@@ -177,7 +183,8 @@ std::optional<Bill> load(const QSqlDatabase &db, const QString &rawCode)
 
 QList<HeldBill> held(const QSqlDatabase &db)
 {
-    static const QString sql = tillStatement("SELECT BillCode, dDate, UnitCode, TheUnit FROM %H WHERE IsSH = FALSE ORDER BY BillCode");
+    static const QString sql = tillStatement(
+        "SELECT BillCode, dDate, UnitCode, TheUnit FROM %H WHERE IsSH = FALSE ORDER BY BillCode");
     QList<HeldBill> out;
     auto q = Db::exec(db, sql);
     while (q.next())
