@@ -1,6 +1,13 @@
 #include "printkinds.h"
 
 #include "core/app/appstate.h"
+#include "core/bills/billkinds.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <array>
+#include <deque>
 
 namespace PrintKinds {
 namespace {
@@ -8,71 +15,18 @@ namespace {
 using T = TBillType;
 using S = PrintSource;
 
-// Bill headers with the name of their warehouse beside its id.
-#define MIRELO_STOCK_HEADER(table) \
-    "SELECT h.*, k.CKName AS CKName FROM " table " h LEFT JOIN ZlCKInfo k ON k.ID = h.CKid " \
-    "WHERE h.BillCode = ?"
-#define MIRELO_HEADER(table) "SELECT * FROM " table " WHERE BillCode = ?"
-
-// The column aliases are what the templates print.
-#define MIRELO_PURCHASE_LINES(table) \
-    "SELECT SpCode AS 款号款式,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpPrice AS 单价," \
-    "SpColor AS 颜色,SpSize AS 尺码,SpQty AS 数量,JK AS 折扣,JKPrice AS 折后价,SpMoney AS 金额," \
-    "SpNote AS 备注, SH AS 序号 FROM " table " WHERE BillCode = ? ORDER BY SH"
-#define MIRELO_SALES_LINES(table) \
-    "SELECT SpCode AS 款号款式,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpColor AS 颜色," \
-    "SpSize AS 尺码,SpPrice AS 单价,SpQty AS 数量,JK AS 折扣,JKPrice AS 折后价,SpMoney AS 金额," \
-    "SpNote AS 备注, SH AS 序号 FROM " table " WHERE BillCode = ? ORDER BY SH"
-#define MIRELO_STOCK_LINES(table) \
-    "SELECT SpCode AS 款号款式,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpColor AS 颜色," \
-    "SpSize AS 尺码,SpQty AS 数量,SpPrice AS 单价,SpMoney AS 金额,SpNote AS 备注, SH AS 序号 " \
-    "FROM " table " WHERE BillCode = ? ORDER BY SH"
-#define MIRELO_FEE_LINES(table, amount) \
-    "SELECT FeeName AS 费用项目,FeeMoney AS " amount ",FeeNote AS 备注, SH AS 序号 FROM " table \
-    " WHERE BillCode = ? ORDER BY SH"
-// Settlement lines keep only the settled bill's code and this bill's amount; the settled
-// bill's amount, what it had settled and what is open come from that bill (negated for a
-// return, which lowers what is owed), as the payment windows show them.
-#define MIRELO_SETTLE_LINES(table, sale, ret, initType, geted, open, thisGet) \
-    "SELECT a.BusBillCode AS 业务单据号, a.BillType AS 单据类型, " \
-    "CASE WHEN b.BillCode IS NOT NULL THEN b.BillMoney WHEN c.BillCode IS NOT NULL " \
-    "THEN 0 - c.BillMoney ELSE d.BillMoney END AS 单据金额, " \
-    "CASE WHEN b.BillCode IS NOT NULL THEN b.GetedMoney WHEN c.BillCode IS NOT NULL " \
-    "THEN 0 - c.GetedMoney ELSE d.GetedMoney END AS " geted ", " \
-    "CASE WHEN b.BillCode IS NOT NULL THEN b.BillMoney - b.GetedMoney " \
-    "WHEN c.BillCode IS NOT NULL THEN 0 - (c.BillMoney - c.GetedMoney) " \
-    "ELSE d.BillMoney - d.GetedMoney END AS " open ", " \
-    "a.ThisGet AS " thisGet ", a.GetNote AS 备注, a.SH AS 序号 FROM " table " a " \
-    "LEFT JOIN " sale " b ON b.BillCode = a.BusBillCode " \
-    "LEFT JOIN " ret " c ON c.BillCode = a.BusBillCode " \
-    "LEFT JOIN ZlInitMoney d ON d.BillCode = a.BusBillCode AND d.BillType = " initType " " \
-    "WHERE a.BillCode = ? ORDER BY a.SH"
-
 constexpr PrintKindInfo Kinds[] = {
-    {T::btCKJH, "btCKJH", "采购进货", "采购入库单", S::Bill, nullptr, MIRELO_STOCK_HEADER("CKJH"),
-     MIRELO_PURCHASE_LINES("CKJH_2")},
-    {T::btCKTH, "btCKTH", "采购退货", "采购退货单", S::Bill, nullptr, MIRELO_STOCK_HEADER("CKTH"),
-     MIRELO_PURCHASE_LINES("CKTH_2")},
-    {T::btSXCH, "btSXCH", "销售出货", "销售出货单", S::Bill, nullptr, MIRELO_STOCK_HEADER("SXCH"),
-     MIRELO_SALES_LINES("SXCH_2"), SalesBillRows},
-    {T::btSXTH, "btSXTH", "销售退货", "销售退货单", S::Bill, nullptr, MIRELO_STOCK_HEADER("SXTH"),
-     MIRELO_SALES_LINES("SXTH_2")},
-    {T::btSPRK, "btSPRK", "商品入库", "其它入库单", S::Bill, nullptr, MIRELO_STOCK_HEADER("SPRK"),
-     MIRELO_STOCK_LINES("SPRK_2")},
-    {T::btSPCK, "btSPCK", "商品出库", "其它出库单", S::Bill, nullptr, MIRELO_STOCK_HEADER("SPCK"),
-     MIRELO_STOCK_LINES("SPCK_2")},
-    {T::btKCPD, "btKCPD", "库存盘点", "库存盘点单", S::Bill, nullptr, MIRELO_STOCK_HEADER("KCPD"),
-     "SELECT SpCode AS 款号款式,SpName AS 商品名称,SpKg AS 规格型号,SpColor AS 颜色,"
-     "SpSize AS 尺码,SpPDQty AS 实际库存,SpSysQty AS 系统库存,SpDW AS 单位,SpQty AS 损溢数量,"
-     "SpNote AS 备注, SH AS 序号 FROM KCPD_2 WHERE BillCode = ? ORDER BY SH"},
-    {T::btSRDJ, "btSRDJ", "收入单", "日常收入单", S::Bill, nullptr, MIRELO_HEADER("SRDJ"),
-     MIRELO_FEE_LINES("SRDJ_2", "收入金额")},
-    {T::btZCDJ, "btZCDJ", "支出单", "日常支出单", S::Bill, nullptr, MIRELO_HEADER("ZCDJ"),
-     MIRELO_FEE_LINES("ZCDJ_2", "支出金额")},
-    {T::btSXSK, "btSXSK", "收款单", "销售收款单", S::Bill, nullptr, MIRELO_HEADER("SXSK"),
-     MIRELO_SETTLE_LINES("SXSK_2", "SXCH", "SXTH", "1", "已收金额", "未收金额", "本次收款")},
-    {T::btCKFK, "btCKFK", "付款单", "采购付款单", S::Bill, nullptr, MIRELO_HEADER("JHFK"),
-     MIRELO_SETTLE_LINES("JHFK_2", "CKJH", "CKTH", "2", "已付金额", "未付金额", "本次付款")},
+    {T::btCKJH, "btCKJH", "采购进货", "采购入库单", S::Bill, nullptr, nullptr, nullptr},
+    {T::btCKTH, "btCKTH", "采购退货", "采购退货单", S::Bill, nullptr, nullptr, nullptr},
+    {T::btSXCH, "btSXCH", "销售出货", "销售出货单", S::Bill, nullptr, nullptr, nullptr, SalesBillRows},
+    {T::btSXTH, "btSXTH", "销售退货", "销售退货单", S::Bill, nullptr, nullptr, nullptr},
+    {T::btSPRK, "btSPRK", "商品入库", "其它入库单", S::Bill, nullptr, nullptr, nullptr},
+    {T::btSPCK, "btSPCK", "商品出库", "其它出库单", S::Bill, nullptr, nullptr, nullptr},
+    {T::btKCPD, "btKCPD", "库存盘点", "库存盘点单", S::Bill, nullptr, nullptr, nullptr},
+    {T::btSRDJ, "btSRDJ", "收入单", "日常收入单", S::Bill, nullptr, nullptr, nullptr},
+    {T::btZCDJ, "btZCDJ", "支出单", "日常支出单", S::Bill, nullptr, nullptr, nullptr},
+    {T::btSXSK, "btSXSK", "收款单", "销售收款单", S::Bill, nullptr, nullptr, nullptr},
+    {T::btCKFK, "btCKFK", "付款单", "采购付款单", S::Bill, nullptr, nullptr, nullptr},
     {T::btNotGet, "btNotGet", "应收账款对单", "应收账款对单", S::Report, "dsQryCountNotGet", nullptr, nullptr},
     {T::btNotPay, "btNotPay", "应付账款对单", "应付账款对单", S::Report, "dsQryCountNotPay", nullptr, nullptr},
     {T::btSXDetail, "btSXDetail", "销售出货明细", "销售出货明细", S::Report, "dsQrySXCHDetail", nullptr, nullptr},
@@ -105,14 +59,11 @@ constexpr PrintKindInfo Kinds[] = {
     {T::btSpCos, "btSpCos", "商品销售利润", "商品销售利润", S::Report, "dsQryCountSpCos", nullptr, nullptr},
     {T::btEmpCos, "btEmpCos", "职员销售利润", "职员销售利润", S::Report, "dsQryCountEmpCos", nullptr, nullptr},
     {T::btCusCos, "btCusCos", "客户销售利润", "客户销售利润", S::Report, "dsQryCountCusCos", nullptr, nullptr},
-    {T::btCKDB, "btCKDB", "调拨单", "仓库调拨单", S::Bill, nullptr, MIRELO_HEADER("CKDB"),
-     "SELECT SpCode AS 款号款式,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpColor AS 颜色,"
-     "SpSize AS 尺码,SpQty AS 数量,SpNote AS 备注,SH AS 序号 FROM CKDB_2 WHERE BillCode = ? "
-     "ORDER BY SH"},
+    {T::btCKDB, "btCKDB", "调拨单", "仓库调拨单", S::Bill, nullptr, nullptr, nullptr},
     {T::btYsSum, "btYsSum", "应收总帐", "应收总帐", S::Report, "dsQryYsSum", nullptr, nullptr},
     {T::btYfSum, "btYfSum", "应付总帐", "应付总帐", S::Report, "dsQryYfSum", nullptr, nullptr},
     {T::btPos, "btPos", "前台小票", "销售小票", S::Pos, nullptr,
-     "SELECT * FROM SXPOS WHERE BillCode = ?", "SELECT * FROM SXPOS_2 WHERE BillCode = ?"},
+     nullptr, nullptr},
     {T::btBarCodeBySn, "btBarCodeBySn", "条码", "商品条码", S::Labels, "cdsPrintBarCode", nullptr, nullptr},
     {T::btBarCodeBySnName, "btBarCodeBySnName", "条码名称", "商品条码", S::Labels,
      "cdsPrintBarCode", nullptr, nullptr},
@@ -131,13 +82,6 @@ constexpr PrintKindInfo Kinds[] = {
      "dsQryBankDetail", nullptr, nullptr},
 };
 
-#undef MIRELO_STOCK_HEADER
-#undef MIRELO_HEADER
-#undef MIRELO_PURCHASE_LINES
-#undef MIRELO_SALES_LINES
-#undef MIRELO_STOCK_LINES
-#undef MIRELO_FEE_LINES
-#undef MIRELO_SETTLE_LINES
 
 static_assert(std::size(Kinds) == Count);
 
@@ -151,16 +95,132 @@ constexpr bool inOrder()
 }
 static_assert(inOrder(), "the table follows the order of TBillType");
 
+// The statements of a bill's print, from its kind's row: the header (bound value: the code)
+// and the lines (bound value: the code). The column aliases are what the templates print.
+QString headerStatement(const BillKindInfo &k)
+{
+    // Goods bills of one warehouse print its name beside its id; the front desk keeps the name.
+    if (k.movesStock() && !k.outStockColumn && k.lineKind != LineKind::Till)
+        return QStringLiteral("SELECT h.*, k.CKName AS CKName FROM %1 h LEFT JOIN ZlCKInfo k ON k.ID = h.%2 "
+                              "WHERE h.BillCode = ?")
+            .arg(QLatin1String(k.header), QLatin1String(k.stockColumn));
+    return QStringLiteral("SELECT * FROM %1 WHERE BillCode = ?").arg(QLatin1String(k.header));
+}
+
+// Settlement lines keep only the settled bill's code and this bill's amount; the settled
+// bill's amount, what it had settled and what is open come from that bill (negated for a
+// return, which lowers what is owed), as the payment windows show them.
+QString settleLines(const BillKindInfo &k)
+{
+    const bool receipt = k.lineKind == LineKind::Receipt;
+    const char *sale = nullptr;
+    const char *ret = nullptr;
+    const char *opening = OpeningTable;
+    for (const SettledBill &b : k.settles) {
+        if (b.opening)
+            opening = b.table;
+        else
+            (b.sign < 0 ? ret : sale) = b.table;
+    }
+    Q_ASSERT(sale && ret);
+    return QStringLiteral(
+               "SELECT a.BusBillCode AS 业务单据号, a.BillType AS 单据类型, "
+               "CASE WHEN b.BillCode IS NOT NULL THEN b.BillMoney WHEN c.BillCode IS NOT NULL "
+               "THEN 0 - c.BillMoney ELSE d.BillMoney END AS 单据金额, "
+               "CASE WHEN b.BillCode IS NOT NULL THEN b.GetedMoney WHEN c.BillCode IS NOT NULL "
+               "THEN 0 - c.GetedMoney ELSE d.GetedMoney END AS %5, "
+               "CASE WHEN b.BillCode IS NOT NULL THEN b.BillMoney - b.GetedMoney "
+               "WHEN c.BillCode IS NOT NULL THEN 0 - (c.BillMoney - c.GetedMoney) "
+               "ELSE d.BillMoney - d.GetedMoney END AS %6, "
+               "a.%8 AS %7, a.GetNote AS 备注, a.%9 AS 序号 FROM %1 a "
+               "LEFT JOIN %2 b ON b.BillCode = a.BusBillCode "
+               "LEFT JOIN %3 c ON c.BillCode = a.BusBillCode "
+               "LEFT JOIN %10 d ON d.BillCode = a.BusBillCode AND d.BillType = %4 "
+               "WHERE a.BillCode = ? ORDER BY a.%9")
+        .arg(QLatin1String(k.lines), QLatin1String(sale), QLatin1String(ret), QString::number(k.openingType),
+             receipt ? QStringLiteral("已收金额") : QStringLiteral("已付金额"),
+             receipt ? QStringLiteral("未收金额") : QStringLiteral("未付金额"),
+             receipt ? QStringLiteral("本次收款") : QStringLiteral("本次付款"), QLatin1String(k.amountColumn),
+             QLatin1String(k.lineNoColumn))
+        .arg(QLatin1String(opening));
+}
+
+QString lineStatement(const BillKindInfo &k)
+{
+    QString columns;
+    switch (k.lineKind) {
+    case LineKind::Trade:
+        columns = k.partners == PartnerSide::Supplier
+                      ? QStringLiteral("SpCode AS 款号款式,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpPrice AS 单价,"
+                                       "SpColor AS 颜色,SpSize AS 尺码,SpQty AS 数量,JK AS 折扣,JKPrice AS 折后价,"
+                                       "SpMoney AS 金额,SpNote AS 备注, SH AS 序号")
+                      : QStringLiteral("SpCode AS 款号款式,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpColor AS 颜色,"
+                                       "SpSize AS 尺码,SpPrice AS 单价,SpQty AS 数量,JK AS 折扣,JKPrice AS 折后价,"
+                                       "SpMoney AS 金额,SpNote AS 备注, SH AS 序号");
+        break;
+    case LineKind::Stock:
+        // A transfer prints pieces only: its lines are valued at the purchase price.
+        columns = k.outStockColumn
+                      ? QStringLiteral("SpCode AS 款号款式,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpColor AS 颜色,"
+                                       "SpSize AS 尺码,SpQty AS 数量,SpNote AS 备注,SH AS 序号")
+                      : QStringLiteral("SpCode AS 款号款式,SpName AS 商品名称,SpKg AS 规格型号,SpDW AS 单位,SpColor AS 颜色,"
+                                       "SpSize AS 尺码,SpQty AS 数量,SpPrice AS 单价,SpMoney AS 金额,SpNote AS 备注, "
+                                       "SH AS 序号");
+        break;
+    case LineKind::Count:
+        columns = QStringLiteral("SpCode AS 款号款式,SpName AS 商品名称,SpKg AS 规格型号,SpColor AS 颜色,"
+                                 "SpSize AS 尺码,SpPDQty AS 实际库存,SpSysQty AS 系统库存,SpDW AS 单位,SpQty AS 损溢数量,"
+                                 "SpNote AS 备注, SH AS 序号");
+        break;
+    case LineKind::Fee:
+        columns = QStringLiteral("FeeName AS 费用项目,%1 AS %2,FeeNote AS 备注, %3 AS 序号")
+                      .arg(QLatin1String(k.amountColumn),
+                           k.bankSign > 0 ? QStringLiteral("收入金额") : QStringLiteral("支出金额"),
+                           QLatin1String(k.lineNoColumn));
+        break;
+    case LineKind::Payment:
+    case LineKind::Receipt:
+        return settleLines(k);
+    case LineKind::Till:
+        return QStringLiteral("SELECT * FROM %1 WHERE BillCode = ?").arg(QLatin1String(k.lines));
+    }
+    return QStringLiteral("SELECT %1 FROM %2 WHERE BillCode = ? ORDER BY %3")
+        .arg(columns, QLatin1String(k.lines), QLatin1String(k.lineNoColumn));
+}
+
+// The table with every bill kind's statements filled in. The texts live as long as the program.
+struct Table
+{
+    std::array<PrintKindInfo, Count> kinds;
+    std::deque<QByteArray> texts;
+
+    Table()
+    {
+        std::copy(std::begin(Kinds), std::end(Kinds), kinds.begin());
+        for (const BillKindInfo &k : BillKinds::all()) {
+            PrintKindInfo &p = kinds[static_cast<int>(k.printKind)];
+            p.headerStatement = texts.emplace_back(headerStatement(k).toUtf8()).constData();
+            p.lineStatement = texts.emplace_back(lineStatement(k).toUtf8()).constData();
+        }
+    }
+};
+
+const Table &table()
+{
+    static const Table t;
+    return t;
+}
+
 } // namespace
 
 std::span<const PrintKindInfo> all()
 {
-    return Kinds;
+    return table().kinds;
 }
 
 const PrintKindInfo &info(TBillType type)
 {
-    return Kinds[static_cast<int>(type)];
+    return table().kinds[static_cast<int>(type)];
 }
 
 QString reportsFolder()

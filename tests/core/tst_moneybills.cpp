@@ -168,6 +168,8 @@ private slots:
     void changedDraftOpenAmount_data();
     void changedDraftOpenAmount();
     void cancelMeetsSettlement();
+    void refusalsAreNotDatabaseFailures_data();
+    void refusalsAreNotDatabaseFailures();
 };
 
 void TstMoneyBills::settlementRoundTrip_data()
@@ -379,8 +381,8 @@ void TstMoneyBills::twoWorkstations()
     QCOMPARE(settled(db, QStringLiteral("SXCH"), shared), QStringLiteral("200.0000/800.0000"));
 }
 
-// Deleting a bill takes its lines in the same unit of work: a later bill under the same code
-// starts empty.
+// Deleting a bill takes its lines in the same unit of work; its code is not handed out again,
+// so a later bill never meets lines of the deleted one.
 void TstMoneyBills::deleteTakesLines()
 {
     QFETCH_GLOBAL(int, engine);
@@ -395,7 +397,7 @@ void TstMoneyBills::deleteTakesLines()
         QVERIFY(MoneyStore::remove(db, kind, code));
         QCOMPARE(Db::scalar(db, lines, {code}).toInt(), 0);
         const QString again = saveMoney(db, kind, bank, "C1", {feeLine("房租", "1")});
-        QCOMPARE(again, code);
+        QVERIFY(again != code);
         QCOMPARE(MoneyStore::load(db, kind, again)->lines.size(), 1);
         // A confirmed bill stays, with its lines.
         QCOMPARE(int(BillConfirm::confirm(db, kind, again, Op).status), int(kind == BillKind::SXSK ? Status::Failed : Status::Ok));
@@ -584,6 +586,58 @@ void TstMoneyBills::cancelMeetsSettlement()
     QCOMPARE(int(cancelled.status), int(Status::Settled));
     QVERIFY(confirmedState(db, BillKind::SXCH, sale));
     QCOMPARE(settled(db, QStringLiteral("SXCH"), sale), QStringLiteral("10.0000/90.0000"));
+}
+
+void TstMoneyBills::refusalsAreNotDatabaseFailures_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("refusal");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("account gone") << "account" << true << u("所选的帐户不存在，请重新选择。");
+    QTest::newRow("confirmed bill changed") << "confirmed" << true << u("不存在或已经审核，不能修改。");
+    QTest::newRow("goods kind as money") << "kind" << true << u("采购入库单不是收付款或收支单据。");
+    QTest::newRow("note too long") << "long" << false << QString();
+}
+
+// A rule's refusal is its own type, with its message as before; what the database refuses is
+// a DbError with the provider's code.
+void TstMoneyBills::refusalsAreNotDatabaseFailures()
+{
+    QFETCH_GLOBAL(int, engine);
+    QFETCH(QString, what);
+    QFETCH(bool, refusal);
+    QFETCH(QString, message);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("refusals"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    const int bank = addBank(db);
+    MoneyStore::Header h;
+    h.date = QDate(2024, 3, 6);
+    h.man = u("林小姐");
+    h.bankId = bank;
+    const QList<MoneyStore::Line> lines{feeLine("房租", "5")};
+    try {
+        if (what == QLatin1String("account")) {
+            h.bankId = bank + 100;
+            MoneyStore::saveNew(db, BillKind::SRDJ, h, lines, Op);
+        } else if (what == QLatin1String("confirmed")) {
+            h.code = saveMoney(db, BillKind::SRDJ, bank, "", lines);
+            QCOMPARE(int(BillConfirm::confirm(db, BillKind::SRDJ, h.code, Op).status), int(Status::Ok));
+            MoneyStore::saveChange(db, BillKind::SRDJ, h, lines, Op);
+        } else if (what == QLatin1String("kind")) {
+            MoneyStore::saveNew(db, BillKind::CKJH, h, lines, Op);
+        } else {
+            h.note = QString(5000, QLatin1Char('x'));
+            MoneyStore::saveNew(db, BillKind::SRDJ, h, lines, Op);
+        }
+        QFAIL("not refused");
+    } catch (const RuleRefused &e) {
+        QVERIFY2(refusal, qPrintable(e.text()));
+        QVERIFY2(e.text().contains(message), qPrintable(e.text()));
+        QVERIFY(e.code().isEmpty());
+    } catch (const DbError &e) {
+        QVERIFY2(!refusal, qPrintable(e.text()));
+        QVERIFY(!e.code().isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TstMoneyBills)

@@ -1,5 +1,6 @@
 // The account-set schema on both engines: every table is made, the keys the program treats as
 // unique are enforced by the database, text limits hold, and money stays exact.
+#include "core/bills/billkinds.h"
 #include "core/data/accounttemplate.h"
 #include "core/data/database.h"
 #include "core/data/schema.h"
@@ -26,6 +27,10 @@ private slots:
     void uniqueKeysEnforced_data();
     void uniqueKeysEnforced();
     void textLimitEnforced();
+    void duplicateKeyToldByCode_data();
+    void duplicateKeyToldByCode();
+    void billKindNamesInSchema();
+    void billKindNamesInAccountSet();
     void moneyRoundTripExact();
     void manyPostingsStayExact();
     void templateRows();
@@ -135,6 +140,90 @@ void TstSchema::textLimitEnforced()
                         {QStringLiteral("A3")})
                  .toString(),
              hostile);
+}
+
+void TstSchema::duplicateKeyToldByCode_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("duplicate");
+    struct Case
+    {
+        const char *name, *first, *second;
+        bool duplicate;
+    };
+    const QString tooLong(51, QChar(0x6C49));
+    const Case cases[] = {
+        // A unique index (SQLite 2067, PostgreSQL 23505).
+        {"bill code", "INSERT INTO CKJH (BillCode) VALUES ('JH.1')", "INSERT INTO CKJH (BillCode) VALUES ('JH.1')", true},
+        // The stock row's key: SQLite's primary key (1555), PostgreSQL's unique index.
+        {"stock row", "INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize) VALUES (1, 'A1', '红', 'M')",
+         "INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize) VALUES (1, 'A1', '红', 'M')", true},
+        {"fee name", "INSERT INTO ZlFeeClass (FeeName) VALUES ('房租')", "INSERT INTO ZlFeeClass (FeeName) VALUES ('房租')",
+         true},
+        // Refusals that are not a duplicate key, whatever their message says.
+        {"text too long", "INSERT INTO ZlSpInfo (SpCode) VALUES ('A1')",
+         "INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('A2', '%1')", false},
+        {"no such column", "INSERT INTO ZlSpInfo (SpCode) VALUES ('A1')",
+         "INSERT INTO ZlSpInfo (SpCode, NoSuchUniqueColumn) VALUES ('A2', 1)", false},
+    };
+    for (const Case &c : cases) {
+        const QString second = QString::fromUtf8(c.second).replace(QStringLiteral("%1"), tooLong);
+        QTest::addRow("%s", c.name) << QString::fromUtf8(c.first) << second << c.duplicate;
+    }
+}
+
+void TstSchema::duplicateKeyToldByCode()
+{
+    QFETCH_GLOBAL(int, engine);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, duplicate);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("keys"));
+    Db::execScript(s.db(), Schema::accountSetDdl(s.engine()));
+    Db::exec(s.db(), first);
+    try {
+        Db::exec(s.db(), second);
+        QFAIL("the second statement was not refused");
+    } catch (const DbError &e) {
+        QVERIFY2(Db::isDuplicateKey(e) == duplicate, qPrintable(e.code() + QLatin1Char(' ') + e.text()));
+    }
+    // The message alone never makes a duplicate key: errors of our own carry no code.
+    QVERIFY(!Db::isDuplicateKey(DbError(QStringLiteral("UNIQUE constraint failed: duplicate key"))));
+    QVERIFY(!Db::isDuplicateKey(RuleRefused(QStringLiteral("duplicate key value violates unique constraint"))));
+}
+
+// Every table and column a bill kind's row names is one the schema makes.
+void TstSchema::billKindNamesInSchema()
+{
+    const std::vector<BillKinds::NamedColumn> named = BillKinds::namedColumns();
+    QVERIFY(named.size() > 2 * BillKinds::all().size());
+    for (const BillKinds::NamedColumn &n : named) {
+        const QString where = QString::fromLatin1(n.table) + QLatin1Char('.') + QLatin1String(n.column ? n.column : "");
+        try {
+            const Schema::Table &t = Schema::knownTable(QLatin1String(n.table));
+            if (n.column)
+                Schema::knownColumn(t, QLatin1String(n.column));
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(where + QStringLiteral(": ") + e.text()));
+        }
+    }
+}
+
+// ... and an account set built by the program has them, on either engine.
+void TstSchema::billKindNamesInAccountSet()
+{
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("kinds"), TestDb::Content::AccountSet);
+    for (const BillKinds::NamedColumn &n : BillKinds::namedColumns()) {
+        const QString sql = QStringLiteral("SELECT %2 FROM %1 WHERE 1 = 0")
+                                .arg(QLatin1String(n.table), QLatin1String(n.column ? n.column : "*"));
+        try {
+            Db::exec(s.db(), sql);
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(sql + QStringLiteral(": ") + e.text()));
+        }
+    }
 }
 
 void TstSchema::moneyRoundTripExact()

@@ -28,6 +28,13 @@ using C = TfrmTradeBill;
 
 using BillFixtures::fillTradeHeader;
 
+// The code after `code` of the same day: "JH.20240305-00007" gives "JH.20240305-00008".
+QString following(const QString &code)
+{
+    const qsizetype dash = code.lastIndexOf(QLatin1Char('-'));
+    return code.left(dash + 1) + QStringLiteral("%1").arg(code.mid(dash + 1).toLongLong() + 1, 5, 10, QLatin1Char('0'));
+}
+
 Money stockCount(const char *code, const char *color, const char *size)
 {
     return StockRebuild::stored(dm().ADOCon())
@@ -66,6 +73,7 @@ private slots:
     void longBillKeepsEveryLine();
     void handlerCodeStored_data();
     void handlerCodeStored();
+    void shownCodeIsAPeek();
 
 private:
     std::unique_ptr<DemoShop> m_home;
@@ -444,6 +452,46 @@ void TstBillWindows::longBillKeepsEveryLine()
         QCOMPARE(p.lastText(), QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
     }
     QCOMPARE(BillStore::load(dm().ADOCon(), BillKind::CKJH, code)->lines.size(), 55);
+}
+
+// The code a new bill shows is the next one the drawer would hand out, taken by nobody: the
+// day's deleted last bill keeps its number, and when another workstation saves meanwhile it
+// takes the code shown, so the save stores the one after and the window shows that.
+void TstBillWindows::shownCodeIsAPeek()
+{
+    ScriptedPrompter p;
+    const QString deleted = BillFixtures::storeReceipt();
+    QVERIFY(BillStore::remove(dm().ADOCon(), BillKind::CKJH, deleted));
+    TfrmCKJHBill w;
+    w.AddRecord();
+    w.show();
+    auto *code = w.findChild<QLineEdit *>(QStringLiteral("edtCode"));
+    const QString shown = code->text();
+    QCOMPARE(shown, following(deleted));
+    // Showing it took nothing: a second window shows the same code.
+    {
+        TfrmCKJHBill second;
+        second.AddRecord();
+        QCOMPARE(second.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text(), shown);
+    }
+    // Another workstation stores a bill first, and gets the code this window shows.
+    {
+        const QSqlDatabase other = Db::open(QStringLiteral("other"), Db::specOf(dm().ADOCon()));
+        BillStore::Header h;
+        h.date = QDate::currentDate();
+        h.man = QStringLiteral("王");
+        h.ckId = 1;
+        QCOMPARE(BillStore::saveNew(other, BillKind::CKJH, h, {}, QStringLiteral("x")), shown);
+    }
+    Db::close(QStringLiteral("other"));
+    fillTradeHeader(w);
+    w.FillSpToGrid_SN(QStringLiteral("B24100103"));
+    QTest::mouseClick(w.btnSave(), Qt::LeftButton);
+    QCOMPARE(p.lastText(), QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
+    QCOMPARE(code->text(), following(shown));
+    const std::optional<BillStore::Bill> stored = BillStore::load(dm().ADOCon(), BillKind::CKJH, code->text());
+    QVERIFY(stored);
+    QCOMPARE(stored->lines.size(), 1);
 }
 
 QTEST_MAIN(TstBillWindows)

@@ -1,5 +1,8 @@
 #include "billkinds.h"
 
+#include <QtGlobal>
+#include <string_view>
+
 namespace BillKinds {
 namespace {
 
@@ -9,12 +12,22 @@ using T = TBillType;
 constexpr SettledBill Payables[] = {
     {.typeName = "采购入库单", .table = "CKJH", .codePrefix = "JH", .sign = 1},
     {.typeName = "采购退货单", .table = "CKTH", .codePrefix = "TH", .sign = -1},
-    {.typeName = "期初应付款", .table = "ZlInitMoney", .codePrefix = "YF", .sign = 1, .opening = true},
+    {.typeName = "期初应付款",
+     .table = OpeningTable,
+     .codePrefix = "YF",
+     .sign = 1,
+     .opening = true,
+     .statementName = "期初应付"},
 };
 constexpr SettledBill Receivables[] = {
     {.typeName = "销售出货单", .table = "SXCH", .codePrefix = "SX", .sign = 1},
     {.typeName = "销售退货单", .table = "SXTH", .codePrefix = "ST", .sign = -1},
-    {.typeName = "期初应收款", .table = "ZlInitMoney", .codePrefix = "YS", .sign = 1, .opening = true},
+    {.typeName = "期初应收款",
+     .table = OpeningTable,
+     .codePrefix = "YS",
+     .sign = 1,
+     .opening = true,
+     .statementName = "期初应收"},
 };
 
 constexpr BillKindInfo Kinds[] = {
@@ -126,6 +139,8 @@ constexpr BillKindInfo Kinds[] = {
      .manColumn = "DBMan",
      .noteColumn = "DBNote",
      .transfer = true,
+     .stockColumn = "InCK",
+     .outStockColumn = "OutCK",
      .signs = {1, 1, 1},
      .outSigns = {-1, 0, 0},
      .linePrice = P::Purchase,
@@ -166,7 +181,8 @@ constexpr BillKindInfo Kinds[] = {
      .pickerPrice = P::Retail,
      .partners = PartnerSide::Customer,
      .printKind = T::btPos,
-     .tillSale = true},
+     .tillSale = true,
+     .lineNoColumn = nullptr},
     // Money bills: no goods, no warehouse; a confirmation moves the chosen account.
     {.kind = BillKind::JHFK,
      .name = "采购付款单",
@@ -177,6 +193,7 @@ constexpr BillKindInfo Kinds[] = {
      .manColumn = "FKMan",
      .noteColumn = "FKNote",
      .lineKind = LineKind::Payment,
+     .stockColumn = nullptr,
      .signs = {0, 0, 0},
      .linePrice = P::None,
      .takesBarcodes = false,
@@ -188,7 +205,8 @@ constexpr BillKindInfo Kinds[] = {
      .lineNoColumn = "SH",
      .bankSign = -1,
      .settles = Payables,
-     .openingType = 2},
+     .openingType = 2,
+     .movementName = "采购支出"},
     {.kind = BillKind::SXSK,
      .name = "销售收款单",
      .moduleKey = "mmSXSK",
@@ -198,6 +216,7 @@ constexpr BillKindInfo Kinds[] = {
      .manColumn = "SKMan",
      .noteColumn = "SKNote",
      .lineKind = LineKind::Receipt,
+     .stockColumn = nullptr,
      .signs = {0, 0, 0},
      .linePrice = P::None,
      .takesBarcodes = false,
@@ -209,7 +228,8 @@ constexpr BillKindInfo Kinds[] = {
      .lineNoColumn = "SH",
      .bankSign = 1,
      .settles = Receivables,
-     .openingType = 1},
+     .openingType = 1,
+     .movementName = "销售收入"},
     {.kind = BillKind::SRDJ,
      .name = "日常收入单",
      .moduleKey = "mmSRDJ",
@@ -220,6 +240,7 @@ constexpr BillKindInfo Kinds[] = {
      .noteColumn = "SRNote",
      .remarkColumn = "SRRemark",
      .lineKind = LineKind::Fee,
+     .stockColumn = nullptr,
      .signs = {0, 0, 0},
      .linePrice = P::None,
      .takesBarcodes = false,
@@ -227,7 +248,8 @@ constexpr BillKindInfo Kinds[] = {
      .family = BillFamily::Fees,
      .totalColumn = "BillMoney",
      .amountColumn = "FeeMoney",
-     .bankSign = 1},
+     .bankSign = 1,
+     .movementName = "日常收入"},
     {.kind = BillKind::ZCDJ,
      .name = "日常支出单",
      .moduleKey = "mmZCDJ",
@@ -238,6 +260,7 @@ constexpr BillKindInfo Kinds[] = {
      .noteColumn = "ZCNote",
      .remarkColumn = "ZCRemark",
      .lineKind = LineKind::Fee,
+     .stockColumn = nullptr,
      .signs = {0, 0, 0},
      .linePrice = P::None,
      .takesBarcodes = false,
@@ -245,7 +268,8 @@ constexpr BillKindInfo Kinds[] = {
      .family = BillFamily::Fees,
      .totalColumn = "BillMoney",
      .amountColumn = "FeeMoney",
-     .bankSign = -1},
+     .bankSign = -1,
+     .movementName = "日常支出"},
 };
 
 constexpr bool inOrder()
@@ -290,6 +314,48 @@ std::span<const BillKindInfo> money()
 const BillKindInfo &info(BillKind kind)
 {
     return Kinds[static_cast<int>(kind)];
+}
+
+std::vector<NamedColumn> namedColumns()
+{
+    std::vector<NamedColumn> out;
+    auto add = [&out](const char *table, std::initializer_list<const char *> columns) {
+        out.push_back({table, nullptr});
+        for (const char *c : columns) {
+            if (c)
+                out.push_back({table, c});
+        }
+    };
+    for (const BillKindInfo &k : Kinds) {
+        add(k.header, {"BillCode", "EmpCode", k.manColumn, k.noteColumn, k.remarkColumn,
+                       k.confirmerColumn, k.takingsColumn, k.totalColumn, k.stockColumn,
+                       k.outStockColumn, k.partners != PartnerSide::None ? "UnitCode" : nullptr});
+        add(k.lines, {"BillCode", k.lineNoColumn, k.amountColumn});
+        if (k.paymentTable)
+            add(k.paymentTable, {"BusBillCode"});
+        for (const SettledBill &s : k.settles)
+            add(s.table, {"BillCode", "GetedMoney"});
+    }
+    add(OpeningTable, {"BillType", "UnitCode", OpeningManColumn, OpeningNoteColumn});
+    return out;
+}
+
+const BillKindInfo *byHeader(const char *table)
+{
+    for (const BillKindInfo &k : Kinds) {
+        if (std::string_view(k.header) == table)
+            return &k;
+    }
+    return nullptr;
+}
+
+const BillKindInfo &settlementOf(PartnerSide side)
+{
+    for (const BillKindInfo &k : money()) {
+        if (k.family == BillFamily::Settlement && k.partners == side)
+            return k;
+    }
+    Q_UNREACHABLE();
 }
 
 } // namespace BillKinds

@@ -3,6 +3,7 @@
 #include "core/printing/tbilltype.h"
 
 #include <span>
+#include <vector>
 
 // The bill kinds: the eight bills that move goods and the four that move money. Everything the
 // program knows about a kind that is not window text is one row of the table below (what the
@@ -83,7 +84,15 @@ struct SettledBill
     const char *codePrefix; // the first letters of its codes: "JH", "YF"
     int sign = 1;
     bool opening = false; // a ZlInitMoney row (BillType = the kind's openingType)
+    // What the statements of receivables and payables call it, when not its typeName.
+    const char *statementName = nullptr;
 };
+
+// The partners' opening balances (both sides, told apart by BillType): not a bill kind, but
+// settled by the payment and receipt lines as the goods bills are. Its handler and note columns.
+inline constexpr const char *OpeningTable = "ZlInitMoney";
+inline constexpr const char *OpeningManColumn = "InMan";
+inline constexpr const char *OpeningNoteColumn = "InNote";
 
 struct BillKindInfo
 {
@@ -103,6 +112,10 @@ struct BillKindInfo
     bool hasBillMoney = false;
     bool hasInOutType = false;
     bool transfer = false; // OutCK / InCK instead of CKid
+    // The warehouse whose stock the lines move (a transfer's receiving one); nullptr for money
+    // bills. A transfer's sending warehouse is outStockColumn.
+    const char *stockColumn = "CKid";
+    const char *outStockColumn = nullptr;
 
     // Posting.
     PostingSigns signs;
@@ -128,10 +141,12 @@ struct BillKindInfo
     BillFamily family = BillFamily::Goods;
     const char *totalColumn = nullptr;  // the header's total: GetedMoney or BillMoney
     const char *amountColumn = nullptr; // a line's amount: ThisGet or FeeMoney
-    const char *lineNoColumn = "Sh";    // the line number's column as the table spells it
+    const char *lineNoColumn = "Sh";    // the line number's column as the table spells it; nullptr
+                                        // for the till's lines, keyed by variant instead
     int bankSign = 0;                   // how a confirmation moves the account: +1 in, -1 out
     std::span<const SettledBill> settles = {}; // what the lines may settle
     int openingType = 0;                // ZlInitMoney.BillType of the partner's opening balance
+    const char *movementName = nullptr; // what the account movements call a confirmed bill
 
     bool movesStock() const { return family == BillFamily::Goods; }
 };
@@ -143,5 +158,20 @@ std::span<const BillKindInfo> all();
 std::span<const BillKindInfo> goods();
 std::span<const BillKindInfo> money();
 const BillKindInfo &info(BillKind kind);
+// The kind whose header table is `table`; nullptr when none is (the opening balances).
+const BillKindInfo *byHeader(const char *table);
+// The money kind that settles the bills of one side's partners (JHFK for suppliers, SXSK for
+// customers).
+const BillKindInfo &settlementOf(PartnerSide side);
+
+// Every table and column the rows above name (and the opening balances' table and columns),
+// for the check against the schema: a row whose column is nullptr names the table alone.
+// A new column of BillKindInfo that holds a name belongs here too.
+struct NamedColumn
+{
+    const char *table;
+    const char *column;
+};
+std::vector<NamedColumn> namedColumns();
 
 } // namespace BillKinds

@@ -53,10 +53,10 @@ void headerColumns(const QSqlDatabase &db, const BillKindInfo &k, const Header &
 std::span<const LineColumn> storedLineColumns(const BillKindInfo &k)
 {
     if (k.family != BillFamily::Goods)
-        throw DbError(QStringLiteral("%1不是商品单据。").arg(QString::fromUtf8(k.name)));
+        throw RuleRefused(QStringLiteral("%1不是商品单据。").arg(QString::fromUtf8(k.name)));
     const std::span<const LineColumn> columns = LineKinds::columns(k.lineKind);
     if (columns.empty()) // the till's lines, saved by the front desk (PosStore)
-        throw DbError(QStringLiteral("%1只能在前台收银中保存。").arg(QString::fromUtf8(k.name)));
+        throw RuleRefused(QStringLiteral("%1只能在前台收银中保存。").arg(QString::fromUtf8(k.name)));
     return columns;
 }
 
@@ -186,13 +186,13 @@ void insertLines(const QSqlDatabase &db, const BillKindInfo &k, const QString &c
     }
 }
 
-bool isDuplicateKey(const DbError &e)
-{
-    const QString s = e.text().toLower();
-    return s.contains(QLatin1String("unique")) || s.contains(QLatin1String("duplicate"));
-}
-
 } // namespace
+
+ListQuery listQuery(BillKind kind)
+{
+    return ListQuery(QStringLiteral("SELECT * FROM %1").arg(t(BillKinds::info(kind).header)),
+                     {QStringLiteral("BillCode")});
+}
 
 Money total(const QList<Line> &lines)
 {
@@ -224,20 +224,19 @@ QString saveNew(const QSqlDatabase &db, BillKind kind, Header h, const QList<Lin
     const QString sql = QStringLiteral("INSERT INTO %1 (BillCode, %2) VALUES (%3)")
                             .arg(t(k.header), columns.join(QStringLiteral(", ")),
                                  marks.join(QStringLiteral(", ")));
-    // The code shown when the bill was started may have been taken by another workstation in
-    // the meantime: the code is drawn at saving and drawn again when the unique key says so.
+    // The code shown when the bill was started is only a peek: the code is drawn at saving
+    // (BillCodes::draw), and drawn again when the unique key says a bill already holds it.
     // A deadlock or serialization failure the server gives the save up for runs it again too.
     for (int attempt = 0;; ++attempt) {
         try {
             return Db::retriedTransaction(db, [&] {
-                const QString code = BillCodes::next(db, t(k.header), QStringLiteral("BillCode"),
-                                                     t(k.prefix), codeDay);
+                const QString code = BillCodes::draw(db, t(k.header), t(k.prefix), codeDay);
                 Db::exec(db, sql, QVariantList{code} + values);
                 insertLines(db, k, code, lines);
                 return code;
             });
         } catch (const DbError &e) {
-            if (attempt >= 20 || !isDuplicateKey(e))
+            if (attempt >= 20 || !Db::isDuplicateKey(e))
                 throw;
         }
     }
@@ -271,7 +270,7 @@ void saveChange(const QSqlDatabase &db, BillKind kind, Header h, const QList<Lin
                               .arg(t(k.header), sets.join(QStringLiteral(", "))),
                           values);
         if (q.numRowsAffected() != 1)
-            throw DbError(QStringLiteral("单据%1不存在或已经审核，不能修改。").arg(code));
+            throw RuleRefused(QStringLiteral("单据%1不存在或已经审核，不能修改。").arg(code));
         Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE BillCode = ?").arg(t(k.lines)), {code});
         insertLines(db, k, code, lines);
     });

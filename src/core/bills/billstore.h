@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bills/billkinds.h"
+#include "core/lists/listquery.h"
 #include "core/util/money.h"
 
 #include <QDate>
@@ -47,6 +48,9 @@ struct Bill
     QList<Line> lines;
     bool confirmed = false;
 };
+
+// The list window of one kind's bills, of any kind (goods, front desk, money): its headers.
+ListQuery listQuery(BillKind kind);
 
 // The sum of the lines' amounts: what a bill with a total stores as BillMoney (and as its open
 // amount, less what was settled). Saving always stores this, never a total given from outside.

@@ -76,12 +76,12 @@ QString refusal(const char *text, const QString &code)
         v << k.openingType;
     auto q = Db::exec(db, st.diagnose, v);
     if (!q.next())
-        throw DbError(refusal("单据【%1】已不存在，不能结算。", code));
+        throw RuleRefused(refusal("单据【%1】已不存在，不能结算。", code));
     if (q.value(0).toString().trimmed() != partner)
-        throw DbError(refusal("单据【%1】不是本单据往来单位的单据，不能结算。", code));
+        throw RuleRefused(refusal("单据【%1】不是本单据往来单位的单据，不能结算。", code));
     if (!q.value(1).toBool())
-        throw DbError(refusal("单据【%1】已经去审，不能结算。", code));
-    throw DbError(refusal("单据【%1】的本次结算金额超过了未结金额。", code));
+        throw RuleRefused(refusal("单据【%1】已经去审，不能结算。", code));
+    throw RuleRefused(refusal("单据【%1】的本次结算金额超过了未结金额。", code));
 }
 
 void settle(const QSqlDatabase &db, const BillKindInfo &k, const QString &billCode, int direction)
@@ -101,10 +101,10 @@ void settle(const QSqlDatabase &db, const BillKindInfo &k, const QString &billCo
             return type == QString::fromUtf8(s.typeName);
         });
         if (settled == k.settles.end())
-            throw DbError(refusal("单据【%1】的单据类型无法识别，不能结算。", code));
+            throw RuleRefused(refusal("单据【%1】的单据类型无法识别，不能结算。", code));
         // What the settled bill's GetedMoney gains when this bill is confirmed.
         if (direction > 0 && Money::fromVariant(q.value(2)).units() * settled->sign < 0)
-            throw DbError(refusal("单据【%1】的本次结算金额方向不对，不能结算。", code));
+            throw RuleRefused(refusal("单据【%1】的本次结算金额方向不对，不能结算。", code));
         named[settled - k.settles.begin()].insert(code);
     }
     // The kinds in one order, so two confirmations meet their tables in the same order.
@@ -127,7 +127,7 @@ void settle(const QSqlDatabase &db, const BillKindInfo &k, const QString &billCo
                 continue;
             if (direction > 0)
                 refuse(db, st, k, s, code, partner);
-            throw DbError(refusal("单据【%1】已不存在，不能取消结算。", code));
+            throw RuleRefused(refusal("单据【%1】已不存在，不能取消结算。", code));
         }
     }
 }
@@ -157,7 +157,7 @@ void postBill(const QSqlDatabase &db, const BillKindInfo &k, const QString &bill
     auto bank = Db::exec(db, bankSql[Db::engineOf(db) == Engine::PostgreSQL ? 1 : 0],
                          {Db::money(db, delta), bankId});
     if (bank.numRowsAffected() != 1)
-        throw DbError(QStringLiteral("单据的帐户已不存在，请修改单据的帐户后再审核。"));
+        throw RuleRefused(QStringLiteral("单据的帐户已不存在，请修改单据的帐户后再审核。"));
 }
 
 } // namespace MoneyPosting

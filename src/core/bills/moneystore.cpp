@@ -85,7 +85,7 @@ const Statements &statements(const BillKindInfo &k)
         return a;
     }();
     if (k.family == BillFamily::Goods)
-        throw DbError(QStringLiteral("%1不是收付款或收支单据。").arg(QString::fromUtf8(k.name)));
+        throw RuleRefused(QStringLiteral("%1不是收付款或收支单据。").arg(QString::fromUtf8(k.name)));
     return all[size_t(int(k.kind) - int(BillKind::JHFK))];
 }
 
@@ -101,7 +101,7 @@ QVariantList headerValues(const QSqlDatabase &db, const BillKindInfo &k, const H
         QStringLiteral("SELECT BankName, BankCode FROM ZlBank WHERE iID = ? FOR SHARE")};
     auto bank = Db::exec(db, bankSql[Db::engineOf(db) == Engine::PostgreSQL ? 1 : 0], {h.bankId});
     if (!bank.next())
-        throw DbError(QStringLiteral("所选的帐户不存在，请重新选择。"));
+        throw RuleRefused(QStringLiteral("所选的帐户不存在，请重新选择。"));
     QVariantList v{h.man.trimmed(), h.manCode.trimmed(), h.note.trimmed()};
     if (k.remarkColumn)
         v << h.remark.trimmed();
@@ -125,12 +125,6 @@ void insertLines(const QSqlDatabase &db, const BillKindInfo &k, const QString &c
     }
 }
 
-bool isDuplicateKey(const DbError &e)
-{
-    const QString s = e.text().toLower();
-    return s.contains(QLatin1String("unique")) || s.contains(QLatin1String("duplicate"));
-}
-
 } // namespace
 
 Money total(const QList<Line> &lines)
@@ -147,23 +141,22 @@ QString saveNew(const QSqlDatabase &db, BillKind kind, Header h, const QList<Lin
     const BillKindInfo &k = BillKinds::info(kind);
     const Statements &s = statements(k);
     const QVariant now = Db::dateTime(db, QDateTime::currentDateTime());
-    // The code shown when the bill was started may have been taken by another workstation in
-    // the meantime: the code is drawn at saving and drawn again when the unique key says so.
+    // The code shown when the bill was started is only a peek: the code is drawn at saving
+    // (BillCodes::draw), and drawn again when the unique key says a bill already holds it.
     // The account's row is held while the bill is stored (see headerValues): when that meets a
     // confirmation moving the account and another workstation storing under the same code, the
     // server may give one of them up as a deadlock, and the save then runs again.
     for (int attempt = 0;; ++attempt) {
         try {
             return Db::retriedTransaction(db, [&] {
-                const QString code =
-                    BillCodes::next(db, t(k.header), QStringLiteral("BillCode"), t(k.prefix), codeDay);
+                const QString code = BillCodes::draw(db, t(k.header), t(k.prefix), codeDay);
                 Db::exec(db, s.insertHeader,
                          QVariantList{code, now} + headerValues(db, k, h, lines, operatorName, now));
                 insertLines(db, k, code, lines);
                 return code;
             });
         } catch (const DbError &e) {
-            if (attempt >= 20 || !isDuplicateKey(e))
+            if (attempt >= 20 || !Db::isDuplicateKey(e))
                 throw;
         }
     }
@@ -181,7 +174,7 @@ void saveChange(const QSqlDatabase &db, BillKind kind, const Header &h, const QL
                                        Db::dateTime(db, QDateTime::currentDateTime()))
                               << code);
         if (q.numRowsAffected() != 1)
-            throw DbError(QStringLiteral("单据%1不存在或已经审核，不能修改。").arg(code));
+            throw RuleRefused(QStringLiteral("单据%1不存在或已经审核，不能修改。").arg(code));
         Db::exec(db, s.deleteLines, {code});
         insertLines(db, k, code, lines);
     });

@@ -1,5 +1,6 @@
 #include "pickers.h"
 
+#include "core/bills/billkinds.h"
 #include "core/data/database.h"
 
 namespace Pickers {
@@ -33,21 +34,29 @@ StateRule stateRule(PickList list)
     return {};
 }
 
-// One side of the open-bills union: the business bill table, its returns table and the kind
-// of opening balance, with the columns that differ.
+// One side of the open-bills union: what the side's payment or receipt settles, the business
+// bills, their returns and the side's opening balances, from the settling kind's row.
 struct SideTables
 {
-    const char *bills;
-    const char *billMan;
-    const char *billNote;
-    const char *returns;
-    const char *returnMan;
-    const char *returnNote;
-    int openingType; // ZlInitMoney.BillType
+    const BillKindInfo *bills = nullptr;
+    const BillKindInfo *returns = nullptr;
+    int openingType = 0; // ZlInitMoney.BillType
 };
 
-constexpr SideTables InSide{"CKJH", "JhMan", "JhNote", "CKTH", "ThMan", "ThNote", 2};
-constexpr SideTables OutSide{"SXCH", "SXMan", "SxNote", "SXTH", "SXMan", "SxNote", 1};
+SideTables sideTables(BillSide side)
+{
+    const BillKindInfo &settling =
+        BillKinds::settlementOf(side == BillSide::In ? PartnerSide::Supplier : PartnerSide::Customer);
+    SideTables t;
+    t.openingType = settling.openingType;
+    for (const SettledBill &s : settling.settles) {
+        if (s.opening)
+            continue;
+        (s.sign < 0 ? t.returns : t.bills) = BillKinds::byHeader(s.table);
+    }
+    Q_ASSERT(t.bills && t.returns);
+    return t;
+}
 
 QString openBillsBase(const SideTables &t)
 {
@@ -63,14 +72,17 @@ QString openBillsBase(const SideTables &t)
                        " FROM %1 b WHERE b.IsSH = TRUE AND b.BillMoney <> b.GetedMoney");
     // Opening balances are confirmed when they are entered.
     const QString opening =
-        QStringLiteral("SELECT c.BillCode, c.dDate, c.UnitCode, c.TheUnit, c.InMan, '',"
-                       " c.BillMoney, c.GetedMoney, (c.BillMoney - c.GetedMoney), c.InNote"
-                       " FROM ZlInitMoney c WHERE c.BillType = %1 AND c.BillMoney <> c.GetedMoney");
-    return bills.arg(QLatin1String(t.bills), QLatin1String(t.billMan), QLatin1String(t.billNote)) +
+        QStringLiteral("SELECT c.BillCode, c.dDate, c.UnitCode, c.TheUnit, c.%3, '',"
+                       " c.BillMoney, c.GetedMoney, (c.BillMoney - c.GetedMoney), c.%4"
+                       " FROM %2 c WHERE c.BillType = %1 AND c.BillMoney <> c.GetedMoney");
+    return bills.arg(QLatin1String(t.bills->header), QLatin1String(t.bills->manColumn),
+                     QLatin1String(t.bills->noteColumn)) +
            QStringLiteral(" UNION ALL ") +
-           returns.arg(QLatin1String(t.returns), QLatin1String(t.returnMan),
-                       QLatin1String(t.returnNote)) +
-           QStringLiteral(" UNION ALL ") + opening.arg(t.openingType);
+           returns.arg(QLatin1String(t.returns->header), QLatin1String(t.returns->manColumn),
+                       QLatin1String(t.returns->noteColumn)) +
+           QStringLiteral(" UNION ALL ") + opening.arg(QString::number(t.openingType), QLatin1String(OpeningTable),
+                                                        QLatin1String(OpeningManColumn),
+                                                        QLatin1String(OpeningNoteColumn));
 }
 
 } // namespace
@@ -207,7 +219,7 @@ std::optional<BillSide> billSide(const QString &type)
 
 ListQuery openBillsQuery(BillSide side, const QString &partnerCode)
 {
-    ListQuery q(openBillsBase(side == BillSide::In ? InSide : OutSide),
+    ListQuery q(openBillsBase(sideTables(side)),
                 {QStringLiteral("单据编号")});
     q.setCondition(Condition::equals(QStringLiteral("往来单位简码"), partnerCode.trimmed()));
     q.setSort(QStringLiteral("业务日期"), false);

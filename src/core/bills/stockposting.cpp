@@ -52,9 +52,9 @@ QString movedRows(const BillKindInfo &k, const QString &filter, int direction)
                  signed_(costedQty, s.cosQty * direction), signed_(amount, s.money * direction),
                  QLatin1String(k.header), QLatin1String(k.lines), filter);
     };
-    if (!k.transfer)
-        return select("CKid", k.signs);
-    return select("InCK", k.signs) + QStringLiteral(" UNION ALL ") + select("OutCK", k.outSigns);
+    if (!k.outStockColumn)
+        return select(k.stockColumn, k.signs);
+    return select(k.stockColumn, k.signs) + QStringLiteral(" UNION ALL ") + select(k.outStockColumn, k.outSigns);
 }
 
 // One upsert of the summed rows in key order. The WHERE of the outer SELECT also keeps

@@ -25,7 +25,9 @@ StockMap compute(const QSqlDatabase &db)
         const QString h = QString::fromLatin1(k.header);
         const QString l = QString::fromLatin1(k.lines);
         const QString amount = k.lineKind == LineKind::Count ? QStringLiteral("0") : QStringLiteral("b.SpMoney");
-        const QString stocks = k.transfer ? QStringLiteral("a.InCK, a.OutCK") : QStringLiteral("a.CKid, 0");
+        const QString stocks = QStringLiteral("a.") + QLatin1String(k.stockColumn) +
+                               (k.outStockColumn ? QStringLiteral(", a.") + QLatin1String(k.outStockColumn)
+                                                 : QStringLiteral(", 0"));
         auto q = Db::exec(db,
                                QStringLiteral("SELECT %3, b.SpCode, b.SpColor, b.SpSize, b.SpQty, %4"
                                               " FROM %1 a JOIN %2 b ON b.BillCode = a.BillCode"

@@ -3,6 +3,8 @@
 #include "core/data/database.h"
 #include "core/data/schema.h"
 
+#include <algorithm>
+
 namespace BillCodes {
 namespace {
 
@@ -14,6 +16,53 @@ qlonglong leadingNumber(const QString &text)
     return n == 0 ? 0 : text.left(n).toLongLong();
 }
 
+QString dayKey(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString codePrefix(const QString &header, const QDate &day)
+{
+    return header + dayKey(day) + QLatin1Char('-');
+}
+
+QString code(const QString &prefix, qlonglong number)
+{
+    return prefix + QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
+}
+
+// The sequence number of the highest code starting with `prefix` stored in table.column.
+// Today's codes are found by an exact comparison of their start, so "_" or "%" in a header
+// mean themselves, and other headers sharing the table ("YS."/"YF.") keep their own
+// sequences. The longest code is the highest sequence: past 99999 a sixth digit appears, and
+// comparing the texts alone would keep returning the 99999 code. The lower bound lets the
+// unique index on the code skip the older bills.
+qlonglong highestStored(const QSqlDatabase &db, const QString &table, const QString &field,
+                        const QString &prefix)
+{
+    const Schema::Table &t = Schema::knownTable(table);
+    const QString column = Schema::knownColumn(t, field);
+    const QString sql = QStringLiteral("SELECT %2 FROM %1 WHERE %2 >= ? AND SUBSTR(%2, 1, ?) = ?"
+                                       " ORDER BY LENGTH(%2) DESC, %2 DESC LIMIT 1")
+                            .arg(QLatin1String(t.name), column);
+    const QVariant last = Db::scalar(db, sql, {prefix, int(prefix.size()), prefix});
+    if (last.isNull())
+        return 0;
+    return leadingNumber(last.toString().trimmed().mid(prefix.size()));
+}
+
+const QString BillCodeColumn = QStringLiteral("BillCode");
+
+// The next number of (header, day): one more than the row's, or, when the day's stored codes
+// are ahead of the row (or there is no row yet), one more than the highest stored.
+const QString DrawNumber = QStringLiteral(
+    "INSERT INTO BillCodeSeq (Prefix, CodeDay, LastNo) VALUES (?, ?, ?)"
+    " ON CONFLICT (Prefix, CodeDay) DO UPDATE SET LastNo = CASE WHEN excluded.LastNo >"
+    " BillCodeSeq.LastNo THEN excluded.LastNo ELSE BillCodeSeq.LastNo + 1 END RETURNING LastNo");
+
+const QString LastNumber =
+    QStringLiteral("SELECT LastNo FROM BillCodeSeq WHERE Prefix = ? AND CodeDay = ?");
+
 } // namespace
 
 QString next(const QSqlDatabase &db, const QString &table, const QString &field,
@@ -24,23 +73,28 @@ QString next(const QSqlDatabase &db, const QString &table, const QString &field,
     const QString head = header.trimmed();
     if (tableName.isEmpty() || fieldName.isEmpty() || head.isEmpty())
         return {};
-    const Schema::Table &t = Schema::knownTable(tableName);
-    const QString column = Schema::knownColumn(t, fieldName);
+    const QString prefix = codePrefix(head, day);
+    return code(prefix, highestStored(db, tableName, fieldName, prefix) + 1);
+}
 
-    // Today's codes are found by an exact comparison of their start, so "_" or "%" in a header
-    // mean themselves, and other headers sharing the table ("YS."/"YF.") keep their own
-    // sequences. The longest code is the highest sequence: past 99999 a sixth digit appears,
-    // and comparing the texts alone would keep returning the 99999 code. The lower bound lets
-    // the unique index on the code skip the older bills.
-    const QString prefix = head + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-');
-    const QString sql = QStringLiteral("SELECT %2 FROM %1 WHERE %2 >= ? AND SUBSTR(%2, 1, ?) = ?"
-                                       " ORDER BY LENGTH(%2) DESC, %2 DESC LIMIT 1")
-                            .arg(QLatin1String(t.name), column);
-    const QVariant last = Db::scalar(db, sql, {prefix, int(prefix.size()), prefix});
-    qlonglong sequence = 0;
-    if (!last.isNull())
-        sequence = leadingNumber(last.toString().trimmed().mid(prefix.size()));
-    return prefix + QStringLiteral("%1").arg(sequence + 1, 5, 10, QLatin1Char('0'));
+QString draw(const QSqlDatabase &db, const QString &table, const QString &header, const QDate &day)
+{
+    const QString head = header.trimmed();
+    const QString prefix = codePrefix(head, day);
+    const qlonglong stored = highestStored(db, table.trimmed(), BillCodeColumn, prefix);
+    auto q = Db::exec(db, DrawNumber, {head, dayKey(day), stored + 1});
+    if (!q.next())
+        throw DbError(QStringLiteral("没有取得单据编号，请重试。"));
+    return code(prefix, q.value(0).toLongLong());
+}
+
+QString peek(const QSqlDatabase &db, const QString &table, const QString &header, const QDate &day)
+{
+    const QString head = header.trimmed();
+    const QString prefix = codePrefix(head, day);
+    const qlonglong stored = highestStored(db, table.trimmed(), BillCodeColumn, prefix);
+    const QVariant drawn = Db::scalar(db, LastNumber, {head, dayKey(day)});
+    return code(prefix, std::max(stored, drawn.isNull() ? 0 : drawn.toLongLong()) + 1);
 }
 
 } // namespace BillCodes

@@ -4,12 +4,25 @@
 #include <QSqlDatabase>
 #include <QString>
 
+// Bill codes: header + yyyyMMdd + "-" + a sequence of at least five digits, 00001 for the first
+// bill of the day per header.
 namespace BillCodes {
 
-// The next bill code of `day`: header + yyyyMMdd + "-" + a sequence of at least five digits,
-// 00001 for the first bill of the day per header. Empty when an argument is blank.
-// Throws DbError for a table or field the schema does not know, and on database errors.
+// The code after the highest one of `day` stored in `table`.`field`. Empty when an argument
+// is blank. Throws DbError for a table or field the schema does not know, and on database errors.
 QString next(const QSqlDatabase &db, const QString &table, const QString &field,
              const QString &header, const QDate &day);
+
+// The drawer every bill kind takes its codes from: one row per header and day in BillCodeSeq,
+// whose number only grows. `draw` runs inside the caller's transaction and hands out the next
+// number; the row stays locked until the transaction ends, so two workstations get two codes,
+// and a rolled-back save gives its number back. A deleted bill's code is never handed out again.
+// A day whose bills predate the row (an account set from before the drawer) continues after
+// the highest code of that day stored in `table`.BillCode.
+QString draw(const QSqlDatabase &db, const QString &table, const QString &header, const QDate &day);
+// The code `draw` would hand out now, without taking it: what a bill window shows before its
+// first save. The save draws for real, so a code another workstation took meanwhile just gives
+// the next one.
+QString peek(const QSqlDatabase &db, const QString &table, const QString &header, const QDate &day);
 
 } // namespace BillCodes

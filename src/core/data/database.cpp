@@ -412,6 +412,12 @@ bool tableExists(const QSqlDatabase &db, const QString &table)
                   {table.toLower()});
 }
 
+bool isDuplicateKey(const DbError &e)
+{
+    const QString &c = e.code();
+    return c == QLatin1String("23505") || c == QLatin1String("2067") || c == QLatin1String("1555");
+}
+
 void execScript(const QSqlDatabase &db, const QStringList &statements)
 {
     Transaction t(db);

@@ -38,6 +38,17 @@ private:
     QString m_code;
 };
 
+// A refusal by one of the program's rules (a bill already confirmed, an account gone, an amount
+// over what is open): the database did what it was asked, and the answer is no. It is a DbError
+// so that every caller's one catch shows either message as it stands; catch RuleRefused first
+// where the two must be told apart. It carries no provider code, so it is never retried and
+// never taken for a duplicate key.
+class RuleRefused : public DbError
+{
+public:
+    explicit RuleRefused(const QString &text) : DbError(text) {}
+};
+
 // Where a database lives: a SQLite file, or a database on a PostgreSQL server.
 struct ConnectionSpec
 {
@@ -120,6 +131,11 @@ Query exec(const QSqlDatabase &db, const QString &sql, const QVariantList &value
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 bool exists(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 bool tableExists(const QSqlDatabase &db, const QString &table);
+
+// Whether the error is a unique key refusing a row, told by the provider's code, never by its
+// message: SQLite's extended result codes SQLITE_CONSTRAINT_PRIMARYKEY (1555) and
+// SQLITE_CONSTRAINT_UNIQUE (2067), PostgreSQL's SQLSTATE unique_violation (23505).
+bool isDuplicateKey(const DbError &e);
 
 // How many statements this thread has prepared so far (every engine). A repeated operation that
 // adds to it prepares on its hot path; tests hold the data layer to that.

@@ -1,5 +1,6 @@
 #include "initialisation.h"
 
+#include "core/bills/billkinds.h"
 #include "core/data/database.h"
 
 #include <QHash>
@@ -10,18 +11,13 @@ namespace {
 
 const QString Bills = QStringLiteral("bills");
 
+// Every kind's lines and header, the opening balances and the stock.
 QStringList billTables()
 {
-    return {QStringLiteral("CKJH_2"),  QStringLiteral("CKJH"),  QStringLiteral("CKTH_2"),
-            QStringLiteral("CKTH"),    QStringLiteral("SXCH_2"), QStringLiteral("SXCH"),
-            QStringLiteral("SXTH_2"),  QStringLiteral("SXTH"),  QStringLiteral("SPRK_2"),
-            QStringLiteral("SPRK"),    QStringLiteral("SPCK_2"), QStringLiteral("SPCK"),
-            QStringLiteral("KCPD_2"),  QStringLiteral("KCPD"),  QStringLiteral("CKDB_2"),
-            QStringLiteral("CKDB"),    QStringLiteral("SRDJ_2"), QStringLiteral("SRDJ"),
-            QStringLiteral("ZCDJ_2"),  QStringLiteral("ZCDJ"),  QStringLiteral("SXSK_2"),
-            QStringLiteral("SXSK"),    QStringLiteral("JHFK_2"), QStringLiteral("JHFK"),
-            QStringLiteral("SXPOS_2"), QStringLiteral("SXPOS"), QStringLiteral("ZlInitMoney"),
-            QStringLiteral("StockInfo")};
+    QStringList out;
+    for (const BillKindInfo &k : BillKinds::all())
+        out << QLatin1String(k.lines) << QLatin1String(k.header);
+    return out << QLatin1String(OpeningTable) << QStringLiteral("StockInfo");
 }
 
 QList<Group> makeGroups()

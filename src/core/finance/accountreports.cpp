@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <span>
+#include <vector>
 
 namespace AccountReports {
 namespace {
@@ -30,23 +31,44 @@ struct Source
     bool tillSale = false; // a front-desk sale: only the shortfall of a named customer is owed
 };
 
-constexpr Source Receivables[] = {
-    {"SXCH", 1, "销售出货单", "SXMan", "SxNote", true},
-    {"SXTH", -1, "销售退货单", "SXMan", "SxNote", true},
-    {"ZlInitMoney", 1, "期初应收", "InMan", "InNote", false, 1},
-    {"SXPOS", 1, "销售小票", "SXMan", "SxNote", false, 0, true},
-};
-constexpr Source Payables[] = {
-    {"CKJH", 1, "采购入库单", "JhMan", "JhNote", true},
-    {"CKTH", -1, "采购退货单", "ThMan", "ThNote", true},
-    {"ZlInitMoney", 1, "期初应付", "InMan", "InNote", false, 2},
-};
+PartnerSide partnersOf(Side side)
+{
+    return side == Side::Receivable ? PartnerSide::Customer : PartnerSide::Supplier;
+}
+
+// What the side's payment or receipt settles (bills, returns, opening balances), then the
+// front-desk sales to the side's partners.
+std::vector<Source> makeSources(Side side)
+{
+    const BillKindInfo &settling = BillKinds::settlementOf(partnersOf(side));
+    std::vector<Source> out;
+    for (const SettledBill &s : settling.settles) {
+        if (s.opening) {
+            out.push_back({OpeningTable, s.sign, s.statementName ? s.statementName : s.typeName,
+                           OpeningManColumn, OpeningNoteColumn, false, settling.openingType});
+        } else {
+            const BillKindInfo *k = BillKinds::byHeader(s.table);
+            Q_ASSERT(k);
+            out.push_back({k->header, s.sign, k->name, k->manColumn, k->noteColumn, k->trade});
+        }
+    }
+    for (const BillKindInfo &k : BillKinds::goods()) {
+        if (k.tillSale && k.partners == partnersOf(side))
+            out.push_back({k.header, 1, k.name, k.manColumn, k.noteColumn, k.trade, 0, true});
+    }
+    return out;
+}
 
 std::span<const Source> sources(Side side)
 {
-    if (side == Side::Receivable)
-        return Receivables;
-    return Payables;
+    static const std::vector<Source> receivables = makeSources(Side::Receivable);
+    static const std::vector<Source> payables = makeSources(Side::Payable);
+    return side == Side::Receivable ? receivables : payables;
+}
+
+const BillKindInfo &settlement(Side side)
+{
+    return BillKinds::settlementOf(partnersOf(side));
 }
 
 // The rows of a source that are still owed (confirmed and not fully settled).
@@ -91,10 +113,11 @@ QString ledgerRows(Side side)
                           signedExpr(s.sign, QStringLiteral("GetedMoney")), moved,
                           QLatin1String(s.table), where);
     }
-    const QString settlement = QLatin1String(side == Side::Receivable ? "SXSK" : "JHFK");
-    parts << QStringLiteral("SELECT h.UnitCode, h.TheUnit, h.dDate, 0, 0, 0, 0 - l.ThisGet"
-                            " FROM %1_2 l JOIN %1 h ON h.BillCode = l.BillCode WHERE h.IsSH = TRUE")
-                 .arg(settlement);
+    const BillKindInfo &settling = settlement(side);
+    parts << QStringLiteral("SELECT h.UnitCode, h.TheUnit, h.dDate, 0, 0, 0, 0 - l.%3"
+                            " FROM %2 l JOIN %1 h ON h.BillCode = l.BillCode WHERE h.IsSH = TRUE")
+                 .arg(QLatin1String(settling.header), QLatin1String(settling.lines),
+                      QLatin1String(settling.amountColumn));
     return parts.join(QStringLiteral(" UNION ALL "));
 }
 
@@ -135,15 +158,15 @@ QVariantList baseValues(Side side)
 
 const char *settlementTable(Side side)
 {
-    return side == Side::Receivable ? "SXSK" : "JHFK";
+    return settlement(side).header;
 }
 const char *settlementMan(Side side)
 {
-    return side == Side::Receivable ? "SKMan" : "FKMan";
+    return settlement(side).manColumn;
 }
 const char *settlementNote(Side side)
 {
-    return side == Side::Receivable ? "SKNote" : "FKNote";
+    return settlement(side).noteColumn;
 }
 
 Condition partnerAndMan(const QString &partnerCode, const QString &man)
@@ -166,16 +189,17 @@ Condition stateCondition(State state)
 // The confirmed bills that move an account, signed as they moved it.
 QString movements()
 {
-    return QStringLiteral(
-        "SELECT BillCode, dDate, '日常收入' AS InOutType, BankID, BankName, BankCode, BillMoney AS "
-        "Amount"
-        " FROM SRDJ WHERE IsSH = TRUE"
-        " UNION ALL SELECT BillCode, dDate, '日常支出', BankID, BankName, BankCode, 0 - BillMoney"
-        " FROM ZCDJ WHERE IsSH = TRUE"
-        " UNION ALL SELECT BillCode, dDate, '销售收入', BankID, BankName, BankCode, GetedMoney"
-        " FROM SXSK WHERE IsSH = TRUE"
-        " UNION ALL SELECT BillCode, dDate, '采购支出', BankID, BankName, BankCode, 0 - GetedMoney"
-        " FROM JHFK WHERE IsSH = TRUE");
+    static const QString sql = [] {
+        QStringList parts;
+        for (const BillKindInfo &k : BillKinds::money()) {
+            parts << QStringLiteral("SELECT BillCode, dDate, '%1' AS InOutType, BankID, BankName, BankCode,"
+                                    " %2 AS Amount FROM %3 WHERE IsSH = TRUE")
+                         .arg(QString::fromUtf8(k.movementName),
+                              signedExpr(k.bankSign, QLatin1String(k.totalColumn)), QLatin1String(k.header));
+        }
+        return parts.join(QStringLiteral(" UNION ALL "));
+    }();
+    return sql;
 }
 
 } // namespace
@@ -313,6 +337,17 @@ Report settlementBills(Engine engine, Side side, const QDate &from, const QDate 
                  col("BankName", "银行名称", K::Text, 110),
                  col("SHMan", "审核人", K::Text, 70)};
     return r;
+}
+
+ListQuery feeLines(BillKind kind)
+{
+    const BillKindInfo &k = BillKinds::info(kind);
+    return ListQuery(QStringLiteral("SELECT a.BillCode, a.dDate, a.%3 AS Man, a.BankID, a.BankName, a.BankCode,"
+                                    " a.SHMan, b.%4, b.FeeName, b.%5, b.FeeNote FROM %1 a"
+                                    " INNER JOIN %2 b ON a.BillCode = b.BillCode")
+                         .arg(QLatin1String(k.header), QLatin1String(k.lines), QLatin1String(k.manColumn),
+                              QLatin1String(k.lineNoColumn), QLatin1String(k.amountColumn)),
+                     {QStringLiteral("BillCode"), QLatin1String(k.lineNoColumn)});
 }
 
 Report bankMovements(Engine engine, const QDate &from, const QDate &to, int bankId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/bills/billkinds.h"
 #include "core/data/dialect.h"
 #include "core/lists/listcolumn.h"
 #include "core/lists/listquery.h"
@@ -52,6 +53,10 @@ Report settlementLines(Engine engine, Side side, const QDate &from, const QDate 
 // Payment or receipt bills, one row each.
 Report settlementBills(Engine engine, Side side, const QDate &from, const QDate &to,
                        const QString &partnerCode, const QString &man, State state);
+
+// The lines of an income or expense kind with their bill's date, handler, account and
+// confirmer (the fee detail windows; they add the filters and columns).
+ListQuery feeLines(BillKind kind);
 
 // The confirmed movements of the money accounts dated in the range: per account first an
 // opening row ("期初余额": the opening balance plus every movement dated earlier), then its

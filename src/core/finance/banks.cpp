@@ -1,5 +1,6 @@
 #include "banks.h"
 
+#include "core/bills/billkinds.h"
 #include "core/data/database.h"
 
 #include <QDateTime>
@@ -27,6 +28,28 @@ Bank fromRow(const auto &q)
 QString state(const Bank &b) { return b.stopped ? QString::fromUtf8(StoppedState) : QStringLiteral("启用"); }
 
 } // namespace
+
+ListQuery listQuery()
+{
+    return ListQuery(QStringLiteral("SELECT * FROM ZlBank"), {QStringLiteral("iID")});
+}
+
+ListQuery balancesQuery()
+{
+    return ListQuery(QStringLiteral("SELECT iID, BankName, BankCode, BankAddr, BankMan, BankMoney, BankInitMoney,"
+                                    " (BankMoney + BankInitMoney) AS BMoney, BankNote FROM ZlBank"),
+                     {QStringLiteral("iID")});
+}
+
+QList<Bank> all(const QSqlDatabase &db)
+{
+    static const QString sql = QStringLiteral("SELECT " MIRELO_BANK_COLUMNS " FROM ZlBank ORDER BY iID");
+    QList<Bank> out;
+    auto q = Db::exec(db, sql);
+    while (q.next())
+        out << fromRow(q);
+    return out;
+}
 
 QList<Bank> pickable(const QSqlDatabase &db)
 {
@@ -56,10 +79,16 @@ bool codeTaken(const QSqlDatabase &db, const QString &code)
 bool inUse(const QSqlDatabase &db, int id)
 {
     // Income, expense, payment, receipt: saved and confirmed bills alike.
-    static const QString sql = QStringLiteral(
-        "SELECT 1 WHERE EXISTS (SELECT 1 FROM SRDJ WHERE BankID = ?) OR EXISTS (SELECT 1 FROM ZCDJ WHERE BankID = ?)"
-        " OR EXISTS (SELECT 1 FROM JHFK WHERE BankID = ?) OR EXISTS (SELECT 1 FROM SXSK WHERE BankID = ?)");
-    return Db::exists(db, sql, {id, id, id, id});
+    static const QString sql = [] {
+        QStringList any;
+        for (const BillKindInfo &k : BillKinds::money())
+            any << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE BankID = ?)").arg(QLatin1String(k.header));
+        return QStringLiteral("SELECT 1 WHERE ") + any.join(QStringLiteral(" OR "));
+    }();
+    QVariantList ids;
+    for (size_t i = 0; i < BillKinds::money().size(); ++i)
+        ids << id;
+    return Db::exists(db, sql, ids);
 }
 
 int add(const QSqlDatabase &db, const Bank &b, const QString &operatorName)
@@ -86,9 +115,9 @@ void change(const QSqlDatabase &db, const Bank &b, const QString &operatorName)
     Db::retriedTransaction(db, [&] {
         const QVariant stored = Db::scalar(db, initSql, {b.id});
         if (!stored.isValid())
-            throw DbError(QStringLiteral("该银行帐户已不存在。"));
+            throw RuleRefused(QStringLiteral("该银行帐户已不存在。"));
         if (Money::fromVariant(stored) != b.initMoney && inUse(db, b.id))
-            throw DbError(QStringLiteral("该银行帐户已经开始在使用，不能再修改期初余额。"));
+            throw RuleRefused(QStringLiteral("该银行帐户已经开始在使用，不能再修改期初余额。"));
         Db::exec(db, sql, {b.name.trimmed(), b.code.trimmed(), b.addr.trimmed(), b.man.trimmed(),
                            b.note.trimmed(), Db::money(db, b.initMoney), state(b), operatorName,
                            Db::dateTime(db, QDateTime::currentDateTime()), b.id});

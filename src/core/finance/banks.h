@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/lists/listquery.h"
 #include "core/util/money.h"
 
 #include <QList>
@@ -21,6 +22,12 @@ struct Bank
     bool stopped = false;
 };
 
+// The accounts' list window, and the balances' one (read only: BMoney is the account's balance,
+// what bills moved plus the opening balance).
+ListQuery listQuery();
+ListQuery balancesQuery();
+// Every account, stopped ones too, in the order they were made.
+QList<Bank> all(const QSqlDatabase &db);
 // The accounts a new bill may name: not stopped, in the order they were made.
 QList<Bank> pickable(const QSqlDatabase &db);
 std::optional<Bank> find(const QSqlDatabase &db, int id);

@@ -5,15 +5,25 @@
 #include <QDateTime>
 
 namespace FeeItems {
-namespace {
-
-bool isDuplicateKey(const DbError &e)
+ListQuery listQuery()
 {
-    const QString s = e.text().toLower();
-    return s.contains(QLatin1String("unique")) || s.contains(QLatin1String("duplicate"));
+    return ListQuery(QStringLiteral("SELECT * FROM ZlFeeClass"), {QStringLiteral("ID")});
 }
 
-} // namespace
+int idNamed(const QSqlDatabase &db, const QString &name)
+{
+    static const QString sql = QStringLiteral("SELECT ID FROM ZlFeeClass WHERE FeeName = ?");
+    return Db::scalar(db, sql, {name.trimmed()}).toInt();
+}
+
+std::optional<QString> nameOf(const QSqlDatabase &db, int id)
+{
+    static const QString sql = QStringLiteral("SELECT FeeName FROM ZlFeeClass WHERE ID = ?");
+    const QVariant name = Db::scalar(db, sql, {id});
+    if (!name.isValid())
+        return std::nullopt;
+    return name.toString();
+}
 
 QStringList names(const QSqlDatabase &db)
 {
@@ -37,7 +47,7 @@ Outcome add(const QSqlDatabase &db, const QString &name, const QString &operator
     try {
         Db::exec(db, sql, {name.trimmed(), operatorName, Db::dateTime(db, QDateTime::currentDateTime())});
     } catch (const DbError &e) {
-        if (isDuplicateKey(e))
+        if (Db::isDuplicateKey(e))
             return Outcome::NameTaken;
         throw;
     }
@@ -51,7 +61,7 @@ Outcome rename(const QSqlDatabase &db, int id, const QString &name, const QStrin
         auto q = Db::exec(db, sql, {name.trimmed(), operatorName, id});
         return q.numRowsAffected() == 1 ? Outcome::Done : Outcome::Gone;
     } catch (const DbError &e) {
-        if (isDuplicateKey(e))
+        if (Db::isDuplicateKey(e))
             return Outcome::NameTaken;
         throw;
     }

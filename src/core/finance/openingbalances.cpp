@@ -16,16 +16,16 @@ QString settlingLines(int type)
         if (k.openingType == type)
             return QString::fromLatin1(k.lines);
     }
-    throw DbError(QStringLiteral("期初账款类型不对：%1").arg(type));
-}
-
-bool isDuplicateKey(const DbError &e)
-{
-    const QString s = e.text().toLower();
-    return s.contains(QLatin1String("unique")) || s.contains(QLatin1String("duplicate"));
+    throw RuleRefused(QStringLiteral("期初账款类型不对：%1").arg(type));
 }
 
 } // namespace
+
+ListQuery listQuery(int type)
+{
+    return ListQuery(QStringLiteral("SELECT * FROM ZlInitMoney WHERE BillType = %1").arg(type),
+                     {QStringLiteral("BillCode")});
+}
 
 QString prefix(int type) { return type == 2 ? QStringLiteral("YF.") : QStringLiteral("YS."); }
 
@@ -87,7 +87,7 @@ Outcome add(const QSqlDatabase &db, Opening &o, const QString &operatorName)
             o.code = code;
             return Outcome::Done;
         } catch (const DbError &e) {
-            if (!isDuplicateKey(e) || attempt >= 20)
+            if (!Db::isDuplicateKey(e) || attempt >= 20)
                 throw;
             // Another workstation took the code, or gave the partner an opening balance.
             if (partnerTaken(db, o.type, o.unitCode))
@@ -120,7 +120,7 @@ Outcome change(const QSqlDatabase &db, const Opening &o, const QString &operator
             return Db::exists(db, exists, {o.code.trimmed(), o.type}) ? Outcome::InUse : Outcome::Gone;
         }, Transaction::Lock::Immediate);
     } catch (const DbError &e) {
-        if (isDuplicateKey(e))
+        if (Db::isDuplicateKey(e))
             return Outcome::PartnerTaken;
         throw;
     }

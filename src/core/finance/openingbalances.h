@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/lists/listquery.h"
 #include "core/util/money.h"
 
 #include <QDate>
@@ -22,6 +23,8 @@ struct Opening
     Money getedMoney; // read only: moved by receipts and payments alone
 };
 
+// The list window of one side's opening balances (the side is the list's own condition).
+ListQuery listQuery(int type);
 QString prefix(int type); // "YS." or "YF."
 QString nextCode(const QSqlDatabase &db, int type, const QDate &day = QDate::currentDate());
 std::optional<Opening> find(const QSqlDatabase &db, const QString &code);

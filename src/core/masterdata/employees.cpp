@@ -1,25 +1,38 @@
 #include "employees.h"
 
+#include "core/bills/billkinds.h"
 #include "core/data/database.h"
 #include "core/masterdata/references.h"
+
+#include <vector>
 
 namespace Employees {
 namespace {
 
-// The person who handled each bill, as a name.
-constexpr Reference Uses[] = {
-    {"CKJH", "JhMan"}, {"CKTH", "ThMan"}, {"SXCH", "SXMan"},
-    {"SXTH", "SXMan"}, {"JHFK", "FKMan"}, {"SXSK", "SKMan"},
-};
+// The person who handled each bill, as a name: every kind's handler column.
+const std::vector<Reference> &uses()
+{
+    static const std::vector<Reference> refs = [] {
+        std::vector<Reference> out;
+        for (const BillKindInfo &k : BillKinds::all())
+            out.push_back({k.header, k.manColumn});
+        return out;
+    }();
+    return refs;
+}
 
 // ... and by the employee's code, on every bill and front-desk sale that keeps it. A code stays
 // taken while bills carry it: a new employee given it would inherit the bills' statistics.
-constexpr Reference CodeUses[] = {
-    {"CKJH", "EmpCode"}, {"CKTH", "EmpCode"}, {"SXCH", "EmpCode"}, {"SXTH", "EmpCode"},
-    {"SPRK", "EmpCode"}, {"SPCK", "EmpCode"}, {"CKDB", "EmpCode"}, {"KCPD", "EmpCode"},
-    {"JHFK", "EmpCode"}, {"SXSK", "EmpCode"}, {"SRDJ", "EmpCode"}, {"ZCDJ", "EmpCode"},
-    {"SXPOS", "EmpCode"},
-};
+const std::vector<Reference> &codeUses()
+{
+    static const std::vector<Reference> refs = [] {
+        std::vector<Reference> out;
+        for (const BillKindInfo &k : BillKinds::all())
+            out.push_back({k.header, "EmpCode"});
+        return out;
+    }();
+    return refs;
+}
 
 QVariantList editedValues(const QSqlDatabase &db, const Employee &e)
 {
@@ -42,6 +55,15 @@ QStringList states()
 ListQuery listQuery()
 {
     return ListQuery(QStringLiteral("SELECT * FROM ZlEmployee"), {QStringLiteral("EmpCode")});
+}
+
+QStringList names(const QSqlDatabase &db)
+{
+    QStringList out;
+    auto q = Db::exec(db, QStringLiteral("SELECT EmpName FROM ZlEmployee ORDER BY EmpCode"));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
 }
 
 bool exists(const QSqlDatabase &db, const QString &code)
@@ -120,12 +142,12 @@ QString onlyCodeNamed(const QSqlDatabase &db, const QString &name)
 
 QString usedIn(const QSqlDatabase &db, const QString &name)
 {
-    return References::firstUse(db, Uses, name.trimmed());
+    return References::firstUse(db, uses(), name.trimmed());
 }
 
 QString codeUsedIn(const QSqlDatabase &db, const QString &code)
 {
-    return References::firstUse(db, CodeUses, code.trimmed());
+    return References::firstUse(db, codeUses(), code.trimmed());
 }
 
 QString remove(const QSqlDatabase &db, const QString &code)

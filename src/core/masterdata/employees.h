@@ -41,6 +41,8 @@ struct Handler
 };
 
 ListQuery listQuery();
+// Every employee's name, in the order of their codes.
+QStringList names(const QSqlDatabase &db);
 
 // Throw DbError.
 bool exists(const QSqlDatabase &db, const QString &code);

@@ -1,5 +1,6 @@
 #include "goods.h"
 
+#include "core/bills/billkinds.h"
 #include "core/data/database.h"
 
 #include <QSet>
@@ -204,9 +205,14 @@ void saveChange(const QSqlDatabase &db, const Style &s, QList<Variant> &variants
 
 QStringList billLineTables()
 {
-    return {QStringLiteral("CKJH_2"), QStringLiteral("CKTH_2"), QStringLiteral("SXCH_2"),
-            QStringLiteral("SXTH_2"), QStringLiteral("SPRK_2"), QStringLiteral("SPCK_2"),
-            QStringLiteral("KCPD_2")};
+    // The goods bills of one warehouse entered in a bill window; the lines of transfers and of
+    // the till are not looked at.
+    QStringList out;
+    for (const BillKindInfo &k : BillKinds::goods()) {
+        if (!k.outStockColumn && !k.tillSale)
+            out << QLatin1String(k.lines);
+    }
+    return out;
 }
 
 bool styleInUse(const QSqlDatabase &db, const QString &code)

@@ -1,7 +1,10 @@
 #include "partners.h"
 
+#include "core/bills/billkinds.h"
 #include "core/data/database.h"
 #include "core/masterdata/references.h"
+
+#include <vector>
 
 namespace Partners {
 namespace {
@@ -9,10 +12,19 @@ namespace {
 // Bills, front-desk sales and opening balances name a partner by its code. The front desk and
 // the opening balances count too: deleting a partner they name would leave rows pointing at
 // nothing and lose the balance they carry.
-constexpr Reference Uses[] = {
-    {"CKJH", "UnitCode"}, {"CKTH", "UnitCode"}, {"SXCH", "UnitCode"},  {"SXTH", "UnitCode"},
-    {"JHFK", "UnitCode"}, {"SXSK", "UnitCode"}, {"SXPOS", "UnitCode"}, {"ZlInitMoney", "UnitCode"},
-};
+const std::vector<Reference> &uses()
+{
+    static const std::vector<Reference> refs = [] {
+        std::vector<Reference> out;
+        for (const BillKindInfo &k : BillKinds::all()) {
+            if (k.partners != PartnerSide::None)
+                out.push_back({k.header, "UnitCode"});
+        }
+        out.push_back({OpeningTable, "UnitCode"});
+        return out;
+    }();
+    return refs;
+}
 
 QVariantList editedValues(const QSqlDatabase &db, const Partner &p)
 {
@@ -108,7 +120,7 @@ bool setState(const QSqlDatabase &db, const QString &code, const QString &state)
 
 QString usedIn(const QSqlDatabase &db, const QString &code)
 {
-    return References::firstUse(db, Uses, code.trimmed());
+    return References::firstUse(db, uses(), code.trimmed());
 }
 
 QString remove(const QSqlDatabase &db, const QString &code)

@@ -1,27 +1,30 @@
 #include "warehouses.h"
 
+#include "core/bills/billkinds.h"
 #include "core/data/database.h"
 #include "core/masterdata/references.h"
+
+#include <vector>
 
 namespace Warehouses {
 namespace {
 
-// Goods bills first, then what else holds a warehouse id: transfers (both ends), front-desk
-// sales and the stock itself. A stock row whose count is zero holds nothing and goes with the
-// warehouse.
-constexpr Reference Uses[] = {
-    {"CKJH", "CKid"},
-    {"CKTH", "CKid"},
-    {"SXCH", "CKid"},
-    {"SXTH", "CKid"},
-    {"SPRK", "CKid"},
-    {"SPCK", "CKid"},
-    {"KCPD", "CKid"},
-    {"CKDB", "OutCK"},
-    {"CKDB", "InCK"},
-    {"SXPOS", "CKid"},
-    {"StockInfo", "StockID", "SpCount <> 0"},
-};
+// Every bill that moves stock names its warehouse (a transfer both ends), then the stock
+// itself. A stock row whose count is zero holds nothing and goes with the warehouse.
+const std::vector<Reference> &uses()
+{
+    static const std::vector<Reference> refs = [] {
+        std::vector<Reference> out;
+        for (const BillKindInfo &k : BillKinds::goods()) {
+            out.push_back({k.header, k.stockColumn});
+            if (k.outStockColumn)
+                out.push_back({k.header, k.outStockColumn});
+        }
+        out.push_back({"StockInfo", "StockID", "SpCount <> 0"});
+        return out;
+    }();
+    return refs;
+}
 
 QVariantList editedValues(const Warehouse &w)
 {
@@ -42,6 +45,15 @@ QStringList entries(const QSqlDatabase &db)
     auto q = Db::exec(db, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"));
     while (q.next())
         out << entry(q.value(0).toInt(), q.value(1).toString());
+    return out;
+}
+
+QList<std::pair<int, QString>> idsAndNames(const QSqlDatabase &db)
+{
+    QList<std::pair<int, QString>> out;
+    auto q = Db::exec(db, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"));
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString()});
     return out;
 }
 
@@ -104,7 +116,7 @@ bool update(const QSqlDatabase &db, const Warehouse &w, const QString &operatorN
 
 QString usedIn(const QSqlDatabase &db, int id)
 {
-    return References::firstUse(db, Uses, id);
+    return References::firstUse(db, uses(), id);
 }
 
 QString remove(const QSqlDatabase &db, int id)

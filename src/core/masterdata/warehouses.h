@@ -5,8 +5,10 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 // Warehouses (ZlCKInfo). Bills and stock name a warehouse by its id, so its name may change;
 // a warehouse that a bill or a stock count names is not deleted.
@@ -26,6 +28,8 @@ ListQuery listQuery();
 QString entry(int id, const QString &name);
 // Every warehouse that way, in the order of entry. Throws DbError.
 QStringList entries(const QSqlDatabase &db);
+// Every warehouse's ID and name, in the order of their IDs.
+QList<std::pair<int, QString>> idsAndNames(const QSqlDatabase &db);
 
 // Throw DbError.
 // Whether another warehouse than `exceptId` has the name (compared trimmed).

@@ -1,5 +1,7 @@
 #include "posreports.h"
 
+#include "core/bills/billkinds.h"
+
 namespace PosReports {
 namespace {
 
@@ -19,16 +21,22 @@ Condition rangeFirst(Engine e, const QDate &from, const QDate &to)
     return {QStringLiteral("1 = 1"), {Dialect::date(e, from), Dialect::date(e, to.addDays(1))}};
 }
 
+const BillKindInfo &till()
+{
+    return BillKinds::info(BillKind::POS);
+}
+
 QString grouped(Engine e, int keyLength, const char *alias)
 {
     // The business date as text, cut to the day or the month: the same on both engines.
     const QString key = Dialect::dateKey(e, QStringLiteral("a.dDate"), keyLength);
     return QStringLiteral("SELECT %1 AS %2, %3 AS SpQty, %4 AS SpMoney"
-                          " FROM SXPOS a JOIN SXPOS_2 b ON b.BillCode = a.BillCode"
+                          " FROM %5 a JOIN %6 b ON b.BillCode = a.BillCode"
                           " WHERE a.IsSH = TRUE AND a.dDate >= ? AND a.dDate < ?"
                           " GROUP BY %1")
         .arg(key, QLatin1String(alias), Dialect::roundMoney(e, QStringLiteral("SUM(b.SpQty)")),
-             Dialect::roundMoney(e, QStringLiteral("SUM(b.SpMoney)")));
+             Dialect::roundMoney(e, QStringLiteral("SUM(b.SpMoney)")), QLatin1String(till().header),
+             QLatin1String(till().lines));
 }
 
 QDate monthStart(const QDate &d)
@@ -45,10 +53,11 @@ QDate monthEnd(const QDate &d)
 
 Report detail(Engine engine, const QDate &from, const QDate &to, State state)
 {
-    static const QString base = QStringLiteral(
-        "SELECT a.BillCode, a.dDate, a.UnitCode, a.TheUnit, a.SXMan, a.IsSH, b.SpCode, b.SpName,"
-        " b.SpKg, b.SpColor, b.SpSize, b.SpSn, b.SpDw, b.SpQty, b.SpPrice, b.JK, b.JKPrice,"
-        " b.SpMoney, b.SpNote FROM SXPOS a INNER JOIN SXPOS_2 b ON a.BillCode = b.BillCode");
+    static const QString base =
+        QStringLiteral("SELECT a.BillCode, a.dDate, a.UnitCode, a.TheUnit, a.%3, a.IsSH, b.SpCode, b.SpName,"
+                       " b.SpKg, b.SpColor, b.SpSize, b.SpSn, b.SpDw, b.SpQty, b.SpPrice, b.JK, b.JKPrice,"
+                       " b.SpMoney, b.SpNote FROM %1 a INNER JOIN %2 b ON a.BillCode = b.BillCode")
+            .arg(QLatin1String(till().header), QLatin1String(till().lines), QLatin1String(till().manColumn));
     Report r;
     r.query = ListQuery(base, {QStringLiteral("BillCode"), QStringLiteral("SpCode"),
                                QStringLiteral("SpColor"), QStringLiteral("SpSize")});

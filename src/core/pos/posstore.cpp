@@ -3,6 +3,7 @@
 #include "core/bills/billkinds.h"
 #include "core/bills/billstore.h"
 #include "core/bills/stockposting.h"
+#include "core/data/billcodes.h"
 #include "core/data/database.h"
 
 #include <QDateTime>
@@ -19,54 +20,40 @@ const BillKindInfo &kind()
     return BillKinds::info(BillKind::POS);
 }
 
+// A statement of the till's tables: %H is the header table, %L the lines' (the kind's row).
+QString tillStatement(const char *text)
+{
+    return QString::fromUtf8(text)
+        .replace(QLatin1String("%H"), QLatin1String(kind().header))
+        .replace(QLatin1String("%L"), QLatin1String(kind().lines));
+}
+
 const QString SaleNote = QStringLiteral("前台POS销售");
 
-const QString InsertHeader = QStringLiteral(
-    "INSERT INTO SXPOS (BillCode, dDate, SXMan, EmpCode, GetedMoney, SxNote, IsOver, IsSH, IsPrint,"
+const QString InsertHeader = tillStatement(
+    "INSERT INTO %H (BillCode, dDate, SXMan, EmpCode, GetedMoney, SxNote, IsOver, IsSH, IsPrint,"
     " OperMan, InputDate, LastDate, CKid, CKName, BillMoney, BillYsMoney, BillQty, BillYhMoney,"
-    " UnitCode, TheUnit, ZlMoney) VALUES (?, ?, ?, ?, ?, ?, FALSE, ?, FALSE, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    " UnitCode, TheUnit, ZlMoney)"
+    " VALUES (?, ?, ?, ?, ?, ?, FALSE, ?, FALSE, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 // Only a held bill changes: a paid one has posted its lines.
-const QString UpdateHeld = QStringLiteral(
-    "UPDATE SXPOS SET dDate = ?, SXMan = ?, EmpCode = ?, GetedMoney = ?, SxNote = ?, IsSH = ?, OperMan = ?,"
-    " LastDate = ?, CKid = ?, CKName = ?, BillMoney = ?, BillYsMoney = ?, BillQty = ?,"
+const QString UpdateHeld = tillStatement(
+    "UPDATE %H SET dDate = ?, SXMan = ?, EmpCode = ?, GetedMoney = ?, SxNote = ?, IsSH = ?,"
+    " OperMan = ?, LastDate = ?, CKid = ?, CKName = ?, BillMoney = ?, BillYsMoney = ?, BillQty = ?,"
     " BillYhMoney = ?, UnitCode = ?, TheUnit = ?, ZlMoney = ? WHERE BillCode = ? AND IsSH = FALSE");
 
-const QString InsertLine = QStringLiteral(
-    "INSERT INTO SXPOS_2 (BillCode, SpCode, SpSn, SpName, SpKg, SpColor, SpSize, SpDw, SpQty,"
+const QString InsertLine = tillStatement(
+    "INSERT INTO %L (BillCode, SpCode, SpSn, SpName, SpKg, SpColor, SpSize, SpDw, SpQty,"
     " SpPrice, JK, JKPrice, SpMoney, SpNote) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 // What a returned item of an exchange is marked with, on the line and the receipt.
 const QString ReturnMark = QStringLiteral("退");
 
-const QString DeleteLines = QStringLiteral("DELETE FROM SXPOS_2 WHERE BillCode = ?");
-
-// The next number of (prefix, day), taken in the caller's transaction: the row stays locked
-// until it ends, so two tills get two numbers, and a rolled-back sale gives its number back.
-// The first number of a day continues after the day's codes already stored.
-const QString NextNumber = QStringLiteral(
-    "INSERT INTO BillCodeSeq (Prefix, CodeDay, LastNo) VALUES (?, ?, ?)"
-    " ON CONFLICT (Prefix, CodeDay) DO UPDATE SET LastNo = CASE WHEN excluded.LastNo >"
-    " BillCodeSeq.LastNo THEN excluded.LastNo ELSE BillCodeSeq.LastNo + 1 END RETURNING LastNo");
-
-const QString HighestCode = QStringLiteral(
-    "SELECT BillCode FROM SXPOS WHERE BillCode >= ? AND SUBSTR(BillCode, 1, ?) = ?"
-    " ORDER BY LENGTH(BillCode) DESC, BillCode DESC LIMIT 1");
+const QString DeleteLines = tillStatement("DELETE FROM %L WHERE BillCode = ?");
 
 QString drawCode(const QSqlDatabase &db, const QDate &day)
 {
-    const QString prefix = QString::fromLatin1(kind().prefix) + day.toString(QStringLiteral("yyyyMMdd"))
-                           + QLatin1Char('-');
-    qlonglong stored = 0;
-    const QVariant last = Db::scalar(db, HighestCode, {prefix, int(prefix.size()), prefix});
-    if (!last.isNull())
-        stored = last.toString().trimmed().mid(prefix.size()).toLongLong();
-    auto q = Db::exec(db, NextNumber,
-                      {QString::fromLatin1(kind().prefix), day.toString(QStringLiteral("yyyyMMdd")),
-                       stored + 1});
-    if (!q.next())
-        throw DbError(QStringLiteral("没有取得小票单号，请重试。"));
-    return prefix + QStringLiteral("%1").arg(q.value(0).toLongLong(), 5, 10, QLatin1Char('0'));
+    return BillCodes::draw(db, QLatin1String(kind().header), QLatin1String(kind().prefix), day);
 }
 
 struct Totals
@@ -151,12 +138,12 @@ bool saveHeld(const QSqlDatabase &db, const Header &h, const QList<PosLine> &lin
 
 std::optional<Bill> load(const QSqlDatabase &db, const QString &rawCode)
 {
-    static const QString header = QStringLiteral(
+    static const QString header = tillStatement(
         "SELECT BillCode, dDate, SXMan, UnitCode, TheUnit, CKid, CKName, IsSH, BillYsMoney,"
-        " GetedMoney, ZlMoney, EmpCode FROM SXPOS WHERE BillCode = ?");
-    static const QString lineSql = QStringLiteral(
+        " GetedMoney, ZlMoney, EmpCode FROM %H WHERE BillCode = ?");
+    static const QString lineSql = tillStatement(
         "SELECT SpCode, SpName, SpKg, SpColor, SpSize, SpSn, SpDw, SpQty, SpPrice, JK, JKPrice,"
-        " SpMoney FROM SXPOS_2 WHERE BillCode = ? ORDER BY SpCode, SpColor, SpSize");
+        " SpMoney FROM %L WHERE BillCode = ? ORDER BY SpCode, SpColor, SpSize");
     const QString code = rawCode.trimmed();
     auto q = Db::exec(db, header, {code});
     if (!q.next())
@@ -196,8 +183,8 @@ std::optional<Bill> load(const QSqlDatabase &db, const QString &rawCode)
 
 QList<HeldBill> held(const QSqlDatabase &db)
 {
-    static const QString sql = QStringLiteral(
-        "SELECT BillCode, dDate, UnitCode, TheUnit FROM SXPOS WHERE IsSH = FALSE ORDER BY BillCode");
+    static const QString sql = tillStatement(
+        "SELECT BillCode, dDate, UnitCode, TheUnit FROM %H WHERE IsSH = FALSE ORDER BY BillCode");
     QList<HeldBill> out;
     auto q = Db::exec(db, sql);
     while (q.next())

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "core/data/database.h"
+
 namespace Reports {
 
 QVariantList stateValues(State s)
@@ -13,6 +15,29 @@ QVariantList stateValues(State s)
         break;
     }
     return {true, true};
+}
+
+QStringList choices(const QSqlDatabase &db, Choice choice)
+{
+    struct Source
+    {
+        const char *sql;
+        bool coded;
+    };
+    static constexpr Source Sources[] = {
+        {"SELECT CusCode, CusName FROM ZlCustom ORDER BY CusCode", true},
+        {"SELECT EmpCode, EmpName FROM ZlEmployee ORDER BY EmpCode", true},
+        {"SELECT SpColor FROM ZlSpColor ORDER BY iID", false},
+        {"SELECT SizeName FROM ZlSize ORDER BY iID", false},
+        {"SELECT ID, CKName FROM ZlCKInfo ORDER BY ID", true},
+    };
+    const Source &s = Sources[int(choice)];
+    QStringList out;
+    auto q = Db::exec(db, QLatin1String(s.sql));
+    while (q.next())
+        out << (s.coded ? q.value(0).toString().trimmed() + QLatin1Char(')') + q.value(1).toString().trimmed()
+                        : q.value(0).toString().trimmed());
+    return out;
 }
 
 QString handlerFilter(const QString &p)

@@ -6,7 +6,9 @@
 
 #include <QDate>
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // What the stock, sales, profit and bill-detail reports share: a report is a query and its
 // columns for the report windows; the filters of their left panels; the confirmation state.
@@ -55,6 +57,18 @@ QVariantList stateValues(State s);
 // the bills of that name; neither, every bill. Bind handlerValues().
 QString handlerFilter(const QString &prefix);
 QVariantList handlerValues(const Filters &f);
+
+// What the filter boxes of the report windows offer: partners, employees and warehouses as
+// "code)name" in the order of their codes; colours and sizes by name, in their lists' order.
+enum class Choice
+{
+    Partners,
+    Employees,
+    Colors,
+    Sizes,
+    Warehouses
+};
+QStringList choices(const QSqlDatabase &db, Choice choice);
 
 ListColumn column(const char *field, const char *title, ColumnKind kind = ColumnKind::Text,
                   int width = 90, bool summed = false);

@@ -1,9 +1,11 @@
 #include "salesreports.h"
 
+#include "core/bills/billkinds.h"
 #include "core/data/database.h"
 #include "core/pos/posreports.h"
 
 #include <optional>
+#include <vector>
 
 namespace SalesReports {
 namespace {
@@ -11,12 +13,25 @@ namespace {
 using K = ColumnKind;
 using Reports::column;
 
-// The bills that sell: wholesale sales, wholesale returns and front-desk sales.
+// The bills that sell: the goods kinds that deal with customers (wholesale sales and returns,
+// front-desk sales). A kind whose stock leaves sells (Dir 1), one whose stock comes back is a
+// return (Dir -1); the front desk is source 'F', the wholesale bills 'W'.
 struct Arm
 {
-    const char *source, *dir, *header, *lines, *sign;
+    const char *source, *dir, *sign;
+    const BillKindInfo *kind;
 };
-constexpr Arm Arms[] = {{"W", "1", "SXCH", "SXCH_2", ""}, {"W", "-1", "SXTH", "SXTH_2", "0 - "}, {"F", "1", "SXPOS", "SXPOS_2", ""}};
+std::vector<Arm> makeArms()
+{
+    std::vector<Arm> out;
+    for (const BillKindInfo &k : BillKinds::goods()) {
+        if (k.partners != PartnerSide::Customer)
+            continue;
+        const bool sells = k.signs.count < 0;
+        out.push_back({k.tillSale ? "F" : "W", sells ? "1" : "-1", sells ? "" : "0 - ", &k});
+    }
+    return out;
+}
 
 // One row per sold line, signed: Dir 1 a sale, -1 a return; Source 'W' wholesale, 'F' front desk.
 // Costed for an engine, it adds each line's cost at its stock row's average cost today (Cost)
@@ -36,16 +51,19 @@ QString soldLines(std::optional<Engine> costedFor = std::nullopt)
                                           " AND k.SpColor = COALESCE(TRIM(%2.SpColor), '') AND k.SpSize = COALESCE(TRIM(%2.SpSize), '')");
     const bool inArms = costedFor == Engine::SQLite;
     QStringList out;
-    for (const Arm &a : Arms) {
-        QString arm = QStringLiteral("SELECT '%1' AS Source, %2 AS Dir, a.BillCode, a.dDate, a.IsSH, a.CKid AS StockID,"
-                                     " a.UnitCode, a.TheUnit, a.SXMan AS Man, COALESCE(a.EmpCode, '') AS EmpCode, b.SpCode, b.SpName,"
+    for (const Arm &a : makeArms()) {
+        const QString stock = QStringLiteral("a.") + QLatin1String(a.kind->stockColumn);
+        QString arm = QStringLiteral("SELECT '%1' AS Source, %2 AS Dir, a.BillCode, a.dDate, a.IsSH, %4 AS StockID,"
+                                     " a.UnitCode, a.TheUnit, a.%5 AS Man, COALESCE(a.EmpCode, '') AS EmpCode, b.SpCode, b.SpName,"
                                      " b.SpKg, b.SpDw, b.SpColor, b.SpSize, %3b.SpQty AS Qty, %3b.SpMoney AS Amount")
-                          .arg(QLatin1String(a.source), QLatin1String(a.dir), QLatin1String(a.sign));
+                          .arg(QLatin1String(a.source), QLatin1String(a.dir), QLatin1String(a.sign), stock,
+                               QLatin1String(a.kind->manColumn));
         if (inArms)
             arm += QStringLiteral(", ") + cost.arg(QStringLiteral("(%1b.SpQty)").arg(QLatin1String(a.sign)));
-        arm += QStringLiteral(" FROM %1 a JOIN %2 b ON b.BillCode = a.BillCode").arg(QLatin1String(a.header), QLatin1String(a.lines));
+        arm += QStringLiteral(" FROM %1 a JOIN %2 b ON b.BillCode = a.BillCode")
+                   .arg(QLatin1String(a.kind->header), QLatin1String(a.kind->lines));
         if (inArms)
-            arm += lookup.arg(QStringLiteral("a.CKid"), QStringLiteral("b"));
+            arm += lookup.arg(stock, QStringLiteral("b"));
         out << arm;
     }
     const QString lines = out.join(QStringLiteral(" UNION ALL "));
@@ -142,9 +160,9 @@ QString goodsNames()
     QString out;
     for (const char *field : {"SpName", "SpKg", "SpDw"}) {
         QStringList fromLines;
-        for (const Arm &a : Arms)
+        for (const Arm &a : makeArms())
             fromLines << QStringLiteral("(SELECT MAX(l.%1) FROM %2 l WHERE l.SpCode = g.SpCode)")
-                             .arg(QLatin1String(field), QLatin1String(a.lines));
+                             .arg(QLatin1String(field), QLatin1String(a.kind->lines));
         out += QStringLiteral(", CASE WHEN s.SpCode IS NULL THEN COALESCE(%1) ELSE s.%2 END AS %2")
                    .arg(fromLines.join(QStringLiteral(", ")), QLatin1String(field));
     }

@@ -47,12 +47,9 @@ QString inOutArms()
                              sign > 0 ? QStringLiteral("b.SpQty") : QStringLiteral("0 - b.SpQty"),
                              QLatin1String(k.header), QLatin1String(k.lines));
         };
-        if (k.transfer) {
-            one("InCK", k.signs.count);
-            one("OutCK", k.outSigns.count);
-        } else {
-            one("CKid", k.signs.count);
-        }
+        one(k.stockColumn, k.signs.count);
+        if (k.outStockColumn)
+            one(k.outStockColumn, k.outSigns.count);
     }
     return arms.join(QStringLiteral(" UNION ALL "));
 }

@@ -99,7 +99,7 @@ void TfrmModPWD::btnSaveClick()
             return;
         }
         if (!Credentials::setPassword(dm().ADOCon(), code, newPassword))
-            throw DbError(LoginService::message(LoginService::Result::NoSuchCode));
+            throw RuleRefused(LoginService::message(LoginService::Result::NoSuchCode));
     } catch (const DbError &e) {
         ShowError(QStringLiteral("修改失败，错误信息：") + e.text());
         return;

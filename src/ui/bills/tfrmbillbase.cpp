@@ -2,6 +2,7 @@
 
 #include "core/app/appstate.h"
 #include "core/bills/billconfirm.h"
+#include "core/data/billcodes.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 #include "ui/bills/billpickers.h"
@@ -159,9 +160,9 @@ bool TfrmBillBase::drawBillCode()
 {
     const BillKindInfo &k = BillKinds::info(m_kind);
     try {
-        edtCode()->setText(dm().GetBillCode(QLatin1String(k.header), QStringLiteral("BillCode"),
-                                            QLatin1String(k.prefix))
-                               .trimmed());
+        // A peek: the save draws the code for real.
+        edtCode()->setText(BillCodes::peek(dm().ADOCon(), QLatin1String(k.header),
+                                           QLatin1String(k.prefix), QDate::currentDate()));
     } catch (const DbError &e) {
         ShowError(QStringLiteral("新建单据失败。原因：生成单据出错。") + e.text());
         return false;

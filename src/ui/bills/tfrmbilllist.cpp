@@ -54,9 +54,7 @@ TfrmBillList::TfrmBillList(BillKind kind, QWidget *parent)
     QList<ListColumn> columns = l.columns;
     for (ListColumn &c : columns)
         c.summed = l.summedCaptions.contains(c.title);
-    setList(ListQuery(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(BillKinds::info(kind).header)),
-                      {QStringLiteral("BillCode")}),
-            columns);
+    setList(BillStore::listQuery(kind), columns);
     if (l.confirmCaption)
         if (QToolButton *b = button(QStringLiteral("btnSh")))
             b->setText(u(l.confirmCaption));

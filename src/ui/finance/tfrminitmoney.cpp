@@ -53,9 +53,7 @@ TfrmInitMoneyList::TfrmInitMoneyList(int type, QWidget *parent)
         {QStringLiteral("GetedMoney"), u(m_texts.settledTitle), ColumnKind::Money, 100, true},
         {QStringLiteral("OperMan"), QStringLiteral("操作员"), ColumnKind::Text, 80}};
     // The side is the table's condition, not something the operator chooses.
-    setList(ListQuery(QStringLiteral("SELECT * FROM ZlInitMoney WHERE BillType = %1").arg(type),
-                      {QStringLiteral("BillCode")}),
-            columns);
+    setList(OpeningBalances::listQuery(type), columns);
     setButtonVisible(QStringLiteral("btnRefresh"), true);
     RefreshRecord({});
 }

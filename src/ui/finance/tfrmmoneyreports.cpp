@@ -5,6 +5,7 @@
 #include "core/finance/accountreports.h"
 #include "core/finance/banks.h"
 #include "core/finance/feeitems.h"
+#include "core/masterdata/employees.h"
 #include "core/util/routines.h"
 #include "ui/bills/tfrmbilllist.h"
 #include "ui/common/busywindow.h"
@@ -54,15 +55,9 @@ ListColumn col(const char *field, const char *title, ColumnKind kind = ColumnKin
 TfrmFeeDetail::TfrmFeeDetail(BillKind kind, QWidget *parent)
     : TfrmBaseQueryLeftManager(QLatin1String(feeTexts(kind).moduleKey), parent), m_texts(feeTexts(kind))
 {
-    const BillKindInfo &k = BillKinds::info(kind);
     setObjectName(QLatin1String(m_texts.className));
     setWindowTitle(u(m_texts.caption));
-    // Table and column names come from the kind's row.
-    setList(ListQuery(QStringLiteral("SELECT a.BillCode, a.dDate, a.%3 AS Man, a.BankID, a.BankName, a.BankCode,"
-                                     " a.SHMan, b.Sh, b.FeeName, b.FeeMoney, b.FeeNote FROM %1 a"
-                                     " INNER JOIN %2 b ON a.BillCode = b.BillCode")
-                          .arg(QLatin1String(k.header), QLatin1String(k.lines), QLatin1String(k.manColumn)),
-                      {QStringLiteral("BillCode"), QStringLiteral("Sh")}),
+    setList(AccountReports::feeLines(kind),
             {col("BillCode", "单据编号", ColumnKind::Text, 140), col("dDate", "业务日期", ColumnKind::Date, 90),
              col("Man", "经手人", ColumnKind::Text, 70), col("FeeName", "费用项目名称", ColumnKind::Text, 140),
              {QStringLiteral("FeeMoney"), u(m_texts.amountTitle), ColumnKind::Money, 100, true},
@@ -80,9 +75,7 @@ TfrmFeeDetail::TfrmFeeDetail(BillKind kind, QWidget *parent)
     form->insertRow(2, m_btnMan, m_cbbMan);
     form->insertRow(3, m_btnFee, m_cbbFee);
     try {
-        auto q = Db::exec(dm().ADOCon(), QStringLiteral("SELECT EmpName FROM ZlEmployee ORDER BY EmpCode"));
-        while (q.next())
-            m_cbbMan->addItem(q.value(0).toString());
+        m_cbbMan->addItems(Employees::names(dm().ADOCon()));
         m_cbbFee->addItems(FeeItems::names(dm().ADOCon()));
     } catch (const DbError &e) {
         ShowError(QStringLiteral("初始化失败。") + e.text());
@@ -140,10 +133,8 @@ TfrmBankDetail::TfrmBankDetail(QWidget *parent)
     m_cbbBank->addItem(QString());
     try {
         // Stopped accounts too: their movements are history.
-        auto q = Db::exec(dm().ADOCon(), QStringLiteral("SELECT iID, BankName, BankCode FROM ZlBank ORDER BY iID"));
-        while (q.next())
-            m_cbbBank->addItem(q.value(0).toString() + QLatin1Char(')') + q.value(1).toString() + QLatin1Char(')')
-                               + q.value(2).toString());
+        for (const Banks::Bank &b : Banks::all(dm().ADOCon()))
+            m_cbbBank->addItem(QString::number(b.id) + QLatin1Char(')') + b.name + QLatin1Char(')') + b.code);
     } catch (const DbError &e) {
         ShowError(QStringLiteral("初始化失败。") + e.text());
     }

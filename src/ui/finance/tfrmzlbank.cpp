@@ -28,7 +28,7 @@ TfrmZlBank::TfrmZlBank(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(QString
 {
     setObjectName(QStringLiteral("frmZlBank"));
     setWindowTitle(QStringLiteral("银行帐户资料管理"));
-    setList(ListQuery(QStringLiteral("SELECT * FROM ZlBank"), {QStringLiteral("iID")}),
+    setList(Banks::listQuery(),
             {col("iID", ""), col("BankName", "帐户名称", ColumnKind::Text, 140),
              col("BankCode", "银行卡号", ColumnKind::Text, 170), col("BankAddr", "开户行地址", ColumnKind::Text, 150),
              col("BankMan", "开户人"), col("BankMoney", "", ColumnKind::Money),
@@ -119,10 +119,7 @@ TfrmViewBankMoney::TfrmViewBankMoney(QWidget *parent)
                               col("BMoney", "本帐户余额", ColumnKind::Money), col("BankNote", "备注", ColumnKind::Text, 150)};
     for (ListColumn &c : columns)
         c.summed = c.kind == ColumnKind::Money;
-    setList(ListQuery(QStringLiteral("SELECT iID, BankName, BankCode, BankAddr, BankMan, BankMoney, BankInitMoney,"
-                                     " (BankMoney + BankInitMoney) AS BMoney, BankNote FROM ZlBank"),
-                      {QStringLiteral("iID")}),
-            columns);
+    setList(Banks::balancesQuery(), columns);
     // Read only: what moves the balances are the bills.
     for (const char *b : {"btnAdd", "btnMod", "btnDel", "btnView"})
         setButtonVisible(QLatin1String(b), false);

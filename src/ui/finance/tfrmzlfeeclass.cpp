@@ -20,7 +20,7 @@ TfrmZlFeeClass::TfrmZlFeeClass(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmZlFeeClass"));
     setWindowTitle(QStringLiteral("费用项目(名称)管理"));
-    setList(ListQuery(QStringLiteral("SELECT * FROM ZlFeeClass"), {QStringLiteral("ID")}),
+    setList(FeeItems::listQuery(),
             {{QStringLiteral("ID"), QString(), ColumnKind::Integer, 60},
              {QStringLiteral("FeeName"), QStringLiteral("费用名称"), ColumnKind::Text, 200},
              {QStringLiteral("OperMan"), QStringLiteral("操作员"), ColumnKind::Text, 90},
@@ -103,7 +103,7 @@ bool TfrmEditFeeClass::CheckInput()
     }
     try {
         // Names are unique whether added or renamed: lines name their item by it.
-        const int other = Db::scalar(dm().ADOCon(), QStringLiteral("SELECT ID FROM ZlFeeClass WHERE FeeName = ?"), {name}).toInt();
+        const int other = FeeItems::idNamed(dm().ADOCon(), name);
         if (other > 0 && other != m_id) {
             ShowWarning(QStringLiteral("系统已存在相同的费用类别名称。"));
             edtCode()->selectAll();
@@ -121,7 +121,7 @@ bool TfrmEditFeeClass::SaveNew()
 {
     return writeRecord([this] {
         if (FeeItems::add(dm().ADOCon(), edtCode()->text(), appState().CurUserName) == FeeItems::Outcome::NameTaken)
-            throw DbError(QStringLiteral("系统已存在相同的费用类别名称。"));
+            throw RuleRefused(QStringLiteral("系统已存在相同的费用类别名称。"));
         return true;
     });
 }
@@ -132,7 +132,7 @@ bool TfrmEditFeeClass::SaveChange()
         [this] {
             const FeeItems::Outcome o = FeeItems::rename(dm().ADOCon(), m_id, edtCode()->text(), appState().CurUserName);
             if (o == FeeItems::Outcome::NameTaken)
-                throw DbError(QStringLiteral("系统已存在相同的费用类别名称。"));
+                throw RuleRefused(QStringLiteral("系统已存在相同的费用类别名称。"));
             return o == FeeItems::Outcome::Done;
         },
         QStringLiteral("当前没有费用项目记录。"));
@@ -141,14 +141,13 @@ bool TfrmEditFeeClass::SaveChange()
 bool TfrmEditFeeClass::LoadRecord(const QString &code)
 {
     try {
-        const QVariant name = Db::scalar(dm().ADOCon(), QStringLiteral("SELECT FeeName FROM ZlFeeClass WHERE ID = ?"),
-                                         {code.toInt()});
-        if (!name.isValid()) {
+        const std::optional<QString> name = FeeItems::nameOf(dm().ADOCon(), code.toInt());
+        if (!name) {
             ShowWarning(QStringLiteral("当前没有费用项目记录。"));
             return false;
         }
         m_id = code.toInt();
-        edtCode()->setText(name.toString().trimmed());
+        edtCode()->setText(name->trimmed());
     } catch (const DbError &e) {
         ShowError(e.text());
         return false;

@@ -1,5 +1,6 @@
 #include "tfrmzlcustom.h"
 
+#include "core/bills/billkinds.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 #include "core/masterdata/partners.h"
@@ -121,7 +122,7 @@ void TfrmZlCustom::DelRecord()
         [&](const QSqlDatabase &db) { return Partners::remove(db, code); },
         QStringLiteral("是否真的要删除当前选中的客户,供应商信息。"),
         [](const QString &table) {
-            return table == QLatin1String("SXTH")
+            return table == QLatin1String(BillKinds::info(BillKind::SXTH).header)
                        ? QStringLiteral("该客户,供应商使用，不能删除，如不使用请修改为停用状态。")
                        : QStringLiteral(
                              "该客户,供应商已经开始使用，不能删除，如不使用请修改为停用状态。");

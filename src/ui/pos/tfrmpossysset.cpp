@@ -3,6 +3,7 @@
 #include "core/app/appstate.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
+#include "core/masterdata/warehouses.h"
 #include "ui/common/prompter.h"
 #include "ui/pos/drawerport.h"
 
@@ -148,9 +149,7 @@ void TfrmPosSysSet::fillStocks()
 {
     cbbStock->clear();
     try {
-        auto q = Db::exec(dm().ADOCon(), QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"));
-        while (q.next())
-            cbbStock->addItem(QStringLiteral("%1)%2").arg(q.value(0).toInt()).arg(q.value(1).toString().trimmed()));
+        cbbStock->addItems(Warehouses::entries(dm().ADOCon()));
     } catch (const DbError &e) {
         ShowError(QStringLiteral("读取仓库失败：") + e.text());
     }

@@ -4,6 +4,7 @@
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 #include "core/lists/period.h"
+#include "core/reports/report.h"
 #include "ui/bills/tfrmbilllist.h"
 #include "ui/bills/tfrmselectsp.h"
 #include "ui/common/busywindow.h"
@@ -150,22 +151,19 @@ void TfrmStatReport::setTickText(Filter f, const QString &text)
 void TfrmStatReport::fill()
 {
     const QSqlDatabase db = dm().ADOCon();
-    auto add = [&](Filter f, const QString &sql, bool coded) {
+    auto add = [&](Filter f, Reports::Choice choice) {
         QComboBox *b = m_boxes.value(f);
         if (!b)
             return;
         b->addItem(QString());
-        auto q = Db::exec(db, sql);
-        while (q.next())
-            b->addItem(coded ? q.value(0).toString().trimmed() + QLatin1Char(')') + q.value(1).toString().trimmed()
-                             : q.value(0).toString().trimmed());
+        b->addItems(Reports::choices(db, choice));
     };
     try {
-        add(Unit, QStringLiteral("SELECT CusCode, CusName FROM ZlCustom ORDER BY CusCode"), true);
-        add(Man, QStringLiteral("SELECT EmpCode, EmpName FROM ZlEmployee ORDER BY EmpCode"), true);
-        add(Color, QStringLiteral("SELECT SpColor FROM ZlSpColor ORDER BY iID"), false);
-        add(Size, QStringLiteral("SELECT SizeName FROM ZlSize ORDER BY iID"), false);
-        add(Stock, QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"), true);
+        add(Unit, Reports::Choice::Partners);
+        add(Man, Reports::Choice::Employees);
+        add(Color, Reports::Choice::Colors);
+        add(Size, Reports::Choice::Sizes);
+        add(Stock, Reports::Choice::Warehouses);
     } catch (const DbError &e) {
         ShowError(QStringLiteral("初始化失败。") + e.text());
     }

@@ -5,6 +5,7 @@
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 #include "core/lists/period.h"
+#include "core/masterdata/warehouses.h"
 #include "core/reports/salesreports.h"
 #include "ui/common/busywindow.h"
 #include "ui/common/classtree.h"
@@ -263,9 +264,8 @@ TfrmStockGrid::TfrmStockGrid(const QString &spCode, QWidget *parent) : QDialog(p
     cbbCK->setObjectName(QStringLiteral("cbbCK"));
     cbbCK->addItem(QStringLiteral("全部仓库"), 0);
     try {
-        auto q = Db::exec(dm().ADOCon(), QStringLiteral("SELECT ID, CKName FROM ZlCKInfo ORDER BY ID"));
-        while (q.next())
-            cbbCK->addItem(q.value(1).toString(), q.value(0).toInt());
+        for (const auto &[id, name] : Warehouses::idsAndNames(dm().ADOCon()))
+            cbbCK->addItem(name, id);
     } catch (const DbError &e) {
         ShowError(QStringLiteral("初始化失败。") + e.text());
     }
