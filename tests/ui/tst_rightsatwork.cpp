@@ -88,7 +88,7 @@ void TstRightsAtWork::billWindowConfirmStaysRefused()
     // Reached anyway (a stale button, a direct call): refused where it runs.
     w.EditRecord(code);
     p.clear();
-    w.btnShClick();
+    w.runCommand(CommandId::BillConfirm);
     QCOMPARE(p.texts(), QStringList{noRightText()});
     QVERIFY(!confirmed(code));
 }
@@ -132,7 +132,7 @@ void TstRightsAtWork::rebuildAndHeldCheckoutRefused()
     TfrmPos till;
     till.checkoutNeedsListRight(QStringLiteral("mmPosBill"));
     QVERIFY(till.EditRecord(code));
-    till.checkout();
+    QTest::keyClick(till.edtSN, Qt::Key_F10);
     QCOMPARE(p.texts(), QStringList{noRightText()});
     QVERIFY(!PosStore::load(db, code)->paid);
 }
@@ -147,16 +147,16 @@ void TstRightsAtWork::billListCommandsRefused()
     TfrmCKJH w;
     w.show();
     w.grid()->setCurrentRow(0);
-    for (const char *name : {"btnSh", "btnDel", "btnExcel"}) {
-        QToolButton *b = w.button(QString::fromLatin1(name));
-        QVERIFY2(!b->isEnabled(), name);
+    for (CommandId id : {CommandId::ListConfirm, CommandId::ListDelete, CommandId::ListExport}) {
+        QToolButton *b = w.button(id);
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         // Re-enabled by some later state change: the command itself still refuses.
         b->setEnabled(true);
         p.clear();
         b->click();
         QCOMPARE(p.texts(), QStringList{noRightText()});
         p.clear();
-        QVERIFY(w.runCommand(QString::fromLatin1(name)));
+        QVERIFY(w.runCommand(id));
         QCOMPARE(p.texts(), QStringList{noRightText()});
     }
     QVERIFY(!confirmed(code));

@@ -56,7 +56,7 @@ TfrmInitMoneyList::TfrmInitMoneyList(int type, QWidget *parent)
     setList(ListQuery(QStringLiteral("SELECT * FROM ZlInitMoney WHERE BillType = %1").arg(type),
                       {QStringLiteral("BillCode")}),
             columns);
-    setButtonVisible(QStringLiteral("btnRefresh"), true);
+    setButtonVisible(CommandId::ListRefresh, true);
     RefreshRecord({});
 }
 

@@ -61,13 +61,13 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
     connect(m_variants->view(), &QWidget::customContextMenuRequested, this,
             [this, variantMenu, delVariant](const QPoint &p) {
                 // Deleting a variant is a change of goods: it follows the delete right.
-                delVariant->setEnabled(button(QStringLiteral("btnDel"))->isEnabled());
+                delVariant->setEnabled(button(CommandId::ListDelete)->isEnabled());
                 variantMenu->exec(m_variants->view()->viewport()->mapToGlobal(p));
             });
 
     // In this window the print button imports goods from a spreadsheet, and a second button
     // prints barcode labels.
-    QToolButton *import = button(QStringLiteral("btnPrint"));
+    QToolButton *import = button(CommandId::ListPrint);
     import->setText(QStringLiteral("导入"));
     import->setToolTip(QStringLiteral("从EXCEL文件导入"));
     auto *printSn = new QToolButton(this);
@@ -91,7 +91,7 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
         }
         TfrmStockGrid::show(grid()->currentValue(QStringLiteral("SpCode")).toString(), this);
     });
-    setButtonVisible(QStringLiteral("btnPrint"), true);
+    setButtonVisible(CommandId::ListPrint, true);
 
     connect(grid(), &DataGrid::currentRowChanged, this, &TfrmZlSp::MainAfterScroll);
     RefreshRecord({});

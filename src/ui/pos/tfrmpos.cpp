@@ -6,8 +6,8 @@
 #include "core/pos/poslookup.h"
 #include "ui/bills/tfrmselectcustom.h"
 #include "ui/bills/tfrmselectemp.h"
+#include "ui/common/commandset.h"
 #include "ui/common/prompter.h"
-#include "ui/common/rights.h"
 #include "ui/pos/drawerport.h"
 #include "ui/pos/posdialogs.h"
 #include "ui/pos/tfrmpossysset.h"
@@ -60,28 +60,15 @@ QString nameOf(const QString &entry)
     return (cut < 0 ? QString() : entry.mid(cut + 1)).trimmed();
 }
 
-struct KeyButton
-{
-    int key;
-    const char *caption;
-    const char *name;
-    void (TfrmPos::*action)();
-};
-
-constexpr KeyButton Buttons[] = {
-    {Qt::Key_F1, "挂起单据    F1", "btnNoSh", &TfrmPos::holdBill},
-    {Qt::Key_F2, "取得单据    F2", "btnGet", &TfrmPos::recallBill},
-    {Qt::Key_F3, "换收银员    F3", "btnMan", &TfrmPos::changeCashier},
-    {Qt::Key_F4, "更换顾客    F4", "btnCustom", &TfrmPos::chooseCustomer},
-    {Qt::Key_F5, "更改数量    F5", "btnModQty", &TfrmPos::changeQty},
-    {Qt::Key_F6, "更改价格    F6", "btnModPrice", &TfrmPos::changePrice},
-    {Qt::Key_F7, "全部清空    F7", "btnClean", &TfrmPos::clearLines},
-    {Qt::Key_F8, "重打小票    F8", "btnRPrint", &TfrmPos::reprint},
-    {Qt::Key_F9, "设计小票    F9", "btnSmall", &TfrmPos::designReceipt},
-    {Qt::Key_F10, "结帐  F10", "btnGO", &TfrmPos::checkout},
-    {Qt::Key_F11, "弹出钱箱   F11", "btnBox", &TfrmPos::openDrawer},
-    {Qt::Key_F12, "系统设置   F12", "btnSysSet", &TfrmPos::openSettings},
-    {Qt::Key_Delete, "删 除 行Delete", "btnDel", &TfrmPos::deleteLine},
+// What each of the till's keys does.
+constexpr std::pair<CommandId, void (TfrmPos::*)()> KeyHandlers[] = {
+    {CommandId::TillHold, &TfrmPos::holdBill},          {CommandId::TillRecall, &TfrmPos::recallBill},
+    {CommandId::TillCashier, &TfrmPos::changeCashier},  {CommandId::TillCustomer, &TfrmPos::chooseCustomer},
+    {CommandId::TillQuantity, &TfrmPos::changeQty},     {CommandId::TillPrice, &TfrmPos::changePrice},
+    {CommandId::TillClear, &TfrmPos::clearLines},       {CommandId::TillReprint, &TfrmPos::reprint},
+    {CommandId::TillDesign, &TfrmPos::designReceipt},   {CommandId::TillCheckout, &TfrmPos::checkout},
+    {CommandId::TillDrawer, &TfrmPos::openDrawer},      {CommandId::TillSettings, &TfrmPos::openSettings},
+    {CommandId::TillDeleteLine, &TfrmPos::deleteLine},
 };
 
 const QStringList GridTitles = {
@@ -188,13 +175,16 @@ TfrmPos::TfrmPos(QWidget *parent) : QDialog(parent)
     middle->addLayout(left, 1);
 
     auto *right = new QVBoxLayout;
-    for (const KeyButton &b : Buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(b.caption), this);
-        button->setObjectName(QString::fromLatin1(b.name));
+    // The keys reach their commands through the scan box and the grid (eventFilter), so a key
+    // typed elsewhere (a dialog, the waiting list) stays that widget's own. 结帐 of a held bill
+    // opened from a list needs that list's right; opened from the menu, none.
+    m_commands = new CommandSet(this, {CommandScope::Till}, [this] { return m_listModule; },
+                                CommandSet::Shortcuts::Dispatched);
+    for (const auto &[id, handler] : KeyHandlers) {
+        m_commands->bind(id, [this, handler] { (this->*handler)(); });
+        QPushButton *button = m_commands->makeButton(id, this, true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setMinimumHeight(34);
-        const auto action = b.action;
-        connect(button, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
         right->addWidget(button);
     }
     right->addStretch();
@@ -506,10 +496,12 @@ bool TfrmPos::eventFilter(QObject *watched, QEvent *event)
     }
     if ((watched == edtSN || watched == DBGRID) && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        for (const KeyButton &b : Buttons) {
+        if (const Command *c = m_commands->commandForKey(key->key())) {
             // Delete in a scan box that holds text edits the text.
-            if (key->key() == b.key && !(b.key == Qt::Key_Delete && watched == edtSN && !edtSN->text().isEmpty())) {
-                (this->*b.action)();
+            const bool editsText = c->id == CommandId::TillDeleteLine && watched == edtSN
+                                   && !edtSN->text().isEmpty();
+            if (!editsText) {
+                m_commands->run(c->id);
                 return true;
             }
         }
@@ -618,10 +610,13 @@ bool TfrmPos::store(const PosPayment &pay, bool paid)
     }
 }
 
+void TfrmPos::runCommand(CommandId id)
+{
+    m_commands->run(id);
+}
+
 void TfrmPos::checkout()
 {
-    if (!m_listModule.isEmpty() && !RequireRight(m_listModule, QStringLiteral("btnSh")))
-        return;
     if (!CanSave())
         return;
     if (lstPending->count() > 0
