@@ -194,7 +194,7 @@ void TstCommandRights::allowedShortcutRuns()
     QFETCH(QString, said);
     DemoShop home;
     QVERIFY(home.ok());
-    Db::exec(dm().ADOCon(), QStringLiteral("DELETE FROM ZlColor"));
+    Db::exec(dm().ADOCon(), QStringLiteral("DELETE FROM ZlSpColor"));
     ScriptedPrompter p;
     TfrmZlColor w;
     showActive(w);

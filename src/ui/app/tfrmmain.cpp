@@ -72,9 +72,8 @@ void TfrmMain::buildMenu()
                 m->addSeparator();
                 continue;
             }
+            m_commands->addTo(m, item.id);
             QAction *a = m_commands->action(item.id);
-            a->setParent(m); // the menu bar holds its items, as menus do
-            m->addAction(a);
             if (const Modules::Action *run = Modules::find(item.id)) {
                 m_commands->bind(item.id, [this, run] { (*run)(*this); });
                 continue;

@@ -163,7 +163,7 @@ void TfrmBillBase::makeMenuAndConnections()
         if (c.isSeparator())
             m_pMenu->addSeparator();
         else
-            m_pMenu->addAction(m_commands->action(c.id));
+            m_commands->addTo(m_pMenu, c.id);
     }
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,

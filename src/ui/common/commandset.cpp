@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
@@ -53,6 +54,13 @@ QAction *CommandSet::action(CommandId id)
     });
     m_actions.emplace(id, a);
     return a;
+}
+
+void CommandSet::addTo(QMenu *menu, CommandId id)
+{
+    QAction *a = action(id);
+    a->setParent(menu);
+    menu->addAction(a);
 }
 
 void CommandSet::bind(CommandId id, Handler handler)

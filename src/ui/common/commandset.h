@@ -9,6 +9,7 @@
 #include <vector>
 
 class QAction;
+class QMenu;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -47,6 +48,10 @@ public:
     // (`namePrefix` before it, as the list menus' "mibtnAdd").
     QAction *action(CommandId id);
     void setActionNamePrefix(const QString &prefix) { m_namePrefix = prefix; }
+
+    // Puts the command's action into a menu, which then holds it (as a menu holds the items it
+    // makes itself).
+    void addTo(QMenu *menu, CommandId id);
 
     void bind(CommandId id, Handler handler);
     bool isBound(CommandId id) const;

@@ -63,7 +63,10 @@ TfrmBaseInfoClass::TfrmBaseInfoClass(const QString &moduleKey, QWidget *parent)
         QAction *a = item.kind == Command::Kind::Separator ? m_treeMenu->addSeparator()
                                                            : commandAction(item.command);
         a->setObjectName(QString::fromLatin1(item.name));
-        m_treeMenu->addAction(a);
+        if (!a->isSeparator()) {
+            a->setParent(m_treeMenu);
+            m_treeMenu->addAction(a);
+        }
     }
     connect(m_treeMenu, &QMenu::aboutToShow, this, &TfrmBaseInfoClass::updateTreeMenu);
     connect(m_tvClass, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {

@@ -70,7 +70,7 @@ void TfrmBaseManager::buildCommands(CommandScope family, Handlers ops,
         m_buttonActions.emplace(c.id, m_toolbar->addWidget(b));
         m_buttons.emplace(c.id, b);
         if (*c.menuText)
-            m_popup->addAction(m_commands->action(c.id));
+            m_commands->addTo(m_popup, c.id);
     }
 }
 
