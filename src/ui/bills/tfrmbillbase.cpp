@@ -184,7 +184,8 @@ void TfrmBillBase::makeMenuAndConnections()
     btnAdd()->setEnabled(false);
     connect(m_btnSelectEmp, &QPushButton::clicked, this, &TfrmBillBase::selectEmployee);
     if (m_btnSelectSP)
-        connect(m_btnSelectSP, &QPushButton::clicked, this, [this] { pickLine(); });
+        connect(m_btnSelectSP, &QPushButton::clicked, this,
+                [this] { runCommand(CommandId::BillPickLine); });
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *i) {
         gridEdited(i->column());
         if (gridColumn(i->column()).recomputes)
