@@ -21,7 +21,11 @@ std::optional<MenuCatalog::Controls> controlsOf(CommandScope scope)
     case CommandScope::MainMenu:
         return std::nullopt;
     case CommandScope::MasterList:
+    case CommandScope::GoodsListTools:
+    case CommandScope::GoodsVariantMenu:
         return C::MasterList;
+    case CommandScope::StockViewTools:
+        return C::StockView;
     case CommandScope::BillList:
     case CommandScope::BillButtons:
     case CommandScope::BillGridMenu:
@@ -73,10 +77,17 @@ void TstCommands::everyCommandHasAKnownRightsKey_data()
 {
     QTest::addColumn<CommandScope>("scope");
     const std::pair<const char *, CommandScope> rows[] = {
-        {"main menu", CommandScope::MainMenu},          {"master lists", CommandScope::MasterList},
-        {"bill lists", CommandScope::BillList},         {"reports", CommandScope::Report},
-        {"class trees", CommandScope::ClassTree},       {"bill buttons", CommandScope::BillButtons},
-        {"bill grid menu", CommandScope::BillGridMenu}, {"till", CommandScope::Till},
+        {"main menu", CommandScope::MainMenu},
+        {"master lists", CommandScope::MasterList},
+        {"bill lists", CommandScope::BillList},
+        {"reports", CommandScope::Report},
+        {"class trees", CommandScope::ClassTree},
+        {"bill buttons", CommandScope::BillButtons},
+        {"bill grid menu", CommandScope::BillGridMenu},
+        {"till", CommandScope::Till},
+        {"stock view's own", CommandScope::StockViewTools},
+        {"goods list's own", CommandScope::GoodsListTools},
+        {"goods variants' menu", CommandScope::GoodsVariantMenu},
     };
     QCOMPARE(std::size(rows), Commands::scopes().size());
     for (const auto &[name, scope] : rows)
@@ -126,6 +137,10 @@ void TstCommands::noWindowSharesAKey_data()
     QTest::newRow("master list") << QList<CommandScope>{CommandScope::MasterList};
     QTest::newRow("bill list") << QList<CommandScope>{CommandScope::BillList};
     QTest::newRow("report") << QList<CommandScope>{CommandScope::Report};
+    QTest::newRow("stock view") << QList<CommandScope>{CommandScope::Report,
+                                                       CommandScope::StockViewTools};
+    QTest::newRow("goods list") << QList<CommandScope>{
+        CommandScope::MasterList, CommandScope::GoodsListTools, CommandScope::GoodsVariantMenu};
     QTest::newRow("class tree") << QList<CommandScope>{CommandScope::ClassTree};
     QTest::newRow("bill window") << QList<CommandScope>{CommandScope::BillButtons,
                                                         CommandScope::BillGridMenu};

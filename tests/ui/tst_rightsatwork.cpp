@@ -114,8 +114,11 @@ void TstRightsAtWork::rebuildAndHeldCheckoutRefused()
         QVERIFY(!w.findChild<QToolButton *>(QStringLiteral("ToolButton1"))->isEnabled());
         QVERIFY(!w.findChild<QToolButton *>(QStringLiteral("ToolButton2"))->isEnabled());
         p.answers = {true, true};
-        w.rebuildStock(false);
-        w.rebuildStock(true);
+        // Re-enabled by some later state change: the commands themselves still refuse.
+        for (CommandId id : {CommandId::StockRebuild, CommandId::CostRebuild}) {
+            w.button(id)->setEnabled(true);
+            w.button(id)->click();
+        }
         QCOMPARE(p.texts(), (QStringList{noRightText(), noRightText()}));
     }
     QCOMPARE(Db::scalar(db, QStringLiteral("SELECT SUM(SpCount) FROM StockInfo")), before);

@@ -93,6 +93,23 @@ constexpr Command ClassTree[] = {
     {K::Command, Id::ListClose, "btnClose", "退出", "", Everyone},
 };
 
+// The stock view's buttons: the two rebuilds rewrite the stock table and have rights of their
+// own; the colour x size grid views the current row.
+constexpr Command StockViewTools[] = {
+    {K::Command, Id::StockRebuild, "ToolButton1", "重算库存", "", control("ToolButton1")},
+    {K::Command, Id::CostRebuild, "ToolButton2", "重算成本", "", control("ToolButton2")},
+    {K::Command, Id::StockViewGrid, "btnGrid", "颜色尺码表", "", Everyone},
+};
+
+// The goods list's own buttons, and deleting a variant (a change of goods: the delete right).
+constexpr Command GoodsListTools[] = {
+    {K::Command, Id::GoodsLabels, "btnPrintSN", "打印条码(&P)", "", Everyone},
+    {K::Command, Id::GoodsStockGrid, "btnStockGrid", "颜色尺码表", "", Everyone},
+};
+constexpr Command GoodsVariantMenu[] = {
+    {K::Command, Id::GoodsDeleteVariant, "N17", "删除当前商品信息", "", control("btnDel")},
+};
+
 // A bill window's buttons, in their row's order; the rights are those of the bill's list.
 constexpr Command BillButtons[] = {
     {K::Command, Id::BillLabels, "btnPrintBarCode", "打印条码(&N)", "", Everyone},
@@ -148,9 +165,12 @@ const std::vector<Command> &mainMenu()
 }
 
 constexpr CommandScope AllScopes[] = {
-    CommandScope::MainMenu,     CommandScope::MasterList, CommandScope::BillList,
-    CommandScope::Report,       CommandScope::ClassTree,  CommandScope::BillButtons,
-    CommandScope::BillGridMenu, CommandScope::Till,
+    CommandScope::MainMenu,       CommandScope::MasterList,
+    CommandScope::BillList,       CommandScope::Report,
+    CommandScope::ClassTree,      CommandScope::StockViewTools,
+    CommandScope::GoodsListTools, CommandScope::GoodsVariantMenu,
+    CommandScope::BillButtons,    CommandScope::BillGridMenu,
+    CommandScope::Till,
 };
 
 } // namespace
@@ -168,6 +188,12 @@ std::span<const Command> rows(CommandScope scope)
         return Report;
     case CommandScope::ClassTree:
         return ClassTree;
+    case CommandScope::StockViewTools:
+        return StockViewTools;
+    case CommandScope::GoodsListTools:
+        return GoodsListTools;
+    case CommandScope::GoodsVariantMenu:
+        return GoodsVariantMenu;
     case CommandScope::BillButtons:
         return BillButtons;
     case CommandScope::BillGridMenu:

@@ -106,6 +106,14 @@ enum class CommandId
     ListPrior,
     ListNext,
     ListLast,
+    // The stock view's own toolbar buttons.
+    StockRebuild,
+    CostRebuild,
+    StockViewGrid,
+    // The goods list's own toolbar buttons and its variants' menu.
+    GoodsLabels,
+    GoodsStockGrid,
+    GoodsDeleteVariant,
     // A bill window's buttons.
     BillNew,
     BillSave,
@@ -167,14 +175,17 @@ constexpr RightsKey control(const char *name)
 // The groups of commands; each window shows the commands of one or two of them.
 enum class CommandScope
 {
-    MainMenu,     // TfrmMain's menu bar (and the home page's buttons)
-    MasterList,   // TfrmBaseBaseInfoManager
-    BillList,     // TfrmBaseDataManager
-    Report,       // TfrmBaseQueryManager
-    ClassTree,    // TfrmBaseInfoClass
-    BillButtons,  // the buttons under every bill window
-    BillGridMenu, // a bill window's grid menu
-    Till,         // the till's keys
+    MainMenu,         // TfrmMain's menu bar (and the home page's buttons)
+    MasterList,       // TfrmBaseBaseInfoManager
+    BillList,         // TfrmBaseDataManager
+    Report,           // TfrmBaseQueryManager
+    ClassTree,        // TfrmBaseInfoClass
+    StockViewTools,   // the stock view's buttons after the report family's
+    GoodsListTools,   // the goods list's buttons after the master list family's
+    GoodsVariantMenu, // the goods list's menu over its variants
+    BillButtons,      // the buttons under every bill window
+    BillGridMenu,     // a bill window's grid menu
+    Till,             // the till's keys
 };
 
 struct Command

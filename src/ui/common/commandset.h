@@ -41,6 +41,9 @@ public:
     CommandSet(QWidget *window, std::initializer_list<CommandScope> scopes, Module module,
                Shortcuts shortcuts = Shortcuts::Window);
 
+    // More commands for the window (its own buttons beside its family's).
+    void addScope(CommandScope scope) { m_scopes.push_back(scope); }
+
     // The command's row in this window's scopes; every id a window uses has one.
     const Command &row(CommandId id) const;
     // The action of a command, made at first use: text (a list's menu text where it has one),

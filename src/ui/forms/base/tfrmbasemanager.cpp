@@ -59,7 +59,33 @@ void TfrmBaseManager::buildCommands(CommandScope family, Handlers ops,
     m_commands->setGuard([this](CommandId id) { return buttonAllows(id); });
     for (const auto &[id, op] : ops)
         m_commands->bind(id, op);
-    for (const Command &c : Commands::rows(family)) {
+    addButtons(family);
+}
+
+void TfrmBaseManager::addToolbarCommands(CommandScope scope, Handlers ops)
+{
+    m_commands->addScope(scope);
+    for (const auto &[id, op] : ops)
+        m_commands->bind(id, op);
+    addButtons(scope);
+}
+
+void TfrmBaseManager::addMenuCommands(CommandScope scope, Handlers ops, QMenu *menu)
+{
+    m_commands->addScope(scope);
+    for (const auto &[id, op] : ops)
+        m_commands->bind(id, op);
+    for (const Command &c : Commands::rows(scope)) {
+        if (c.isSeparator())
+            menu->addSeparator();
+        else
+            m_commands->addTo(menu, c.id);
+    }
+}
+
+void TfrmBaseManager::addButtons(CommandScope scope)
+{
+    for (const Command &c : Commands::rows(scope)) {
         if (c.isSeparator()) {
             m_toolbar->addSeparator();
             continue;
@@ -82,13 +108,15 @@ QToolButton *TfrmBaseManager::button(CommandId id) const
 
 QAction *TfrmBaseManager::commandAction(CommandId id) const
 {
-    return m_buttons.count(id) ? m_commands->action(id) : nullptr;
+    return m_commands->isBound(id) ? m_commands->action(id) : nullptr;
 }
 
 bool TfrmBaseManager::buttonAllows(CommandId id) const
 {
     const QToolButton *b = button(id);
-    return b && b->isEnabled() && (!m_menuNeedsVisible || buttonVisible(id));
+    if (!b)
+        return true; // a menu's own command: its item's state decides
+    return b->isEnabled() && (!m_menuNeedsVisible || buttonVisible(id));
 }
 
 bool TfrmBaseManager::runCommand(CommandId id)

@@ -54,6 +54,11 @@ protected:
     // Builds the toolbar, the popup menu and the shortcuts from the family's commands; `ops`
     // binds each command to what it does.
     void buildCommands(CommandScope family, Handlers ops, bool menuNeedsVisibleButton);
+    // The window's own commands: a scope's rows as toolbar buttons after the family's.
+    void addToolbarCommands(CommandScope scope, Handlers ops);
+    // The window's own commands shown in a menu of its own (no button; the menu item's
+    // enabled state is the window's to keep).
+    void addMenuCommands(CommandScope scope, Handlers ops, QMenu *menu);
     // Where the families put their panels.
     QVBoxLayout *contentLayout() const { return m_content; }
     QSplitter *splitter() const { return m_splitter; }
@@ -67,6 +72,7 @@ protected:
 private:
     // Whether the command's button lets it run now.
     bool buttonAllows(CommandId id) const;
+    void addButtons(CommandScope scope);
 
     QString m_moduleKey;
     QToolBar *m_toolbar;
