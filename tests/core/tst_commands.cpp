@@ -26,6 +26,8 @@ std::optional<MenuCatalog::Controls> controlsOf(CommandScope scope)
         return C::MasterList;
     case CommandScope::StockViewTools:
         return C::StockView;
+    case CommandScope::Operators:
+        return C::Operators;
     case CommandScope::BillList:
     case CommandScope::BillButtons:
     case CommandScope::BillGridMenu:
@@ -88,6 +90,7 @@ void TstCommands::everyCommandHasAKnownRightsKey_data()
         {"stock view's own", CommandScope::StockViewTools},
         {"goods list's own", CommandScope::GoodsListTools},
         {"goods variants' menu", CommandScope::GoodsVariantMenu},
+        {"operators", CommandScope::Operators},
     };
     QCOMPARE(std::size(rows), Commands::scopes().size());
     for (const auto &[name, scope] : rows)
@@ -142,6 +145,7 @@ void TstCommands::noWindowSharesAKey_data()
     QTest::newRow("goods list") << QList<CommandScope>{
         CommandScope::MasterList, CommandScope::GoodsListTools, CommandScope::GoodsVariantMenu};
     QTest::newRow("class tree") << QList<CommandScope>{CommandScope::ClassTree};
+    QTest::newRow("operators") << QList<CommandScope>{CommandScope::Operators};
     QTest::newRow("bill window") << QList<CommandScope>{CommandScope::BillButtons,
                                                         CommandScope::BillGridMenu};
     QTest::newRow("till") << QList<CommandScope>{CommandScope::Till};

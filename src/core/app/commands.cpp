@@ -110,6 +110,20 @@ constexpr Command GoodsVariantMenu[] = {
     {K::Command, Id::GoodsDeleteVariant, "N17", "删除当前商品信息", "", control("btnDel")},
 };
 
+// The operators window: its toolbar, with the menu texts of the operator list's right-click
+// menu (the rights tree's menu shows 全选, 全清 and 保存权限 as they are).
+constexpr Command Operators[] = {
+    {K::Command, Id::OperatorAdd, "btnAdd", "新建", "", control("btnAdd"), "", "新建用户"},
+    {K::Command, Id::OperatorEdit, "btnMod", "修改", "", control("btnMod"), "", "修改用户"},
+    {K::Command, Id::OperatorDelete, "btnDel", "删除", "", control("btnDel"), "", "删除用户"},
+    Separator,
+    {K::Command, Id::OperatorSaveRights, "btnSave", "保存权限", "", control("btnSave")},
+    {K::Command, Id::OperatorSelectAll, "btnSelectAll", "全选", "", Everyone},
+    {K::Command, Id::OperatorClearAll, "btnClean", "全清", "", Everyone},
+    Separator,
+    {K::Command, Id::OperatorClose, "btnClose", "退出", "", Everyone},
+};
+
 // A bill window's buttons, in their row's order; the rights are those of the bill's list.
 constexpr Command BillButtons[] = {
     {K::Command, Id::BillLabels, "btnPrintBarCode", "打印条码(&N)", "", Everyone},
@@ -165,12 +179,10 @@ const std::vector<Command> &mainMenu()
 }
 
 constexpr CommandScope AllScopes[] = {
-    CommandScope::MainMenu,       CommandScope::MasterList,
-    CommandScope::BillList,       CommandScope::Report,
-    CommandScope::ClassTree,      CommandScope::StockViewTools,
-    CommandScope::GoodsListTools, CommandScope::GoodsVariantMenu,
-    CommandScope::BillButtons,    CommandScope::BillGridMenu,
-    CommandScope::Till,
+    CommandScope::MainMenu,       CommandScope::MasterList,       CommandScope::BillList,
+    CommandScope::Report,         CommandScope::ClassTree,        CommandScope::StockViewTools,
+    CommandScope::GoodsListTools, CommandScope::GoodsVariantMenu, CommandScope::Operators,
+    CommandScope::BillButtons,    CommandScope::BillGridMenu,     CommandScope::Till,
 };
 
 } // namespace
@@ -194,6 +206,8 @@ std::span<const Command> rows(CommandScope scope)
         return GoodsListTools;
     case CommandScope::GoodsVariantMenu:
         return GoodsVariantMenu;
+    case CommandScope::Operators:
+        return Operators;
     case CommandScope::BillButtons:
         return BillButtons;
     case CommandScope::BillGridMenu:

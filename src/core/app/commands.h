@@ -114,6 +114,14 @@ enum class CommandId
     GoodsLabels,
     GoodsStockGrid,
     GoodsDeleteVariant,
+    // The operators window's toolbar (and its two menus).
+    OperatorAdd,
+    OperatorEdit,
+    OperatorDelete,
+    OperatorSaveRights,
+    OperatorSelectAll,
+    OperatorClearAll,
+    OperatorClose,
     // A bill window's buttons.
     BillNew,
     BillSave,
@@ -128,7 +136,7 @@ enum class CommandId
     BillCopyGrid,
     BillAddRow,
     BillClearGrid,
-    // The till's keys.
+    // The till's keys (the last ids: a test walks the ids up to TillDeleteLine).
     TillHold,
     TillRecall,
     TillCashier,
@@ -183,6 +191,7 @@ enum class CommandScope
     StockViewTools,   // the stock view's buttons after the report family's
     GoodsListTools,   // the goods list's buttons after the master list family's
     GoodsVariantMenu, // the goods list's menu over its variants
+    Operators,        // TfrmUserManager
     BillButtons,      // the buttons under every bill window
     BillGridMenu,     // a bill window's grid menu
     Till,             // the till's keys
