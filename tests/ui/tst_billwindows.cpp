@@ -334,40 +334,40 @@ void TstBillWindows::listRules()
     QCOMPARE(w.grid()->model()->rowCount(), 1);
     QTRY_COMPARE(w.grid()->model()->total(QStringLiteral("BillMoney")), Money::fromInt(100));
     w.grid()->setCurrentRow(0);
-    w.runCommand(QStringLiteral("btnNoSh"));
+    w.runCommand(CommandId::ListUnconfirm);
     QCOMPARE(p.lastText(), QStringLiteral("单据已经处于未审核状态，不需再执行此操作。"));
-    w.runCommand(QStringLiteral("btnSh"));
+    w.runCommand(CommandId::ListConfirm);
     QCOMPARE(p.lastText(), QStringLiteral("单据审核成功。"));
     QCOMPARE(stockCount("A2301", "黑色", "S"), Money::fromInt(2));
     w.grid()->setCurrentRow(0);
-    w.runCommand(QStringLiteral("btnSh"));
+    w.runCommand(CommandId::ListConfirm);
     QCOMPARE(p.lastText(), QStringLiteral("单据已经处于审核状态，不需再执行此操作。"));
-    w.runCommand(QStringLiteral("btnMod"));
+    w.runCommand(CommandId::ListEdit);
     QCOMPARE(p.lastText(), QStringLiteral("已审核单据不能修改，请去审后再修改。"));
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QCOMPARE(p.lastText(), QStringLiteral("已审核的单据不能删除，请去审后再删除。"));
     // A payment line keeps it confirmed.
     Db::exec(db, QStringLiteral("INSERT INTO JHFK_2 (BillCode, SH, BusBillCode) VALUES ('FK.1', 1, ?)"), {code});
-    w.runCommand(QStringLiteral("btnNoSh"));
+    w.runCommand(CommandId::ListUnconfirm);
     QCOMPARE(p.lastText(), QStringLiteral("单据去审失败，已发生付款记录，此单据不能去审。"));
     Db::exec(db, QStringLiteral("DELETE FROM JHFK_2"));
     w.grid()->setCurrentRow(0);
-    w.runCommand(QStringLiteral("btnNoSh"));
+    w.runCommand(CommandId::ListUnconfirm);
     QCOMPARE(p.lastText(), QStringLiteral("单据去审成功。"));
     QCOMPARE(stockCount("A2301", "黑色", "S"), Money());
     w.grid()->setCurrentRow(0);
     p.answers = {true};
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QCOMPARE(p.shown[p.shown.size() - 2].text, QStringLiteral("是否真的要删除当前选中的采购入库单？"));
     QCOMPARE(p.lastText(), QStringLiteral("已成功删除本张单据信息。"));
     QCOMPARE(w.grid()->model()->rowCount(), 0);
     QCOMPARE(Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM CKJH_2")).toInt(), 0);
-    w.runCommand(QStringLiteral("btnMod"));
+    w.runCommand(CommandId::ListEdit);
     QCOMPARE(p.lastText(), QStringLiteral("当前没有采购入库单记录。"));
     // A list whose bill window is not built yet says so.
     TfrmSPRK stockIn;
     stockIn.show();
-    stockIn.runCommand(QStringLiteral("btnAdd"));
+    stockIn.runCommand(CommandId::ListAdd);
     QVERIFY(p.lastText().contains(QStringLiteral("建设中")));
 }
 

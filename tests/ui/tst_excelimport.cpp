@@ -137,7 +137,7 @@ void TstExcelImport::goodsFromTheList()
         QCOMPARE(p.shown.last().title, s("友情提示"));
         QCOMPARE(d.result(), int(QDialog::Accepted));
     };
-    QVERIFY(list.runCommand(QStringLiteral("btnPrint")));
+    QVERIFY(list.runCommand(CommandId::ListPrint));
     QVERIFY(driven);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo")), before + 2);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo_2 WHERE SpCode IN ('007', '008')")),

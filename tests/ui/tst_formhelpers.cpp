@@ -77,12 +77,12 @@ private slots:
     void viewOnlyKeepsCloseAndPrint()
     {
         InputWindow f;
-        SetViewOnly(&f.w);
+        SetViewOnly(&f.w, {f.close, f.print});
         QVERIFY(!f.edit->isEnabled());
         QVERIFY(!f.combo->isEnabled());
         QVERIFY(!f.memo->isEnabled());
         QVERIFY(!f.save->isEnabled());
-        // Names compared without regard to case; the panel around them stays usable.
+        // The buttons kept, and the panel around them, stay usable.
         QVERIFY(f.close->isEnabled());
         QVERIFY(f.print->isEnabled());
     }

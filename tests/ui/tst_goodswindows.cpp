@@ -278,7 +278,7 @@ void TstGoodsWindows::listDeleteGuards()
     };
     select(QStringLiteral("A2302"));
     QCOMPARE(w.variantGrid()->model()->rowCount(), 6);
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QCOMPARE(p.lastText(), QStringLiteral("该款号下已有其它规格的商品在使用，请在下表中右键删除具体规格的商品。"));
     // The used variant is kept; an unused one of the same style can go.
     w.variantGrid()->setCurrentRow(1); // 黑色 M
@@ -292,14 +292,14 @@ void TstGoodsWindows::listDeleteGuards()
     // An unused style goes with its variants.
     select(QStringLiteral("C2502"));
     p.answers = {true};
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QCOMPARE(p.shown[p.shown.size() - 2].text, QStringLiteral("是否真的要删除当前选中的商品资料。"));
     QCOMPARE(p.lastText(), QStringLiteral("删除成功。"));
     QVERIFY(!Goods::exists(db, QStringLiteral("C2502")));
     QCOMPARE(Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo_2 WHERE SpCode = 'C2502'")).toInt(), 0);
     // The print button is the spreadsheet import (tst_excelimport works it).
-    QCOMPARE(w.button(QStringLiteral("btnPrint"))->text(), QStringLiteral("导入"));
-    QVERIFY(w.button(QStringLiteral("btnPrint"))->isEnabled());
+    QCOMPARE(w.button(CommandId::ListPrint)->text(), QStringLiteral("导入"));
+    QVERIFY(w.button(CommandId::ListPrint)->isEnabled());
 }
 
 QTEST_MAIN(TstGoodsWindows)

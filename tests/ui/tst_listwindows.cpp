@@ -135,19 +135,19 @@ void TstListWindows::colourListSortsAndNavigates()
     QCOMPARE(g->view()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 
     // Navigation stops at both ends.
-    w.runCommand(QStringLiteral("btnFirst"));
+    w.runCommand(CommandId::ListFirst);
     QCOMPARE(g->currentRow(), 0);
-    w.runCommand(QStringLiteral("btnUp"));
+    w.runCommand(CommandId::ListPrior);
     QCOMPARE(g->currentRow(), 0);
-    w.runCommand(QStringLiteral("btnNext"));
+    w.runCommand(CommandId::ListNext);
     QCOMPARE(g->currentRow(), 1);
-    w.runCommand(QStringLiteral("btnLast"));
+    w.runCommand(CommandId::ListLast);
     QCOMPARE(g->currentRow(), 5);
-    w.runCommand(QStringLiteral("btnNext"));
+    w.runCommand(CommandId::ListNext);
     QCOMPARE(g->currentRow(), 5);
     // Hidden buttons do not run from their menu items.
-    QVERIFY(!w.buttonVisible(QStringLiteral("btnPrint")));
-    QVERIFY(!w.runCommand(QStringLiteral("btnRefresh")));
+    QVERIFY(!w.buttonVisible(CommandId::ListPrint));
+    QVERIFY(!w.runCommand(CommandId::ListRefresh));
 }
 
 void TstListWindows::colourDialogModes()
@@ -220,17 +220,17 @@ void TstListWindows::colourDelete()
     w.show();
     w.grid()->setCurrentRow(0);
     p.answers = {false};
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QCOMPARE(p.lastText(), QStringLiteral("是否真的要删除当前选中的颜色。"));
     QCOMPARE(w.grid()->model()->rowCount(), 6);
     p.answers = {true};
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QCOMPARE(p.lastText(), QStringLiteral("删除成功。"));
     QCOMPARE(w.grid()->model()->rowCount(), 5);
     // An empty list answers with the no-row message.
     Db::exec(dm().ADOCon(), QStringLiteral("DELETE FROM ZlSpColor"));
     w.RefreshRecord({});
-    w.runCommand(QStringLiteral("btnMod"));
+    w.runCommand(CommandId::ListEdit);
     QCOMPARE(p.lastText(), QStringLiteral("当前没有颜色记录。"));
 }
 
@@ -243,11 +243,11 @@ void TstListWindows::rightsFollowButtons()
     ScriptedPrompter p;
     TfrmZlColor w;
     w.show();
-    QVERIFY(!w.button(QStringLiteral("btnView"))->isEnabled());
-    QVERIFY(!w.button(QStringLiteral("btnAdd"))->isEnabled());
-    QVERIFY(w.button(QStringLiteral("btnMod"))->isEnabled());
+    QVERIFY(!w.button(CommandId::ListView)->isEnabled());
+    QVERIFY(!w.button(CommandId::ListAdd)->isEnabled());
+    QVERIFY(w.button(CommandId::ListEdit)->isEnabled());
     // Neither the double click, nor the menu item, nor the shortcut opens the record.
-    QVERIFY(!w.runCommand(QStringLiteral("btnView")));
+    QVERIFY(!w.runCommand(CommandId::ListView));
     emit w.grid()->rowActivated(0);
     QTest::keyClick(w.grid()->view(), Qt::Key_A, Qt::ControlModifier);
     QVERIFY(p.shown.isEmpty());
@@ -267,9 +267,10 @@ void TstListWindows::unreadableRightsDisableGuardedButtons()
     ScriptedPrompter p;
     TfrmZlColor w;
     w.show();
-    for (const char *name : {"btnView", "btnAdd", "btnMod", "btnDel"})
-        QVERIFY2(!w.button(QString::fromLatin1(name))->isEnabled(), name);
-    QVERIFY(!w.runCommand(QStringLiteral("btnAdd")));
+    for (CommandId id : {CommandId::ListView, CommandId::ListAdd, CommandId::ListEdit,
+                         CommandId::ListDelete})
+        QVERIFY2(!w.button(id)->isEnabled(), qPrintable(w.button(id)->objectName()));
+    QVERIFY(!w.runCommand(CommandId::ListAdd));
     QVERIFY(!p.texts().isEmpty());
     QVERIFY2(p.texts().first().startsWith(QStringLiteral("读取操作员权限失败：")), qPrintable(p.texts().first()));
 }
@@ -282,7 +283,7 @@ void TstListWindows::exportWritesAndRefuses()
     const QString dir = m_home->path();
     p.files = {dir + QStringLiteral("颜色")};
     p.answers = {false};
-    w.runCommand(QStringLiteral("btnExcel"));
+    w.runCommand(CommandId::ListExport);
     QCOMPARE(p.lastText(), QStringLiteral("文件已经成功导出，是否现在打开该文件？"));
     QVERIFY(QFile::exists(dir + QStringLiteral("颜色.xlsx")));
     // The file holds the titles and every row, codes as text with their leading zeros.
@@ -295,21 +296,21 @@ void TstListWindows::exportWritesAndRefuses()
     QCOMPARE(book.text(6, 1), QStringLiteral("粉色"));
     // The same name again: refused, nothing overwritten.
     p.files = {dir + QStringLiteral("颜色.xlsx")};
-    w.runCommand(QStringLiteral("btnExcel"));
+    w.runCommand(CommandId::ListExport);
     QCOMPARE(p.lastText(), QStringLiteral("文件已经存在，请输入其它的文件名。"));
     // A folder that cannot be written.
     p.files = {dir + QStringLiteral("no/such/folder/x.xlsx")};
-    w.runCommand(QStringLiteral("btnExcel"));
+    w.runCommand(CommandId::ListExport);
     QCOMPARE(p.lastText(), QStringLiteral("导出文件失败，请您重新试一下次。"));
     QCOMPARE(p.shown.last().title, QStringLiteral("错误提示"));
     // Cancelling the dialog stops silently.
     p.clear();
-    w.runCommand(QStringLiteral("btnExcel"));
+    w.runCommand(CommandId::ListExport);
     QVERIFY(p.shown.isEmpty());
     // No rows: nothing to export.
     Db::exec(dm().ADOCon(), QStringLiteral("DELETE FROM ZlSpColor"));
     w.RefreshRecord({});
-    w.runCommand(QStringLiteral("btnExcel"));
+    w.runCommand(CommandId::ListExport);
     QCOMPARE(p.lastText(), QStringLiteral("没有数据可导出。"));
 }
 
@@ -326,7 +327,7 @@ void TstListWindows::exportNamesAndCancel()
     // A typed ".xls" is written as ".xlsx", not "颜色.XLS.xlsx".
     p.files = {dir + QStringLiteral("颜色.XLS")};
     p.answers = {false};
-    w.runCommand(QStringLiteral("btnExcel"));
+    w.runCommand(CommandId::ListExport);
     QCOMPARE(p.lastText(), QStringLiteral("文件已经成功导出，是否现在打开该文件？"));
     QCOMPARE(QDir(dir).entryList({QStringLiteral("颜色*")}, QDir::Files),
              QStringList({QStringLiteral("颜色.xlsx")}));
@@ -334,14 +335,14 @@ void TstListWindows::exportNamesAndCancel()
     QVERIFY(XlsxReader(dir + QStringLiteral("颜色.xlsx")).isValid());
     // The name without its ending names the same file: refused, nothing overwritten.
     p.files = {dir + QStringLiteral("颜色")};
-    w.runCommand(QStringLiteral("btnExcel"));
+    w.runCommand(CommandId::ListExport);
     QCOMPARE(p.lastText(), QStringLiteral("文件已经存在，请输入其它的文件名。"));
     QCOMPARE(contents(dir + QStringLiteral("颜色.xlsx")), written);
     // 取消 in the progress window: said so, and no file, not even a part of one.
     {
         CancelPresser presser;
         p.files = {dir + QStringLiteral("取消")};
-        w.runCommand(QStringLiteral("btnExcel"));
+        w.runCommand(CommandId::ListExport);
         QVERIFY(presser.pressed());
         QVERIFY(presser.looked(QStringLiteral("正在导出…")));
     }

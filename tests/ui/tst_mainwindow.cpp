@@ -177,7 +177,7 @@ void TstMainWindow::closeAllAndDoubleClick()
     emit m.mainPage()->tabBarDoubleClicked(1);
     QCOMPARE(tabTitles(m), QStringList({"软件首页", "乙"}));
     // Closing all pages keeps the home page: it is the way back to everything else.
-    m.runCommand(QStringLiteral("mmClose"));
+    m.runCommand(CommandId::MenuCloseAll);
     QCOMPARE(tabTitles(m), QStringList{QStringLiteral("软件首页")});
     // Closed on its own, it comes back once no page is left.
     m.page(QStringLiteral("TfrmUI"))->close();
@@ -193,7 +193,7 @@ void TstMainWindow::helpInsideTheProgram()
     help.close();
     ScriptedPrompter p;
     TfrmMain m;
-    m.runCommand(QStringLiteral("N40"));
+    m.runCommand(CommandId::MenuHelp);
     QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
     auto *browser = m.findChild<QTextBrowser *>(QStringLiteral("tbHelp"));
     QVERIFY(browser);
@@ -202,7 +202,7 @@ void TstMainWindow::helpInsideTheProgram()
     browser->window()->close();
     // A missing help file says where it was looked for.
     appState().HelpFile = m_home->path() + QStringLiteral("nowhere.html");
-    m.runCommand(QStringLiteral("N40"));
+    m.runCommand(CommandId::MenuHelp);
     QCOMPARE(p.lastText(), QStringLiteral("帮助文件不存在：") + appState().HelpFile);
 }
 
@@ -216,7 +216,7 @@ void TstMainWindow::menuRightsDisableItems()
     QVERIFY(!m.menuAction(QStringLiteral("mmNetConn"))->isEnabled());
     QVERIFY(m.menuAction(QStringLiteral("N65"))->isEnabled());
     // The command refuses where it runs too, not only through the disabled item.
-    m.runCommand(QStringLiteral("mmNetConn"));
+    m.runCommand(CommandId::MenuNetConn);
     QCOMPARE(p.texts(), QStringList{QStringLiteral("不能执行此操作，没有相应的操作权限。")});
     QCOMPARE(p.shown[0].title, QStringLiteral("系统警告"));
 }
@@ -238,7 +238,7 @@ void TstMainWindow::unreadableRightsRefuseEverything()
     }
     QVERIFY(commands > 20);
     p.clear();
-    m.runCommand(QStringLiteral("N65"));
+    m.runCommand(CommandId::MenuAbout);
     QCOMPARE(p.texts(), QStringList{QStringLiteral("不能执行此操作，没有相应的操作权限。")});
 }
 
@@ -259,9 +259,9 @@ void TstMainWindow::homePageButtons()
     // A command whose window is not built yet says so instead of claiming a missing right.
     // Every home button has its window now: the fallback is reached through a menu command
     // that has none.
-    QVERIFY(!Modules::find(QStringLiteral("N26")));
+    QVERIFY(!Modules::find(CommandId::MenuMail));
     p.clear();
-    m.runCommand(QStringLiteral("N26"));
+    m.runCommand(CommandId::MenuMail);
     QCOMPARE(p.texts(), QStringList{QStringLiteral("功能建设中")});
     // 条码标签 opens the label window, with an empty list.
     p.clear();
@@ -379,15 +379,17 @@ void TstMainWindow::exitQuestionAndBackup()
 void TstMainWindow::editionSwitch_data()
 {
     QTest::addColumn<int>("running");
-    QTest::addColumn<QString>("offered");
-    QTest::addColumn<QString>("other");
+    QTest::addColumn<CommandId>("offered");
+    QTest::addColumn<CommandId>("other");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("done");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("单机版") << Edition::Single << "N3" << "N4" << "929"
+    QTest::newRow("单机版") << Edition::Single << CommandId::MenuToNetwork
+                            << CommandId::MenuToSingle << "929"
                             << "已成功升级到网络版，请重新启动软件。"
                             << "当前已是单机版，不需要转换。";
-    QTest::newRow("网络版") << Edition::Network << "N4" << "N3" << "326"
+    QTest::newRow("网络版") << Edition::Network << CommandId::MenuToSingle
+                            << CommandId::MenuToNetwork << "326"
                             << "已成功转换为单机版，请重新启动软件。"
                             << "当前已是网络版，不需要升级。";
 }
@@ -398,8 +400,8 @@ void TstMainWindow::editionSwitch_data()
 void TstMainWindow::editionSwitch()
 {
     QFETCH(int, running);
-    QFETCH(QString, offered);
-    QFETCH(QString, other);
+    QFETCH(CommandId, offered);
+    QFETCH(CommandId, other);
     QFETCH(QString, written);
     QFETCH(QString, done);
     QFETCH(QString, refusal);

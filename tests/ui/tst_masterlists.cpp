@@ -292,12 +292,12 @@ void TstMasterLists::sizeDelete()
     w.grid()->setCurrentRow(1);
     QCOMPARE(w.grid()->currentValue(QStringLiteral("SizeName")).toString(), QStringLiteral("M"));
     p.answers = {false};
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QCOMPARE(p.texts(), QStringList{QStringLiteral("是否真的要删除当前选中的尺码。")});
     QCOMPARE(p.shown.last().title, QStringLiteral("系统询问"));
     QCOMPARE(w.grid()->model()->rowCount(), 8);
     p.answers = {true};
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QCOMPARE(p.lastText(), QStringLiteral("删除成功。"));
     QCOMPARE(p.shown.last().title, QStringLiteral("友情提示"));
     QCOMPARE(w.grid()->model()->rowCount(), 7);
@@ -309,15 +309,15 @@ void TstMasterLists::sizeDelete()
 
 void TstMasterLists::sizeNoRow_data()
 {
-    QTest::addColumn<QString>("command");
-    QTest::newRow("change") << "btnMod";
-    QTest::newRow("delete") << "btnDel";
-    QTest::newRow("view") << "btnView";
+    QTest::addColumn<CommandId>("command");
+    QTest::newRow("change") << CommandId::ListEdit;
+    QTest::newRow("delete") << CommandId::ListDelete;
+    QTest::newRow("view") << CommandId::ListView;
 }
 
 void TstMasterLists::sizeNoRow()
 {
-    QFETCH(QString, command);
+    QFETCH(CommandId, command);
     Db::exec(dm().ADOCon(), QStringLiteral("DELETE FROM ZlSize"));
     ScriptedPrompter p;
     TfrmSize w;
@@ -363,9 +363,10 @@ void TstMasterLists::classWindowLayout()
     QVERIFY(p.shown.isEmpty());
 
     // The toolbar, in order.
-    const QList<QPair<QString, QString>> buttons = {
-        {"btnAdd", "新建同级"}, {"btnAddSub", "新建下级"}, {"btnMod", "修改"},
-        {"btnDel", "删除"},     {"btnRefresh", "刷新"},    {"btnClose", "退出"}};
+    const QList<std::tuple<QString, CommandId, QString>> buttons = {
+        {"btnAdd", CommandId::ListAdd, "新建同级"},     {"btnAddSub", CommandId::ListAddSub, "新建下级"},
+        {"btnMod", CommandId::ListEdit, "修改"},        {"btnDel", CommandId::ListDelete, "删除"},
+        {"btnRefresh", CommandId::ListRefresh, "刷新"}, {"btnClose", CommandId::ListClose, "退出"}};
     QToolBar *bar = w->findChild<QToolBar *>(QStringLiteral("ttBar"));
     QVERIFY(bar);
     QStringList names, expected;
@@ -373,14 +374,15 @@ void TstMasterLists::classWindowLayout()
         if (b->objectName().startsWith(QLatin1String("btn")))
             names << b->objectName();
     }
-    for (const auto &[name, text] : buttons)
+    for (const auto &[name, id, text] : buttons)
         expected << name;
     QCOMPARE(names, expected);
-    for (const auto &[name, text] : buttons) {
-        QVERIFY2(w->button(name), qPrintable(name));
-        QCOMPARE(w->button(name)->text(), text);
-        QVERIFY(w->buttonVisible(name));
-        QVERIFY(w->button(name)->isEnabled());
+    for (const auto &[name, id, text] : buttons) {
+        QVERIFY2(w->button(id), qPrintable(name));
+        QCOMPARE(w->button(id)->objectName(), name);
+        QCOMPARE(w->button(id)->text(), text);
+        QVERIFY(w->buttonVisible(id));
+        QVERIFY(w->button(id)->isEnabled());
     }
     // The tree's menu.
     QStringList menu;
@@ -401,7 +403,7 @@ void TstMasterLists::classWindowLayout()
 
     // "退出" closes the page.
     QPointer<QWidget> guard(w.get());
-    w->runCommand(QStringLiteral("btnClose"));
+    w->runCommand(CommandId::ListClose);
     QVERIFY(!w->isVisible());
     w.release(); // a page frees itself when it closes
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -433,7 +435,7 @@ void TstMasterLists::classWindowEdits()
     // Below the root: a new top class.
     tree->setCurrentItem(tree->topLevelItem(0));
     p.inputs = {QStringLiteral(" 新类 ")};
-    w->runCommand(QStringLiteral("btnAddSub"));
+    w->runCommand(CommandId::ListAddSub);
     QCOMPARE(p.texts(), QStringList({"请输入该级别下不同名称的分类：", "保存成功。"}));
     QCOMPARE(parentOf(table, QStringLiteral("新类")), 0);
     QVERIFY(findNode(tree, QStringLiteral("新类")));
@@ -443,11 +445,11 @@ void TstMasterLists::classWindowEdits()
     // Below it, then beside the new sub-class.
     QVERIFY(select(tree, QStringLiteral("新类")));
     p.inputs = {QStringLiteral("子类")};
-    w->runCommand(QStringLiteral("btnAddSub"));
+    w->runCommand(CommandId::ListAddSub);
     QCOMPARE(parentOf(table, QStringLiteral("子类")), classId(table, QStringLiteral("新类")));
     QVERIFY(select(tree, QStringLiteral("子类")));
     p.inputs = {QStringLiteral("同级")};
-    w->runCommand(QStringLiteral("btnAdd"));
+    w->runCommand(CommandId::ListAdd);
     QCOMPARE(parentOf(table, QStringLiteral("同级")), classId(table, QStringLiteral("新类")));
     QCOMPARE(findNode(tree, QStringLiteral("同级"))->parent(), findNode(tree, QStringLiteral("新类")));
 
@@ -456,7 +458,7 @@ void TstMasterLists::classWindowEdits()
     QVERIFY(select(tree, QStringLiteral("同级")));
     const int renamed = classId(table, QStringLiteral("同级"));
     p.inputs = {QStringLiteral("改名")};
-    w->runCommand(QStringLiteral("btnMod"));
+    w->runCommand(CommandId::ListEdit);
     QCOMPARE(p.texts(), QStringList({"请输入分类名称：", "修改成功"}));
     QCOMPARE(classId(table, QStringLiteral("改名")), renamed);
     QVERIFY(findNode(tree, QStringLiteral("改名")));
@@ -466,7 +468,7 @@ void TstMasterLists::classWindowEdits()
     p.clear();
     QVERIFY(select(tree, QStringLiteral("改名")));
     p.answers = {false};
-    w->runCommand(QStringLiteral("btnDel"));
+    w->runCommand(CommandId::ListDelete);
     QCOMPARE(p.texts(), QStringList{QStringLiteral("是否真的要删除该类别？")});
     QCOMPARE(p.shown.last().title, QStringLiteral("系统询问"));
     QCOMPARE(classId(table, QStringLiteral("改名")), renamed);
@@ -483,7 +485,7 @@ void TstMasterLists::classWindowEdits()
         p.clear();
         QVERIFY(select(tree, r.node));
         p.answers = {true};
-        w->runCommand(QStringLiteral("btnDel"));
+        w->runCommand(CommandId::ListDelete);
         QCOMPARE(p.texts(), QStringList({QStringLiteral("是否真的要删除该类别？"), r.message}));
         QVERIFY(classId(table, r.node) > 0);
         QVERIFY(findNode(tree, r.node));
@@ -492,7 +494,7 @@ void TstMasterLists::classWindowEdits()
     p.clear();
     QVERIFY(select(tree, QStringLiteral("改名")));
     p.answers = {true};
-    w->runCommand(QStringLiteral("btnDel"));
+    w->runCommand(CommandId::ListDelete);
     QCOMPARE(p.texts(), QStringList({"是否真的要删除该类别？", "删除成功。"}));
     QCOMPARE(classId(table, QStringLiteral("改名")), 0);
     QVERIFY(!findNode(tree, QStringLiteral("改名")));
@@ -509,15 +511,15 @@ void TstMasterLists::classWindowTopLevelRefusals()
     // The root can be neither given a sibling, nor renamed, nor deleted (the question comes
     // first).
     tree->setCurrentItem(tree->topLevelItem(0));
-    w.runCommand(QStringLiteral("btnAdd"));
+    w.runCommand(CommandId::ListAdd);
     tree->setCurrentItem(tree->topLevelItem(0));
-    w.runCommand(QStringLiteral("btnMod"));
+    w.runCommand(CommandId::ListEdit);
     tree->setCurrentItem(tree->topLevelItem(0));
     p.answers = {true};
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     // Nothing chosen.
     tree->setCurrentItem(nullptr);
-    w.runCommand(QStringLiteral("btnAddSub"));
+    w.runCommand(CommandId::ListAddSub);
     QCOMPARE(p.texts(), QStringList({"当前选中的已是项级分类。。。请新增下级分类",
                                      "顶级分类，不能修改。。。", "是否真的要删除该类别？",
                                      "顶级分类不能删除。", "请选中一个分类。"}));
@@ -526,10 +528,10 @@ void TstMasterLists::classWindowTopLevelRefusals()
     p.clear();
     QVERIFY(select(tree, QStringLiteral("仓管")));
     p.inputs = {std::nullopt};
-    w.runCommand(QStringLiteral("btnAdd"));
+    w.runCommand(CommandId::ListAdd);
     QVERIFY(select(tree, QStringLiteral("仓管")));
     p.inputs = {QStringLiteral("   ")};
-    w.runCommand(QStringLiteral("btnMod"));
+    w.runCommand(CommandId::ListEdit);
     QCOMPARE(p.texts(), QStringList({"请输入该级别下不同名称的分类：", "请输入分类名称："}));
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ZlEmployeeClass")).toInt(), before);
     QVERIFY(classId(QStringLiteral("ZlEmployeeClass"), QStringLiteral("仓管")) > 0);
@@ -550,10 +552,10 @@ void TstMasterLists::classWindowPopupFollowsButtons()
     ScriptedPrompter p;
     TfrmZlSpInfoClass w;
     w.show();
-    QVERIFY(!w.button(QStringLiteral("btnAddSub"))->isEnabled());
-    QVERIFY(w.button(QStringLiteral("btnAdd"))->isEnabled());
+    QVERIFY(!w.button(CommandId::ListAddSub)->isEnabled());
+    QVERIFY(w.button(CommandId::ListAdd)->isEnabled());
     // A hidden button's item rests too.
-    w.setButtonVisible(QStringLiteral("btnMod"), false);
+    w.setButtonVisible(CommandId::ListEdit, false);
     emit w.treeMenu()->aboutToShow();
     auto item = [&w](const char *name) {
         return w.treeMenu()->findChild<QAction *>(QString::fromLatin1(name));
@@ -568,8 +570,8 @@ void TstMasterLists::classWindowPopupFollowsButtons()
     item("N2")->trigger();
     item("N3")->trigger();
     QVERIFY(p.shown.isEmpty());
-    QVERIFY(!w.runCommand(QStringLiteral("btnAddSub")));
-    QVERIFY(!w.runCommand(QStringLiteral("btnMod")));
+    QVERIFY(!w.runCommand(CommandId::ListAddSub));
+    QVERIFY(!w.runCommand(CommandId::ListEdit));
     // The others run their commands.
     p.inputs = {QStringLiteral("半身裙")};
     item("N1")->trigger();
@@ -604,18 +606,18 @@ void TstMasterLists::classWindowOnEngine()
     QVERIFY(findNode(tree, QStringLiteral("牛仔裤")));
     QVERIFY(select(tree, QStringLiteral("男装")));
     p.inputs = {QStringLiteral("O'Neil 系列")};
-    w.runCommand(QStringLiteral("btnAddSub"));
+    w.runCommand(CommandId::ListAddSub);
     QVERIFY(select(tree, QStringLiteral("O'Neil 系列")));
     QCOMPARE(findNode(tree, QStringLiteral("O'Neil 系列"))->parent()->text(0),
              QStringLiteral("男装"));
     p.inputs = {QStringLiteral("休闲")};
-    w.runCommand(QStringLiteral("btnMod"));
+    w.runCommand(CommandId::ListEdit);
     QVERIFY(select(tree, QStringLiteral("牛仔裤")));
     p.answers = {true};
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QVERIFY(select(tree, QStringLiteral("休闲")));
     p.answers = {true};
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QCOMPARE(p.texts(),
              QStringList({"请输入该级别下不同名称的分类：", "保存成功。", "请输入分类名称：",
                           "修改成功", "是否真的要删除该类别？",

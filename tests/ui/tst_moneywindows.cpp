@@ -2,6 +2,7 @@
 // confirm, the account moved), a confirmation refused while edits are unsaved, the fee bills'
 // checks, a bill another workstation deleted, the lists' confirm and cancel, the account and
 // opening-balance refusals, and every money window reachable from the menu.
+#include "core/app/menucatalog.h"
 #include "billfixtures.h"
 #include "core/bills/billconfirm.h"
 #include "core/bills/billstore.h"
@@ -416,11 +417,8 @@ void TstMoneyWindows::accountReports()
 
 void TstMoneyWindows::reachableFromTheMenu()
 {
-    for (const char *item : {"mmCKFK", "mmSXSK", "mmSRDJ", "mmZCDJ", "mmBank", "mmBankView", "mmFeeClass",
-                             "mmYsMoney", "mmYfMoney", "mmSRDJDetail", "mmZCDJDetail", "mmBankDetail", "mmYsSum",
-                             "mmYfSum", "mmYSCount", "mmYfCount", "mmSKDetail", "mmFKDetail", "mmSKDJCount",
-                             "mmFKDJCount"})
-        QVERIFY2(Modules::find(QString::fromLatin1(item)), item);
+    for (CommandId item : {CommandId::MenuCKFK, CommandId::MenuSXSK, CommandId::MenuSRDJ, CommandId::MenuZCDJ, CommandId::MenuBank, CommandId::MenuBankView, CommandId::MenuFeeClass, CommandId::MenuYsMoney, CommandId::MenuYfMoney, CommandId::MenuSRDJDetail, CommandId::MenuZCDJDetail, CommandId::MenuBankDetail, CommandId::MenuYsSum, CommandId::MenuYfSum, CommandId::MenuYsCount, CommandId::MenuYfCount, CommandId::MenuSKDetail, CommandId::MenuFKDetail, CommandId::MenuSKDJCount, CommandId::MenuFKDJCount})
+        QVERIFY2(Modules::find(item), MenuCatalog::item(item)->component);
     Modules::installEditors();
     QVERIFY2(Modules::missingWiring().isEmpty(), qPrintable(Modules::missingWiring().join(QLatin1Char(','))));
 }

@@ -185,17 +185,17 @@ void TstPartnerWindows::listWindows()
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(w->grid()->model()->rowCount(), rows);
     // The print button imports here (tst_excelimport works the import window).
-    QToolButton *print = w->button(QStringLiteral("btnPrint"));
-    QCOMPARE(w->buttonVisible(QStringLiteral("btnPrint")), importShown);
+    QToolButton *print = w->button(CommandId::ListPrint);
+    QCOMPARE(w->buttonVisible(CommandId::ListPrint), importShown);
     QCOMPARE(print->isEnabled(), importShown);
     if (importShown) {
         QCOMPARE(print->text(), QStringLiteral("导入"));
         QCOMPARE(print->toolTip(), QStringLiteral("从EXCEL文件导入"));
     } else {
-        QVERIFY(!w->runCommand(QStringLiteral("btnPrint")));
+        QVERIFY(!w->runCommand(CommandId::ListPrint));
     }
     // The warehouse list has no class tree and shows its refresh button.
-    QCOMPARE(w->buttonVisible(QStringLiteral("btnRefresh")), !importShown);
+    QCOMPARE(w->buttonVisible(CommandId::ListRefresh), !importShown);
     QComboBox *fields = w->findChild<QComboBox *>(QStringLiteral("cbbField"));
     QCOMPARE(fields != nullptr, !searchFields.isEmpty());
     if (fields) {
@@ -230,9 +230,9 @@ void TstPartnerWindows::noRowMessages()
     ScriptedPrompter p;
     auto w = makeList(window);
     w->show();
-    for (const char *command : {"btnMod", "btnView", "btnDel"}) {
+    for (CommandId command : {CommandId::ListEdit, CommandId::ListView, CommandId::ListDelete}) {
         p.clear();
-        QVERIFY(w->runCommand(QString::fromLatin1(command)));
+        QVERIFY(w->runCommand(command));
         QCOMPARE(p.texts(), QStringList{message});
         QCOMPARE(p.shown.last().title, QStringLiteral("系统警告"));
     }
@@ -242,14 +242,15 @@ void TstPartnerWindows::openFailure_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("table");
-    QTest::addColumn<QString>("command");
+    QTest::addColumn<CommandId>("command");
     const char *windows[][2] = {
         {"partners", "ZlCustom"}, {"employees", "ZlEmployee"}, {"warehouses", "ZlCKInfo"}};
+    const std::pair<const char *, CommandId> commands[] = {{"btnMod", CommandId::ListEdit},
+                                                           {"btnView", CommandId::ListView}};
     for (const auto &w : windows) {
-        for (const char *command : {"btnMod", "btnView"})
-            QTest::addRow("%s %s", w[0], command)
-                << QString::fromLatin1(w[0]) << QString::fromLatin1(w[1])
-                << QString::fromLatin1(command);
+        for (const auto &[name, command] : commands)
+            QTest::addRow("%s %s", w[0], name)
+                << QString::fromLatin1(w[0]) << QString::fromLatin1(w[1]) << command;
     }
 }
 
@@ -257,7 +258,7 @@ void TstPartnerWindows::openFailure()
 {
     QFETCH(QString, window);
     QFETCH(QString, table);
-    QFETCH(QString, command);
+    QFETCH(CommandId, command);
     ScriptedPrompter p;
     auto w = makeList(window);
     w->show();
@@ -469,7 +470,7 @@ void TstPartnerWindows::partnerSaveChangeView()
     list.show();
     QVERIFY(selectRow(list.grid(), QStringLiteral("CusCode"), s("K002")));
     p.clear();
-    list.runCommand(QStringLiteral("btnView"));
+    list.runCommand(CommandId::ListView);
     const auto dialogs = list.findChildren<TfrmEditCustom *>();
     QVERIFY(p.shown.isEmpty());
     QVERIFY(dialogs.isEmpty()); // created for one use
@@ -496,7 +497,7 @@ void TstPartnerWindows::partnerDelete()
     DataGrid *g = w.grid();
     addUse(table, QStringLiteral("UnitCode"), s("K002"));
     QVERIFY(selectRow(g, QStringLiteral("CusCode"), s("K002")));
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QCOMPARE(p.texts(), QStringList{message});
     QCOMPARE(p.shown.last().title, QStringLiteral("系统警告"));
     QCOMPARE(g->model()->rowCount(), 5);
@@ -505,12 +506,12 @@ void TstPartnerWindows::partnerDelete()
     p.clear();
     QVERIFY(selectRow(g, QStringLiteral("CusCode"), s("K003")));
     p.answers = {false};
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QCOMPARE(p.texts(), QStringList{s("是否真的要删除当前选中的客户,供应商信息。")});
     QCOMPARE(p.shown.last().title, QStringLiteral("系统询问"));
     QCOMPARE(g->model()->rowCount(), 5);
     p.answers = {true};
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QCOMPARE(p.lastText(), s("删除成功。"));
     QCOMPARE(p.shown.last().title, QStringLiteral("友情提示"));
     QCOMPARE(g->model()->rowCount(), 4);
@@ -622,7 +623,7 @@ void TstPartnerWindows::employeeSaveChangeAndDelete()
     QVERIFY(selectRow(g, QStringLiteral("EmpCode"), s("Y004")));
     p.clear();
     p.answers = {true};
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QCOMPARE(p.texts(), QStringList({s("是否真的要删除该人事资料。"), s("删除成功。")}));
     QCOMPARE(g->model()->rowCount(), 3);
 }
@@ -646,7 +647,7 @@ void TstPartnerWindows::employeeDeleteRefused()
     TfrmZlEmployee w;
     w.show();
     QVERIFY(selectRow(w.grid(), QStringLiteral("EmpCode"), s("Y002")));
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QCOMPARE(p.texts(),
              QStringList{s("该人事资料已经开始使用，不能删除，如不使用请修改为离职状态。")});
     QCOMPARE(p.shown.last().title, QStringLiteral("系统警告"));
@@ -790,7 +791,7 @@ void TstPartnerWindows::warehouseDelete()
     w.show();
     DataGrid *g = w.grid();
     QVERIFY(selectRow(g, QStringLiteral("ID"), 2));
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QCOMPARE(p.texts(),
              QStringList{s("该仓库已经开始在使用，不能删除，如不使用请修改为停用状态。")});
     QCOMPARE(p.shown.last().title, QStringLiteral("系统警告"));
@@ -799,7 +800,7 @@ void TstPartnerWindows::warehouseDelete()
     p.clear();
     p.answers = {true};
     QVERIFY(selectRow(g, QStringLiteral("ID"), 1));
-    w.runCommand(QStringLiteral("btnDel"));
+    w.runCommand(CommandId::ListDelete);
     QCOMPARE(p.texts(),
              QStringList({s("是否真的要删除当前选中的仓库位置管理记录。"), s("删除成功。")}));
     QCOMPARE(::column(g, QStringLiteral("CKName")), QStringList{s("门店")});
@@ -934,9 +935,9 @@ void TstPartnerWindows::warehouseRightsByModuleKey()
     ScriptedPrompter p;
     TfrmZlCKInfo w;
     w.show();
-    QVERIFY(!w.button(QStringLiteral("btnDel"))->isEnabled());
-    QVERIFY(w.button(QStringLiteral("btnMod"))->isEnabled());
-    QVERIFY(!w.runCommand(QStringLiteral("btnDel")));
+    QVERIFY(!w.button(CommandId::ListDelete)->isEnabled());
+    QVERIFY(w.button(CommandId::ListEdit)->isEnabled());
+    QVERIFY(!w.runCommand(CommandId::ListDelete));
     QVERIFY(p.shown.isEmpty());
     QCOMPARE(w.grid()->model()->rowCount(), 2);
 }

@@ -494,9 +494,9 @@ void TstPosWindow::billListConfirmsCancelsDeletes()
     TfrmPOSSX w;
     w.show();
     QCOMPARE(w.windowTitle(), QStringLiteral("前台单据管理"));
-    QCOMPARE(w.button(QStringLiteral("btnSh"))->text(), QStringLiteral("结帐"));
-    QCOMPARE(w.button(QStringLiteral("btnNoSh"))->text(), QStringLiteral("反结帐"));
-    QVERIFY(!w.buttonVisible(QStringLiteral("btnView")));
+    QCOMPARE(w.button(CommandId::ListConfirm)->text(), QStringLiteral("结帐"));
+    QCOMPARE(w.button(CommandId::ListUnconfirm)->text(), QStringLiteral("反结帐"));
+    QVERIFY(!w.buttonVisible(CommandId::ListView));
     w.grid()->setCurrentRow(0);
     w.ConfirRecord();
     QCOMPARE(p.lastText(), QStringLiteral("单据结帐成功。"));

@@ -88,7 +88,7 @@ void TstRightsAtWork::billWindowConfirmStaysRefused()
     // Reached anyway (a stale button, a direct call): refused where it runs.
     w.EditRecord(code);
     p.clear();
-    w.btnShClick();
+    w.runCommand(CommandId::BillConfirm);
     QCOMPARE(p.texts(), QStringList{noRightText()});
     QVERIFY(!confirmed(code));
 }
@@ -114,8 +114,11 @@ void TstRightsAtWork::rebuildAndHeldCheckoutRefused()
         QVERIFY(!w.findChild<QToolButton *>(QStringLiteral("ToolButton1"))->isEnabled());
         QVERIFY(!w.findChild<QToolButton *>(QStringLiteral("ToolButton2"))->isEnabled());
         p.answers = {true, true};
-        w.rebuildStock(false);
-        w.rebuildStock(true);
+        // Re-enabled by some later state change: the commands themselves still refuse.
+        for (CommandId id : {CommandId::StockRebuild, CommandId::CostRebuild}) {
+            w.button(id)->setEnabled(true);
+            w.button(id)->click();
+        }
         QCOMPARE(p.texts(), (QStringList{noRightText(), noRightText()}));
     }
     QCOMPARE(Db::scalar(db, QStringLiteral("SELECT SUM(SpCount) FROM StockInfo")), before);
@@ -132,7 +135,7 @@ void TstRightsAtWork::rebuildAndHeldCheckoutRefused()
     TfrmPos till;
     till.checkoutNeedsListRight(QStringLiteral("mmPosBill"));
     QVERIFY(till.EditRecord(code));
-    till.checkout();
+    QTest::keyClick(till.edtSN, Qt::Key_F10);
     QCOMPARE(p.texts(), QStringList{noRightText()});
     QVERIFY(!PosStore::load(db, code)->paid);
 }
@@ -147,16 +150,16 @@ void TstRightsAtWork::billListCommandsRefused()
     TfrmCKJH w;
     w.show();
     w.grid()->setCurrentRow(0);
-    for (const char *name : {"btnSh", "btnDel", "btnExcel"}) {
-        QToolButton *b = w.button(QString::fromLatin1(name));
-        QVERIFY2(!b->isEnabled(), name);
+    for (CommandId id : {CommandId::ListConfirm, CommandId::ListDelete, CommandId::ListExport}) {
+        QToolButton *b = w.button(id);
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         // Re-enabled by some later state change: the command itself still refuses.
         b->setEnabled(true);
         p.clear();
         b->click();
         QCOMPARE(p.texts(), QStringList{noRightText()});
         p.clear();
-        QVERIFY(w.runCommand(QString::fromLatin1(name)));
+        QVERIFY(w.runCommand(id));
         QCOMPARE(p.texts(), QStringList{noRightText()});
     }
     QVERIFY(!confirmed(code));

@@ -68,7 +68,7 @@ void TstRightsKeys::everyWindowAsksUnderACatalogueModule()
             // switch), not list windows.
             if (MenuCatalog::isSeparator(item) || MenuCatalog::controlsOf(item.controls).empty())
                 continue;
-            m.runCommand(QLatin1String(item.component));
+            m.runCommand(item.id);
             QApplication::processEvents();
             auto *page = qobject_cast<TfrmBaseManager *>(m.currentPage());
             if (!page)
@@ -76,7 +76,7 @@ void TstRightsKeys::everyWindowAsksUnderACatalogueModule()
             ++windows;
             page->show();
             QApplication::processEvents();
-            page->runCommand(QStringLiteral("btnAdd"));
+            page->runCommand(CommandId::ListAdd);
             QApplication::processEvents();
         }
     }

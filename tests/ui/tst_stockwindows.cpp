@@ -1,6 +1,7 @@
 // The stock, in-out, sales, profit and bill-detail windows on the demonstration shop: each
 // opens from the menu table and shows its rows; the stock view's search asks for a field, its
 // rebuild changes nothing after the posting; rows open their bills; the colour x size grid.
+#include "core/app/menucatalog.h"
 #include "billfixtures.h"
 #include "core/bills/billconfirm.h"
 #include "core/bills/billstore.h"
@@ -66,10 +67,8 @@ private:
 
 void TstStockWindows::reachableFromTheMenu()
 {
-    for (const char *item : {"mmViewStock", "mmInOutDetail", "mmDaySaleReport", "mmMonthSaleReport", "mmYearSaleReport",
-                             "mmCustomSaleReport", "mmSpSaleLR", "mmCusSaleLR", "mmEmpSaleLR", "mmCKJHDetail",
-                             "mmCKTHDetail", "mmSXCHDetail", "mmSXTHDetail", "mmSPRKDetail", "mmSPCKDetail", "mmKCPDDetail"})
-        QVERIFY2(Modules::find(QString::fromLatin1(item)), item);
+    for (CommandId item : {CommandId::MenuViewStock, CommandId::MenuInOutDetail, CommandId::MenuDaySaleReport, CommandId::MenuMonthSaleReport, CommandId::MenuYearSaleReport, CommandId::MenuCustomSaleReport, CommandId::MenuSpSaleLR, CommandId::MenuCusSaleLR, CommandId::MenuEmpSaleLR, CommandId::MenuCKJHDetail, CommandId::MenuCKTHDetail, CommandId::MenuSXCHDetail, CommandId::MenuSXTHDetail, CommandId::MenuSPRKDetail, CommandId::MenuSPCKDetail, CommandId::MenuKCPDDetail})
+        QVERIFY2(Modules::find(item), MenuCatalog::item(item)->component);
 }
 
 void TstStockWindows::viewStock()

@@ -268,7 +268,7 @@ void TstUserGuide::menuAndHomePageOpenTheGuide()
     ScriptedPrompter p;
     TfrmMain m;
     m.showHomePage();
-    m.runCommand(QStringLiteral("N40"));
+    m.runCommand(CommandId::MenuHelp);
     QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
     QTextBrowser *browser = helpBrowser();
     QVERIFY(browser);

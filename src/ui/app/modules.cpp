@@ -1,6 +1,7 @@
 #include "modules.h"
 
 #include "core/app/appstate.h"
+#include "core/app/menucatalog.h"
 #include "core/app/syssettings.h"
 #include "ui/app/tfrmabout.h"
 #include "ui/app/tfrmmain.h"
@@ -49,7 +50,7 @@
 #include "ui/reports/tfrmsalereports.h"
 #include "ui/reports/tfrmstockviews.h"
 
-#include <QHash>
+#include <map>
 
 namespace Modules {
 namespace {
@@ -63,9 +64,11 @@ Action modal()
     };
 }
 
+// A page under its menu item's name (what TfrmMain::page finds it by).
 template <typename Page>
-Action page(const char *component)
+Action page(CommandId id)
 {
+    const char *component = MenuCatalog::item(id)->component;
     return [component](TfrmMain &main) {
         main.ShowMPIForm(QString::fromLatin1(component), [] { return new Page; });
     };
@@ -131,64 +134,64 @@ void switchEdition(int edition, const QString &question, const QString &done)
     ShowInfo(done);
 }
 
-const QHash<QString, Action> &table()
+const std::map<CommandId, Action> &table()
 {
-    static const QHash<QString, Action> actions = {
-        {QStringLiteral("mmNetConn"), modal<TfrmNetConfig>()},
-        {QStringLiteral("mmModWen"), modal<TfrmModWenTi>()},
-        {QStringLiteral("mmModPas"), modal<TfrmModPWD>()},
-        {QStringLiteral("mmSysSet"), modal<TfrmSysSet>()},
-        {QStringLiteral("mmOperMan"), page<TfrmUserManager>("mmOperMan")},
-        {QStringLiteral("mmBackup"), MaintenanceCommands::backup},
-        {QStringLiteral("mmRest"), MaintenanceCommands::restore},
-        {QStringLiteral("mmReBuildData"), MaintenanceCommands::compact},
-        {QStringLiteral("mmClean"), MaintenanceCommands::initialise},
-        {QStringLiteral("mmClose"), [](TfrmMain &m) { m.closeAllPages(); }},
-        {QStringLiteral("mmOut"), [](TfrmMain &m) { m.close(); }},
-        {QStringLiteral("N40"), openHelp},
-        {QStringLiteral("N3"),
+    static const std::map<CommandId, Action> actions = {
+        {CommandId::MenuNetConn, modal<TfrmNetConfig>()},
+        {CommandId::MenuModWen, modal<TfrmModWenTi>()},
+        {CommandId::MenuModPas, modal<TfrmModPWD>()},
+        {CommandId::MenuSysSet, modal<TfrmSysSet>()},
+        {CommandId::MenuOperMan, page<TfrmUserManager>(CommandId::MenuOperMan)},
+        {CommandId::MenuBackup, MaintenanceCommands::backup},
+        {CommandId::MenuRestore, MaintenanceCommands::restore},
+        {CommandId::MenuRebuildData, MaintenanceCommands::compact},
+        {CommandId::MenuClean, MaintenanceCommands::initialise},
+        {CommandId::MenuCloseAll, [](TfrmMain &m) { m.closeAllPages(); }},
+        {CommandId::MenuExit, [](TfrmMain &m) { m.close(); }},
+        {CommandId::MenuHelp, openHelp},
+        {CommandId::MenuToNetwork,
          [](TfrmMain &) {
              switchEdition(Edition::Network,
                            QStringLiteral("提示：升级到网络版之前请您确认是否已经联系了Mirelo软件"
                                           "并获得了网络版服务器端管理程序,是否现在就升级？"),
                            QStringLiteral("已成功升级到网络版，请重新启动软件。"));
          }},
-        {QStringLiteral("N4"),
+        {CommandId::MenuToSingle,
          [](TfrmMain &) {
              switchEdition(Edition::Single,
                            QStringLiteral("提示：转换到单机版后数据不会自动同步，需重新录入，"
                                           "是否现在就转换？"),
                            QStringLiteral("已成功转换为单机版，请重新启动软件。"));
          }},
-        {QStringLiteral("N65"), modal<TfrmAbout>()},
-        {QStringLiteral("mmColor"), page<TfrmZlColor>("mmColor")},
-        {QStringLiteral("mmSpInfo"), page<TfrmZlSp>("mmSpInfo")},
-        {QStringLiteral("mmPrintBarCode"), modal<TfrmPrintBarCode>()},
-        {QStringLiteral("mmSize"), page<TfrmSize>("mmSize")},
-        {QStringLiteral("mmCKJH"), page<TfrmCKJH>("mmCKJH")},
-        {QStringLiteral("mmCKTH"), page<TfrmCKTH>("mmCKTH")},
-        {QStringLiteral("mmSXCH"), page<TfrmSXCH>("mmSXCH")},
-        {QStringLiteral("mmSXTH"), page<TfrmSXTH>("mmSXTH")},
-        {QStringLiteral("mmRKDJ"), page<TfrmSPRK>("mmRKDJ")},
-        {QStringLiteral("mmCKDJ"), page<TfrmSPCK>("mmCKDJ")},
-        {QStringLiteral("mmCKDB"), page<TfrmCKDB>("mmCKDB")},
-        {QStringLiteral("mmKCPD"), page<TfrmKCPD>("mmKCPD")},
-        {QStringLiteral("mmCustom"), page<TfrmZlCustom>("mmCustom")},
-        {QStringLiteral("mmEmp"), page<TfrmZlEmployee>("mmEmp")},
-        {QStringLiteral("mmCkInfo"), page<TfrmZlCKInfo>("mmCkInfo")},
-        {QStringLiteral("mmSpClass"), page<TfrmZlSpInfoClass>("mmSpClass")},
-        {QStringLiteral("mmCustomClass"), page<TfrmZlCustomClass>("mmCustomClass")},
-        {QStringLiteral("mmEmpClass"), page<TfrmZlEmployeeClass>("mmEmpClass")},
-        {QStringLiteral("mmPinPai"), nameList(2)},
-        {QStringLiteral("mmkg"), nameList(3)},
-        {QStringLiteral("mmInOutType"), nameList(4)},
-        {QStringLiteral("mmJZ"), nameList(5)},
-        {QStringLiteral("mmDW"), nameList(6)},
-        {QStringLiteral("mmPosBill"), page<TfrmPOSSX>("mmPosBill")},
-        {QStringLiteral("mmPosDetail"), page<TfrmPosSXCHDetail>("mmPosDetail")},
-        {QStringLiteral("mmPosDay"), page<TfrmPosDay>("mmPosDay")},
-        {QStringLiteral("mmPosMonth"), page<TfrmPosMonth>("mmPosMonth")},
-        {QStringLiteral("mmPos"),
+        {CommandId::MenuAbout, modal<TfrmAbout>()},
+        {CommandId::MenuColor, page<TfrmZlColor>(CommandId::MenuColor)},
+        {CommandId::MenuSpInfo, page<TfrmZlSp>(CommandId::MenuSpInfo)},
+        {CommandId::MenuPrintBarCode, modal<TfrmPrintBarCode>()},
+        {CommandId::MenuSize, page<TfrmSize>(CommandId::MenuSize)},
+        {CommandId::MenuCKJH, page<TfrmCKJH>(CommandId::MenuCKJH)},
+        {CommandId::MenuCKTH, page<TfrmCKTH>(CommandId::MenuCKTH)},
+        {CommandId::MenuSXCH, page<TfrmSXCH>(CommandId::MenuSXCH)},
+        {CommandId::MenuSXTH, page<TfrmSXTH>(CommandId::MenuSXTH)},
+        {CommandId::MenuRKDJ, page<TfrmSPRK>(CommandId::MenuRKDJ)},
+        {CommandId::MenuCKDJ, page<TfrmSPCK>(CommandId::MenuCKDJ)},
+        {CommandId::MenuCKDB, page<TfrmCKDB>(CommandId::MenuCKDB)},
+        {CommandId::MenuKCPD, page<TfrmKCPD>(CommandId::MenuKCPD)},
+        {CommandId::MenuCustom, page<TfrmZlCustom>(CommandId::MenuCustom)},
+        {CommandId::MenuEmp, page<TfrmZlEmployee>(CommandId::MenuEmp)},
+        {CommandId::MenuCkInfo, page<TfrmZlCKInfo>(CommandId::MenuCkInfo)},
+        {CommandId::MenuSpClass, page<TfrmZlSpInfoClass>(CommandId::MenuSpClass)},
+        {CommandId::MenuCustomClass, page<TfrmZlCustomClass>(CommandId::MenuCustomClass)},
+        {CommandId::MenuEmpClass, page<TfrmZlEmployeeClass>(CommandId::MenuEmpClass)},
+        {CommandId::MenuPinPai, nameList(2)},
+        {CommandId::MenuKg, nameList(3)},
+        {CommandId::MenuInOutType, nameList(4)},
+        {CommandId::MenuJZ, nameList(5)},
+        {CommandId::MenuDW, nameList(6)},
+        {CommandId::MenuPosBill, page<TfrmPOSSX>(CommandId::MenuPosBill)},
+        {CommandId::MenuPosDetail, page<TfrmPosSXCHDetail>(CommandId::MenuPosDetail)},
+        {CommandId::MenuPosDay, page<TfrmPosDay>(CommandId::MenuPosDay)},
+        {CommandId::MenuPosMonth, page<TfrmPosMonth>(CommandId::MenuPosMonth)},
+        {CommandId::MenuPos,
          [](TfrmMain &m) {
              {
                  TfrmPos w(&m);
@@ -202,42 +205,42 @@ const QHash<QString, Action> &table()
              else
                  m.setFocus();
          }},
-        {QStringLiteral("mmCKFK"), page<TfrmJHFK>("mmCKFK")},
-        {QStringLiteral("mmSXSK"), page<TfrmSXSK>("mmSXSK")},
-        {QStringLiteral("mmSRDJ"), page<TfrmSRDJ>("mmSRDJ")},
-        {QStringLiteral("mmZCDJ"), page<TfrmZCDJ>("mmZCDJ")},
-        {QStringLiteral("mmBank"), page<TfrmZlBank>("mmBank")},
-        {QStringLiteral("mmBankView"), page<TfrmViewBankMoney>("mmBankView")},
-        {QStringLiteral("mmFeeClass"), page<TfrmZlFeeClass>("mmFeeClass")},
-        {QStringLiteral("mmYsMoney"), page<TfrmYsMoney>("mmYsMoney")},
-        {QStringLiteral("mmYfMoney"), page<TfrmYfMoney>("mmYfMoney")},
-        {QStringLiteral("mmSRDJDetail"), page<TfrmSRDJDetail>("mmSRDJDetail")},
-        {QStringLiteral("mmZCDJDetail"), page<TfrmZCDJDetail>("mmZCDJDetail")},
-        {QStringLiteral("mmBankDetail"), page<TfrmBankDetail>("mmBankDetail")},
-        {QStringLiteral("mmViewStock"), page<TfrmViewStock>("mmViewStock")},
-        {QStringLiteral("mmInOutDetail"), page<TfrmInOutDetail>("mmInOutDetail")},
-        {QStringLiteral("mmDaySaleReport"), page<TfrmDaySale>("mmDaySaleReport")},
-        {QStringLiteral("mmMonthSaleReport"), page<TfrmMonthSale>("mmMonthSaleReport")},
-        {QStringLiteral("mmYearSaleReport"), page<TfrmYearSale>("mmYearSaleReport")},
-        {QStringLiteral("mmCustomSaleReport"), page<TfrmCustomSale>("mmCustomSaleReport")},
-        {QStringLiteral("mmSpSaleLR"), page<TfrmCountSpCos>("mmSpSaleLR")},
-        {QStringLiteral("mmCusSaleLR"), page<TfrmCountCustomCos>("mmCusSaleLR")},
-        {QStringLiteral("mmEmpSaleLR"), page<TfrmCountEmpCos>("mmEmpSaleLR")},
-        {QStringLiteral("mmCKJHDetail"), page<TfrmCKJHDetail>("mmCKJHDetail")},
-        {QStringLiteral("mmCKTHDetail"), page<TfrmCKTHDetail>("mmCKTHDetail")},
-        {QStringLiteral("mmSXCHDetail"), page<TfrmSXCHDetail>("mmSXCHDetail")},
-        {QStringLiteral("mmSXTHDetail"), page<TfrmSXTHDetail>("mmSXTHDetail")},
-        {QStringLiteral("mmSPRKDetail"), page<TfrmSpRKDetail>("mmSPRKDetail")},
-        {QStringLiteral("mmSPCKDetail"), page<TfrmSPCKDetail>("mmSPCKDetail")},
-        {QStringLiteral("mmKCPDDetail"), page<TfrmKCPDDetail>("mmKCPDDetail")},
-        {QStringLiteral("mmYsSum"), page<TfrmYsSum>("mmYsSum")},
-        {QStringLiteral("mmYfSum"), page<TfrmYfSum>("mmYfSum")},
-        {QStringLiteral("mmYSCount"), page<TfrmYsGetCount>("mmYSCount")},
-        {QStringLiteral("mmYfCount"), page<TfrmYfPayCount>("mmYfCount")},
-        {QStringLiteral("mmSKDetail"), page<TfrmSXSKDetail>("mmSKDetail")},
-        {QStringLiteral("mmFKDetail"), page<TfrmJHFKDetail>("mmFKDetail")},
-        {QStringLiteral("mmSKDJCount"), page<TfrmSKDJDetail>("mmSKDJCount")},
-        {QStringLiteral("mmFKDJCount"), page<TfrmFKDJDetail>("mmFKDJCount")},
+        {CommandId::MenuCKFK, page<TfrmJHFK>(CommandId::MenuCKFK)},
+        {CommandId::MenuSXSK, page<TfrmSXSK>(CommandId::MenuSXSK)},
+        {CommandId::MenuSRDJ, page<TfrmSRDJ>(CommandId::MenuSRDJ)},
+        {CommandId::MenuZCDJ, page<TfrmZCDJ>(CommandId::MenuZCDJ)},
+        {CommandId::MenuBank, page<TfrmZlBank>(CommandId::MenuBank)},
+        {CommandId::MenuBankView, page<TfrmViewBankMoney>(CommandId::MenuBankView)},
+        {CommandId::MenuFeeClass, page<TfrmZlFeeClass>(CommandId::MenuFeeClass)},
+        {CommandId::MenuYsMoney, page<TfrmYsMoney>(CommandId::MenuYsMoney)},
+        {CommandId::MenuYfMoney, page<TfrmYfMoney>(CommandId::MenuYfMoney)},
+        {CommandId::MenuSRDJDetail, page<TfrmSRDJDetail>(CommandId::MenuSRDJDetail)},
+        {CommandId::MenuZCDJDetail, page<TfrmZCDJDetail>(CommandId::MenuZCDJDetail)},
+        {CommandId::MenuBankDetail, page<TfrmBankDetail>(CommandId::MenuBankDetail)},
+        {CommandId::MenuViewStock, page<TfrmViewStock>(CommandId::MenuViewStock)},
+        {CommandId::MenuInOutDetail, page<TfrmInOutDetail>(CommandId::MenuInOutDetail)},
+        {CommandId::MenuDaySaleReport, page<TfrmDaySale>(CommandId::MenuDaySaleReport)},
+        {CommandId::MenuMonthSaleReport, page<TfrmMonthSale>(CommandId::MenuMonthSaleReport)},
+        {CommandId::MenuYearSaleReport, page<TfrmYearSale>(CommandId::MenuYearSaleReport)},
+        {CommandId::MenuCustomSaleReport, page<TfrmCustomSale>(CommandId::MenuCustomSaleReport)},
+        {CommandId::MenuSpSaleLR, page<TfrmCountSpCos>(CommandId::MenuSpSaleLR)},
+        {CommandId::MenuCusSaleLR, page<TfrmCountCustomCos>(CommandId::MenuCusSaleLR)},
+        {CommandId::MenuEmpSaleLR, page<TfrmCountEmpCos>(CommandId::MenuEmpSaleLR)},
+        {CommandId::MenuCKJHDetail, page<TfrmCKJHDetail>(CommandId::MenuCKJHDetail)},
+        {CommandId::MenuCKTHDetail, page<TfrmCKTHDetail>(CommandId::MenuCKTHDetail)},
+        {CommandId::MenuSXCHDetail, page<TfrmSXCHDetail>(CommandId::MenuSXCHDetail)},
+        {CommandId::MenuSXTHDetail, page<TfrmSXTHDetail>(CommandId::MenuSXTHDetail)},
+        {CommandId::MenuSPRKDetail, page<TfrmSpRKDetail>(CommandId::MenuSPRKDetail)},
+        {CommandId::MenuSPCKDetail, page<TfrmSPCKDetail>(CommandId::MenuSPCKDetail)},
+        {CommandId::MenuKCPDDetail, page<TfrmKCPDDetail>(CommandId::MenuKCPDDetail)},
+        {CommandId::MenuYsSum, page<TfrmYsSum>(CommandId::MenuYsSum)},
+        {CommandId::MenuYfSum, page<TfrmYfSum>(CommandId::MenuYfSum)},
+        {CommandId::MenuYsCount, page<TfrmYsGetCount>(CommandId::MenuYsCount)},
+        {CommandId::MenuYfCount, page<TfrmYfPayCount>(CommandId::MenuYfCount)},
+        {CommandId::MenuSKDetail, page<TfrmSXSKDetail>(CommandId::MenuSKDetail)},
+        {CommandId::MenuFKDetail, page<TfrmJHFKDetail>(CommandId::MenuFKDetail)},
+        {CommandId::MenuSKDJCount, page<TfrmSKDJDetail>(CommandId::MenuSKDJCount)},
+        {CommandId::MenuFKDJCount, page<TfrmFKDJDetail>(CommandId::MenuFKDJCount)},
     };
     return actions;
 }
@@ -337,11 +340,11 @@ QStringList missingWiring()
     return missing;
 }
 
-const Action *find(const QString &component)
+const Action *find(CommandId id)
 {
     const auto &t = table();
-    const auto it = t.constFind(component);
-    return it == t.cend() ? nullptr : &it.value();
+    const auto it = t.find(id);
+    return it == t.cend() ? nullptr : &it->second;
 }
 
 } // namespace Modules

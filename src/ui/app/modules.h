@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/commands.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +22,7 @@ void installEditors();
 // start-up refuses to go on with a gap, so a missing connection can never be a silent no-op.
 QStringList missingWiring();
 
-// The action of a menu item, or nullptr.
-const Action *find(const QString &component);
+// What a main-menu command does, or nullptr.
+const Action *find(CommandId id);
 
 } // namespace Modules

@@ -12,6 +12,7 @@
 #include "ui/app/tfrmmodulewindow.h"
 #include "ui/app/tfrmui.h"
 #include "ui/common/busywindow.h"
+#include "ui/common/commandset.h"
 #include "ui/common/prompter.h"
 #include "ui/common/rights.h"
 #include "ui/reports/tfrmshowstockwarning.h"
@@ -51,6 +52,9 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
             w->close();
     });
 
+    m_commands = new CommandSet(this, {CommandScope::MainMenu}, nullptr);
+    m_commands->setMenuRights(
+        [this](const QString &component) { return Rights::menuAllowed(m_menuRights, component); });
     buildMenu();
     MenuPop();
     buildStatusBar();
@@ -68,16 +72,15 @@ void TfrmMain::buildMenu()
                 m->addSeparator();
                 continue;
             }
-            const QString component = QString::fromLatin1(item.component);
-            QAction *a = m->addAction(QString::fromUtf8(item.caption));
-            a->setObjectName(component);
-            if (!Modules::find(component)) {
-                // The window arrives later; until then the item says so instead of pretending.
-                a->setEnabled(false);
-                a->setToolTip(QStringLiteral("功能建设中"));
+            m_commands->addTo(m, item.id);
+            QAction *a = m_commands->action(item.id);
+            if (const Modules::Action *run = Modules::find(item.id)) {
+                m_commands->bind(item.id, [this, run] { (*run)(*this); });
                 continue;
             }
-            connect(a, &QAction::triggered, this, [this, component] { runCommand(component); });
+            // The window arrives later; until then the item says so instead of pretending.
+            a->setEnabled(false);
+            a->setToolTip(QStringLiteral("功能建设中"));
         }
     }
 }
@@ -90,11 +93,11 @@ void TfrmMain::MenuPop()
         ShowError(Rights::readFailedText() + m_menuRights.error);
     // An item for the other edition only (升级到网络版 / 转换到单机版) is not offered.
     const int edition = appState().DBType;
-    for (QAction *a : menuBar()->findChildren<QAction *>()) {
-        if (a->objectName().isEmpty() || !Modules::find(a->objectName()))
+    for (const Command &c : Commands::rows(CommandScope::MainMenu)) {
+        if (!m_commands->isBound(c.id))
             continue;
-        a->setEnabled(Rights::menuAllowed(m_menuRights, a->objectName())
-                      && MenuCatalog::appliesToEdition(a->objectName(), edition));
+        m_commands->action(c.id)->setEnabled(m_commands->allowed(c.id, false)
+                                             && MenuCatalog::appliesToEdition(c.id, edition));
     }
 }
 
@@ -115,28 +118,25 @@ void TfrmMain::buildStatusBar()
                                                        : QStringLiteral("网络版"));
 }
 
+QAction *TfrmMain::menuAction(CommandId id) const
+{
+    return m_commands->action(id);
+}
+
 QAction *TfrmMain::menuAction(const QString &component) const
 {
     return menuBar()->findChild<QAction *>(component);
 }
 
-void TfrmMain::runCommand(const QString &component)
+void TfrmMain::runCommand(CommandId id)
 {
-    if (!MenuCatalog::appliesToEdition(component, appState().DBType)) {
+    if (!MenuCatalog::appliesToEdition(id, appState().DBType)) {
         ShowInfo(appState().isNetwork() ? QStringLiteral("当前已是网络版，不需要升级。")
                                         : QStringLiteral("当前已是单机版，不需要转换。"));
         return;
     }
-    if (!Rights::menuAllowed(m_menuRights, component)) {
-        ShowWarning(noRightText());
-        return;
-    }
-    const Modules::Action *action = Modules::find(component);
-    if (!action) {
+    if (m_commands->run(id) == CommandSet::Outcome::Unbound)
         ShowInfo(QStringLiteral("功能建设中"));
-        return;
-    }
-    (*action)(*this);
 }
 
 TfrmModuleWindow *TfrmMain::ShowMPIForm(const QString &key, const PageFactory &factory)

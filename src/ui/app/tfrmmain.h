@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commands.h"
 #include "core/app/rights.h"
 
 #include <QHash>
@@ -7,6 +8,7 @@
 
 #include <functional>
 
+class CommandSet;
 class QStackedWidget;
 class QTabBar;
 class TfrmModuleWindow;
@@ -32,8 +34,11 @@ public:
 
     // Runs a menu command as its menu item would; refused with the no-right message when the
     // operator's rights forbid it.
-    void runCommand(const QString &component);
-    // The item of the menu bar with this component name, or nullptr.
+    void runCommand(CommandId id);
+    // The item of the menu bar of a command.
+    QAction *menuAction(CommandId id) const;
+    // The item of the menu bar with this object name (the catalogue's component name), or
+    // nullptr: for tests and scripts that name items as the rights catalogue does.
     QAction *menuAction(const QString &component) const;
     QTabBar *mainPage() const { return m_mainPage; }
     TfrmModuleWindow *page(const QString &key) const { return m_pages.value(key); }
@@ -58,6 +63,7 @@ private:
     QStackedWidget *m_stack;
     QHash<QString, TfrmModuleWindow *> m_pages;
     Rights::RightRows m_menuRights;
+    CommandSet *m_commands;
     bool m_FIsShow = true;
     bool m_exiting = false; // the program is ending: closed pages are not replaced
 };

@@ -2,6 +2,7 @@
 
 #include "ui/app/helpwindow.h"
 #include "core/app/appstate.h"
+#include "core/app/menucatalog.h"
 #include "ui/app/tfrmmain.h"
 
 #include <QFrame>
@@ -17,12 +18,12 @@ constexpr int BannerHeight = 150;
 }
 
 const TfrmUI::Shortcut TfrmUI::Shortcuts[16] = {
-    {"客户,供应商", "mmCustom"},  {"职员资料", "mmEmp"},        {"仓库划分", "mmCkInfo"},
-    {"银行帐户", "mmBank"},       {"颜色管理", "mmColor"},      {"尺码管理", "mmSize"},
-    {"商品资料", "mmSpInfo"},     {"条码标签", "mmPrintBarCode"}, {"采购入库", "mmCKJH"},
-    {"销售出库", "mmSXCH"},       {"查看库存", "mmViewStock"},  {"出入库明细", "mmInOutDetail"},
-    {"应收款总账", "mmYsSum"},    {"应付款总账", "mmYfSum"},    {"销售明细", "mmSXCHDetail"},
-    {"销售利润", "mmSpSaleLR"},
+    {"客户,供应商", CommandId::MenuCustom},  {"职员资料", CommandId::MenuEmp},        {"仓库划分", CommandId::MenuCkInfo},
+    {"银行帐户", CommandId::MenuBank},       {"颜色管理", CommandId::MenuColor},      {"尺码管理", CommandId::MenuSize},
+    {"商品资料", CommandId::MenuSpInfo},     {"条码标签", CommandId::MenuPrintBarCode}, {"采购入库", CommandId::MenuCKJH},
+    {"销售出库", CommandId::MenuSXCH},       {"查看库存", CommandId::MenuViewStock},  {"出入库明细", CommandId::MenuInOutDetail},
+    {"应收款总账", CommandId::MenuYsSum},    {"应付款总账", CommandId::MenuYfSum},    {"销售明细", CommandId::MenuSXCHDetail},
+    {"销售利润", CommandId::MenuSpSaleLR},
 };
 
 TfrmUI::TfrmUI(TfrmMain *main) : m_main(main)
@@ -40,12 +41,13 @@ TfrmUI::TfrmUI(TfrmMain *main) : m_main(main)
     int i = 0;
     for (const Shortcut &s : Shortcuts) {
         auto *b = new QToolButton(m_panel);
-        const QString component = QString::fromLatin1(s.component);
-        b->setObjectName(QStringLiteral("btn_") + component);
+        b->setObjectName(QStringLiteral("btn_")
+                         + QString::fromLatin1(MenuCatalog::item(s.command)->component));
         b->setText(QString::fromUtf8(s.caption));
         b->setMinimumSize(120, 44);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(b, &QToolButton::clicked, this, [this, component] { m_main->runCommand(component); });
+        const CommandId command = s.command;
+        connect(b, &QToolButton::clicked, this, [this, command] { m_main->runCommand(command); });
         grid->addWidget(b, i / 4, i % 4);
         ++i;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commands.h"
 #include "ui/app/tfrmmodulewindow.h"
 
 class TfrmMain;
@@ -12,10 +13,12 @@ class TfrmUI : public TfrmModuleWindow
 public:
     explicit TfrmUI(TfrmMain *main);
 
+    // A button's caption and the menu command it gives (the button is named "btn_" and the
+    // command's menu item name).
     struct Shortcut
     {
         const char *caption;
-        const char *component;
+        CommandId command;
     };
     static const Shortcut Shortcuts[16];
 

@@ -6,6 +6,7 @@
 #include "core/data/tdm.h"
 #include "ui/app/tfrmedituser.h"
 #include "ui/common/busywindow.h"
+#include "ui/common/commandset.h"
 #include "ui/common/prompter.h"
 #include "ui/common/rights.h"
 
@@ -41,23 +42,20 @@ TfrmUserManager::TfrmUserManager(QWidget *parent) : TfrmModuleWindow(parent)
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout->addWidget(bar);
-    auto add = [this, bar](const char *name, const QString &text, void (TfrmUserManager::*slot)()) {
-        QAction *a = bar->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
-    add("btnAdd", QStringLiteral("新建"), &TfrmUserManager::btnAddClick);
-    add("btnMod", QStringLiteral("修改"), &TfrmUserManager::btnModClick);
-    add("btnDel", QStringLiteral("删除"), &TfrmUserManager::btnDelClick);
-    bar->addSeparator();
-    add("btnSave", QStringLiteral("保存权限"), &TfrmUserManager::btnSaveClick);
-    add("btnSelectAll", QStringLiteral("全选"), &TfrmUserManager::btnSelectAllClick);
-    add("btnClean", QStringLiteral("全清"), &TfrmUserManager::btnCleanClick);
-    bar->addSeparator();
-    QAction *close = bar->addAction(QStringLiteral("退出"));
-    close->setObjectName(QStringLiteral("btnClose"));
-    connect(close, &QAction::triggered, this, &QWidget::close);
+    m_commands = new CommandSet(this, {CommandScope::Operators}, [] { return Module; });
+    m_commands->bind(CommandId::OperatorAdd, [this] { btnAddClick(); });
+    m_commands->bind(CommandId::OperatorEdit, [this] { btnModClick(); });
+    m_commands->bind(CommandId::OperatorDelete, [this] { btnDelClick(); });
+    m_commands->bind(CommandId::OperatorSaveRights, [this] { btnSaveClick(); });
+    m_commands->bind(CommandId::OperatorSelectAll, [this] { btnSelectAllClick(); });
+    m_commands->bind(CommandId::OperatorClearAll, [this] { btnCleanClick(); });
+    m_commands->bind(CommandId::OperatorClose, [this] { close(); });
+    for (const Command &c : Commands::rows(CommandScope::Operators)) {
+        if (c.isSeparator())
+            bar->addSeparator();
+        else
+            bar->addAction(m_commands->action(c.id));
+    }
 
     auto *split = new QSplitter(this);
     layout->addWidget(split, 1);
@@ -82,20 +80,21 @@ TfrmUserManager::TfrmUserManager(QWidget *parent) : TfrmModuleWindow(parent)
         if (row != old)
             loadTree();
     });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { btnModClick(); });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
+            [this] { m_commands->run(CommandId::OperatorEdit); });
+    // The two right-click menus show the toolbar's commands.
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         QMenu menu(this);
-        connect(menu.addAction(QStringLiteral("全选")), &QAction::triggered, this, &TfrmUserManager::btnSelectAllClick);
-        connect(menu.addAction(QStringLiteral("全清")), &QAction::triggered, this, &TfrmUserManager::btnCleanClick);
+        menu.addAction(m_commands->action(CommandId::OperatorSelectAll));
+        menu.addAction(m_commands->action(CommandId::OperatorClearAll));
         menu.addSeparator();
-        connect(menu.addAction(QStringLiteral("保存权限")), &QAction::triggered, this, &TfrmUserManager::btnSaveClick);
+        menu.addAction(m_commands->action(CommandId::OperatorSaveRights));
         menu.exec(m_tree->viewport()->mapToGlobal(pos));
     });
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         QMenu menu(this);
-        connect(menu.addAction(QStringLiteral("新建用户")), &QAction::triggered, this, &TfrmUserManager::btnAddClick);
-        connect(menu.addAction(QStringLiteral("修改用户")), &QAction::triggered, this, &TfrmUserManager::btnModClick);
-        connect(menu.addAction(QStringLiteral("删除用户")), &QAction::triggered, this, &TfrmUserManager::btnDelClick);
+        for (CommandId id : {CommandId::OperatorAdd, CommandId::OperatorEdit, CommandId::OperatorDelete})
+            menu.addAction(m_commands->action(id));
         menu.exec(m_grid->viewport()->mapToGlobal(pos));
     });
 }
@@ -200,8 +199,6 @@ void TfrmUserManager::checkAll(Qt::CheckState state)
 
 void TfrmUserManager::btnAddClick()
 {
-    if (!RequireRight(Module, QStringLiteral("btnAdd")))
-        return;
     if (!currentIsAdmin()) {
         ShowWarning(Operators::notAdminAddText());
         return;
@@ -214,8 +211,6 @@ void TfrmUserManager::btnAddClick()
 
 void TfrmUserManager::btnModClick()
 {
-    if (!RequireRight(Module, QStringLiteral("btnMod")))
-        return;
     const QString code = selectedCode();
     if (code.isEmpty()) {
         ShowWarning(QStringLiteral("请选中列表中的用户。"));
@@ -232,8 +227,6 @@ void TfrmUserManager::btnModClick()
 
 void TfrmUserManager::btnDelClick()
 {
-    if (!RequireRight(Module, QStringLiteral("btnDel")))
-        return;
     const QString code = selectedCode();
     if (code.isEmpty()) {
         ShowWarning(QStringLiteral("请选择一个操作员。"));
@@ -296,8 +289,6 @@ void TfrmUserManager::btnCleanClick()
 
 void TfrmUserManager::btnSaveClick()
 {
-    if (!RequireRight(Module, QStringLiteral("btnSave")))
-        return;
     const QString code = selectedCode();
     if (code.isEmpty())
         return;

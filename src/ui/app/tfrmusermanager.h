@@ -2,6 +2,7 @@
 
 #include "ui/app/tfrmmodulewindow.h"
 
+class CommandSet;
 class QTableWidget;
 class QTreeWidget;
 
@@ -38,4 +39,5 @@ private:
     QTreeWidget *m_tree;
     QTableWidget *m_grid;
     bool m_loaded = false;
+    CommandSet *m_commands;
 };

@@ -6,6 +6,7 @@
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 #include "ui/bills/billpickers.h"
+#include "ui/common/commandset.h"
 #include "ui/common/datafill.h"
 #include "ui/common/fieldlimits.h"
 #include "ui/common/formhelpers.h"
@@ -88,18 +89,27 @@ void TfrmBillBase::buildHeader(std::span<const HeaderRow> rows)
 
 void TfrmBillBase::makeBillButtons()
 {
+    // Every button and grid menu item is a command, guarded by the rights of the bill's list.
+    m_commands = new CommandSet(this, {CommandScope::BillButtons, CommandScope::BillGridMenu},
+                                [this] { return rightsModule(); });
+    m_commands->bind(CommandId::BillNew, [this] { btnAddClick(); });
+    m_commands->bind(CommandId::BillSave, [this] { btnSaveClick(); });
+    m_commands->bind(CommandId::BillConfirm, [this] { btnShClick(); });
+    m_commands->bind(CommandId::BillPrint, [this] { printBill(); });
+    m_commands->bind(CommandId::BillLabels, [this] { btnPrintBarCodeClick(); });
+    m_commands->bind(CommandId::BillClose, [this] { reject(); });
+    // The base's buttons run their commands (关闭 asks about unsaved edits through reject()).
+    disconnect(btnClose(), nullptr, this, nullptr);
+    m_commands->attach(btnAdd(), CommandId::BillNew);
+    m_commands->attach(btnSave(), CommandId::BillSave);
+    m_commands->attach(btnClose(), CommandId::BillClose);
     // The bill's own buttons beside the base's.
-    m_btnSh = new QPushButton(QStringLiteral("审核(&Y)"), this);
-    m_btnSh->setObjectName(QStringLiteral("btnSh"));
-    m_btnPrint = new QPushButton(QStringLiteral("打印(&P)"), this);
-    m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
-    connect(m_btnPrint, &QPushButton::clicked, this, &TfrmBillBase::printBill);
+    m_btnSh = m_commands->makeButton(CommandId::BillConfirm, this);
+    m_btnPrint = m_commands->makeButton(CommandId::BillPrint, this);
     if (texts().labelButton) {
         // Labels for the goods of the bill: the label window filled with its lines.
-        auto *labels = new QPushButton(QStringLiteral("打印条码(&N)"), this);
-        labels->setObjectName(QStringLiteral("btnPrintBarCode"));
+        QPushButton *labels = m_commands->makeButton(CommandId::BillLabels, this);
         labels->setAutoDefault(false);
-        connect(labels, &QPushButton::clicked, this, &TfrmBillBase::btnPrintBarCodeClick);
         buttonRow()->insertWidget(1, labels);
     }
     for (QPushButton *b : {m_btnSh, m_btnPrint}) {
@@ -108,23 +118,32 @@ void TfrmBillBase::makeBillButtons()
     }
 }
 
+void TfrmBillBase::runCommand(CommandId id)
+{
+    m_commands->run(id);
+}
+
+QAction *TfrmBillBase::commandAction(CommandId id) const
+{
+    return m_commands->action(id);
+}
+
 void TfrmBillBase::makeMenuAndConnections()
 {
     m_pMenu = new QMenu(this);
     m_pMenu->setObjectName(QStringLiteral("pMenu"));
-    auto addAction = [this](const char *name, const QString &text, void (TfrmBillBase::*slotFn)()) {
-        QAction *a = m_pMenu->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, slotFn] { (this->*slotFn)(); });
-        return a;
-    };
-    addAction("mmAddSp", QStringLiteral("增加信息"), &TfrmBillBase::pickLine);
-    addAction("mmPrint", QStringLiteral("打印单据"), &TfrmBillBase::printBill);
-    addAction("mmDel", QStringLiteral("删除选中行"), &TfrmBillBase::mmDelClick);
-    addAction("N2", QStringLiteral("复制表格信息"), &TfrmBillBase::N2Click);
-    m_pMenu->addSeparator();
-    addAction("mmAddRow", QStringLiteral("增加表格行"), &TfrmBillBase::mmAddRowClick);
-    addAction("mmClean", QStringLiteral("清除表格数据"), &TfrmBillBase::mmCleanClick);
+    m_commands->bind(CommandId::BillPickLine, [this] { pickLine(); });
+    m_commands->bind(CommandId::BillPrintFromGrid, [this] { printBill(); });
+    m_commands->bind(CommandId::BillDeleteLine, [this] { mmDelClick(); });
+    m_commands->bind(CommandId::BillCopyGrid, [this] { N2Click(); });
+    m_commands->bind(CommandId::BillAddRow, [this] { mmAddRowClick(); });
+    m_commands->bind(CommandId::BillClearGrid, [this] { mmCleanClick(); });
+    for (const Command &c : Commands::rows(CommandScope::BillGridMenu)) {
+        if (c.isSeparator())
+            m_pMenu->addSeparator();
+        else
+            m_commands->addTo(m_pMenu, c.id);
+    }
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { m_pMenu->exec(m_grid->viewport()->mapToGlobal(p)); });
@@ -142,11 +161,9 @@ void TfrmBillBase::makeMenuAndConnections()
     });
 
     btnAdd()->setEnabled(false);
-    connect(btnAdd(), &QPushButton::clicked, this, &TfrmBillBase::btnAddClick);
-    connect(btnSave(), &QPushButton::clicked, this, &TfrmBillBase::btnSaveClick);
-    connect(m_btnSh, &QPushButton::clicked, this, &TfrmBillBase::btnShClick);
     if (m_btnSelectSP)
-        connect(m_btnSelectSP, &QPushButton::clicked, this, [this] { pickLine(); });
+        connect(m_btnSelectSP, &QPushButton::clicked, this,
+                [this] { runCommand(CommandId::BillPickLine); });
     connect(m_grid, &BillLineView::cellClicked, this, &TfrmBillBase::cellChosen);
     connect(m_grid, &BillLineView::currentCellChanged, this, &TfrmBillBase::cellChosen);
     connect(m_grid, &BillLineView::cellDoubleClicked, this, [this](int, int column) {
@@ -209,11 +226,6 @@ QString TfrmBillBase::rightsModule() const
     return QString::fromLatin1(info().moduleKey);
 }
 
-bool TfrmBillBase::allowed(const char *control) const
-{
-    return RequireRight(rightsModule(), QString::fromLatin1(control));
-}
-
 void TfrmBillBase::applyRights()
 {
     ModuleIfTrue(rightsModule(), this);
@@ -221,8 +233,7 @@ void TfrmBillBase::applyRights()
 
 void TfrmBillBase::printBill()
 {
-    if (allowed("btnPrint"))
-        PrintBill(this, m_kind, edtCode()->text());
+    PrintBill(this, m_kind, edtCode()->text());
 }
 
 void TfrmBillBase::showModal()
@@ -269,7 +280,7 @@ void TfrmBillBase::reject()
     if (hasUnsavedChanges()) {
         switch (AskYesNoCancel(QStringLiteral("单据已修改，是否保存？"))) {
         case Prompter::Answer::Yes:
-            btnSaveClick();
+            runCommand(CommandId::BillSave);
             // A save the checks refused keeps the window and its edits.
             if (hasUnsavedChanges())
                 return;
@@ -301,7 +312,7 @@ void TfrmBillBase::EditRecord(const QString &ABillCode)
         return;
     markClean();
     btnSave()->setEnabled(true);
-    m_pMenu->findChild<QAction *>(QStringLiteral("mmClean"))->setEnabled(false);
+    m_commands->action(CommandId::BillClearGrid)->setEnabled(false);
     showModal();
 }
 
@@ -329,15 +340,14 @@ void TfrmBillBase::ViewRecord(const QString &ABillCode)
     btnAdd()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lines->setReadOnly(true);
-    for (const char *name : {"mmAddSp", "mmAddRow", "mmDel", "mmClean"})
-        m_pMenu->findChild<QAction *>(QLatin1String(name))->setEnabled(false);
+    for (CommandId id : {CommandId::BillPickLine, CommandId::BillAddRow, CommandId::BillDeleteLine,
+                         CommandId::BillClearGrid})
+        m_commands->action(id)->setEnabled(false);
     showModal();
 }
 
 void TfrmBillBase::btnAddClick()
 {
-    if (!allowed("btnAdd"))
-        return;
     m_saved = false;
     m_opt = TOpType::otAdd;
     NewBill();
@@ -406,7 +416,7 @@ void TfrmBillBase::btnSaveClick()
         ShowError(QStringLiteral("保存失败"));
         return;
     }
-    if (!allowed("btnSave") || !CheckInput())
+    if (!CheckInput())
         return;
     // Once stored, the window holds that bill: edits made after the save are saved as its
     // change (they were kept on screen only, and the save key did nothing).
@@ -474,8 +484,6 @@ bool TfrmBillBase::ConfirmBill()
 
 void TfrmBillBase::btnShClick()
 {
-    if (!allowed("btnSh"))
-        return;
     if (!m_saved) {
         ShowWarning(QStringLiteral("单据未保存，不能执行审核过程。"));
         return;

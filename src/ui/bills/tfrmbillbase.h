@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commands.h"
 #include "core/bills/billkinds.h"
 #include "core/masterdata/employees.h"
 #include "core/util/money.h"
@@ -14,6 +15,7 @@
 #include <optional>
 #include <span>
 
+class CommandSet;
 class QComboBox;
 class QGridLayout;
 class QDateEdit;
@@ -42,6 +44,8 @@ public:
     void ViewRecord(const QString &ABillCode);
     virtual bool NewBill() = 0;
 
+    // What the commands 新增, 保存, 审核 and 打印 do; the operator's right is checked by the
+    // command (runCommand, the buttons, the menu), before it comes here.
     void btnAddClick();
     void btnSaveClick();
     void btnShClick();
@@ -65,6 +69,11 @@ public:
     // Closing (关闭, Esc, the title bar) with unsaved edits asks first: 是 saves, 否 discards,
     // 取消 stays.
     void reject() override;
+
+    // Gives a command of the window's buttons or grid menu as its button or menu item would:
+    // refused with the no-right message when the operator's rights forbid it.
+    void runCommand(CommandId id);
+    QAction *commandAction(CommandId id) const;
 
     BillLineView *strGrid() const { return m_grid; }
     // The bill's lines: what saving, printing labels and the close question read.
@@ -134,10 +143,9 @@ protected:
     // no typing (keys come from the line picker; Enter there opens it).
     void goToFirstLine();
 
-    // The operator's rights of this bill's module: greyed controls, and the check made again
-    // where an action runs (false after the no-right message).
+    // The operator's rights of this bill's module: greyed controls; the commands check them
+    // again where they run.
     QString rightsModule() const;
-    bool allowed(const char *control) const;
     void applyRights();
 
     // What the operator can change, as one text: compared with the text taken when the bill
@@ -200,6 +208,7 @@ protected:
     BillLineView *m_grid = nullptr;
     QMenu *m_pMenu = nullptr;
     BillHeaderForm *m_header = nullptr;
+    CommandSet *m_commands = nullptr;
     QString m_cleanSnapshot;
 
 private:

@@ -243,7 +243,7 @@ void TfrmBillBase::moveOnFrom(int row, int column)
     if (i >= n - 1) {
         // The last step (or a column off the walk): the next row, or saving on the last one.
         if (row + 1 >= m_grid->rowCount()) {
-            btnSaveClick();
+            runCommand(CommandId::BillSave);
             return;
         }
         m_grid->setCurrentCell(row + 1, KeyColumn);

@@ -56,13 +56,13 @@ TfrmBillList::TfrmBillList(BillKind kind, QWidget *parent)
         c.summed = l.summedCaptions.contains(c.title);
     setList(BillStore::listQuery(kind), columns);
     if (l.confirmCaption)
-        if (QToolButton *b = button(QStringLiteral("btnSh")))
+        if (QToolButton *b = button(CommandId::ListConfirm))
             b->setText(u(l.confirmCaption));
     if (l.cancelCaption)
-        if (QToolButton *b = button(QStringLiteral("btnNoSh")))
+        if (QToolButton *b = button(CommandId::ListUnconfirm))
             b->setText(u(l.cancelCaption));
     if (l.hidesView)
-        setButtonVisible(QStringLiteral("btnView"), false);
+        setButtonVisible(CommandId::ListView, false);
 }
 
 QList<TFieldObj> TfrmBillList::FillComboBoxField()

@@ -106,11 +106,10 @@ void ClearInputs(QWidget *window)
     }
 }
 
-void SetViewOnly(QWidget *window)
+void SetViewOnly(QWidget *window, const QList<QWidget *> &keep)
 {
     for (QWidget *w : window->findChildren<QWidget *>()) {
-        const QString name = w->objectName().toUpper();
-        if (name == QLatin1String("BTNCLOSE") || name == QLatin1String("BTNPRINT")) {
+        if (keep.contains(w)) {
             w->setEnabled(true);
             // A disabled container would disable the button too.
             for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())

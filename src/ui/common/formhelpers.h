@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QWidget;
 
 namespace FormHelpers {
@@ -14,5 +16,5 @@ void centre(QWidget *window);
 // For an input window: empties every edit and memo, sets date pickers to now and empties the
 // line grids, writing the row number into column 0 of each row.
 void ClearInputs(QWidget *window);
-// For an input window: disables every control except those named btnClose and btnPrint.
-void SetViewOnly(QWidget *window);
+// For an input window: disables every control except `keep` (its 关闭 button, ...).
+void SetViewOnly(QWidget *window, const QList<QWidget *> &keep);

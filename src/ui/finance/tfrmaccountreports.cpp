@@ -219,7 +219,7 @@ TfrmAccountSum::TfrmAccountSum(Side side, QWidget *parent)
     : TfrmAccountReport(Sums[sideIndex(side)], side, parent)
 {
     // One row per partner: there is no single bill to open.
-    setButtonVisible(QStringLiteral("btnView"), false);
+    setButtonVisible(CommandId::ListView, false);
     start();
 }
 

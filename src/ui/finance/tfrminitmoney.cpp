@@ -54,7 +54,7 @@ TfrmInitMoneyList::TfrmInitMoneyList(int type, QWidget *parent)
         {QStringLiteral("OperMan"), QStringLiteral("操作员"), ColumnKind::Text, 80}};
     // The side is the table's condition, not something the operator chooses.
     setList(OpeningBalances::listQuery(type), columns);
-    setButtonVisible(QStringLiteral("btnRefresh"), true);
+    setButtonVisible(CommandId::ListRefresh, true);
     RefreshRecord({});
 }
 

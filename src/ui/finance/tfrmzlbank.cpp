@@ -36,7 +36,7 @@ TfrmZlBank::TfrmZlBank(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(QString
              col("BankNote", "帐户备注", ColumnKind::Text, 150), col("OperMan", "操作员", ColumnKind::Text, 80),
              col("InputDate", "录入时间", ColumnKind::DateTime, 140),
              col("LastDate", "最后修改时间", ColumnKind::DateTime, 140)});
-    setButtonVisible(QStringLiteral("btnRefresh"), true);
+    setButtonVisible(CommandId::ListRefresh, true);
     RefreshRecord({});
 }
 
@@ -121,9 +121,10 @@ TfrmViewBankMoney::TfrmViewBankMoney(QWidget *parent)
         c.summed = c.kind == ColumnKind::Money;
     setList(Banks::balancesQuery(), columns);
     // Read only: what moves the balances are the bills.
-    for (const char *b : {"btnAdd", "btnMod", "btnDel", "btnView"})
-        setButtonVisible(QLatin1String(b), false);
-    setButtonVisible(QStringLiteral("btnRefresh"), true);
+    for (CommandId id : {CommandId::ListAdd, CommandId::ListEdit, CommandId::ListDelete,
+                         CommandId::ListView})
+        setButtonVisible(id, false);
+    setButtonVisible(CommandId::ListRefresh, true);
     RefreshRecord({});
 }
 

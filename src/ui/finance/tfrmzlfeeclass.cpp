@@ -25,7 +25,7 @@ TfrmZlFeeClass::TfrmZlFeeClass(QWidget *parent)
              {QStringLiteral("FeeName"), QStringLiteral("费用名称"), ColumnKind::Text, 200},
              {QStringLiteral("OperMan"), QStringLiteral("操作员"), ColumnKind::Text, 90},
              {QStringLiteral("InputDate"), QStringLiteral("录入时间"), ColumnKind::DateTime, 150}});
-    setButtonVisible(QStringLiteral("btnRefresh"), true);
+    setButtonVisible(CommandId::ListRefresh, true);
     RefreshRecord({});
 }
 

@@ -10,26 +10,22 @@
 
 namespace {
 
-constexpr ListCommand ClassCommands[] = {
-    {"btnAdd", "新建同级", "", "", ""},   {"btnAddSub", "新建下级", "", "", ""},
-    {"btnMod", "修改", "", "", ""},       {"btnDel", "删除", "", "", ""},
-    {"btnRefresh", "刷新", "", "", ""},   {"btnClose", "退出", "", "", ""},
-};
-
-// The tree's right-click menu: item, text and the button whose command it runs.
+// The tree's right-click menu: the class commands' own actions (their menu texts), under the
+// old program's item names N1 to N6 (tests find the items by them).
 struct TreeMenuItem
 {
+    Command::Kind kind;
+    CommandId command;
     const char *name;
-    const char *text; // "-": a separator
-    const char *button;
 };
 
-// The tree's right-click menu. Item names N1 to N6 are the old program's (tests find the items
-// by them); the text beside each says what it does.
 constexpr TreeMenuItem TreeMenu[] = {
-    {"N1", "新增同级分类", "btnAdd"},   {"N2", "新增下级分类", "btnAddSub"},
-    {"N3", "修改当前分类", "btnMod"},   {"N4", "删除当前分类", "btnDel"},
-    {"N5", "-", ""},                    {"N6", "刷新分类信息", "btnRefresh"},
+    {Command::Kind::Command, CommandId::ListAdd, "N1"},
+    {Command::Kind::Command, CommandId::ListAddSub, "N2"},
+    {Command::Kind::Command, CommandId::ListEdit, "N3"},
+    {Command::Kind::Command, CommandId::ListDelete, "N4"},
+    {Command::Kind::Separator, CommandId{}, "N5"},
+    {Command::Kind::Command, CommandId::ListRefresh, "N6"},
 };
 
 constexpr ClassWindowKind GoodsClasses{"frmZlSpInfoClass", "商品资料分类管理", "mmSpClass",
@@ -50,28 +46,26 @@ TfrmBaseInfoClass::TfrmBaseInfoClass(const QString &moduleKey, QWidget *parent)
     m_tvClass->setContextMenuPolicy(Qt::CustomContextMenu);
     contentLayout()->addWidget(m_tvClass, 1);
 
-    buildCommands(ClassCommands,
+    buildCommands(CommandScope::ClassTree,
                   {
-                      {QStringLiteral("btnAdd"), [this] { AddSameLevel(); }},
-                      {QStringLiteral("btnAddSub"), [this] { AddSubLevel(); }},
-                      {QStringLiteral("btnMod"), [this] { ModifyLevel(); }},
-                      {QStringLiteral("btnDel"), [this] { btnDelClick(); }},
-                      {QStringLiteral("btnRefresh"), [this] { RefreshLevel(); }},
-                      {QStringLiteral("btnClose"), [this] { close(); }},
+                      {CommandId::ListAdd, [this] { AddSameLevel(); }},
+                      {CommandId::ListAddSub, [this] { AddSubLevel(); }},
+                      {CommandId::ListEdit, [this] { ModifyLevel(); }},
+                      {CommandId::ListDelete, [this] { btnDelClick(); }},
+                      {CommandId::ListRefresh, [this] { RefreshLevel(); }},
+                      {CommandId::ListClose, [this] { close(); }},
                   },
                   true);
 
     m_treeMenu = new QMenu(m_tvClass);
     m_treeMenu->setObjectName(QStringLiteral("PopupMenu1"));
     for (const TreeMenuItem &item : TreeMenu) {
-        const QString text = QString::fromUtf8(item.text);
-        QAction *a = text == QLatin1String("-") ? m_treeMenu->addSeparator()
-                                                : m_treeMenu->addAction(text);
+        QAction *a = item.kind == Command::Kind::Separator ? m_treeMenu->addSeparator()
+                                                           : commandAction(item.command);
         a->setObjectName(QString::fromLatin1(item.name));
-        const QString button = QString::fromLatin1(item.button);
-        if (!button.isEmpty()) {
-            a->setProperty("button", button);
-            connect(a, &QAction::triggered, this, [this, button] { runCommand(button); });
+        if (!a->isSeparator()) {
+            a->setParent(m_treeMenu);
+            m_treeMenu->addAction(a);
         }
     }
     connect(m_treeMenu, &QMenu::aboutToShow, this, &TfrmBaseInfoClass::updateTreeMenu);
@@ -84,12 +78,11 @@ TfrmBaseInfoClass::TfrmBaseInfoClass(const QString &moduleKey, QWidget *parent)
 
 void TfrmBaseInfoClass::updateTreeMenu()
 {
-    for (QAction *a : m_treeMenu->actions()) {
-        const QString name = a->property("button").toString();
-        if (name.isEmpty())
+    for (const TreeMenuItem &item : TreeMenu) {
+        if (item.kind == Command::Kind::Separator)
             continue;
-        const QToolButton *b = button(name);
-        a->setEnabled(b && b->isEnabled() && buttonVisible(name));
+        const QToolButton *b = button(item.command);
+        commandAction(item.command)->setEnabled(b && b->isEnabled() && buttonVisible(item.command));
     }
 }
 

@@ -23,7 +23,7 @@ TfrmZlCKInfo::TfrmZlCKInfo(QWidget *parent)
                 {QStringLiteral("CKAddr"), QStringLiteral("所在位置"), ColumnKind::Text, 160},
                 {QStringLiteral("CKNote"), QStringLiteral("备注"), ColumnKind::Text, 160},
             });
-    setButtonVisible(QStringLiteral("btnRefresh"), true);
+    setButtonVisible(CommandId::ListRefresh, true);
     RefreshRecord({});
 }
 

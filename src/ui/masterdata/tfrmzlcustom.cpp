@@ -47,10 +47,10 @@ TfrmZlCustom::TfrmZlCustom(QWidget *parent)
             {QStringLiteral("ClassID"), QString(), ColumnKind::Integer},
         });
     // Here the print button imports partners from a spreadsheet (TfrmExcelToCustom).
-    QToolButton *import = button(QStringLiteral("btnPrint"));
+    QToolButton *import = button(CommandId::ListPrint);
     import->setText(QStringLiteral("导入"));
     import->setToolTip(QStringLiteral("从EXCEL文件导入"));
-    setButtonVisible(QStringLiteral("btnPrint"), true);
+    setButtonVisible(CommandId::ListPrint, true);
     RefreshRecord({});
 }
 

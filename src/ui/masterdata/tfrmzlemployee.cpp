@@ -36,10 +36,10 @@ TfrmZlEmployee::TfrmZlEmployee(QWidget *parent)
                 {QStringLiteral("ClassID"), QString(), ColumnKind::Integer},
             });
     // Here the print button imports employees from a spreadsheet (TfrmExceltoEmp).
-    QToolButton *import = button(QStringLiteral("btnPrint"));
+    QToolButton *import = button(CommandId::ListPrint);
     import->setText(QStringLiteral("导入"));
     import->setToolTip(QStringLiteral("从EXCEL文件导入"));
-    setButtonVisible(QStringLiteral("btnPrint"), true);
+    setButtonVisible(CommandId::ListPrint, true);
     RefreshRecord({});
 }
 

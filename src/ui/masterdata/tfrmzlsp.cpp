@@ -54,44 +54,38 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
     m_variants->setMaximumHeight(220);
     contentLayout()->addWidget(m_variants);
     auto *variantMenu = new QMenu(m_variants);
-    QAction *delVariant = variantMenu->addAction(QStringLiteral("删除当前商品信息"));
-    delVariant->setObjectName(QStringLiteral("N17"));
-    connect(delVariant, &QAction::triggered, this, &TfrmZlSp::N17Click);
+    addMenuCommands(CommandScope::GoodsVariantMenu,
+                    {{CommandId::GoodsDeleteVariant, [this] { N17Click(); }}}, variantMenu);
+    QAction *delVariant = commandAction(CommandId::GoodsDeleteVariant);
     m_variants->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_variants->view(), &QWidget::customContextMenuRequested, this,
             [this, variantMenu, delVariant](const QPoint &p) {
                 // Deleting a variant is a change of goods: it follows the delete right.
-                delVariant->setEnabled(button(QStringLiteral("btnDel"))->isEnabled());
+                delVariant->setEnabled(button(CommandId::ListDelete)->isEnabled());
                 variantMenu->exec(m_variants->view()->viewport()->mapToGlobal(p));
             });
 
     // In this window the print button imports goods from a spreadsheet, and a second button
     // prints barcode labels.
-    QToolButton *import = button(QStringLiteral("btnPrint"));
+    QToolButton *import = button(CommandId::ListPrint);
     import->setText(QStringLiteral("导入"));
     import->setToolTip(QStringLiteral("从EXCEL文件导入"));
-    auto *printSn = new QToolButton(this);
-    printSn->setObjectName(QStringLiteral("btnPrintSN"));
-    printSn->setText(QStringLiteral("打印条码(&P)"));
-    printSn->setAutoRaise(true);
-    if (auto *bar = findChild<QToolBar *>(QStringLiteral("ttBar")))
-        bar->addWidget(printSn);
-    connect(printSn, &QToolButton::clicked, this, [this] { TfrmPrintBarCode::showLabels(this); });
     // The current style's stock as a colour x size grid.
-    auto *stockGrid = new QToolButton(this);
-    stockGrid->setObjectName(QStringLiteral("btnStockGrid"));
-    stockGrid->setText(QStringLiteral("颜色尺码表"));
-    stockGrid->setAutoRaise(true);
-    if (auto *bar = findChild<QToolBar *>(QStringLiteral("ttBar")))
-        bar->addWidget(stockGrid);
-    connect(stockGrid, &QToolButton::clicked, this, [this] {
-        if (grid()->currentRow() < 0 || grid()->isEmpty()) {
-            ShowWarning(QStringLiteral("没有数据可查看。"));
-            return;
-        }
-        TfrmStockGrid::show(grid()->currentValue(QStringLiteral("SpCode")).toString(), this);
-    });
-    setButtonVisible(QStringLiteral("btnPrint"), true);
+    addToolbarCommands(
+        CommandScope::GoodsListTools,
+        {
+            {CommandId::GoodsLabels, [this] { TfrmPrintBarCode::showLabels(this); }},
+            {CommandId::GoodsStockGrid,
+             [this] {
+                 if (grid()->currentRow() < 0 || grid()->isEmpty()) {
+                     ShowWarning(QStringLiteral("没有数据可查看。"));
+                     return;
+                 }
+                 TfrmStockGrid::show(grid()->currentValue(QStringLiteral("SpCode")).toString(),
+                                     this);
+             }},
+        });
+    setButtonVisible(CommandId::ListPrint, true);
 
     connect(grid(), &DataGrid::currentRowChanged, this, &TfrmZlSp::MainAfterScroll);
     RefreshRecord({});

@@ -6,8 +6,8 @@
 #include "core/pos/poslookup.h"
 #include "ui/bills/tfrmselectcustom.h"
 #include "ui/bills/tfrmselectemp.h"
+#include "ui/common/commandset.h"
 #include "ui/common/prompter.h"
-#include "ui/common/rights.h"
 #include "ui/pos/drawerport.h"
 #include "ui/pos/posdialogs.h"
 #include "ui/pos/tfrmpossysset.h"
@@ -47,41 +47,15 @@ QLineEdit *headerEdit(QWidget *parent, const QString &name)
     return e;
 }
 
-// The text before the first ")" of a coded entry.
-QString codeOf(const QString &entry)
-{
-    const qsizetype cut = entry.indexOf(QLatin1Char(')'));
-    return (cut < 0 ? entry : entry.left(cut)).trimmed();
-}
-
-QString nameOf(const QString &entry)
-{
-    const qsizetype cut = entry.indexOf(QLatin1Char(')'));
-    return (cut < 0 ? QString() : entry.mid(cut + 1)).trimmed();
-}
-
-struct KeyButton
-{
-    int key;
-    const char *caption;
-    const char *name;
-    void (TfrmPos::*action)();
-};
-
-constexpr KeyButton Buttons[] = {
-    {Qt::Key_F1, "挂起单据    F1", "btnNoSh", &TfrmPos::holdBill},
-    {Qt::Key_F2, "取得单据    F2", "btnGet", &TfrmPos::recallBill},
-    {Qt::Key_F3, "换收银员    F3", "btnMan", &TfrmPos::changeCashier},
-    {Qt::Key_F4, "更换顾客    F4", "btnCustom", &TfrmPos::chooseCustomer},
-    {Qt::Key_F5, "更改数量    F5", "btnModQty", &TfrmPos::changeQty},
-    {Qt::Key_F6, "更改价格    F6", "btnModPrice", &TfrmPos::changePrice},
-    {Qt::Key_F7, "全部清空    F7", "btnClean", &TfrmPos::clearLines},
-    {Qt::Key_F8, "重打小票    F8", "btnRPrint", &TfrmPos::reprint},
-    {Qt::Key_F9, "设计小票    F9", "btnSmall", &TfrmPos::designReceipt},
-    {Qt::Key_F10, "结帐  F10", "btnGO", &TfrmPos::checkout},
-    {Qt::Key_F11, "弹出钱箱   F11", "btnBox", &TfrmPos::openDrawer},
-    {Qt::Key_F12, "系统设置   F12", "btnSysSet", &TfrmPos::openSettings},
-    {Qt::Key_Delete, "删 除 行Delete", "btnDel", &TfrmPos::deleteLine},
+// What each of the till's keys does.
+constexpr std::pair<CommandId, void (TfrmPos::*)()> KeyHandlers[] = {
+    {CommandId::TillHold, &TfrmPos::holdBill},          {CommandId::TillRecall, &TfrmPos::recallBill},
+    {CommandId::TillCashier, &TfrmPos::changeCashier},  {CommandId::TillCustomer, &TfrmPos::chooseCustomer},
+    {CommandId::TillQuantity, &TfrmPos::changeQty},     {CommandId::TillPrice, &TfrmPos::changePrice},
+    {CommandId::TillClear, &TfrmPos::clearLines},       {CommandId::TillReprint, &TfrmPos::reprint},
+    {CommandId::TillDesign, &TfrmPos::designReceipt},   {CommandId::TillCheckout, &TfrmPos::checkout},
+    {CommandId::TillDrawer, &TfrmPos::openDrawer},      {CommandId::TillSettings, &TfrmPos::openSettings},
+    {CommandId::TillDeleteLine, &TfrmPos::deleteLine},
 };
 
 const QStringList GridTitles = {
@@ -91,6 +65,18 @@ const QStringList GridTitles = {
     QStringLiteral("折扣"), QStringLiteral("折后价"), QStringLiteral("金额")};
 
 } // namespace
+
+QString TfrmPos::codeOf(const QString &entry)
+{
+    const qsizetype cut = entry.indexOf(QLatin1Char(')'));
+    return (cut < 0 ? entry : entry.left(cut)).trimmed();
+}
+
+QString TfrmPos::nameOf(const QString &entry)
+{
+    const qsizetype cut = entry.indexOf(QLatin1Char(')'));
+    return (cut < 0 ? QString() : entry.mid(cut + 1)).trimmed();
+}
 
 TfrmPos::TfrmPos(QWidget *parent) : QDialog(parent)
 {
@@ -188,13 +174,16 @@ TfrmPos::TfrmPos(QWidget *parent) : QDialog(parent)
     middle->addLayout(left, 1);
 
     auto *right = new QVBoxLayout;
-    for (const KeyButton &b : Buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(b.caption), this);
-        button->setObjectName(QString::fromLatin1(b.name));
+    // The keys reach their commands through the scan box and the grid (eventFilter), so a key
+    // typed elsewhere (a dialog, the waiting list) stays that widget's own. 结帐 of a held bill
+    // opened from a list needs that list's right; opened from the menu, none.
+    m_commands = new CommandSet(this, {CommandScope::Till}, [this] { return m_listModule; },
+                                CommandSet::Shortcuts::Dispatched);
+    for (const auto &[id, handler] : KeyHandlers) {
+        m_commands->bind(id, [this, handler] { (this->*handler)(); });
+        QPushButton *button = m_commands->makeButton(id, this, true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setMinimumHeight(34);
-        const auto action = b.action;
-        connect(button, &QPushButton::clicked, this, [this, action] { (this->*action)(); });
         right->addWidget(button);
     }
     right->addStretch();
@@ -506,10 +495,12 @@ bool TfrmPos::eventFilter(QObject *watched, QEvent *event)
     }
     if ((watched == edtSN || watched == DBGRID) && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        for (const KeyButton &b : Buttons) {
+        if (const Command *c = m_commands->commandForKey(key->key())) {
             // Delete in a scan box that holds text edits the text.
-            if (key->key() == b.key && !(b.key == Qt::Key_Delete && watched == edtSN && !edtSN->text().isEmpty())) {
-                (this->*b.action)();
+            const bool editsText = c->id == CommandId::TillDeleteLine && watched == edtSN
+                                   && !edtSN->text().isEmpty();
+            if (!editsText) {
+                m_commands->run(c->id);
                 return true;
             }
         }
@@ -618,10 +609,13 @@ bool TfrmPos::store(const PosPayment &pay, bool paid)
     }
 }
 
+void TfrmPos::runCommand(CommandId id)
+{
+    m_commands->run(id);
+}
+
 void TfrmPos::checkout()
 {
-    if (!m_listModule.isEmpty() && !RequireRight(m_listModule, QStringLiteral("btnSh")))
-        return;
     if (!CanSave())
         return;
     if (lstPending->count() > 0
@@ -654,173 +648,6 @@ void TfrmPos::checkout()
     NewBill();
     if (m_settings.print)
         TfrmReport::PrintPosBill(this, printed, false, !m_settings.printDirect);
-    edtSN->setFocus();
-}
-
-void TfrmPos::holdBill()
-{
-    if (!CanSave())
-        return;
-    if (!AskYesNo(QStringLiteral("确定要挂起该单据吗？")))
-        return;
-    PosPayment kept;
-    kept.taken = m_takenBefore;
-    if (!store(kept, false)) {
-        ShowWarning(QStringLiteral("挂单失败。"));
-        return;
-    }
-    NewBill();
-}
-
-void TfrmPos::recallBill()
-{
-    QList<PosStore::HeldBill> bills;
-    try {
-        bills = PosStore::held(dm().ADOCon());
-    } catch (const DbError &e) {
-        ShowError(QStringLiteral("错误：") + e.text());
-        return;
-    }
-    if (bills.isEmpty()) {
-        ShowInfo(QStringLiteral("没有挂起的单据。"));
-        return;
-    }
-    TfrmGetPosBill pick(bills, this);
-    pick.exec();
-    if (pick.IsSelect)
-        EditRecord(pick.sCode);
-    edtSN->setFocus();
-}
-
-void TfrmPos::changeCashier()
-{
-    const Employees::Handler man = TfrmSelectEmp::pick(this);
-    if (!man.name.isEmpty()) {
-        m_cashier = man;
-        edtMan->setText(man.name);
-    }
-    edtSN->setFocus();
-}
-
-void TfrmPos::chooseCustomer()
-{
-    if (!m_sale.isEmpty()) {
-        ShowWarning(QStringLiteral("当前顾客已经在销售，请结帐后再更换其它顾客。"));
-        return;
-    }
-    const QString picked = TfrmSelectCustom::pick(this);
-    if (!picked.trimmed().isEmpty()) {
-        edtCustom->setText(picked.trimmed());
-        try {
-            m_sale.setCustomerRate(PosStore::customerRate(dm().ADOCon(), codeOf(picked)));
-        } catch (const DbError &e) {
-            ShowError(QStringLiteral("错误：") + e.text());
-        }
-    }
-    edtSN->setFocus();
-}
-
-void TfrmPos::changeQty()
-{
-    const int row = currentRow();
-    if (row < 0) {
-        ShowWarning(QStringLiteral("当前没有商品在销售。"));
-        return;
-    }
-    TfrmPosModQty d(m_sale.lines().at(row), this);
-    if (d.exec() == QDialog::Accepted && d.GetQty() != m_sale.lines().at(row).qty)
-        setLineQty(row, d.GetQty());
-    edtSN->setFocus();
-}
-
-void TfrmPos::setLineQty(int row, const Money &qty)
-{
-    m_sale.setQty(row, qty);
-    refreshGrid(row);
-}
-
-void TfrmPos::changePrice()
-{
-    const int row = currentRow();
-    if (row < 0) {
-        ShowWarning(QStringLiteral("当前没有商品在销售。"));
-        return;
-    }
-    TfrmPosModPrice d(m_sale.lines().at(row), m_priceDecimals, this);
-    if (d.exec() == QDialog::Accepted) {
-        m_sale.setPrice(row, d.GetNewPrice(), d.GetJK(), d.GetJKPrice());
-        refreshGrid(row);
-    }
-    edtSN->setFocus();
-}
-
-void TfrmPos::deleteLine()
-{
-    const int row = currentRow();
-    if (row < 0) {
-        ShowWarning(QStringLiteral("当前没有货品在销售。"));
-        return;
-    }
-    // A recalled bill's stored line goes with its next save, with everything else.
-    if (AskYesNo(QStringLiteral("确定要删除当前选中的行记录吗？"))) {
-        m_sale.removeAt(row);
-        refreshGrid(std::min(row, int(m_sale.lines().size()) - 1));
-    }
-    edtSN->setFocus();
-}
-
-void TfrmPos::clearLines()
-{
-    if (Fopt == FOperState::otEdit) {
-        ShowWarning(QStringLiteral("提示：修改状态下不能清空全部销售的货品。"));
-        return;
-    }
-    if (AskYesNo(QStringLiteral("是否真的要清空全部货品记录。"))) {
-        m_sale.clear();
-        refreshGrid();
-    }
-    edtSN->setFocus();
-}
-
-QString TfrmPos::receiptCode() const
-{
-    return Fopt == FOperState::otEdit ? m_editCode : m_lastCompleted;
-}
-
-void TfrmPos::reprint()
-{
-    const QString code = receiptCode();
-    if (code.isEmpty()) {
-        ShowWarning(QStringLiteral("单据编号为空，不能打印。"));
-        return;
-    }
-    TfrmReport::PrintPosBill(this, code, false, !m_settings.printDirect);
-    edtSN->setFocus();
-}
-
-void TfrmPos::designReceipt()
-{
-    TfrmReport::PrintPosBill(this, receiptCode(), true, false);
-    edtSN->setFocus();
-}
-
-void TfrmPos::openDrawer()
-{
-    const QString port = m_settings.port.trimmed();
-    // A port that is neither a parallel nor a serial one means no drawer.
-    if (!port.contains(QLatin1String("LPT"), Qt::CaseInsensitive)
-        && !port.contains(QLatin1String("COM"), Qt::CaseInsensitive) && !port.startsWith(QLatin1String("/dev/")))
-        return;
-    QString error;
-    if (!DrawerPort::send(port, m_settings.baud, m_settings.command, &error))
-        ShowWarning(QStringLiteral("打开钱箱失败。") + error);
-    edtSN->setFocus();
-}
-
-void TfrmPos::openSettings()
-{
-    TfrmPosSysSet d(this);
-    d.exec();
     edtSN->setFocus();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/commands.h"
 #include "core/masterdata/employees.h"
 #include "core/pos/possale.h"
 #include "core/pos/possettings.h"
@@ -7,6 +8,7 @@
 
 #include <QDialog>
 
+class CommandSet;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -68,6 +70,9 @@ public:
     // Opened from a bill list to change a held bill: checking it out is that list's 结帐 and
     // needs its right (btnSh of `moduleKey`), checked when F10 runs.
     void checkoutNeedsListRight(const QString &moduleKey) { m_listModule = moduleKey; }
+    // Gives a key's command as the key (or its button) does: refused with the no-right
+    // message when the operator's rights forbid it.
+    void runCommand(CommandId id);
     const PosSettings &settings() const { return m_settings; }
 
     QLineEdit *edtCode, *edtMan, *edtCustom, *dDate, *edtStock, *edtYsMoney, *edtSN;
@@ -82,6 +87,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The text before the first ")" of a coded entry ("3)总仓"), and the text after it.
+    static QString codeOf(const QString &entry);
+    static QString nameOf(const QString &entry);
     void InitMyVar();
     void InitGrid();
     void refreshGrid(int currentRow = -1);
@@ -112,6 +120,7 @@ private:
     // taken, and a new checkout asks only for the rest.
     Money m_takenBefore;
     QString m_listModule;
+    CommandSet *m_commands = nullptr;
     // The cashier last picked or loaded: their code is stored while edtMan shows that name.
     Employees::Handler m_cashier;
     QString m_lastCompleted;

@@ -21,9 +21,9 @@ TfrmPosReport::TfrmPosReport(const QString &moduleKey, const QString &className,
 {
     setObjectName(className);
     setWindowTitle(caption);
-    if (QToolButton *b = button(QStringLiteral("btnRefresh")))
+    if (QToolButton *b = button(CommandId::ListRefresh))
         b->setText(QStringLiteral("    刷新    "));
-    setButtonVisible(QStringLiteral("btnView"), false);
+    setButtonVisible(CommandId::ListView, false);
 }
 
 void TfrmPosReport::addLeftRow(QWidget *w)

@@ -49,10 +49,10 @@ TfrmStatReport::TfrmStatReport(const Texts &texts, int filters, QWidget *parent)
 {
     setObjectName(QLatin1String(texts.className));
     setWindowTitle(QString::fromUtf8(texts.caption));
-    if (QToolButton *b = button(QStringLiteral("btnRefresh")))
+    if (QToolButton *b = button(CommandId::ListRefresh))
         b->setText(QStringLiteral("    刷新    "));
     if (!texts.noRow)
-        setButtonVisible(QStringLiteral("btnView"), false);
+        setButtonVisible(CommandId::ListView, false);
     const std::pair<Filter, const char *> pairs[] = {
         {Unit, "往来单位"},  {Man, "经手人"},     {SpCode, "款号款式"}, {SpName, "商品名称"}, {SpKg, "规格型号"},
         {Color, "商品颜色"}, {Size, "商品尺码"}, {Stock, "仓库过滤"}};

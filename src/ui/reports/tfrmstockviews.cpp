@@ -88,25 +88,12 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryManager(QStringLite
     DBGridEh1->setMaximumHeight(240);
     contentLayout()->addWidget(DBGridEh1);
 
-    if (auto *bar = findChild<QToolBar *>(QStringLiteral("ttBar"))) {
-        const std::pair<const char *, const char *> extra[] = {
-            {"ToolButton1", "重算库存"}, {"ToolButton2", "重算成本"}, {"btnGrid", "颜色尺码表"}};
-        for (const auto &[name, text] : extra) {
-            auto *b = new QToolButton(bar);
-            b->setObjectName(QLatin1String(name));
-            b->setText(QString::fromUtf8(text));
-            b->setAutoRaise(true);
-            bar->addWidget(b);
-            connect(b, &QToolButton::clicked, this, [this, n = QByteArray(name)] {
-                if (n == "ToolButton1")
-                    rebuildStock(false);
-                else if (n == "ToolButton2")
-                    rebuildStock(true);
-                else
-                    ViewRecord();
-            });
-        }
-    }
+    addToolbarCommands(CommandScope::StockViewTools,
+                       {
+                           {CommandId::StockRebuild, [this] { rebuildStock(false); }},
+                           {CommandId::CostRebuild, [this] { rebuildStock(true); }},
+                           {CommandId::StockViewGrid, [this] { ViewRecord(); }},
+                       });
     connect(btnSearch, &QPushButton::clicked, this, &TfrmViewStock::btnSearchClick);
     connect(edtKey, &QLineEdit::returnPressed, this, &TfrmViewStock::btnSearchClick);
     connect(tvSpClass, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
@@ -206,10 +193,6 @@ void TfrmViewStock::printAs(TBillType kind)
 
 void TfrmViewStock::rebuildStock(bool costQuestion)
 {
-    // Both rewrite the whole stock table: a right of their own, checked here as well as by the
-    // greyed buttons.
-    if (!RequireRight(moduleKey(), costQuestion ? QStringLiteral("ToolButton2") : QStringLiteral("ToolButton1")))
-        return;
     // Stock and cost are one computation now (one pass over the confirmed lines gives both),
     // so either command rebuilds the whole row; each keeps its own question and texts.
     const QString question =

@@ -5,6 +5,7 @@
 #include "ui/common/busywindow.h"
 #include "ui/common/classtree.h"
 #include "ui/common/datagrid.h"
+#include "ui/forms/base/listcommands.h"
 #include "ui/common/prompter.h"
 
 #include <QCheckBox>
@@ -26,27 +27,27 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(const QString &moduleKey, QWidg
     auto *g = new DataGrid(this, DataGrid::Tint::List);
     g->setObjectName(QStringLiteral("DBGrid"));
     setGrid(g);
-    buildCommands(ListCommands::masterList(),
+    buildCommands(CommandScope::MasterList,
                   {
-                      {QStringLiteral("btnAdd"), [this] { AddRecord(); }},
-                      {QStringLiteral("btnMod"), [this] { EditRecord(); }},
-                      {QStringLiteral("btnDel"), [this] { DelRecord(); }},
-                      {QStringLiteral("btnView"), [this] { ViewRecord(); }},
-                      {QStringLiteral("btnRefresh"), [this] { RefreshRecord({}); }},
-                      {QStringLiteral("btnExcel"), [this] { ExportToExcel(); }},
-                      {QStringLiteral("btnPrint"), [this] { PrintRecord(); }},
-                      {QStringLiteral("btnFirst"), [g] { g->first(); }},
-                      {QStringLiteral("btnUp"), [g] { g->prior(); }},
-                      {QStringLiteral("btnNext"), [g] { g->next(); }},
-                      {QStringLiteral("btnLast"), [g] { g->last(); }},
-                      {QStringLiteral("btnClose"), [this] { close(); }},
+                      {CommandId::ListAdd, [this] { AddRecord(); }},
+                      {CommandId::ListEdit, [this] { EditRecord(); }},
+                      {CommandId::ListDelete, [this] { DelRecord(); }},
+                      {CommandId::ListView, [this] { ViewRecord(); }},
+                      {CommandId::ListRefresh, [this] { RefreshRecord({}); }},
+                      {CommandId::ListExport, [this] { ExportToExcel(); }},
+                      {CommandId::ListPrint, [this] { PrintRecord(); }},
+                      {CommandId::ListFirst, [g] { g->first(); }},
+                      {CommandId::ListPrior, [g] { g->prior(); }},
+                      {CommandId::ListNext, [g] { g->next(); }},
+                      {CommandId::ListLast, [g] { g->last(); }},
+                      {CommandId::ListClose, [this] { close(); }},
                   },
                   true);
-    setButtonVisible(QStringLiteral("btnRefresh"), false);
-    setButtonVisible(QStringLiteral("btnPrint"), false);
-    button(QStringLiteral("btnPrint"))->setEnabled(false);
+    setButtonVisible(CommandId::ListRefresh, false);
+    setButtonVisible(CommandId::ListPrint, false);
+    button(CommandId::ListPrint)->setEnabled(false);
     // A double click views the record, while viewing is allowed.
-    connect(g, &DataGrid::rowActivated, this, [this] { runCommand(QStringLiteral("btnView")); });
+    connect(g, &DataGrid::rowActivated, this, [this] { runCommand(CommandId::ListView); });
 }
 
 void TfrmBaseBaseInfoManager::setList(const ListQuery &query, const QList<ListColumn> &columns)

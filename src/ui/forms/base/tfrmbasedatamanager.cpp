@@ -4,6 +4,7 @@
 #include "core/data/tdm.h"
 #include "ui/common/busywindow.h"
 #include "ui/common/datagrid.h"
+#include "ui/forms/base/listcommands.h"
 #include "ui/common/prompter.h"
 
 #include <QCheckBox>
@@ -25,25 +26,25 @@ TfrmBaseDataManager::TfrmBaseDataManager(const QString &moduleKey, QWidget *pare
     auto *g = new DataGrid(this, DataGrid::Tint::Bill);
     g->setObjectName(QStringLiteral("DBGridMain"));
     setGrid(g);
-    buildCommands(ListCommands::billList(),
+    buildCommands(CommandScope::BillList,
                   {
-                      {QStringLiteral("btnAdd"), [this] { AddRecord(); }},
-                      {QStringLiteral("btnMod"), [this] { EditRecord(); }},
-                      {QStringLiteral("btnDel"), [this] { DelRecord(); }},
-                      {QStringLiteral("btnView"), [this] { ViewRecord(); }},
-                      {QStringLiteral("btnRefresh"), [this] { RefreshRecord(); }},
-                      {QStringLiteral("btnExcel"), [this] { ExportToExcel(); }},
-                      {QStringLiteral("btnPrint"), [this] { PrintRecord(); }},
-                      {QStringLiteral("btnSh"), [this] { ConfirRecord(); }},
-                      {QStringLiteral("btnNoSh"), [this] { CancelRecord(); }},
-                      {QStringLiteral("btnClose"), [this] { close(); }},
-                      {QStringLiteral("btnFirst"), [g] { g->first(); }},
-                      {QStringLiteral("btnUp"), [g] { g->prior(); }},
-                      {QStringLiteral("btnNext"), [g] { g->next(); }},
-                      {QStringLiteral("btnLast"), [g] { g->last(); }},
+                      {CommandId::ListAdd, [this] { AddRecord(); }},
+                      {CommandId::ListEdit, [this] { EditRecord(); }},
+                      {CommandId::ListDelete, [this] { DelRecord(); }},
+                      {CommandId::ListView, [this] { ViewRecord(); }},
+                      {CommandId::ListRefresh, [this] { RefreshRecord(); }},
+                      {CommandId::ListExport, [this] { ExportToExcel(); }},
+                      {CommandId::ListPrint, [this] { PrintRecord(); }},
+                      {CommandId::ListConfirm, [this] { ConfirRecord(); }},
+                      {CommandId::ListUnconfirm, [this] { CancelRecord(); }},
+                      {CommandId::ListClose, [this] { close(); }},
+                      {CommandId::ListFirst, [g] { g->first(); }},
+                      {CommandId::ListPrior, [g] { g->prior(); }},
+                      {CommandId::ListNext, [g] { g->next(); }},
+                      {CommandId::ListLast, [g] { g->last(); }},
                   },
                   false);
-    connect(g, &DataGrid::rowActivated, this, [this] { runCommand(QStringLiteral("btnView")); });
+    connect(g, &DataGrid::rowActivated, this, [this] { runCommand(CommandId::ListView); });
 }
 
 void TfrmBaseDataManager::setList(const ListQuery &query, const QList<ListColumn> &columns)

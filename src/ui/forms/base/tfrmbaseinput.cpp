@@ -140,7 +140,7 @@ void TfrmBaseBaseInfoInput::setEditMode()
 
 void TfrmBaseBaseInfoInput::setViewMode()
 {
-    SetViewOnly(this);
+    SetViewOnly(this, {btnClose()});
     m_opt = TOpType::otView;
     setWindowTitle(QStringLiteral("查看记录"));
 }

@@ -1,5 +1,6 @@
 #include "tfrmbasemanager.h"
 
+#include "ui/common/commandset.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/gridexport.h"
@@ -7,7 +8,6 @@
 
 #include <QCloseEvent>
 #include <QMenu>
-#include <QShortcut>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,78 +40,104 @@ void TfrmBaseManager::setGrid(DataGrid *grid)
     grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid->view(), &QWidget::customContextMenuRequested, this, [this, grid](const QPoint &p) {
         // Menu items follow their buttons (and so the operator's rights).
-        for (QAction *a : m_popup->actions()) {
-            if (const QToolButton *b = m_buttons.value(a->objectName().mid(2)))
-                a->setEnabled(b->isEnabled()
-                              && (!m_menuNeedsVisible || buttonVisible(a->objectName().mid(2))));
-        }
+        for (const auto &[id, b] : m_buttons)
+            m_commands->action(id)->setEnabled(buttonAllows(id));
         m_popup->exec(grid->view()->viewport()->mapToGlobal(p));
+        // The shortcuts ask the buttons themselves when pressed.
+        for (const auto &[id, b] : m_buttons)
+            m_commands->action(id)->setEnabled(true);
     });
 }
 
-void TfrmBaseManager::buildCommands(std::span<const ListCommand> commands,
-                                    const QHash<QString, std::function<void()>> &ops,
+void TfrmBaseManager::buildCommands(CommandScope family, Handlers ops,
                                     bool menuNeedsVisibleButton)
 {
-    m_ops = ops;
     m_menuNeedsVisible = menuNeedsVisibleButton;
-    for (const ListCommand &c : commands) {
-        const QString name = QString::fromLatin1(c.button);
-        if (name == QLatin1String("-")) {
-            m_toolbar->addSeparator();
-            continue;
-        }
-        auto *b = new QToolButton(m_toolbar);
-        b->setObjectName(name);
-        b->setText(QString::fromUtf8(c.caption));
-        b->setToolTip(QString::fromUtf8(c.hint));
-        b->setMinimumWidth(56);
-        b->setAutoRaise(true);
-        m_buttonActions.insert(name, m_toolbar->addWidget(b));
-        m_buttons.insert(name, b);
-        connect(b, &QToolButton::clicked, this, [this, name] { dispatch(name); });
-        if (*c.menuText) {
-            QAction *a = m_popup->addAction(QString::fromUtf8(c.menuText));
-            a->setObjectName(QStringLiteral("mi") + name);
-            connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
-        }
-        if (*c.shortcut) {
-            auto *s = new QShortcut(QKeySequence(QString::fromLatin1(c.shortcut)), this);
-            s->setContext(Qt::WidgetWithChildrenShortcut);
-            connect(s, &QShortcut::activated, this, [this, name] { runCommand(name); });
-        }
+    m_commands = new CommandSet(this, {family}, [this] { return m_moduleKey; });
+    // The menu items keep the old program's names: "mi" and the button's.
+    m_commands->setActionNamePrefix(QStringLiteral("mi"));
+    m_commands->setGuard([this](CommandId id) { return buttonAllows(id); });
+    for (const auto &[id, op] : ops)
+        m_commands->bind(id, op);
+    addButtons(family);
+}
+
+void TfrmBaseManager::addToolbarCommands(CommandScope scope, Handlers ops)
+{
+    m_commands->addScope(scope);
+    for (const auto &[id, op] : ops)
+        m_commands->bind(id, op);
+    addButtons(scope);
+}
+
+void TfrmBaseManager::addMenuCommands(CommandScope scope, Handlers ops, QMenu *menu)
+{
+    m_commands->addScope(scope);
+    for (const auto &[id, op] : ops)
+        m_commands->bind(id, op);
+    for (const Command &c : Commands::rows(scope)) {
+        if (c.isSeparator())
+            menu->addSeparator();
+        else
+            m_commands->addTo(menu, c.id);
     }
 }
 
-bool TfrmBaseManager::runCommand(const QString &name)
+void TfrmBaseManager::addButtons(CommandScope scope)
 {
-    const QToolButton *b = m_buttons.value(name);
-    if (!b || !b->isEnabled() || (m_menuNeedsVisible && !buttonVisible(name)))
-        return false;
-    return dispatch(name);
+    for (const Command &c : Commands::rows(scope)) {
+        if (c.isSeparator()) {
+            m_toolbar->addSeparator();
+            continue;
+        }
+        QToolButton *b = m_commands->makeToolButton(c.id, m_toolbar);
+        b->setMinimumWidth(56);
+        b->setAutoRaise(true);
+        m_buttonActions.emplace(c.id, m_toolbar->addWidget(b));
+        m_buttons.emplace(c.id, b);
+        if (*c.menuText)
+            m_commands->addTo(m_popup, c.id);
+    }
 }
 
-bool TfrmBaseManager::dispatch(const QString &name)
+QToolButton *TfrmBaseManager::button(CommandId id) const
 {
-    auto op = m_ops.value(name);
-    if (!op)
+    const auto it = m_buttons.find(id);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+QAction *TfrmBaseManager::commandAction(CommandId id) const
+{
+    return m_commands->isBound(id) ? m_commands->action(id) : nullptr;
+}
+
+bool TfrmBaseManager::buttonAllows(CommandId id) const
+{
+    const QToolButton *b = button(id);
+    if (!b)
+        return true; // a menu's own command: its item's state decides
+    return b->isEnabled() && (!m_menuNeedsVisible || buttonVisible(id));
+}
+
+bool TfrmBaseManager::runCommand(CommandId id)
+{
+    if (!buttonAllows(id) || !m_commands->isBound(id))
         return false;
-    // The greyed button is a hint; the right is checked again here, where the command runs.
-    if (RequireRight(m_moduleKey, name))
-        op();
+    // The greyed button is a hint; the right is checked again where the command runs.
+    m_commands->run(id);
     return true;
 }
 
-void TfrmBaseManager::setButtonVisible(const QString &name, bool visible)
+void TfrmBaseManager::setButtonVisible(CommandId id, bool visible)
 {
-    if (QAction *a = m_buttonActions.value(name))
-        a->setVisible(visible);
+    if (const auto it = m_buttonActions.find(id); it != m_buttonActions.end())
+        it->second->setVisible(visible);
 }
 
-bool TfrmBaseManager::buttonVisible(const QString &name) const
+bool TfrmBaseManager::buttonVisible(CommandId id) const
 {
-    const QAction *a = m_buttonActions.value(name);
-    return a && a->isVisible();
+    const auto it = m_buttonActions.find(id);
+    return it != m_buttonActions.end() && it->second->isVisible();
 }
 
 void TfrmBaseManager::ExportToExcel()

@@ -20,16 +20,16 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(const QString &moduleKey, QWidget *pa
     auto *g = new DataGrid(this, DataGrid::Tint::List);
     g->setObjectName(QStringLiteral("DBGrid"));
     setGrid(g);
-    buildCommands(ListCommands::report(),
+    buildCommands(CommandScope::Report,
                   {
-                      {QStringLiteral("btnView"), [this] { ViewRecord(); }},
-                      {QStringLiteral("btnRefresh"), [this] { RefreshRecord(); }},
-                      {QStringLiteral("btnExcel"), [this] { ExportToExcel(); }},
-                      {QStringLiteral("btnPrint"), [this] { PrintRecord(); }},
-                      {QStringLiteral("btnClose"), [this] { close(); }},
+                      {CommandId::ListView, [this] { ViewRecord(); }},
+                      {CommandId::ListRefresh, [this] { RefreshRecord(); }},
+                      {CommandId::ListExport, [this] { ExportToExcel(); }},
+                      {CommandId::ListPrint, [this] { PrintRecord(); }},
+                      {CommandId::ListClose, [this] { close(); }},
                   },
                   false);
-    connect(g, &DataGrid::rowActivated, this, [this] { runCommand(QStringLiteral("btnView")); });
+    connect(g, &DataGrid::rowActivated, this, [this] { runCommand(CommandId::ListView); });
 }
 
 void TfrmBaseQueryManager::setList(const ListQuery &query, const QList<ListColumn> &columns)

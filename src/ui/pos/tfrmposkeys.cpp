@@ -1,0 +1,201 @@
+#include "tfrmpos.h"
+
+// The till's keys F1 to F12 and Delete: holding and recalling a ticket, the cashier, the
+// customer, quantity and price, the lines, the receipt, the drawer and the settings.
+
+#include "core/app/appstate.h"
+#include "core/data/database.h"
+#include "core/data/tdm.h"
+#include "core/pos/poslookup.h"
+#include "ui/bills/tfrmselectcustom.h"
+#include "ui/bills/tfrmselectemp.h"
+#include "ui/common/commandset.h"
+#include "ui/common/prompter.h"
+#include "ui/pos/drawerport.h"
+#include "ui/pos/posdialogs.h"
+#include "ui/pos/tfrmpossysset.h"
+#include "ui/printing/tfrmreport.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+void TfrmPos::holdBill()
+{
+    if (!CanSave())
+        return;
+    if (!AskYesNo(QStringLiteral("确定要挂起该单据吗？")))
+        return;
+    PosPayment kept;
+    kept.taken = m_takenBefore;
+    if (!store(kept, false)) {
+        ShowWarning(QStringLiteral("挂单失败。"));
+        return;
+    }
+    NewBill();
+}
+
+void TfrmPos::recallBill()
+{
+    QList<PosStore::HeldBill> bills;
+    try {
+        bills = PosStore::held(dm().ADOCon());
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("错误：") + e.text());
+        return;
+    }
+    if (bills.isEmpty()) {
+        ShowInfo(QStringLiteral("没有挂起的单据。"));
+        return;
+    }
+    TfrmGetPosBill pick(bills, this);
+    pick.exec();
+    if (pick.IsSelect)
+        EditRecord(pick.sCode);
+    edtSN->setFocus();
+}
+
+void TfrmPos::changeCashier()
+{
+    const Employees::Handler man = TfrmSelectEmp::pick(this);
+    if (!man.name.isEmpty()) {
+        m_cashier = man;
+        edtMan->setText(man.name);
+    }
+    edtSN->setFocus();
+}
+
+void TfrmPos::chooseCustomer()
+{
+    if (!m_sale.isEmpty()) {
+        ShowWarning(QStringLiteral("当前顾客已经在销售，请结帐后再更换其它顾客。"));
+        return;
+    }
+    const QString picked = TfrmSelectCustom::pick(this);
+    if (!picked.trimmed().isEmpty()) {
+        edtCustom->setText(picked.trimmed());
+        try {
+            m_sale.setCustomerRate(PosStore::customerRate(dm().ADOCon(), codeOf(picked)));
+        } catch (const DbError &e) {
+            ShowError(QStringLiteral("错误：") + e.text());
+        }
+    }
+    edtSN->setFocus();
+}
+
+void TfrmPos::changeQty()
+{
+    const int row = currentRow();
+    if (row < 0) {
+        ShowWarning(QStringLiteral("当前没有商品在销售。"));
+        return;
+    }
+    TfrmPosModQty d(m_sale.lines().at(row), this);
+    if (d.exec() == QDialog::Accepted && d.GetQty() != m_sale.lines().at(row).qty)
+        setLineQty(row, d.GetQty());
+    edtSN->setFocus();
+}
+
+void TfrmPos::setLineQty(int row, const Money &qty)
+{
+    m_sale.setQty(row, qty);
+    refreshGrid(row);
+}
+
+void TfrmPos::changePrice()
+{
+    const int row = currentRow();
+    if (row < 0) {
+        ShowWarning(QStringLiteral("当前没有商品在销售。"));
+        return;
+    }
+    TfrmPosModPrice d(m_sale.lines().at(row), m_priceDecimals, this);
+    if (d.exec() == QDialog::Accepted) {
+        m_sale.setPrice(row, d.GetNewPrice(), d.GetJK(), d.GetJKPrice());
+        refreshGrid(row);
+    }
+    edtSN->setFocus();
+}
+
+void TfrmPos::deleteLine()
+{
+    const int row = currentRow();
+    if (row < 0) {
+        ShowWarning(QStringLiteral("当前没有货品在销售。"));
+        return;
+    }
+    // A recalled bill's stored line goes with its next save, with everything else.
+    if (AskYesNo(QStringLiteral("确定要删除当前选中的行记录吗？"))) {
+        m_sale.removeAt(row);
+        refreshGrid(std::min(row, int(m_sale.lines().size()) - 1));
+    }
+    edtSN->setFocus();
+}
+
+void TfrmPos::clearLines()
+{
+    if (Fopt == FOperState::otEdit) {
+        ShowWarning(QStringLiteral("提示：修改状态下不能清空全部销售的货品。"));
+        return;
+    }
+    if (AskYesNo(QStringLiteral("是否真的要清空全部货品记录。"))) {
+        m_sale.clear();
+        refreshGrid();
+    }
+    edtSN->setFocus();
+}
+
+QString TfrmPos::receiptCode() const
+{
+    return Fopt == FOperState::otEdit ? m_editCode : m_lastCompleted;
+}
+
+void TfrmPos::reprint()
+{
+    const QString code = receiptCode();
+    if (code.isEmpty()) {
+        ShowWarning(QStringLiteral("单据编号为空，不能打印。"));
+        return;
+    }
+    TfrmReport::PrintPosBill(this, code, false, !m_settings.printDirect);
+    edtSN->setFocus();
+}
+
+void TfrmPos::designReceipt()
+{
+    TfrmReport::PrintPosBill(this, receiptCode(), true, false);
+    edtSN->setFocus();
+}
+
+void TfrmPos::openDrawer()
+{
+    const QString port = m_settings.port.trimmed();
+    // A port that is neither a parallel nor a serial one means no drawer.
+    if (!port.contains(QLatin1String("LPT"), Qt::CaseInsensitive)
+        && !port.contains(QLatin1String("COM"), Qt::CaseInsensitive) && !port.startsWith(QLatin1String("/dev/")))
+        return;
+    QString error;
+    if (!DrawerPort::send(port, m_settings.baud, m_settings.command, &error))
+        ShowWarning(QStringLiteral("打开钱箱失败。") + error);
+    edtSN->setFocus();
+}
+
+void TfrmPos::openSettings()
+{
+    TfrmPosSysSet d(this);
+    d.exec();
+    edtSN->setFocus();
+}
+
