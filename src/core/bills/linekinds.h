@@ -199,4 +199,8 @@ static_assert(columnOf(LineKind::Trade, LineField::Key) == 1 && columnOf(LineKin
                   && columnOf(LineKind::Receipt, LineField::Key) == 1,
               "every line's key is its second column, after the line number");
 
+static_assert(columnOf(LineKind::Stock, LineField::Unit) == columnOf(LineKind::Trade, LineField::Unit)
+                  && columnOf(LineKind::Count, LineField::Unit) == columnOf(LineKind::Trade, LineField::Unit),
+              "every goods line starts with the same variant columns");
+
 } // namespace LineKinds

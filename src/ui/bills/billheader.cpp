@@ -7,12 +7,16 @@ using F = HeaderField;
 using W = FieldWidget;
 using T = BillEntryTexts;
 
+// Every bill starts with its code, date and handler.
 // clang-format off
+#define MIRELO_BILL_START                                                                        \
+    {.field = F::Code, .widget = W::Shown, .object = "edtCode", .label = "单据编号"},                \
+    {.field = F::Date, .widget = W::Date, .object = "dDate", .label = "业务日期"},                   \
+    {.field = F::Employee, .widget = W::Picked, .object = "edtEmp", .label = "经手人",              \
+     .button = "btnSelectEmp"}
+
 constexpr HeaderRow Trade[] = {
-    {.field = F::Code, .widget = W::Shown, .object = "edtCode", .label = "单据编号"},
-    {.field = F::Date, .widget = W::Date, .object = "dDate", .label = "业务日期"},
-    {.field = F::Employee, .widget = W::Picked, .object = "edtEmp", .label = "经手人",
-     .button = "btnSelectEmp"},
+    MIRELO_BILL_START,
     {.field = F::Partner, .widget = W::Picked, .object = "edtCustomName", .label = nullptr, .text = &T::partnerLabel,
      .button = "btnSelectCustom"},
     {.field = F::Warehouse, .widget = W::List, .object = nullptr, .label = nullptr, .text = &T::stockLabel,
@@ -29,10 +33,7 @@ constexpr HeaderRow Trade[] = {
 // Other stock-in and stock-out, transfers and stocktakes: a field the kind has no text for is
 // not there (the sending warehouse, the type, the note).
 constexpr HeaderRow Stock[] = {
-    {.field = F::Code, .widget = W::Shown, .object = "edtCode", .label = "单据编号"},
-    {.field = F::Date, .widget = W::Date, .object = "dDate", .label = "业务日期"},
-    {.field = F::Employee, .widget = W::Picked, .object = "edtEmp", .label = "经手人",
-     .button = "btnSelectEmp"},
+    MIRELO_BILL_START,
     {.field = F::OutWarehouse, .widget = W::List, .object = "cbbOutCK", .label = nullptr, .text = &T::outStockLabel},
     {.field = F::Warehouse, .widget = W::List, .object = nullptr, .label = nullptr, .text = &T::stockLabel,
      .objectText = &T::stockObject},
@@ -46,10 +47,7 @@ constexpr HeaderRow Stock[] = {
 };
 
 constexpr HeaderRow Settlement[] = {
-    {.field = F::Code, .widget = W::Shown, .object = "edtCode", .label = "单据编号"},
-    {.field = F::Date, .widget = W::Date, .object = "dDate", .label = "业务日期"},
-    {.field = F::Employee, .widget = W::Picked, .object = "edtEmp", .label = "经手人",
-     .button = "btnSelectEmp"},
+    MIRELO_BILL_START,
     {.field = F::Partner, .widget = W::Picked, .object = "edtCustomName", .label = nullptr, .text = &T::partnerLabel,
      .button = "btnSelectCustom"},
     {.field = F::Bank, .widget = W::List, .object = "cbbBank", .label = nullptr, .text = &T::bankLabel},
@@ -60,10 +58,7 @@ constexpr HeaderRow Settlement[] = {
 
 // Income and expense: the note field is named for its column (edtSRNote, edtZCNote).
 constexpr HeaderRow Fees[] = {
-    {.field = F::Code, .widget = W::Shown, .object = "edtCode", .label = "单据编号"},
-    {.field = F::Date, .widget = W::Date, .object = "dDate", .label = "业务日期"},
-    {.field = F::Employee, .widget = W::Picked, .object = "edtEmp", .label = "经手人",
-     .button = "btnSelectEmp"},
+    MIRELO_BILL_START,
     {.field = F::Bank, .widget = W::List, .object = "cbbBank", .label = nullptr, .text = &T::bankLabel},
     {.field = F::Note, .widget = W::Text, .object = nullptr, .label = nullptr, .text = &T::noteLabel,
      .limit = FieldColumn::Note},
@@ -72,6 +67,7 @@ constexpr HeaderRow Fees[] = {
      .limit = FieldColumn::Remark},
 };
 // clang-format on
+#undef MIRELO_BILL_START
 
 } // namespace
 

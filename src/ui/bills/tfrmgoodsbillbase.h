@@ -18,6 +18,15 @@ class TfrmGoodsBillBase : public TfrmBillBase
 {
     Q_OBJECT
 public:
+    // The columns every goods bill starts with, as the line-kind table places them.
+    static constexpr int ColNo = LineKinds::columnOf(LineKind::Trade, LineField::LineNo),
+                         ColSpCode = LineKinds::columnOf(LineKind::Trade, LineField::Key),
+                         ColSpName = LineKinds::columnOf(LineKind::Trade, LineField::Name),
+                         ColColor = LineKinds::columnOf(LineKind::Trade, LineField::Color),
+                         ColSize = LineKinds::columnOf(LineKind::Trade, LineField::Size),
+                         ColKg = LineKinds::columnOf(LineKind::Trade, LineField::Spec),
+                         ColDw = LineKinds::columnOf(LineKind::Trade, LineField::Unit);
+
     // Goods into the grid by barcode.
     void FillSpToGrid_SN(const QString &sn);
     // The goods picker's styles into the grid from the current line on.
@@ -31,15 +40,6 @@ public:
     QComboBox *cbbInStock() const { return m_cbbStock; }
 
 protected:
-    // The columns every goods bill starts with, as the line-kind table places them.
-    static constexpr int goodsColumn(LineField f) { return LineKinds::columnOf(LineKind::Trade, f); }
-    static constexpr int ColNo = LineKinds::columnOf(LineKind::Trade, LineField::LineNo),
-                         ColSpCode = LineKinds::columnOf(LineKind::Trade, LineField::Key),
-                         ColSpName = LineKinds::columnOf(LineKind::Trade, LineField::Name),
-                         ColColor = LineKinds::columnOf(LineKind::Trade, LineField::Color),
-                         ColSize = LineKinds::columnOf(LineKind::Trade, LineField::Size),
-                         ColKg = LineKinds::columnOf(LineKind::Trade, LineField::Spec),
-                         ColDw = LineKinds::columnOf(LineKind::Trade, LineField::Unit);
 
     TfrmGoodsBillBase(BillKind kind, QWidget *parent);
 

@@ -12,14 +12,7 @@ class TfrmStockBill : public TfrmGoodsBillBase
 public:
     // The grid's columns, as the line-kind table places them: quantity, price and amount on
     // the stock bills, counted, recorded and difference on a stocktake.
-    static constexpr int ColNo = LineKinds::columnOf(LineKind::Stock, LineField::LineNo),
-                         ColSpCode = LineKinds::columnOf(LineKind::Stock, LineField::Key),
-                         ColSpName = LineKinds::columnOf(LineKind::Stock, LineField::Name),
-                         ColColor = LineKinds::columnOf(LineKind::Stock, LineField::Color),
-                         ColSize = LineKinds::columnOf(LineKind::Stock, LineField::Size),
-                         ColKg = LineKinds::columnOf(LineKind::Stock, LineField::Spec),
-                         ColDw = LineKinds::columnOf(LineKind::Stock, LineField::Unit),
-                         ColQty = LineKinds::columnOf(LineKind::Stock, LineField::Quantity),
+    static constexpr int ColQty = LineKinds::columnOf(LineKind::Stock, LineField::Quantity),
                          ColPrice = LineKinds::columnOf(LineKind::Stock, LineField::Price),
                          ColMoney = LineKinds::columnOf(LineKind::Stock, LineField::Amount),
                          ColNote = LineKinds::columnOf(LineKind::Stock, LineField::Note),

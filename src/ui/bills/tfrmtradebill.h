@@ -10,14 +10,7 @@ class TfrmTradeBill : public TfrmGoodsBillBase
     Q_OBJECT
 public:
     // The grid's columns, as the line-kind table places them.
-    static constexpr int ColNo = LineKinds::columnOf(LineKind::Trade, LineField::LineNo),
-                         ColSpCode = LineKinds::columnOf(LineKind::Trade, LineField::Key),
-                         ColSpName = LineKinds::columnOf(LineKind::Trade, LineField::Name),
-                         ColColor = LineKinds::columnOf(LineKind::Trade, LineField::Color),
-                         ColSize = LineKinds::columnOf(LineKind::Trade, LineField::Size),
-                         ColKg = LineKinds::columnOf(LineKind::Trade, LineField::Spec),
-                         ColDw = LineKinds::columnOf(LineKind::Trade, LineField::Unit),
-                         ColQty = LineKinds::columnOf(LineKind::Trade, LineField::Quantity),
+    static constexpr int ColQty = LineKinds::columnOf(LineKind::Trade, LineField::Quantity),
                          ColPrice = LineKinds::columnOf(LineKind::Trade, LineField::Price),
                          ColJK = LineKinds::columnOf(LineKind::Trade, LineField::Discount),
                          ColJKPrice = LineKinds::columnOf(LineKind::Trade, LineField::DiscountPrice),
