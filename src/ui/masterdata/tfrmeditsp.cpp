@@ -615,18 +615,18 @@ bool TfrmEditSp::LoadRecord(const QString &code)
     return true;
 }
 
-void TfrmEditSp::EditRecord(const QString &ACode)
+void TfrmEditSp::EditRecord(const QString &code)
 {
     setEditMode();
-    if (!LoadRecord(ACode))
+    if (!LoadRecord(code))
         return;
     m_edtName->setFocus();
     showModal();
 }
 
-void TfrmEditSp::ViewRecord(const QString &ACode)
+void TfrmEditSp::ViewRecord(const QString &code)
 {
-    if (!LoadRecord(ACode))
+    if (!LoadRecord(code))
         return;
     setViewMode();
     // The grid scrolls but nothing in it can change.
