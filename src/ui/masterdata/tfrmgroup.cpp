@@ -77,7 +77,7 @@ TfrmGroup::TfrmGroup(QWidget *parent) : QDialog(parent)
     connect(m_grid, &DataGrid::rowActivated, this, &TfrmGroup::DBGridDblClick);
 }
 
-bool TfrmGroup::OpenList(int tableType)
+bool TfrmGroup::openList(int tableType)
 {
     const int index = indexOfType(tableType);
     if (index < 0)
@@ -103,7 +103,7 @@ bool TfrmGroup::OpenList(int tableType)
 
 void TfrmGroup::ShowME(int tableType)
 {
-    if (!OpenList(tableType))
+    if (!openList(tableType))
         return;
     FormHelpers::centre(this);
     exec();

@@ -22,7 +22,7 @@ public:
     void ShowME(int tableType);
     // The same without the modal loop: caption and list of the type. False (and nothing
     // opened) for a type outside 1 to 6 or when the list cannot be read.
-    bool OpenList(int tableType);
+    bool openList(int tableType);
 
     DataGrid *DBGrid() const { return m_grid; }
     QPushButton *btnAdd() const { return m_btnAdd; }
