@@ -8,6 +8,8 @@ packages=(g++ cmake ninja-build pkg-config ccache zlib1g-dev qt6-base-dev qt6-se
     dpkg-dev file xdotool lintian)
 # The fuzz build (scripts/fuzz.sh): clang with libFuzzer and the sanitizers' runtimes.
 packages+=(clang-14 libclang-rt-14-dev llvm-14)
+# The naming check (scripts/check-names.sh): clang-tidy, and python3 for its compile database.
+packages+=(clang-tidy python3)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -14,5 +14,8 @@ cd build
 ctest --output-on-failure -j 2 "$@"
 cd ..
 
+# The naming profile (.clang-tidy) over the program's own code, a few minutes.
+scripts/check-names.sh
+
 # The fuzz targets, a minute each (scripts/fuzz.sh runs them longer on demand).
 scripts/fuzz.sh 60

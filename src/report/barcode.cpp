@@ -16,7 +16,7 @@ struct SymbologyName
     int zint;
 };
 
-constexpr SymbologyName symbologies[] = {
+constexpr SymbologyName Symbologies[] = {
     {Symbology::Auto, "Auto", "自动（EAN13 或 Code128）", BARCODE_CODE128},
     {Symbology::Code128, "Code128", "Code128", BARCODE_CODE128},
     {Symbology::Ean13, "EAN13", "EAN13", BARCODE_EANX},
@@ -26,11 +26,11 @@ constexpr SymbologyName symbologies[] = {
 
 const SymbologyName &entry(Symbology s)
 {
-    for (const SymbologyName &e : symbologies) {
+    for (const SymbologyName &e : Symbologies) {
         if (e.symbology == s)
             return e;
     }
-    return symbologies[0];
+    return Symbologies[0];
 }
 
 // Zint's longest input is far above anything a label carries; refuse early what no template
@@ -80,7 +80,7 @@ QString symbologyTitle(Symbology s)
 
 bool symbologyFromName(const QString &name, Symbology *s)
 {
-    for (const SymbologyName &e : symbologies) {
+    for (const SymbologyName &e : Symbologies) {
         if (name.compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0) {
             *s = e.symbology;
             return true;

@@ -13,7 +13,7 @@ namespace {
 constexpr int MaxExpressionLength = 10000;
 constexpr int MaxDepth = 200;
 
-constexpr FnInfo functions[] = {
+constexpr FnInfo Functions[] = {
     {Fn::SmallToBig, "SmallToBig", 1, 1, false},
     {Fn::Sum, "SUM", 1, 1, true},
     {Fn::Count, "COUNT", 0, 1, true},
@@ -565,7 +565,7 @@ NodePtr Parser::parseCall(const QString &name)
 
 const FnInfo *findFunction(const QString &name)
 {
-    for (const FnInfo &f : functions) {
+    for (const FnInfo &f : Functions) {
         if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
             return &f;
     }

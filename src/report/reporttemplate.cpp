@@ -8,7 +8,7 @@ struct BandName
     const char *name;
 };
 
-constexpr BandName bandNames[] = {
+constexpr BandName BandNames[] = {
     {BandKind::ReportTitle, "ReportTitle"},   {BandKind::PageHeader, "PageHeader"},
     {BandKind::ColumnHeader, "ColumnHeader"}, {BandKind::MasterData, "MasterData"},
     {BandKind::DetailData, "DetailData"},     {BandKind::DetailFooter, "DetailFooter"},
@@ -21,7 +21,7 @@ struct ObjectName
     const char *name;
 };
 
-constexpr ObjectName objectNames[] = {
+constexpr ObjectName ObjectNames[] = {
     {ObjectKind::Text, "Text"},   {ObjectKind::Field, "Field"}, {ObjectKind::Line, "Line"},
     {ObjectKind::Rect, "Rect"},   {ObjectKind::Image, "Image"}, {ObjectKind::Barcode, "Barcode"},
     {ObjectKind::Table, "Table"},
@@ -62,20 +62,20 @@ const ReportBand *ReportTemplate::band(BandKind kind) const
 
 QString bandKindName(BandKind kind)
 {
-    return nameOf(bandNames, kind);
+    return nameOf(BandNames, kind);
 }
 
 bool bandKindFromName(const QString &name, BandKind *kind)
 {
-    return kindOf(bandNames, name, kind);
+    return kindOf(BandNames, name, kind);
 }
 
 QString objectKindName(ObjectKind kind)
 {
-    return nameOf(objectNames, kind);
+    return nameOf(ObjectNames, kind);
 }
 
 bool objectKindFromName(const QString &name, ObjectKind *kind)
 {
-    return kindOf(objectNames, name, kind);
+    return kindOf(ObjectNames, name, kind);
 }

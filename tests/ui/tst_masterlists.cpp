@@ -757,7 +757,7 @@ void TstMasterLists::groupMaintains()
 
     ScriptedPrompter p;
     TfrmGroup d;
-    QVERIFY(d.OpenList(type));
+    QVERIFY(d.openList(type));
     QCOMPARE(d.FTableType(), type);
     QCOMPARE(d.windowTitle(), caption);
     DataGrid *g = d.DBGrid();
@@ -831,8 +831,8 @@ void TstMasterLists::groupRefusalsAndErrors()
     {
         // Only the six kinds exist.
         TfrmGroup d;
-        QVERIFY(!d.OpenList(0));
-        QVERIFY(!d.OpenList(7));
+        QVERIFY(!d.openList(0));
+        QVERIFY(!d.openList(7));
         d.ShowME(9);
         QVERIFY(!d.isVisible());
         QVERIFY(d.FClassName().isEmpty());
@@ -844,7 +844,7 @@ void TstMasterLists::groupRefusalsAndErrors()
     {
         // A database refusal is shown with its own text; the list stays open as it was.
         TfrmGroup d;
-        QVERIFY(d.OpenList(3));
+        QVERIFY(d.openList(3));
         const int rows = d.DBGrid()->model()->rowCount();
         d.DBGrid()->setCurrentRow(1);
         p.inputs = {QString(51, QLatin1Char('x')), QString(51, QLatin1Char('y'))};
@@ -864,7 +864,7 @@ void TstMasterLists::groupRefusalsAndErrors()
         Db::exec(dm().ADOCon(), QStringLiteral("DELETE FROM ZlDW"));
         p.clear();
         TfrmGroup d;
-        QVERIFY(d.OpenList(6));
+        QVERIFY(d.openList(6));
         QCOMPARE(d.DBGrid()->model()->rowCount(), 0);
         d.btnModClick();
         d.btnDelClick();

@@ -22,7 +22,7 @@ QString addToExisting(Engine e)
 const QString UpsertTail = QStringLiteral(" ON CONFLICT (StockID, SpCode, SpColor, SpSize) DO UPDATE SET ");
 
 // `value` times a sign from our own table, as SQL ("0" when the sign is 0).
-QString signed_(const QString &value, int sign)
+QString signedBy(const QString &value, int sign)
 {
     if (sign == 0)
         return QStringLiteral("0");
@@ -48,8 +48,8 @@ QString movedRows(const BillKindInfo &k, const QString &filter, int direction)
                               " COALESCE(TRIM(b.SpSize), '') AS SpSize,"
                               " %2 AS cnt, %3 AS cos, %4 AS amt"
                               " FROM %5 a JOIN %6 b ON b.BillCode = a.BillCode WHERE %7")
-            .arg(QLatin1String(stockColumn), signed_(qty, s.count * direction),
-                 signed_(costedQty, s.cosQty * direction), signed_(amount, s.money * direction),
+            .arg(QLatin1String(stockColumn), signedBy(qty, s.count * direction),
+                 signedBy(costedQty, s.cosQty * direction), signedBy(amount, s.money * direction),
                  QLatin1String(k.header), QLatin1String(k.lines), filter);
     };
     if (!k.outStockColumn)

@@ -106,10 +106,10 @@ namespace {
 // What a worker needs to know whether its work is still wanted, and to stop its statement.
 struct Worker
 {
-    std::shared_ptr<std::atomic<int>> wanted_;
+    std::shared_ptr<std::atomic<int>> latest; // the generation the model wants now
     int generation;
     StatementCancelPtr cancel;
-    bool wanted() const { return wanted_->load() == generation; }
+    bool wanted() const { return latest->load() == generation; }
 };
 
 struct Totals

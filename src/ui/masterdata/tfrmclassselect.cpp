@@ -48,9 +48,9 @@ TfrmClassSelect::TfrmClassSelect(QWidget *parent) : QDialog(parent)
     m_tree->installEventFilter(this);
 }
 
-void TfrmClassSelect::ShowMe(const QString &ClassTableName)
+void TfrmClassSelect::ShowMe(const QString &classTable)
 {
-    m_table = ClassTableName;
+    m_table = classTable;
     m_class.clear();
     reload();
     FormHelpers::setupWindow(this);

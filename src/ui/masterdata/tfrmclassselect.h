@@ -16,7 +16,7 @@ public:
 
     // Loads the class table into the tree and shows the dialog modally (the old program's
     // name for "show yourself"; callers and tests use it).
-    void ShowMe(const QString &ClassTableName);
+    void ShowMe(const QString &classTable);
     QString GetClass() const { return m_class; }
 
     QTreeWidget *TreeView1() const { return m_tree; }

@@ -168,15 +168,15 @@ TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
     put(6, 1, QStringLiteral("备注说明"), m_edtRemark);
     form()->addRow(fields);
     // Every text field takes what its column holds, the size taken from the schema.
-    const char *const Sp = "ZlSpInfo";
-    FieldLimits::bind(edtCode(), Sp, "SpCode", QStringLiteral("款号款式"));
-    FieldLimits::bind(m_edtName, Sp, "SpName", QStringLiteral("商品名称"));
-    FieldLimits::bind(m_edtSN, Sp, "SpSN", QStringLiteral("条形码"));
-    FieldLimits::bind(m_cbbKg, Sp, "SpKg", QStringLiteral("商品规格"));
-    FieldLimits::bind(m_cbbDW, Sp, "SpDw", QStringLiteral("计量单位"));
-    FieldLimits::bind(m_cbbJZ, Sp, "JZ", QStringLiteral("所属季节"));
-    FieldLimits::bind(m_cbbPinPai, Sp, "SpPinPai", QStringLiteral("商品品牌"));
-    FieldLimits::bind(m_edtRemark, Sp, "SpNote", QStringLiteral("备注说明"));
+    const char *const table = "ZlSpInfo";
+    FieldLimits::bind(edtCode(), table, "SpCode", QStringLiteral("款号款式"));
+    FieldLimits::bind(m_edtName, table, "SpName", QStringLiteral("商品名称"));
+    FieldLimits::bind(m_edtSN, table, "SpSN", QStringLiteral("条形码"));
+    FieldLimits::bind(m_cbbKg, table, "SpKg", QStringLiteral("商品规格"));
+    FieldLimits::bind(m_cbbDW, table, "SpDw", QStringLiteral("计量单位"));
+    FieldLimits::bind(m_cbbJZ, table, "JZ", QStringLiteral("所属季节"));
+    FieldLimits::bind(m_cbbPinPai, table, "SpPinPai", QStringLiteral("商品品牌"));
+    FieldLimits::bind(m_edtRemark, table, "SpNote", QStringLiteral("备注说明"));
     // A barcode built by the rule follows the parts it is built from.
     for (QLineEdit *part : {edtCode(), m_edtSN})
         connect(part, &QLineEdit::textEdited, this, &TfrmEditSp::rebuildBarcodes);
@@ -615,18 +615,18 @@ bool TfrmEditSp::LoadRecord(const QString &code)
     return true;
 }
 
-void TfrmEditSp::EditRecord(const QString &ACode)
+void TfrmEditSp::EditRecord(const QString &code)
 {
     setEditMode();
-    if (!LoadRecord(ACode))
+    if (!LoadRecord(code))
         return;
     m_edtName->setFocus();
     showModal();
 }
 
-void TfrmEditSp::ViewRecord(const QString &ACode)
+void TfrmEditSp::ViewRecord(const QString &code)
 {
-    if (!LoadRecord(ACode))
+    if (!LoadRecord(code))
         return;
     setViewMode();
     // The grid scrolls but nothing in it can change.

@@ -21,8 +21,8 @@ public:
 
     explicit TfrmEditSp(QWidget *parent = nullptr);
 
-    void EditRecord(const QString &ACode) override;
-    void ViewRecord(const QString &ACode) override;
+    void EditRecord(const QString &code) override;
+    void ViewRecord(const QString &code) override;
 
     // Puts a colour or size (code and name) into a grid row and rebuilds its codes.
     void pickColor(int row, const QString &code, const QString &name);

@@ -77,13 +77,13 @@ TfrmGroup::TfrmGroup(QWidget *parent) : QDialog(parent)
     connect(m_grid, &DataGrid::rowActivated, this, &TfrmGroup::DBGridDblClick);
 }
 
-bool TfrmGroup::OpenList(int TableType)
+bool TfrmGroup::openList(int tableType)
 {
-    const int index = indexOfType(TableType);
+    const int index = indexOfType(tableType);
     if (index < 0)
         return false;
     const GroupType &g = GroupTypes[index];
-    m_tableType = TableType;
+    m_tableType = tableType;
     m_index = index;
     m_className.clear();
     setWindowTitle(QString::fromUtf8(g.caption));
@@ -101,9 +101,9 @@ bool TfrmGroup::OpenList(int TableType)
     return true;
 }
 
-void TfrmGroup::ShowME(int TableType)
+void TfrmGroup::ShowME(int tableType)
 {
-    if (!OpenList(TableType))
+    if (!openList(tableType))
         return;
     FormHelpers::centre(this);
     exec();

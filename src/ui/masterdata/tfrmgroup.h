@@ -17,12 +17,12 @@ public:
     int FTableType() const { return m_tableType; }
     const QString &FClassName() const { return m_className; }
 
-    // Opens list `TableType` and shows the dialog modally; the caller then reads FClassName.
+    // Opens list `tableType` and shows the dialog modally; the caller then reads FClassName.
     // (The old program's "show me"; the goods dialog and the tests call it by this name.)
-    void ShowME(int TableType);
+    void ShowME(int tableType);
     // The same without the modal loop: caption and list of the type. False (and nothing
     // opened) for a type outside 1 to 6 or when the list cannot be read.
-    bool OpenList(int TableType);
+    bool openList(int tableType);
 
     DataGrid *DBGrid() const { return m_grid; }
     QPushButton *btnAdd() const { return m_btnAdd; }
