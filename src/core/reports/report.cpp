@@ -24,14 +24,14 @@ QStringList choices(const QSqlDatabase &db, Choice choice)
         const char *sql;
         bool coded;
     };
-    static constexpr Source Sources[] = {
+    static constexpr Source sources[] = {
         {"SELECT CusCode, CusName FROM ZlCustom ORDER BY CusCode", true},
         {"SELECT EmpCode, EmpName FROM ZlEmployee ORDER BY EmpCode", true},
         {"SELECT SpColor FROM ZlSpColor ORDER BY iID", false},
         {"SELECT SizeName FROM ZlSize ORDER BY iID", false},
         {"SELECT ID, CKName FROM ZlCKInfo ORDER BY ID", true},
     };
-    const Source &s = Sources[int(choice)];
+    const Source &s = sources[int(choice)];
     QStringList out;
     auto q = Db::exec(db, QLatin1String(s.sql));
     while (q.next())

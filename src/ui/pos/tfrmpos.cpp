@@ -179,7 +179,9 @@ TfrmPos::TfrmPos(QWidget *parent) : QDialog(parent)
     // opened from a list needs that list's right; opened from the menu, none.
     m_commands = new CommandSet(this, {CommandScope::Till}, [this] { return m_listModule; },
                                 CommandSet::Shortcuts::Dispatched);
-    for (const auto &[id, handler] : KeyHandlers) {
+    for (const auto &key : KeyHandlers) {
+        const CommandId id = key.first;
+        void (TfrmPos::*const handler)() = key.second;
         m_commands->bind(id, [this, handler] { (this->*handler)(); });
         QPushButton *button = m_commands->makeButton(id, this, true);
         button->setFocusPolicy(Qt::NoFocus);
