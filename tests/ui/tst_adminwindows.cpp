@@ -388,7 +388,16 @@ void TstAdminWindows::listWindowKeepsTheHoldOnTheSet()
     appState().StockWarningPending = 0;
     TfrmMain m;
     m.show();
-    const QStringList before = TestDb::locksHeldOn(liveFile());
+    QVERIFY(QTest::qWaitForWindowExposed(&m));
+    // What the main window reads as it starts (on connections of its own) holds a lock while it
+    // reads: the hold to compare with is the one that stays, unchanged over a few rounds.
+    QStringList before = TestDb::locksHeldOn(liveFile());
+    for (int still = 0; still < 5;) {
+        QTest::qWait(20);
+        const QStringList now = TestDb::locksHeldOn(liveFile());
+        still = now == before ? still + 1 : 0;
+        before = now;
+    }
     if (before == QStringList{QStringLiteral("unavailable")})
         QSKIP("no /proc/locks here");
     QVERIFY(!before.isEmpty());
@@ -398,7 +407,7 @@ void TstAdminWindows::listWindowKeepsTheHoldOnTheSet()
     // The footer's sums ran on a worker connection, opened and closed.
     QVERIFY(QTest::qWaitForWindowExposed(list));
     QTRY_VERIFY(!list->grid()->model()->totalsPending());
-    QCOMPARE(TestDb::locksHeldOn(liveFile()), before);
+    QTRY_COMPARE(TestDb::locksHeldOn(liveFile()), before);
     QCOMPARE(p.texts(), QStringList());
 }
 
