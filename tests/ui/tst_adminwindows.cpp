@@ -392,7 +392,7 @@ void TstAdminWindows::listWindowKeepsTheHoldOnTheSet()
     // What the main window reads as it starts (on connections of its own) holds a lock while it
     // reads: the hold to compare with is the one that stays, unchanged over a few rounds.
     QStringList before = TestDb::locksHeldOn(liveFile());
-    for (int still = 0; still < 5;) {
+    for (int still = 0, round = 0; still < 5 && round < 250; ++round) {
         QTest::qWait(20);
         const QStringList now = TestDb::locksHeldOn(liveFile());
         still = now == before ? still + 1 : 0;
