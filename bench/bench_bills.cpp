@@ -3,6 +3,7 @@
 // empty bill and on one of 1,000 lines), and the purchase-receipt list for a month and for a
 // whole year; beside each, the same work hand-written and prepared once (the floor).
 // Run: bench_bills [styles lines]   (SQLite; PostgreSQL when MIRELO_TEST_PG is set)
+#include "benchservices.h"
 #include "benchsupport.h"
 #include "core/app/appstate.h"
 #include "core/bills/billconfirm.h"
@@ -194,7 +195,7 @@ int main(int argc, char *argv[])
     // on one of 1,000 lines. The floor: the same lookup and line, hand-written (PlainScan).
     TfrmTradeBill::runModal() = false;
     {
-        TfrmCKJHBill w;
+        TfrmCKJHBill w(benchServices());
         w.AddRecord();
         w.resize(1000, 650);
         w.show();
@@ -228,7 +229,7 @@ int main(int argc, char *argv[])
                                     " ORDER BY BillCode LIMIT 200"));
         QList<double> month, year, monthFloor;
         for (int run = 0; run < 5; ++run) {
-            TfrmCKJH list;
+            TfrmCKJH list(benchServices());
             list.resize(1100, 650);
             t.restart();
             list.show();

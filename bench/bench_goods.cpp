@@ -3,6 +3,7 @@
 // beside each, the same rows read by statements written by hand and prepared once (the floor).
 // Run: bench_goods [styles]   (default 100,000; ten variants each, plus one style with 49;
 // SQLite, or PostgreSQL when MIRELO_TEST_PG is set)
+#include "benchservices.h"
 #include "benchsupport.h"
 #include "tablewriter.h"
 #include "core/app/appstate.h"
@@ -137,7 +138,7 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
     });
     const QList<double> openStyle = timed([&] {
-        TfrmEditSp d;
+        TfrmEditSp d(benchServices());
         d.EditRecord(QStringLiteral("P000000"));
         d.repaint();
         QApplication::processEvents();

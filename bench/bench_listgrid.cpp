@@ -4,6 +4,7 @@
 // column and on a column without an index (经手人); beside each, the same work hand-written and prepared once (the floor).
 // Run: bench_listgrid [rows]   (default 1,000,000; SQLite, or PostgreSQL when MIRELO_TEST_PG
 // is set as for the tests)
+#include "benchservices.h"
 #include "benchsupport.h"
 #include "core/app/appstate.h"
 #include "core/data/accounttemplate.h"
@@ -206,7 +207,7 @@ int main(int argc, char *argv[])
     Bench::Table table(QStringLiteral("Purchase-receipt list, a year of %1 receipts (%2)")
                            .arg(rows).arg(QLatin1String(bench.engineName())));
 
-    TfrmCKJH list;
+    TfrmCKJH list(benchServices());
     list.resize(1100, 700);
     list.show();
     QApplication::processEvents();

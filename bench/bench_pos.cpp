@@ -3,6 +3,7 @@
 // fallback, and a checkout with its receipt laid out. Each beside its floor, measured in the
 // same run: the plain indexed statement prepared once and run alone.
 // Run: bench_pos [styles]   (SQLite; PostgreSQL when MIRELO_TEST_PG is set)
+#include "benchservices.h"
 #include "core/app/apppaths.h"
 #include "benchsupport.h"
 #include "core/app/appstate.h"
@@ -76,7 +77,7 @@ int main(int argc, char *argv[])
 
     QList<double> scanMs, floorMs, lookupMs, unknownMs, styleMs, styleFloorMs, containsMs, checkoutMs, saveMs;
     {
-        TfrmPos w;
+        TfrmPos w(benchServices());
         w.resize(1280, 800);
         w.show();
         QApplication::processEvents();
@@ -130,7 +131,7 @@ int main(int argc, char *argv[])
         t.restart();
         const QString code = PosStore::saveNew(db, h, sale.lines(), sale.totalMoney(), true, QStringLiteral("admin"));
         saveMs << t.nsecsElapsed() / 1e6;
-        TfrmReport::PrintPosBill(nullptr, code, false, false);
+        TfrmReport::PrintPosBill(benchServices(), nullptr, code, false, false);
         checkoutMs << t.nsecsElapsed() / 1e6;
     }
     Bench::Table table(QStringLiteral("Front desk (%1)").arg(QLatin1String(bench.engineName())));

@@ -4,6 +4,7 @@
 //   2. a successful login to the painted main window with its home page.
 // The floor of the first: a process of the same libraries that paints an empty window.
 // Run: bench_startup [runs]   (default 15)
+#include "benchservices.h"
 #include "benchsupport.h"
 #include "core/app/appstate.h"
 #include "core/app/apppaths.h"
@@ -64,7 +65,7 @@ int child(QApplication &app, qint64 launchedAt, bool bare)
     s.AccountSetName = DefaultAccountSet;
     dm().DataModuleCreate();
     s.HelpTip = 1; // the tip window would wait for a click
-    TfrmLogin login;
+    TfrmLogin login(benchServices());
     waitPainted(&login);
     const qint64 toLogin = QDateTime::currentMSecsSinceEpoch() - launchedAt;
 
@@ -77,7 +78,7 @@ int child(QApplication &app, qint64 launchedAt, bool bare)
     login.close();
     s.CurUserCode = QStringLiteral("admin");
     s.CurUserName = QStringLiteral("系统管理员");
-    TfrmMain main;
+    TfrmMain main(benchServices());
     main.showHomePage();
     waitPainted(&main);
     std::printf("login %lld main %lld\n", static_cast<long long>(toLogin),

@@ -4,7 +4,9 @@
 #include "core/app/apppaths.h"
 #include "core/bills/billstore.h"
 #include "core/data/accountsets.h"
+#include "core/app/session.h"
 #include "core/data/tdm.h"
+#include "ui/common/services.h"
 #include "ui/app/modules.h"
 #include "ui/app/startup.h"
 #include "ui/bills/billpickers.h"
@@ -91,6 +93,14 @@
 
 namespace {
 
+// The session the shots run on: the tool's data module and the application state.
+Services &services()
+{
+    static Session session(dm(), appState());
+    static Services instance(session);
+    return instance;
+}
+
 void save(QWidget *w, const QString &file)
 {
     w->show();
@@ -138,7 +148,7 @@ void adminWindows(const QString &out)
         rights.insert(q.value(0).toInt(), true);
     Operators::saveRights(db, QStringLiteral("admin"), QStringLiteral("lin"), rights);
     {
-        TfrmUserManager w;
+        TfrmUserManager w(services());
         w.resize(1000, 600);
         w.show();
         auto *grid = w.findChild<QTableWidget *>(QStringLiteral("DBGrid"));
@@ -149,7 +159,7 @@ void adminWindows(const QString &out)
         save(&w, out + QStringLiteral("/operator-manager.png"));
     }
     {
-        TfrmEditUser d;
+        TfrmEditUser d(services());
         d.EditUser(QStringLiteral("lin"));
         save(&d, out + QStringLiteral("/operator-dialog.png"));
     }
@@ -158,7 +168,7 @@ void adminWindows(const QString &out)
                                         QStringLiteral("王经理"), QStringLiteral("010-66881234"), {},
                                         QStringLiteral("shop@example.com"), QStringLiteral("100000"),
                                         {}, QStringLiteral("女装零售")});
-        TfrmSysSet d;
+        TfrmSysSet d(services());
         const char *files[] = {"/settings-company.png", "/settings-decimals.png", "/settings-switches.png"};
         for (int i = 0; i < 3; ++i) {
             d.pages()->setCurrentIndex(i);
@@ -166,7 +176,7 @@ void adminWindows(const QString &out)
         }
     }
     {
-        TfrmInitSys d;
+        TfrmInitSys d(services());
         d.list()->topLevelItem(0)->setCheckState(0, Qt::Checked);
         d.list()->topLevelItem(0)->setText(2, QStringLiteral("已清除"));
         save(&d, out + QStringLiteral("/initialisation.png"));
@@ -195,7 +205,7 @@ void startWindows(const QString &out)
         }
     }
     {
-        TfrmLogin login;
+        TfrmLogin login(services());
         login.setModal(false);
         save(&login, out + QStringLiteral("/login.png"));
     }
@@ -214,17 +224,17 @@ void startWindows(const QString &out)
     appState().HelpTip = 1;
     appState().StockWarningPending = 0;
     {
-        TfrmMain main;
+        TfrmMain main(services());
         main.showHomePage();
         main.resize(1024, 700);
         save(&main, out + QStringLiteral("/main-window.png"));
     }
     {
-        TfrmZlSp goods;
+        TfrmZlSp goods(services());
         goods.resize(1100, 600);
         save(&goods, out + QStringLiteral("/goods-list.png"));
         TfrmBaseBaseInfoInput::runModal() = false;
-        TfrmEditSp dialog;
+        TfrmEditSp dialog(services());
         dialog.EditRecord(QStringLiteral("A2301"));
         save(&dialog, out + QStringLiteral("/goods-dialog.png"));
     }
@@ -278,22 +288,22 @@ QString confirmedSale(const QDate &day, int qty, int price)
 // payment and receipt reports.
 void accountReports(const QString &out)
 {
-    TfrmYsSum ys;
+    TfrmYsSum ys(services());
     ys.setPeriod(QDate::currentDate().addDays(-7), QDate::currentDate());
     ys.RefreshRecord();
     ys.resize(1100, 420);
     save(&ys, out + QStringLiteral("/receivable-summary.png"));
-    TfrmYfSum yf;
+    TfrmYfSum yf(services());
     yf.resize(1100, 420);
     save(&yf, out + QStringLiteral("/payable-summary.png"));
-    TfrmYsGetCount statement;
+    TfrmYsGetCount statement(services());
     statement.btnUnit->setChecked(true);
     statement.cbbUnit->setEditText(QStringLiteral("K001)宁波时尚服装批发部"));
     statement.setPeriod(QDate::currentDate().addMonths(-3), QDate::currentDate());
     statement.RefreshRecord();
     statement.resize(1500, 460);
     save(&statement, out + QStringLiteral("/receivable-statement.png"));
-    TfrmSKDJDetail receipts;
+    TfrmSKDJDetail receipts(services());
     receipts.resize(1100, 420);
     save(&receipts, out + QStringLiteral("/receipt-report.png"));
 
@@ -321,7 +331,7 @@ void moneyWindows(const QString &out)
     TfrmBillBase::runModal() = false;
     QString receipt;
     {
-        TfrmSXSKBill w;
+        TfrmSXSKBill w(services());
         w.AddRecord();
         w.edtEmp()->setText(QStringLiteral("赵会计"));
         BillPickers::partner() = [](QWidget *) { return QStringLiteral("K001)宁波时尚服装批发部"); };
@@ -342,7 +352,7 @@ void moneyWindows(const QString &out)
         w.btnShClick();
     }
     {
-        TfrmZCDJBill w;
+        TfrmZCDJBill w(services());
         w.AddRecord();
         w.edtEmp()->setText(QStringLiteral("赵会计"));
         w.cbbBank()->showPopup();
@@ -360,30 +370,30 @@ void moneyWindows(const QString &out)
         w.btnSaveClick();
     }
     {
-        TfrmSXSK list;
+        TfrmSXSK list(services());
         list.resize(1100, 500);
         save(&list, out + QStringLiteral("/receipt-list.png"));
-        TfrmZCDJ expenses;
+        TfrmZCDJ expenses(services());
         expenses.resize(1100, 500);
         save(&expenses, out + QStringLiteral("/expense-list.png"));
-        TfrmZlBank banks;
+        TfrmZlBank banks(services());
         banks.resize(1100, 400);
         save(&banks, out + QStringLiteral("/bank-accounts.png"));
-        TfrmViewBankMoney balances;
+        TfrmViewBankMoney balances(services());
         balances.resize(1000, 400);
         save(&balances, out + QStringLiteral("/bank-balances.png"));
-        TfrmEditBank bankDialog;
+        TfrmEditBank bankDialog(services());
         bankDialog.setModal(false);
         save(&bankDialog, out + QStringLiteral("/bank-dialog.png"));
-        TfrmZlFeeClass fees;
+        TfrmZlFeeClass fees(services());
         fees.resize(700, 400);
         save(&fees, out + QStringLiteral("/fee-items.png"));
-        TfrmYsMoney openings;
+        TfrmYsMoney openings(services());
         openings.resize(1100, 400);
         save(&openings, out + QStringLiteral("/opening-receivables.png"));
-        TfrmEditInitMoney openingDialog(1);
+        TfrmEditInitMoney openingDialog(services(), 1);
         save(&openingDialog, out + QStringLiteral("/opening-dialog.png"));
-        TfrmBankDetail movements;
+        TfrmBankDetail movements(services());
         movements.resize(1300, 420);
         save(&movements, out + QStringLiteral("/bank-movements.png"));
     }
@@ -437,30 +447,30 @@ void stockWindows(const QString &out)
     StockRebuild::rebuild(db); // the stock warning's picture left made-up rows
     confirmedSale(today, 2, 160);
     {
-        TfrmViewStock w;
+        TfrmViewStock w(services());
         w.resize(1200, 680);
         w.grid()->setCurrentRow(0);
         save(&w, out + QStringLiteral("/stock-view.png"));
-        TfrmStockGrid g(QStringLiteral("A2301"));
+        TfrmStockGrid g(services(), QStringLiteral("A2301"));
         g.resize(640, 320);
         save(&g, out + QStringLiteral("/stock-colour-size-grid.png"));
     }
     {
-        TfrmInOutDetail w;
+        TfrmInOutDetail w(services());
         w.resize(1300, 600);
         save(&w, out + QStringLiteral("/in-out-report.png"));
-        TfrmMonthSale month;
+        TfrmMonthSale month(services());
         month.setPeriod(QDate(today.year(), 1, 1), QDate(today.year(), 12, 31));
         month.RefreshRecord();
         month.resize(1000, 600);
         save(&month, out + QStringLiteral("/sales-by-month.png"));
-        TfrmDaySale sizes;
+        TfrmDaySale sizes(services());
         sizes.cbbGrouping->setCurrentIndex(1);
         sizes.RefreshRecord();
         sizes.resize(1000, 600);
         save(&sizes, out + QStringLiteral("/sales-by-size.png"));
     }
-    TfrmCountSpCos profit;
+    TfrmCountSpCos profit(services());
     profit.resize(1300, 600);
     save(&profit, out + QStringLiteral("/goods-profit.png"));
     // Printed: the rows shown, through the print kind of the report (generic template).
@@ -483,7 +493,7 @@ void labelWindows(const QString &out)
         dm().ADOCon(), {line("A2301", "碎花雪纺连衣裙", "黑色", "S", 2), line("A2301", "碎花雪纺连衣裙", "黑色", "M", 3),
                         line("B2410", "直筒牛仔裤", "黑色", "L", 1)});
     {
-        TfrmPrintBarCode w;
+        TfrmPrintBarCode w(services());
         w.addLabels(rows);
         w.cbbWay()->setCurrentIndex(5);
         w.resize(940, 420);
@@ -530,7 +540,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Startup::prepareApplication(app);
-    Modules::installEditors();
+    Modules::installEditors(services());
     SilentPrompter silent; // messages are not shown while the windows are being filled
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
@@ -547,7 +557,7 @@ int main(int argc, char *argv[])
 
     // A purchase receipt being entered.
     {
-        TfrmCKJHBill w;
+        TfrmCKJHBill w(services());
         w.AddRecord();
         w.edtEmp()->setText(QStringLiteral("王建国"));
         BillPickers::partner() = [](QWidget *) { return QStringLiteral("G001)广州锦绣服饰厂"); };
@@ -564,7 +574,7 @@ int main(int argc, char *argv[])
     }
     // A sales bill.
     {
-        TfrmSXCHBill w;
+        TfrmSXCHBill w(services());
         w.AddRecord();
         w.edtEmp()->setText(QStringLiteral("刘小军"));
         BillPickers::partner() = [](QWidget *) { return QStringLiteral("K001)宁波时尚服装批发部"); };
@@ -579,7 +589,7 @@ int main(int argc, char *argv[])
     TfrmStockBill::runModal() = false;
     // A transfer from the main store to the shop.
     {
-        TfrmCKDBBill w;
+        TfrmCKDBBill w(services());
         w.AddRecord();
         w.edtEmp()->setText(QStringLiteral("王建国"));
         w.cbbOutCK()->setCurrentIndex(0);
@@ -592,7 +602,7 @@ int main(int argc, char *argv[])
     }
     // A stocktake of the shop.
     {
-        TfrmKCPDBill w;
+        TfrmKCPDBill w(services());
         w.AddRecord();
         w.edtEmp()->setText(QStringLiteral("林小姐"));
         w.cbbInStock()->setCurrentIndex(1);
@@ -619,21 +629,21 @@ int main(int argc, char *argv[])
     }
     // Master data: partners, employees, warehouses, goods classes, a partner dialog, the picker.
     {
-        TfrmZlCustom partners;
+        TfrmZlCustom partners(services());
         partners.resize(1100, 500);
         save(&partners, out + QStringLiteral("/partners.png"));
-        TfrmZlEmployee employees;
+        TfrmZlEmployee employees(services());
         employees.resize(1100, 500);
         save(&employees, out + QStringLiteral("/employees.png"));
-        TfrmZlCKInfo stores;
+        TfrmZlCKInfo stores(services());
         stores.resize(900, 400);
         save(&stores, out + QStringLiteral("/warehouses.png"));
-        TfrmZlSpInfoClass classes;
+        TfrmZlSpInfoClass classes(services());
         classes.resize(700, 450);
         save(&classes, out + QStringLiteral("/goods-classes.png"));
-        TfrmEditCustom partner;
+        TfrmEditCustom partner(services());
         save(&partner, out + QStringLiteral("/partner-dialog.png"));
-        TfrmMutilInput picker(nullptr, PriceSide::Purchase);
+        TfrmMutilInput picker(services(), nullptr, PriceSide::Purchase);
         picker.resize(1000, 620);
         save(&picker, out + QStringLiteral("/goods-picker.png"));
     }
@@ -656,7 +666,7 @@ int main(int argc, char *argv[])
                         .toUtf8());
             f.close();
         }
-        TfrmExcelToSp w;
+        TfrmExcelToSp w(services());
         w.resize(980, 720);
         w.openFile(csv);
         if (auto *cls = w.findChild<QComboBox *>(QStringLiteral("cbbClass")))
@@ -673,13 +683,13 @@ int main(int argc, char *argv[])
                                     " (1, 'A2301', '黑色', 'S', 2), (2, 'A2301', '红色', 'M', 1),"
                                     " (1, 'B2410', '黑色', 'L', 55)"));
         dm().IfShowStockWarning();
-        TfrmShowStockWarning w;
+        TfrmShowStockWarning w(services());
         w.resize(760, 360);
         save(&w, out + QStringLiteral("/stock-warning.png"));
     }
     // The purchase receipt list.
     {
-        TfrmCKJH w;
+        TfrmCKJH w(services());
         w.resize(1100, 600);
         save(&w, out + QStringLiteral("/purchase-receipt-list.png"));
     }
@@ -704,7 +714,7 @@ int main(int argc, char *argv[])
             }
         };
         {
-            TfrmPos w;
+            TfrmPos w(services());
             w.resize(1280, 760);
             scanAll(w, codes.mid(0, 4));
             // Two scans the till cannot add alone wait beside the scan box: an unknown code and
@@ -734,14 +744,14 @@ int main(int argc, char *argv[])
             h.ckId = 1;
             h.ckName = stock.section(QLatin1Char(')'), 1);
             const QString held = PosStore::saveNew(db, h, sale.lines(), Money(), false, QStringLiteral("系统管理员"));
-            TfrmPos w;
+            TfrmPos w(services());
             w.resize(1280, 760);
             w.EditRecord(held);
             save(&w, out + QStringLiteral("/pos-recalled.png"));
         }
         QString exchangeCode;
         {
-            TfrmPos w;
+            TfrmPos w(services());
             w.resize(1280, 760);
             scanAll(w, codes.mid(0, 2));
             // The customer brings one item back: F5 with a negative quantity.
@@ -761,10 +771,10 @@ int main(int argc, char *argv[])
                                              QStringLiteral("系统管理员"));
         }
         {
-            TfrmPOSSX w;
+            TfrmPOSSX w(services());
             w.resize(1100, 600);
             save(&w, out + QStringLiteral("/pos-bill-list.png"));
-            TfrmPosDay day;
+            TfrmPosDay day(services());
             day.resize(900, 500);
             save(&day, out + QStringLiteral("/pos-daily-report.png"));
         }

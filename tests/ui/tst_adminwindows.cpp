@@ -2,6 +2,7 @@
 // own "全选" and "保存权限" and lets the administrator grant, the operator dialog stores hashes,
 // the settings pages save, and the maintenance commands back up, restore, compact and
 // initialise the open account set from the menu.
+#include "testservices.h"
 #include "core/app/appstate.h"
 #include "core/app/credentials.h"
 #include "core/app/inifile.h"
@@ -144,7 +145,7 @@ void TstAdminWindows::clerkCannotGrantHimself()
     const int before = granted(Clerk);
     ScriptedPrompter p;
     p.answers = {true, true};
-    TfrmUserManager w;
+    TfrmUserManager w(testServices());
     w.show();
     selectOperator(w, Clerk);
     const int checkedBefore = checkedNodes(w);
@@ -167,7 +168,7 @@ void TstAdminWindows::administratorGrants()
     addClerk();
     ScriptedPrompter p;
     p.answers = {true};
-    TfrmUserManager w;
+    TfrmUserManager w(testServices());
     w.show();
     selectOperator(w, QStringLiteral("admin"));
     trigger(w, "btnSelectAll");
@@ -184,7 +185,7 @@ void TstAdminWindows::administratorGrants()
 void TstAdminWindows::operatorDialogAddsAndKeepsHashes()
 {
     ScriptedPrompter p;
-    TfrmEditUser d;
+    TfrmEditUser d(testServices());
     d.AddUser();
     // A character outside letters and digits is dropped from the code.
     QLineEdit *code = child(d, "edtCode");
@@ -207,7 +208,7 @@ void TstAdminWindows::operatorDialogAddsAndKeepsHashes()
                                          Credentials::questions().at(2), QStringLiteral("王芳")));
 
     // Changing the name with empty password fields keeps the password.
-    TfrmEditUser e;
+    TfrmEditUser e(testServices());
     QVERIFY(e.EditUser(QStringLiteral("lin")));
     QCOMPARE(child(e, "edtPwd1")->text(), QString());
     child(e, "edtName")->setText(QStringLiteral("林经理"));
@@ -220,7 +221,7 @@ void TstAdminWindows::operatorDialogAddsAndKeepsHashes()
 void TstAdminWindows::settingsPagesSave()
 {
     ScriptedPrompter p;
-    TfrmSysSet d;
+    TfrmSysSet d(testServices());
     child(d, "edtName")->clear();
     child<QPushButton>(d, "btnSave")->click();
     QCOMPARE(p.lastText(), QStringLiteral("企业名称不能为空，这里将作为所有报表的标题信息打印。"));
@@ -256,7 +257,7 @@ void TstAdminWindows::settingsPagesSave()
 void TstAdminWindows::backupRestoreCompactFromMenu()
 {
     ScriptedPrompter p;
-    TfrmMain m;
+    TfrmMain m(testServices());
     addBill(QStringLiteral("JH-1"));
     // Backup: the proposed name is taken as it is.
     const QString target = m_home->path() + QStringLiteral("Backup/copy");
@@ -307,7 +308,7 @@ void TstAdminWindows::backupRestoreCompactFromMenu()
 void TstAdminWindows::restoreNeedsAdministratorPassword()
 {
     ScriptedPrompter p;
-    TfrmMain m;
+    TfrmMain m(testServices());
     addBill(QStringLiteral("JH-1"));
     // A wrong password stops before any file is chosen.
     p.inputs = {QStringLiteral("wrong")};
@@ -335,7 +336,7 @@ void TstAdminWindows::initialisationBacksUpFirst()
 {
     ScriptedPrompter p;
     addBill(QStringLiteral("JH-1"));
-    TfrmInitSys d;
+    TfrmInitSys d(testServices());
     p.answers = {true};
     child<QPushButton>(d, "btnYes")->click();
     QCOMPARE(p.lastText(), QStringLiteral("至少要选中列表中的一个项目。"));
@@ -386,7 +387,7 @@ void TstAdminWindows::listWindowKeepsTheHoldOnTheSet()
     // On screen, without the first start's tips.
     appState().HelpTip = 1;
     appState().StockWarningPending = 0;
-    TfrmMain m;
+    TfrmMain m(testServices());
     m.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m));
     // What the main window reads as it starts (on connections of its own) holds a lock while it

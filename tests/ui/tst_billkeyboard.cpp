@@ -2,6 +2,7 @@
 // burst with an unknown barcode loses no scan, Enter and Tab walk the header in reading order,
 // the warehouse list follows a warehouse added on the spot, and record dialogs move on with
 // Enter instead of saving.
+#include "testservices.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 #include "billfixtures.h"
@@ -105,7 +106,7 @@ void TstBillKeyboard::closingAsksOnlyWhenChanged()
     QFETCH(QString, change);
     QFETCH(bool, asks);
     ScriptedPrompter p;
-    TfrmCKJHBill w;
+    TfrmCKJHBill w(testServices());
     w.AddRecord();
     if (change.startsWith(QLatin1String("saved")) || change.startsWith(QLatin1String("loaded"))) {
         fillTradeHeader(w);
@@ -141,7 +142,7 @@ void TstBillKeyboard::closingAnswers()
     ScriptedPrompter p;
     {
         // 否 discards.
-        TfrmCKJHBill w;
+        TfrmCKJHBill w(testServices());
         w.AddRecord();
         fillTradeHeader(w);
         w.FillSpToGrid_SN(QStringLiteral("A23010101"));
@@ -152,7 +153,7 @@ void TstBillKeyboard::closingAnswers()
     }
     {
         // 是 with a bill the checks refuse: the reason is shown and the window stays.
-        TfrmCKJHBill w;
+        TfrmCKJHBill w(testServices());
         w.AddRecord();
         w.FillSpToGrid_SN(QStringLiteral("A23010101"));
         p.clear();
@@ -174,7 +175,7 @@ void TstBillKeyboard::closingAnswers()
         // A bill only viewed never asks.
         const QString code = Db::scalar(dm().ADOCon(), QStringLiteral("SELECT BillCode FROM CKJH"))
                                  .toString();
-        TfrmCKJHBill w;
+        TfrmCKJHBill w(testServices());
         w.ViewRecord(code);
         p.clear();
         w.reject();
@@ -191,7 +192,7 @@ void TstBillKeyboard::scannerBurstWithUnknownBarcode()
         codes << q.value(0).toString().trimmed();
     QCOMPARE(codes.size(), 20);
     ScriptedPrompter p;
-    TfrmCKJHBill w;
+    TfrmCKJHBill w(testServices());
     w.AddRecord();
     activate(w);
     w.findChild<QCheckBox *>(QStringLiteral("btnScan"))->setChecked(true);
@@ -244,7 +245,7 @@ void TstBillKeyboard::scansAfterEditsFindTheirLine()
         codes << q.value(0).toString().trimmed();
     QCOMPARE(codes.size(), 3);
     ScriptedPrompter p;
-    TfrmCKJHBill w;
+    TfrmCKJHBill w(testServices());
     w.AddRecord();
     for (const QString &code : codes)
         w.FillSpToGrid_SN(code);
@@ -282,7 +283,7 @@ void TstBillKeyboard::enterAndTabOrder()
 {
     ScriptedPrompter p;
     {
-        TfrmCKJHBill w;
+        TfrmCKJHBill w(testServices());
         w.AddRecord();
         activate(w);
         auto *order = w.findChild<QLineEdit *>(QStringLiteral("edtDBillCode"));
@@ -305,7 +306,7 @@ void TstBillKeyboard::enterAndTabOrder()
                                     "edtFpCode", "edtRemark", "btnSelectSP", "btnScan"}));
     }
     {
-        TfrmSPRKBill w;
+        TfrmSPRKBill w(testServices());
         w.AddRecord();
         activate(w);
         w.edtEmp()->setFocus();
@@ -325,7 +326,7 @@ void TstBillKeyboard::warehouseAddedOnTheSpot()
                  {QStringLiteral("新仓库%1").arg(added)});
     });
     ScriptedPrompter p;
-    TfrmCKJHBill w;
+    TfrmCKJHBill w(testServices());
     w.AddRecord();
     QCOMPARE(p.texts(), QStringList{QStringLiteral("您还没有添加过货品仓库记录，现在就添加吧！")});
     QCOMPARE(added, 1);
@@ -341,7 +342,7 @@ void TstBillKeyboard::warehouseAddedOnTheSpot()
 
 void TstBillKeyboard::gridMenuPrints()
 {
-    TfrmCKJHBill w;
+    TfrmCKJHBill w(testServices());
     ScriptedPrompter p;
     w.AddRecord();
     auto *menu = w.findChild<QMenu *>(QStringLiteral("pMenu"));
@@ -358,7 +359,7 @@ void TstBillKeyboard::openFailureSaysSo()
     // The lines cannot be read: the window says it could not open, and stays closed.
     Db::exec(dm().ADOCon(), QStringLiteral("DROP TABLE CKJH_2"));
     ScriptedPrompter p;
-    TfrmCKJHBill w;
+    TfrmCKJHBill w(testServices());
     w.EditRecord(code);
     QCOMPARE(p.shown.size(), 1);
     QVERIFY2(p.lastText().startsWith(QStringLiteral("打开窗体失败。")), qPrintable(p.lastText()));
@@ -369,7 +370,7 @@ void TstBillKeyboard::openFailureSaysSo()
 void TstBillKeyboard::noteCellTakesItsColumnSize()
 {
     ScriptedPrompter p;
-    TfrmCKJHBill w;
+    TfrmCKJHBill w(testServices());
     w.AddRecord();
     activate(w);
     BillLineView *g = w.strGrid();
@@ -383,7 +384,7 @@ void TstBillKeyboard::noteCellTakesItsColumnSize()
 void TstBillKeyboard::recordDialogEnterMovesOn()
 {
     ScriptedPrompter p;
-    TfrmEditCustom d;
+    TfrmEditCustom d(testServices());
     d.AddRecord();
     activate(d);
     d.edtCode()->setFocus();
@@ -409,7 +410,7 @@ void TstBillKeyboard::goodsDialogEnterMovesOn()
     // Fields made after the base's buttons: Enter in the first field goes to the next field,
     // never to 保存.
     ScriptedPrompter p;
-    TfrmEditSp d;
+    TfrmEditSp d(testServices());
     d.AddRecord();
     activate(d);
     d.edtCode()->setFocus();

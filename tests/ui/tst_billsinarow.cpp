@@ -2,6 +2,7 @@
 // 新增 (Alt+A), scan again, change a line after saving, 新增, delete a line, save. Every stored
 // bill's total must be the sum of its own stored lines: nothing of the bill before may carry
 // into it, whatever the total field showed.
+#include "testservices.h"
 #include "core/bills/billstore.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
@@ -28,8 +29,8 @@ const QString Saved = QStringLiteral("已成功保存为草稿单据，需【审
 std::unique_ptr<TfrmGoodsBillBase> windowOf(BillKind kind)
 {
     if (BillKinds::info(kind).trade)
-        return std::make_unique<TfrmTradeBill>(kind, nullptr);
-    return std::make_unique<TfrmStockBill>(kind, nullptr);
+        return std::make_unique<TfrmTradeBill>(testServices(), kind, nullptr);
+    return std::make_unique<TfrmStockBill>(testServices(), kind, nullptr);
 }
 
 // The header as the clerk fills it: handler, partner (trade bills), warehouse, type.

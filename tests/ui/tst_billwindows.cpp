@@ -1,6 +1,7 @@
 // The purchase receipt window and the goods-bill lists clicked through: entry by barcode,
 // discounts and totals, the checks, saving a draft, confirming, changing a stored bill, and
 // the list's confirm, cancel, change and delete rules with their messages.
+#include "testservices.h"
 #include "core/app/appstate.h"
 #include "core/bills/billstore.h"
 #include "core/bills/stockrebuild.h"
@@ -82,7 +83,7 @@ private:
 void TstBillWindows::barcodeEntryAndTotals()
 {
     ScriptedPrompter p;
-    TfrmCKJHBill w;
+    TfrmCKJHBill w(testServices());
     w.AddRecord();
     QVERIFY(w.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text().startsWith(QStringLiteral("JH.")));
     QCOMPARE(w.windowTitle(), QStringLiteral("新建采购入库单"));
@@ -118,7 +119,7 @@ void TstBillWindows::barcodeEntryAndTotals()
 void TstBillWindows::checksInOrder()
 {
     ScriptedPrompter p;
-    TfrmCKJHBill w;
+    TfrmCKJHBill w(testServices());
     w.AddRecord();
     auto save = [&] {
         p.clear();
@@ -149,7 +150,7 @@ void TstBillWindows::checksInOrder()
 void TstBillWindows::saveAndConfirm()
 {
     ScriptedPrompter p;
-    TfrmCKJHBill w;
+    TfrmCKJHBill w(testServices());
     w.AddRecord();
     fillTradeHeader(w);
     w.FillSpToGrid_SN(QStringLiteral("B24100103"));
@@ -206,7 +207,7 @@ void TstBillWindows::handlerCodeStored()
     ScriptedPrompter p;
     QString code;
     {
-        TfrmCKJHBill w;
+        TfrmCKJHBill w(testServices());
         w.AddRecord();
         fillTradeHeader(w);
         if (pickedCode.isEmpty()) {
@@ -225,7 +226,7 @@ void TstBillWindows::handlerCodeStored()
     QCOMPARE(b->header.man, name);
     QCOMPARE(b->header.manCode, stored);
     {
-        TfrmCKJHBill w;
+        TfrmCKJHBill w(testServices());
         w.EditRecord(code);
         QCOMPARE(w.edtEmp()->text(), name);
         w.setCell(0, C::ColQty, QStringLiteral("3"));
@@ -240,7 +241,7 @@ void TstBillWindows::partnerDiscountAndPicker()
 {
     Db::exec(dm().ADOCon(), QStringLiteral("UPDATE ZlCustom SET CusPrice = ? WHERE CusCode = 'G002'"),
              {Db::money(dm().ADOCon(), Money::fromUnits(9000))});
-    TfrmCKJHBill w;
+    TfrmCKJHBill w(testServices());
     w.AddRecord();
     w.FillSpToGrid_SN(QStringLiteral("A23010101"));
     BillPickers::partner() = [](QWidget *) { return QStringLiteral("G002)苏州丝绸织造有限公司"); };
@@ -280,7 +281,7 @@ void TstBillWindows::changeKeepsUnsavedDeletionsOut()
     ScriptedPrompter p;
     QString code;
     {
-        TfrmCKJHBill w;
+        TfrmCKJHBill w(testServices());
         w.AddRecord();
         fillTradeHeader(w);
         w.FillSpToGrid_SN(QStringLiteral("A23010101"));
@@ -290,7 +291,7 @@ void TstBillWindows::changeKeepsUnsavedDeletionsOut()
         code = w.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text();
     }
     {
-        TfrmCKJHBill w;
+        TfrmCKJHBill w(testServices());
         w.EditRecord(code);
         QCOMPARE(w.windowTitle(), QStringLiteral("编辑采购入库单"));
         QCOMPARE(w.cell(2, C::ColSize), QStringLiteral("L"));
@@ -303,7 +304,7 @@ void TstBillWindows::changeKeepsUnsavedDeletionsOut()
     }
     QCOMPARE(BillStore::load(dm().ADOCon(), BillKind::CKJH, code)->lines.size(), 3);
     {
-        TfrmCKJHBill w;
+        TfrmCKJHBill w(testServices());
         w.EditRecord(code);
         w.strGrid()->setCurrentCell(1, C::ColSpCode);
         p.answers = {true};
@@ -315,7 +316,7 @@ void TstBillWindows::changeKeepsUnsavedDeletionsOut()
     QCOMPARE(b->lines.size(), 2);
     QCOMPARE(b->lines[1].sh, 3); // line numbers stay with their lines
     {
-        TfrmCKJHBill w;
+        TfrmCKJHBill w(testServices());
         w.ViewRecord(code);
         QVERIFY(w.btnSave()->isHidden());
         QVERIFY(w.btnSh()->isHidden());
@@ -328,7 +329,7 @@ void TstBillWindows::listRules()
     const QSqlDatabase db = dm().ADOCon();
     const QString code = BillFixtures::storeReceipt(QStringLiteral("宁波时尚服装批发部"));
     ScriptedPrompter p;
-    TfrmCKJH w;
+    TfrmCKJH w(testServices());
     w.show();
     QCOMPARE(w.windowTitle(), QStringLiteral("采购入库单管理"));
     QCOMPARE(w.grid()->model()->rowCount(), 1);
@@ -365,7 +366,7 @@ void TstBillWindows::listRules()
     w.runCommand(CommandId::ListEdit);
     QCOMPARE(p.lastText(), QStringLiteral("当前没有采购入库单记录。"));
     // A list whose bill window is not built yet says so.
-    TfrmSPRK stockIn;
+    TfrmSPRK stockIn(testServices());
     stockIn.show();
     stockIn.runCommand(CommandId::ListAdd);
     QVERIFY(p.lastText().contains(QStringLiteral("建设中")));
@@ -379,7 +380,7 @@ void TstBillWindows::salesAndReturns()
     ScriptedPrompter p;
     BillPickers::partner() = [](QWidget *) { return QStringLiteral("K001)宁波时尚服装批发部"); };
     {
-        TfrmSXCHBill w;
+        TfrmSXCHBill w(testServices());
         w.AddRecord();
         QCOMPARE(w.windowTitle(), QStringLiteral("新建销售出货单"));
         w.btnSaveClick();
@@ -407,7 +408,7 @@ void TstBillWindows::salesAndReturns()
     QCOMPARE(t.count, Money::fromInt(-1));
     QCOMPARE(t.cosQty, Money());
     {
-        TfrmSXTHBill w;
+        TfrmSXTHBill w(testServices());
         w.AddRecord();
         QCOMPARE(w.windowTitle(), QStringLiteral("新建销售退货单"));
         w.edtEmp()->setText(QStringLiteral("刘小军"));
@@ -445,7 +446,7 @@ void TstBillWindows::longBillKeepsEveryLine()
     const QString code = BillStore::saveNew(dm().ADOCon(), BillKind::CKJH, h, lines, QStringLiteral("x"));
     ScriptedPrompter p;
     {
-        TfrmCKJHBill w;
+        TfrmCKJHBill w(testServices());
         w.EditRecord(code);
         QCOMPARE(w.cell(54, C::ColPrice), QStringLiteral("55"));
         w.btnSaveClick();
@@ -462,7 +463,7 @@ void TstBillWindows::shownCodeIsAPeek()
     ScriptedPrompter p;
     const QString deleted = BillFixtures::storeReceipt();
     QVERIFY(BillStore::remove(dm().ADOCon(), BillKind::CKJH, deleted));
-    TfrmCKJHBill w;
+    TfrmCKJHBill w(testServices());
     w.AddRecord();
     w.show();
     auto *code = w.findChild<QLineEdit *>(QStringLiteral("edtCode"));
@@ -470,7 +471,7 @@ void TstBillWindows::shownCodeIsAPeek()
     QCOMPARE(shown, following(deleted));
     // Showing it took nothing: a second window shows the same code.
     {
-        TfrmCKJHBill second;
+        TfrmCKJHBill second(testServices());
         second.AddRecord();
         QCOMPARE(second.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text(), shown);
     }

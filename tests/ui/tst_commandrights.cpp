@@ -2,6 +2,7 @@
 // (even one some later state re-enabled), its shortcut, its menu item, the till's key. The
 // operator sees the no-right message and nothing happens. Shortcuts show on the buttons and in
 // the menus.
+#include "testservices.h"
 #include "billfixtures.h"
 #include "clerkfixture.h"
 #include "core/app/appstate.h"
@@ -117,7 +118,7 @@ void TstCommandRights::refusedWhateverTheWay()
     case Way::ListButton:
     case Way::ListShortcut:
     case Way::ListMenuItem: {
-        TfrmCKJH w;
+        TfrmCKJH w(testServices());
         showActive(w);
         w.grid()->setCurrentRow(0);
         QToolButton *b = w.button(CommandId::ListConfirm);
@@ -136,7 +137,7 @@ void TstCommandRights::refusedWhateverTheWay()
     }
     case Way::BillButton:
     case Way::BillGridMenu: {
-        TfrmCKJHBill w;
+        TfrmCKJHBill w(testServices());
         w.EditRecord(code);
         QVERIFY(!w.btnSh()->isEnabled());
         w.btnSh()->setEnabled(true);
@@ -153,7 +154,7 @@ void TstCommandRights::refusedWhateverTheWay()
     }
     case Way::TillKey:
     case Way::TillButton: {
-        TfrmPos till;
+        TfrmPos till(testServices());
         till.checkoutNeedsListRight(QStringLiteral("mmPosBill"));
         p.clear();
         if (way == Way::TillKey)
@@ -165,8 +166,8 @@ void TstCommandRights::refusedWhateverTheWay()
         break;
     }
     case Way::HomePageButton: {
-        Modules::installEditors();
-        TfrmMain m;
+        Modules::installEditors(testServices());
+        TfrmMain m(testServices());
         m.show();
         m.showHomePage();
         QVERIFY(!m.menuAction(CommandId::MenuCustom)->isEnabled()); // greyed as before
@@ -196,7 +197,7 @@ void TstCommandRights::allowedShortcutRuns()
     QVERIFY(home.ok());
     Db::exec(dm().ADOCon(), QStringLiteral("DELETE FROM ZlSpColor"));
     ScriptedPrompter p;
-    TfrmZlColor w;
+    TfrmZlColor w(testServices());
     showActive(w);
     QTest::keyClick(w.grid()->view(), key, Qt::ControlModifier);
     QCOMPARE(p.texts(), QStringList{said});
@@ -213,7 +214,7 @@ void TstCommandRights::shortcutsShow()
     DemoShop home;
     QVERIFY(home.ok());
     ScriptedPrompter p;
-    TfrmZlColor list;
+    TfrmZlColor list(testServices());
     // The button's tool tip and the menu item carry the key.
     QCOMPARE(list.button(CommandId::ListAdd)->text(), QStringLiteral("新增"));
     QVERIFY2(list.button(CommandId::ListAdd)->toolTip().contains(QStringLiteral("Ctrl+A")),
@@ -224,7 +225,7 @@ void TstCommandRights::shortcutsShow()
     QCOMPARE(add->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
     QCOMPARE(list.commandAction(CommandId::ListAdd), add);
     // The till's buttons name their keys.
-    TfrmPos till;
+    TfrmPos till(testServices());
     QStringList captions;
     for (const char *name : {"btnNoSh", "btnGO", "btnSysSet"})
         captions << till.findChild<QPushButton *>(QLatin1String(name))->text();

@@ -1,6 +1,7 @@
 // The operator's credential windows clicked through offscreen: password recovery with the new
 // password set on the spot, the password change, the question change, and the growing hold of
 // the login button after refused passwords.
+#include "testservices.h"
 #include "core/app/appstate.h"
 #include "core/app/credentials.h"
 #include "core/app/loginservice.h"
@@ -146,7 +147,7 @@ void TstCredentialsWindows::recoveryRefusals()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     ScriptedPrompter p;
-    TfrmGetPassWord w;
+    TfrmGetPassWord w(testServices());
     QCOMPARE(w.windowTitle(), QStringLiteral("找回密码"));
     w.show();
     child(w, "edtUserCode")->setText(code);
@@ -166,7 +167,7 @@ void TstCredentialsWindows::recoveryRefusals()
 void TstCredentialsWindows::recoveryLooksUpQuestion()
 {
     ScriptedPrompter p;
-    TfrmGetPassWord w;
+    TfrmGetPassWord w(testServices());
     w.show();
     child(w, "edtUserCode")->setText(QStringLiteral(" lin "));
     w.lookupQuestion();
@@ -181,7 +182,7 @@ void TstCredentialsWindows::recoveryLooksUpQuestion()
 void TstCredentialsWindows::recoveryEnterKeys()
 {
     ScriptedPrompter p;
-    TfrmGetPassWord w;
+    TfrmGetPassWord w(testServices());
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     child(w, "edtUserCode")->setFocus();
@@ -220,7 +221,7 @@ void TstCredentialsWindows::recoveryReset()
     QFETCH(QString, newPassword);
     QFETCH(QString, loginWith);
     ScriptedPrompter p;
-    TfrmGetPassWord w;
+    TfrmGetPassWord w(testServices());
     w.show();
     auto *pnlReset = child<QWidget>(w, "pnlReset");
     auto *edtNewPWD = child(w, "edtNewPWD");
@@ -264,7 +265,7 @@ void TstCredentialsWindows::recoveryReset()
 void TstCredentialsWindows::recoveryResetHiddenWhenEntriesChange()
 {
     ScriptedPrompter p;
-    TfrmGetPassWord w;
+    TfrmGetPassWord w(testServices());
     w.show();
     child(w, "edtUserCode")->setText(Code);
     child(w, "edtWen")->setText(q(2));
@@ -289,7 +290,7 @@ void TstCredentialsWindows::modPwdShowsOperator()
 {
     appState().CurUserCode = Code;
     appState().CurUserName = Name;
-    TfrmModPWD w;
+    TfrmModPWD w(testServices());
     QCOMPARE(w.windowTitle(), QStringLiteral("修改当前用户密码"));
     w.show();
     QCOMPARE(child(w, "edtCurUser")->text(), Code);
@@ -333,7 +334,7 @@ void TstCredentialsWindows::modPwdRefusals()
     appState().CurUserCode = operatorCode;
     appState().CurUserName = Name;
     ScriptedPrompter p;
-    TfrmModPWD w;
+    TfrmModPWD w(testServices());
     w.show();
     child(w, "edtOldPWD")->setText(oldPassword);
     child(w, "edtNewPWD")->setText(newPassword);
@@ -364,7 +365,7 @@ void TstCredentialsWindows::modPwdSuccess()
     appState().CurUserName = Name;
     ScriptedPrompter p;
     {
-        TfrmModPWD w;
+        TfrmModPWD w(testServices());
         w.show();
         child(w, "edtOldPWD")->setText(QStringLiteral(" pw1 "));
         child(w, "edtNewPWD")->setText(newPassword);
@@ -383,7 +384,7 @@ void TstCredentialsWindows::modPwdSuccess()
 
     // A second change in the same run takes the new password as the old one.
     p.clear();
-    TfrmModPWD again;
+    TfrmModPWD again(testServices());
     again.show();
     child(again, "edtOldPWD")->setText(Password);
     click(again, "btnSave");
@@ -403,7 +404,7 @@ void TstCredentialsWindows::modWenTiShowsOperator()
 {
     appState().CurUserCode = Code;
     appState().CurUserName = Name;
-    TfrmModWenTi w;
+    TfrmModWenTi w(testServices());
     QCOMPARE(w.windowTitle(), QStringLiteral("修改当前操作员的密码提示问题"));
     w.show();
     QCOMPARE(child(w, "edtCode")->text(), QStringLiteral("lin)林小姐"));
@@ -444,7 +445,7 @@ void TstCredentialsWindows::modWenTiRefusals()
     appState().CurUserCode = operatorCode;
     appState().CurUserName = Name;
     ScriptedPrompter p;
-    TfrmModWenTi w;
+    TfrmModWenTi w(testServices());
     w.show();
     child(w, "edtPassword")->setText(password);
     child<QComboBox>(w, "cbbOldWenTi")->setCurrentText(q(oldQuestion));
@@ -463,7 +464,7 @@ void TstCredentialsWindows::modWenTiSuccess()
     appState().CurUserCode = Code;
     appState().CurUserName = Name;
     ScriptedPrompter p;
-    TfrmModWenTi w;
+    TfrmModWenTi w(testServices());
     w.show();
     // The stored question is preset; blanks around password and answer never matter.
     child(w, "edtPassword")->setText(QStringLiteral(" pw1"));
@@ -486,7 +487,7 @@ void TstCredentialsWindows::modWenTiFirstQuestion()
     appState().CurUserCode = QStringLiteral("admin");
     appState().CurUserName = QStringLiteral("系统管理员");
     ScriptedPrompter p;
-    TfrmModWenTi w;
+    TfrmModWenTi w(testServices());
     w.show();
     QCOMPARE(child<QComboBox>(w, "cbbOldWenTi")->currentIndex(), -1);
     child<QComboBox>(w, "cbbNewWenTi")->setCurrentText(q(4));
@@ -502,7 +503,7 @@ void TstCredentialsWindows::modWenTiFirstQuestion()
 void TstCredentialsWindows::loginOpensRecovery()
 {
     ScriptedPrompter p;
-    TfrmLogin w;
+    TfrmLogin w(testServices());
     w.show();
     auto *link = child<QLabel>(w, "lblGetPwd");
     QVERIFY(link->text().contains(QStringLiteral("找回密码 ")));
@@ -548,7 +549,7 @@ void TstCredentialsWindows::failureDelay()
 void TstCredentialsWindows::loginHoldGrowsAndResets()
 {
     ScriptedPrompter p;
-    TfrmLogin w;
+    TfrmLogin w(testServices());
     w.show();
     auto *btnLogin = child<QPushButton>(w, "btnLogin");
     auto *timer = child<QTimer>(w, "tmrLoginHold");

@@ -2,6 +2,7 @@
 // list's "导入" button, a LibreOffice workbook imported with its variants and the list
 // reloaded, the mapping checks with their boxes dropped down, refused rows listed and saved,
 // the spreadsheet error, help and the template download.
+#include "testservices.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 #include "core/io/spreadsheet.h"
@@ -101,7 +102,7 @@ private:
 void TstExcelImport::goodsFromTheList()
 {
     ScriptedPrompter p;
-    TfrmZlSp list;
+    TfrmZlSp list(testServices());
     list.show();
     const int before = count(QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo"));
     bool driven = false;
@@ -173,7 +174,7 @@ void TstExcelImport::mappingChecks()
     QFETCH(QString, message);
     ScriptedPrompter p;
     QTemporaryDir dir;
-    TfrmExcelImport d{MasterImport::Kind(kind)};
+    TfrmExcelImport d{testServices(), MasterImport::Kind(kind)};
     d.show();
     QVERIFY(d.openFile(writeCsv(dir, QStringLiteral("a.csv"), csv)));
     if (chooseClass)
@@ -191,7 +192,7 @@ void TstExcelImport::refusedRowsListedAndSaved()
 {
     ScriptedPrompter p;
     QTemporaryDir dir;
-    TfrmExcelToCustom d;
+    TfrmExcelToCustom d(testServices());
     d.show();
     const int before = count(QStringLiteral("SELECT COUNT(*) FROM ZlCustom"));
     QVERIFY(d.openFile(writeCsv(dir, QStringLiteral("单位.csv"),
@@ -223,7 +224,7 @@ void TstExcelImport::emptyCodeStops()
 {
     ScriptedPrompter p;
     QTemporaryDir dir;
-    TfrmExceltoEmp d;
+    TfrmExceltoEmp d(testServices());
     d.show();
     QVERIFY(d.openFile(writeCsv(dir, QStringLiteral("职员.csv"),
                                 s("工号,姓名\nE1,张三\nE2,李四\nE3,王五\nE4,赵六\n,钱七\n"))));
@@ -239,7 +240,7 @@ void TstExcelImport::unreadableFile()
 {
     ScriptedPrompter p;
     QTemporaryDir dir;
-    TfrmExcelToSp d;
+    TfrmExcelToSp d(testServices());
     const QString path = writeCsv(dir, QStringLiteral("坏.xlsx"), QStringLiteral("not a workbook"));
     QVERIFY(!d.openFile(path));
     QVERIFY(p.lastText().startsWith(s("错误，是否安装excel2003:")));
@@ -260,7 +261,7 @@ void TstExcelImport::openpyxlWorkbookKeepsItsPrices()
     dm().close();
     TestDb::Scratch shop(Engine(engine), Tdm::ConnectionName, TestDb::Content::DemoShop);
     ScriptedPrompter p;
-    TfrmExcelToSp d;
+    TfrmExcelToSp d(testServices());
     d.show();
     p.files = {QFINDTESTDATA("../core/fixtures/import/goods-openpyxl.xlsx")};
     click(&d, "btnExcel");
@@ -299,7 +300,7 @@ void TstExcelImport::unprintableBarcodeRefused()
     TestDb::Scratch shop(Engine(engine), Tdm::ConnectionName, TestDb::Content::DemoShop);
     ScriptedPrompter p;
     QTemporaryDir dir;
-    TfrmExcelToSp d;
+    TfrmExcelToSp d(testServices());
     d.show();
     const int before = Db::scalar(shop.db(), QStringLiteral("SELECT COUNT(*) FROM ZlSpInfo")).toInt();
     p.files = {writeCsv(dir, QStringLiteral("商品.csv"),
@@ -323,7 +324,7 @@ void TstExcelImport::nulCellNamed()
 {
     ScriptedPrompter p;
     QTemporaryDir dir;
-    TfrmExcelToSp d;
+    TfrmExcelToSp d(testServices());
     const QString path = dir.filePath(QStringLiteral("坏.csv"));
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -342,7 +343,7 @@ void TstExcelImport::enterPressesFocusedButton()
 {
     ScriptedPrompter p;
     QTemporaryDir dir;
-    TfrmExceltoEmp d;
+    TfrmExceltoEmp d(testServices());
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QVERIFY(d.openFile(writeCsv(dir, QStringLiteral("职员.csv"), s("工号,姓名\nE1,张三\n"))));
@@ -378,7 +379,7 @@ void TstExcelImport::helpAndTemplates()
     QFETCH(QString, templateName);
     ScriptedPrompter p;
     QTemporaryDir dir;
-    TfrmExcelImport d{MasterImport::Kind(kind)};
+    TfrmExcelImport d{testServices(), MasterImport::Kind(kind)};
     click(&d, "btnHelp");
     QVERIFY(p.lastText().startsWith(helpStart));
     QCOMPARE(p.shown.last().title, s("友情提示"));

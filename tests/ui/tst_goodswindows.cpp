@@ -1,6 +1,7 @@
 // The goods list and the goods dialog clicked through: the checks in their order with the
 // exact messages, picking colours and sizes, the quick fill and the 49-variant limit, saving
 // new and changed styles, viewing, and the delete guards of the list.
+#include "testservices.h"
 #include "core/app/appstate.h"
 #include "core/data/accountsets.h"
 #include "core/data/database.h"
@@ -79,7 +80,7 @@ private:
 void TstGoodsWindows::checksInOrder()
 {
     ScriptedPrompter p;
-    TfrmEditSp d;
+    TfrmEditSp d(testServices());
     d.AddRecord();
     QCOMPARE(d.cbbSnKj()->currentText(), QStringLiteral("款号款式+颜色+尺码"));
     auto save = [&] {
@@ -129,7 +130,7 @@ void TstGoodsWindows::checksInOrder()
 
 void TstGoodsWindows::pickingBuildsCodes()
 {
-    TfrmEditSp d;
+    TfrmEditSp d(testServices());
     d.AddRecord();
     d.edtCode()->setText(QStringLiteral("K9"));
     d.edtSN()->setText(QStringLiteral("690123"));
@@ -151,7 +152,7 @@ void TstGoodsWindows::pickingBuildsCodes()
 void TstGoodsWindows::builtBarcodeFollowsPartsAndLimit()
 {
     ScriptedPrompter p;
-    TfrmEditSp d;
+    TfrmEditSp d(testServices());
     d.AddRecord();
     fillHeader(d, QStringLiteral("K9"));
     d.pickColor(0, QStringLiteral("03"), QStringLiteral("红色"));
@@ -179,7 +180,7 @@ void TstGoodsWindows::builtBarcodeFollowsPartsAndLimit()
 void TstGoodsWindows::quickFillAndLimit()
 {
     ScriptedPrompter p;
-    TfrmEditSp d;
+    TfrmEditSp d(testServices());
     d.AddRecord();
     d.edtCode()->setText(QStringLiteral("Q1"));
     QVERIFY(d.fillCombinations(colours(2), sizes(3)));
@@ -207,7 +208,7 @@ void TstGoodsWindows::saveNewThenChange()
 {
     ScriptedPrompter p;
     {
-        TfrmEditSp d;
+        TfrmEditSp d(testServices());
         d.AddRecord();
         fillHeader(d, QStringLiteral("N2"));
         QVERIFY(d.fillCombinations(colours(1), sizes(2)));
@@ -225,7 +226,7 @@ void TstGoodsWindows::saveNewThenChange()
                  .toDouble(),
              3.0);
     {
-        TfrmEditSp d;
+        TfrmEditSp d(testServices());
         d.EditRecord(QStringLiteral("N2"));
         QCOMPARE(d.windowTitle(), QStringLiteral("修改记录"));
         QVERIFY(!d.edtCode()->isEnabled());
@@ -248,7 +249,7 @@ void TstGoodsWindows::saveNewThenChange()
 void TstGoodsWindows::viewOnly()
 {
     ScriptedPrompter p;
-    TfrmEditSp d;
+    TfrmEditSp d(testServices());
     d.ViewRecord(QStringLiteral("A2302"));
     QCOMPARE(d.windowTitle(), QStringLiteral("查看记录"));
     QVERIFY(!d.btnSave()->isEnabled());
@@ -267,7 +268,7 @@ void TstGoodsWindows::listDeleteGuards()
     Db::exec(db, QStringLiteral("INSERT INTO SXCH_2 (BillCode, Sh, SpCode, SpColor, SpSize)"
                                 " VALUES ('SX.1', 1, 'A2302', '黑色', 'M')"));
     ScriptedPrompter p;
-    TfrmZlSp w;
+    TfrmZlSp w(testServices());
     w.show();
     DataGrid *g = w.grid();
     auto select = [&](const QString &code) {

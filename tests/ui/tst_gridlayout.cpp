@@ -1,5 +1,6 @@
 // The window helpers of the data module: grid layouts kept in GridDB/<window>.db, the colour
 // and size fillers, the add shortcuts, and the stock warning window that uses them.
+#include "testservices.h"
 #include "core/app/appstate.h"
 #include "core/app/inifile.h"
 #include "core/data/accounttemplate.h"
@@ -199,7 +200,7 @@ void TstGridLayout::fillers()
     TestDb::Scratch s(Engine::SQLite, Tdm::ConnectionName, TestDb::Content::DemoShop);
     QComboBox colours;
     colours.addItems({QStringLiteral("旧项目"), QStringLiteral("另一项")});
-    FillColor(&colours);
+    FillColor(testSession(), &colours);
     QStringList items;
     for (int i = 0; i < colours.count(); ++i)
         items << colours.itemText(i);
@@ -209,7 +210,7 @@ void TstGridLayout::fillers()
     QComboBox sizes;
     sizes.setEditable(true);
     sizes.setEditText(QStringLiteral("XL"));
-    FillSize(&sizes);
+    FillSize(testSession(), &sizes);
     QCOMPARE(sizes.count(), 8);
     QCOMPARE(sizes.itemText(7), QStringLiteral("130"));
     QCOMPARE(sizes.currentText(), QStringLiteral("XL"));
@@ -218,7 +219,7 @@ void TstGridLayout::fillers()
     Db::exec(s.db(), QStringLiteral("DROP TABLE ZlSize"));
     bool thrown = false;
     try {
-        FillSize(&sizes);
+        FillSize(testSession(), &sizes);
     } catch (const DbError &) {
         thrown = true;
     }
@@ -284,7 +285,7 @@ void TstGridLayout::stockWarningWindow()
     appState().CountFormat = QStringLiteral("0.00");
     QVERIFY(dm().IfShowStockWarning());
 
-    TfrmShowStockWarning w;
+    TfrmShowStockWarning w(testServices());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.windowTitle(), QStringLiteral("库存警报"));
@@ -322,7 +323,7 @@ void TstGridLayout::stockWarningWindow()
 
     // The next warning window opens with it; with the quantity format of no decimals.
     appState().CountFormat = QStringLiteral("0.");
-    TfrmShowStockWarning next;
+    TfrmShowStockWarning next(testServices());
     next.show();
     QVERIFY(QTest::qWaitForWindowExposed(&next));
     auto *nextGrid = next.findChild<QTableView *>(QStringLiteral("DBGrid"));
@@ -332,7 +333,7 @@ void TstGridLayout::stockWarningWindow()
     // Closing by the window's close box saves too.
     nextGrid->horizontalHeader()->resizeSection(2, 61);
     next.close();
-    TfrmShowStockWarning third;
+    TfrmShowStockWarning third(testServices());
     third.show();
     QVERIFY(QTest::qWaitForWindowExposed(&third));
     QCOMPARE(

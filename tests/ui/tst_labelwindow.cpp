@@ -2,6 +2,7 @@
 // numbers only, adding goods through the picker, 清空, the large-print question, the purchase
 // receipt's 打印条码 filling it, and labels printed through the report window for every scheme,
 // written to PDF at a label printer's 203 and 300 dpi and read back with zbarimg.
+#include "testservices.h"
 #include "core/app/apppaths.h"
 #include "core/app/appstate.h"
 #include "core/data/database.h"
@@ -146,7 +147,7 @@ private:
 void TstLabelWindow::windowAndSchemes()
 {
     ScriptedPrompter p;
-    TfrmPrintBarCode w;
+    TfrmPrintBarCode w(testServices());
     QCOMPARE(w.windowTitle(), QStringLiteral("商品条码打印"));
     const QStringList schemes = {
         QStringLiteral("按条码方式打印"),           QStringLiteral("按条码+名称方式打印"),
@@ -186,14 +187,14 @@ void TstLabelWindow::windowAndSchemes()
     w.addLabels({label(Ean, QStringLiteral("S"), 2)});
     w.findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
     QVERIFY(!w.isVisible());
-    TfrmPrintBarCode again;
+    TfrmPrintBarCode again(testServices());
     QVERIFY(again.labels().isEmpty());
 }
 
 void TstLabelWindow::keyCellsAndWidths()
 {
     ScriptedPrompter p;
-    TfrmPrintBarCode w;
+    TfrmPrintBarCode w(testServices());
     w.addLabels({label(LongCode, QStringLiteral("XXL"), 1)});
     LabelListModel *m = w.labelModel();
     QCOMPARE(m->columnCount(), 9);
@@ -262,7 +263,7 @@ void TstLabelWindow::copiesTyped()
     QFETCH(QString, shown);
     QFETCH(QString, message);
     ScriptedPrompter p;
-    TfrmPrintBarCode w;
+    TfrmPrintBarCode w(testServices());
     w.addLabels({label(Ean, QStringLiteral("S"), 2)});
     w.show();
     // Typed into the cell as the operator does: the editor commits on Enter.
@@ -304,7 +305,7 @@ void TstLabelWindow::addGoodsThroughPicker()
         }
         return g;
     };
-    TfrmPrintBarCode w;
+    TfrmPrintBarCode w(testServices());
     w.addLabels({label(Ean, QStringLiteral("S"), 2)});
     w.findChild<QPushButton *>(QStringLiteral("BitBtn3"))->click();
     QCOMPARE(asked, PriceSide::Wholesale);
@@ -330,7 +331,7 @@ void TstLabelWindow::addGoodsThroughPicker()
 void TstLabelWindow::printsCopiesInOrder()
 {
     ScriptedPrompter p;
-    TfrmPrintBarCode w;
+    TfrmPrintBarCode w(testServices());
     w.addLabels({label(Ean, QStringLiteral("S"), 3), label(LongCode, QStringLiteral("XXL"), 0),
                  label(QStringLiteral("A23010102"), QStringLiteral("M"), 2)});
     QCOMPARE(print(w), 1);
@@ -355,7 +356,7 @@ void TstLabelWindow::printsCopiesInOrder()
     QCOMPARE(table->value(4, 3).toString(), QStringLiteral("A23010102"));
     QCOMPARE(table->value(4, 8).toDouble(), 2.0);
     // Rows of 0 copies only: the report window still opens, with no label.
-    TfrmPrintBarCode zero;
+    TfrmPrintBarCode zero(testServices());
     zero.addLabels({label(Ean, QStringLiteral("S"), 0)});
     QCOMPARE(print(zero), 1);
     QCOMPARE(m_printed.last().pageCount(), 0);
@@ -392,7 +393,7 @@ void TstLabelWindow::largePrintsAsk()
     QFETCH(int, pages);
     ScriptedPrompter p;
     p.answers = {answer};
-    TfrmPrintBarCode w;
+    TfrmPrintBarCode w(testServices());
     for (double n : copies)
         w.addLabels({label(Ean, QStringLiteral("S"), n)});
     const int printed = print(w);
@@ -409,7 +410,7 @@ void TstLabelWindow::fractionFromBillRefused()
 {
     // A bill may hold 2.5 pieces; half a label cannot be printed.
     ScriptedPrompter p;
-    TfrmPrintBarCode w;
+    TfrmPrintBarCode w(testServices());
     w.addLabels({label(Ean, QStringLiteral("S"), 1), label(Ean, QStringLiteral("M"), 2.5)});
     QCOMPARE(w.labelModel()->index(1, LabelListModel::ColPrintQty).data().toString(),
              QStringLiteral("2.5"));
@@ -427,7 +428,7 @@ void TstLabelWindow::purchaseReceiptFills()
              QStringLiteral("UPDATE ZlSpInfo_2 SET SpSn = ? WHERE SpCode = 'A2301' AND SpColor = ?"
                             " AND SpSize = 'M'"),
              {Ean, QStringLiteral("黑色")});
-    TfrmCKJHBill bill;
+    TfrmCKJHBill bill(testServices());
     bill.AddRecord();
     auto *button = bill.findChild<QPushButton *>(QStringLiteral("btnPrintBarCode"));
     QVERIFY(button);
@@ -480,7 +481,7 @@ void TstLabelWindow::purchaseReceiptFills()
     bill.btnSaveClick();
     QCOMPARE(p.lastText(), QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
     const QString code = bill.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text();
-    TfrmCKJHBill stored;
+    TfrmCKJHBill stored(testServices());
     stored.ViewRecord(code);
     shown.clear();
     {
@@ -497,7 +498,7 @@ void TstLabelWindow::purchaseReceiptFills()
 void TstLabelWindow::goodsListOpensEmpty()
 {
     ScriptedPrompter p;
-    TfrmZlSp list;
+    TfrmZlSp list(testServices());
     auto *button = list.findChild<QToolButton *>(QStringLiteral("btnPrintSN"));
     QVERIFY(button);
     QCOMPARE(button->text(), QStringLiteral("打印条码(&P)"));
@@ -524,7 +525,7 @@ void TstLabelWindow::labelsScan()
     QFETCH(int, scheme);
     QFETCH(int, dpi);
     ScriptedPrompter p;
-    TfrmPrintBarCode w;
+    TfrmPrintBarCode w(testServices());
     w.addLabels({label(Ean, QStringLiteral("S"), 1), label(LongCode, QStringLiteral("XXL"), 1)});
     w.cbbWay()->setCurrentIndex(scheme);
     QCOMPARE(print(w), 1);

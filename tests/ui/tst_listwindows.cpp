@@ -1,6 +1,7 @@
 // The list-window family and the record dialog, driven through real windows: the colour list
 // and its dialog, a goods list with class tree and search panel, and a bill list with periods,
 // field search and state; sorting, navigation, rights, export.
+#include "testservices.h"
 #include "core/app/appstate.h"
 #include "core/bills/billconfirm.h"
 #include "core/data/accountsets.h"
@@ -40,7 +41,7 @@ QStringList column(DataGrid *g, const QString &field)
 class GoodsList : public TfrmBaseBaseInfoLeftManager
 {
 public:
-    GoodsList() : TfrmBaseBaseInfoLeftManager(QStringLiteral("mmSpInfo"), QStringLiteral("ZlSpClass"))
+    GoodsList() : TfrmBaseBaseInfoLeftManager(testServices(), QStringLiteral("mmSpInfo"), QStringLiteral("ZlSpClass"))
     {
         setObjectName(QStringLiteral("frmTestGoods"));
         setList(ListQuery(QStringLiteral("SELECT * FROM ZlSpInfo"), {QStringLiteral("SpCode")}),
@@ -63,7 +64,7 @@ public:
 class ReceiptList : public TfrmBaseDataLeftManager
 {
 public:
-    ReceiptList() : TfrmBaseDataLeftManager(QStringLiteral("mmCKJH"))
+    ReceiptList() : TfrmBaseDataLeftManager(testServices(), QStringLiteral("mmCKJH"))
     {
         setObjectName(QStringLiteral("frmTestReceipts"));
         setList(ListQuery(QStringLiteral("SELECT * FROM CKJH"), {QStringLiteral("BillCode")}),
@@ -114,7 +115,7 @@ private:
 
 void TstListWindows::colourListSortsAndNavigates()
 {
-    TfrmZlColor w;
+    TfrmZlColor w(testServices());
     w.show();
     DataGrid *g = w.grid();
     QCOMPARE(g->model()->rowCount(), 6);
@@ -154,7 +155,7 @@ void TstListWindows::colourDialogModes()
 {
     ScriptedPrompter p;
     {
-        TfrmEditColor d;
+        TfrmEditColor d(testServices());
         d.AddRecord();
         QCOMPARE(d.windowTitle(), QStringLiteral("新增记录"));
         QCOMPARE(d.FOpt(), TOpType::otAdd);
@@ -187,7 +188,7 @@ void TstListWindows::colourDialogModes()
                        .toInt();
     QVERIFY(id > 0);
     {
-        TfrmEditColor d;
+        TfrmEditColor d(testServices());
         d.EditRecord(QString::number(id));
         QCOMPARE(d.windowTitle(), QStringLiteral("修改记录"));
         QCOMPARE(d.edtCode()->text(), QStringLiteral("09"));
@@ -201,7 +202,7 @@ void TstListWindows::colourDialogModes()
                  .toString(),
              QStringLiteral("19"));
     {
-        TfrmEditColor d;
+        TfrmEditColor d(testServices());
         d.ViewRecord(QString::number(id));
         QCOMPARE(d.windowTitle(), QStringLiteral("查看记录"));
         QVERIFY(!d.btnSave()->isEnabled());
@@ -216,7 +217,7 @@ void TstListWindows::colourDialogModes()
 void TstListWindows::colourDelete()
 {
     ScriptedPrompter p;
-    TfrmZlColor w;
+    TfrmZlColor w(testServices());
     w.show();
     w.grid()->setCurrentRow(0);
     p.answers = {false};
@@ -241,7 +242,7 @@ void TstListWindows::rightsFollowButtons()
                             " AND ModuleEnName IN ('btnView', 'btnAdd') AND UpKey IN"
                             " (SELECT MainKey FROM ZlFunModule WHERE ModuleEnName = 'mmColor')"));
     ScriptedPrompter p;
-    TfrmZlColor w;
+    TfrmZlColor w(testServices());
     w.show();
     QVERIFY(!w.button(CommandId::ListView)->isEnabled());
     QVERIFY(!w.button(CommandId::ListAdd)->isEnabled());
@@ -265,7 +266,7 @@ void TstListWindows::unreadableRightsDisableGuardedButtons()
     // A failed read of the rights turns every guarded button off and says so.
     Db::exec(dm().ADOCon(), QStringLiteral("ALTER TABLE ZlUserModule RENAME TO ZlUserModuleDamaged"));
     ScriptedPrompter p;
-    TfrmZlColor w;
+    TfrmZlColor w(testServices());
     w.show();
     for (CommandId id : {CommandId::ListView, CommandId::ListAdd, CommandId::ListEdit,
                          CommandId::ListDelete})
@@ -278,7 +279,7 @@ void TstListWindows::unreadableRightsDisableGuardedButtons()
 void TstListWindows::exportWritesAndRefuses()
 {
     ScriptedPrompter p;
-    TfrmZlColor w;
+    TfrmZlColor w(testServices());
     w.show();
     const QString dir = m_home->path();
     p.files = {dir + QStringLiteral("颜色")};
@@ -317,7 +318,7 @@ void TstListWindows::exportWritesAndRefuses()
 void TstListWindows::exportNamesAndCancel()
 {
     ScriptedPrompter p;
-    TfrmZlColor w;
+    TfrmZlColor w(testServices());
     w.show();
     const QString dir = m_home->path();
     auto contents = [](const QString &file) {

@@ -1,4 +1,5 @@
 // The login window: the refusals in their order with the exact texts, and a successful login.
+#include "testservices.h"
 #include "core/app/appstate.h"
 #include "core/app/inifile.h"
 #include "core/data/accountsets.h"
@@ -53,7 +54,7 @@ void TstLogin::proposesAdminAndLooksUpName()
 {
     appState().LastLoginUser = QStringLiteral("lin");
     appState().IfLogin = 0;
-    TfrmLogin w;
+    TfrmLogin w(testServices());
     w.show();
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text(), QStringLiteral("admin"));
     QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("cbbName"))->currentText(),
@@ -87,7 +88,7 @@ void TstLogin::refusals()
     QFETCH(QString, password);
     QFETCH(QString, message);
     ScriptedPrompter p;
-    TfrmLogin w;
+    TfrmLogin w(testServices());
     w.show();
     auto *edtCode = w.findChild<QLineEdit *>(QStringLiteral("edtCode"));
     edtCode->setText(code);
@@ -103,7 +104,7 @@ void TstLogin::refusals()
 void TstLogin::successRemembersOperator()
 {
     ScriptedPrompter p;
-    TfrmLogin w;
+    TfrmLogin w(testServices());
     w.show();
     w.findChild<QLineEdit *>(QStringLiteral("edtCode"))->setText(QStringLiteral("lin"));
     w.lookupCode();

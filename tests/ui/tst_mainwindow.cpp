@@ -1,5 +1,6 @@
 // The main window clicked through: menu rights, one tab per command and the tab-closing rules,
 // the home page's buttons, the first paint, the exit question and the automatic backup.
+#include "testservices.h"
 #include "core/app/appstate.h"
 #include "core/app/inifile.h"
 #include "core/data/accountsets.h"
@@ -33,7 +34,7 @@ namespace {
 TfrmMain::PageFactory pageTitled(const QString &title)
 {
     return [title] {
-        auto *w = new TfrmModuleWindow;
+        auto *w = new TfrmModuleWindow(testServices());
         w->setWindowTitle(title);
         return w;
     };
@@ -106,7 +107,7 @@ private:
 
 void TstMainWindow::captionAndStatusBar()
 {
-    TfrmMain m;
+    TfrmMain m(testServices());
     QVERIFY(m.windowTitle().startsWith(QStringLiteral("Mirelo服装进销存 ")));
     QVERIFY(m.windowTitle().contains(QRegularExpression(QStringLiteral(" \\d+\\.\\d+$"))));
     QStringList panels;
@@ -131,7 +132,7 @@ void TstMainWindow::captionAndStatusBar()
 
 void TstMainWindow::oneTabPerCommand()
 {
-    TfrmMain m;
+    TfrmMain m(testServices());
     m.showHomePage();
     TfrmModuleWindow *a = m.ShowMPIForm(QStringLiteral("mmA"), pageTitled(QStringLiteral(" 甲 ")));
     m.ShowMPIForm(QStringLiteral("mmB"), pageTitled(QStringLiteral("乙")));
@@ -145,7 +146,7 @@ void TstMainWindow::oneTabPerCommand()
 
 void TstMainWindow::closingTabs()
 {
-    TfrmMain m;
+    TfrmMain m(testServices());
     m.showHomePage();
     m.ShowMPIForm(QStringLiteral("mmA"), pageTitled(QStringLiteral("甲")));
     m.ShowMPIForm(QStringLiteral("mmB"), pageTitled(QStringLiteral("乙")));
@@ -169,7 +170,7 @@ void TstMainWindow::closingTabs()
 
 void TstMainWindow::closeAllAndDoubleClick()
 {
-    TfrmMain m;
+    TfrmMain m(testServices());
     m.showHomePage();
     m.ShowMPIForm(QStringLiteral("mmA"), pageTitled(QStringLiteral("甲")));
     m.ShowMPIForm(QStringLiteral("mmB"), pageTitled(QStringLiteral("乙")));
@@ -192,7 +193,7 @@ void TstMainWindow::helpInsideTheProgram()
     help.write("<html><body><h1>\xe5\xb8\xae\xe5\x8a\xa9</h1></body></html>");
     help.close();
     ScriptedPrompter p;
-    TfrmMain m;
+    TfrmMain m(testServices());
     m.runCommand(CommandId::MenuHelp);
     QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
     auto *browser = m.findChild<QTextBrowser *>(QStringLiteral("tbHelp"));
@@ -212,7 +213,7 @@ void TstMainWindow::menuRightsDisableItems()
                                            " WHERE UserCode = 'admin' AND ModuleEnName = ?"),
              {QStringLiteral("mmNetConn")});
     ScriptedPrompter p;
-    TfrmMain m;
+    TfrmMain m(testServices());
     QVERIFY(!m.menuAction(QStringLiteral("mmNetConn"))->isEnabled());
     QVERIFY(m.menuAction(QStringLiteral("N65"))->isEnabled());
     // The command refuses where it runs too, not only through the disabled item.
@@ -226,7 +227,7 @@ void TstMainWindow::unreadableRightsRefuseEverything()
     // Rights that cannot be read refuse every command and say why, never allow.
     Db::exec(dm().ADOCon(), QStringLiteral("ALTER TABLE ZlUserModule RENAME TO ZlUserModuleDamaged"));
     ScriptedPrompter p;
-    TfrmMain m;
+    TfrmMain m(testServices());
     QCOMPARE(p.shown.size(), 1);
     QVERIFY2(p.texts().first().startsWith(QStringLiteral("读取操作员权限失败：")), qPrintable(p.texts().first()));
     int commands = 0;
@@ -248,7 +249,7 @@ void TstMainWindow::homePageButtons()
                                            " WHERE UserCode = 'admin' AND ModuleEnName = ?"),
              {QStringLiteral("mmCustom")});
     ScriptedPrompter p;
-    TfrmMain m;
+    TfrmMain m(testServices());
     m.showHomePage();
     auto *home = qobject_cast<TfrmUI *>(m.page(QStringLiteral("TfrmUI")));
     QVERIFY(home);
@@ -286,7 +287,7 @@ void TstMainWindow::firstPaintShowsTipsOnce()
 {
     appState().HelpTip = 0;
     appState().StockWarningPending = 1;
-    TfrmMain m;
+    TfrmMain m(testServices());
     bool tipShown = false;
     QTimer::singleShot(0, [&] {
         if (QWidget *w = QApplication::activeModalWidget()) {
@@ -312,7 +313,7 @@ void TstMainWindow::firstPaintShowsStockWarning()
                                 " VALUES (1, 'A2301', '黑色', 'S', 2)"));
     appState().HelpTip = 1;
     appState().StockWarningPending = 1;
-    TfrmMain m;
+    TfrmMain m(testServices());
     QString shown;
     QTimer::singleShot(0, [&] {
         if (QWidget *w = QApplication::activeModalWidget()) {
@@ -353,7 +354,7 @@ void TstMainWindow::exitQuestionAndBackup()
     appState().DBType = dbType;
     ScriptedPrompter p;
     p.answers = {answer};
-    TfrmMain m;
+    TfrmMain m(testServices());
     m.show();
     QCOMPARE(m.close(), closes);
     QCOMPARE(p.texts().contains(QStringLiteral("是否真的要退出Mirelo服装进销存？")), outIfTip == 0);
@@ -414,7 +415,7 @@ void TstMainWindow::editionSwitch()
     appState().DBType = running;
 
     ScriptedPrompter p;
-    TfrmMain m;
+    TfrmMain m(testServices());
     m.show();
     QAction *offeredItem = m.menuAction(offered);
     QAction *otherItem = m.menuAction(other);

@@ -2,6 +2,7 @@
 // name-list dialog (brands, seasons, in/out kinds, ...), driven through real windows on the
 // demonstration account set; the goods class window once more on a scratch database of each
 // engine.
+#include "testservices.h"
 #include "core/app/appstate.h"
 #include "core/data/accountsets.h"
 #include "core/data/accounttemplate.h"
@@ -62,11 +63,11 @@ std::unique_ptr<TfrmClassTableManager> makeClassWindow(ClassWindow w)
 {
     switch (w) {
     case ClassWindow::Goods:
-        return std::make_unique<TfrmZlSpInfoClass>();
+        return std::make_unique<TfrmZlSpInfoClass>(testServices());
     case ClassWindow::Partners:
-        return std::make_unique<TfrmZlCustomClass>();
+        return std::make_unique<TfrmZlCustomClass>(testServices());
     case ClassWindow::Employees:
-        return std::make_unique<TfrmZlEmployeeClass>();
+        return std::make_unique<TfrmZlEmployeeClass>(testServices());
     }
     return nullptr;
 }
@@ -155,7 +156,7 @@ private:
 
 void TstMasterLists::sizeList()
 {
-    TfrmSize w;
+    TfrmSize w(testServices());
     w.show();
     QCOMPARE(w.windowTitle(), QStringLiteral("商品尺码管理"));
     QCOMPARE(w.moduleKey(), QStringLiteral("mmSize"));
@@ -196,7 +197,7 @@ void TstMasterLists::sizeDialogAdds()
     const bool saves = title == QStringLiteral("友情提示");
 
     ScriptedPrompter p;
-    TfrmEditSize d;
+    TfrmEditSize d(testServices());
     d.AddRecord();
     QCOMPARE(d.windowTitle(), QStringLiteral("新增记录"));
     QCOMPARE(d.FOpt(), TOpType::otAdd);
@@ -228,7 +229,7 @@ void TstMasterLists::sizeDialogChangesCodeOnlyAndViews()
     const int id = scalar(QStringLiteral("SELECT iID FROM ZlSize WHERE SizeName = 'M'")).toInt();
     QVERIFY(id > 0);
     {
-        TfrmEditSize d;
+        TfrmEditSize d(testServices());
         d.EditRecord(QString::number(id));
         QCOMPARE(d.windowTitle(), QStringLiteral("修改记录"));
         QCOMPARE(d.FOpt(), TOpType::otEdit);
@@ -250,7 +251,7 @@ void TstMasterLists::sizeDialogChangesCodeOnlyAndViews()
     // Changing still refuses an empty code.
     {
         p.clear();
-        TfrmEditSize d;
+        TfrmEditSize d(testServices());
         d.EditRecord(QString::number(id));
         d.edtCode()->clear();
         d.btnSave()->click();
@@ -258,7 +259,7 @@ void TstMasterLists::sizeDialogChangesCodeOnlyAndViews()
     }
     {
         p.clear();
-        TfrmEditSize d;
+        TfrmEditSize d(testServices());
         d.ViewRecord(QString::number(id));
         QCOMPARE(d.windowTitle(), QStringLiteral("查看记录"));
         QCOMPARE(d.edtCode()->text(), QStringLiteral("22"));
@@ -272,7 +273,7 @@ void TstMasterLists::sizeDialogChangesCodeOnlyAndViews()
     // A size deleted meanwhile: the no-row message, nothing opened.
     {
         p.clear();
-        TfrmEditSize d;
+        TfrmEditSize d(testServices());
         d.EditRecord(QStringLiteral("9999"));
         QCOMPARE(p.texts(), QStringList{QStringLiteral("当前没有尺码记录。")});
         QCOMPARE(p.shown.last().title, QStringLiteral("系统警告"));
@@ -283,7 +284,7 @@ void TstMasterLists::sizeDialogChangesCodeOnlyAndViews()
 void TstMasterLists::sizeDelete()
 {
     ScriptedPrompter p;
-    TfrmSize w;
+    TfrmSize w(testServices());
     w.show();
     // "M" is used by goods variants; it can still be deleted, and the variants keep the name.
     const int variantsWithM =
@@ -320,7 +321,7 @@ void TstMasterLists::sizeNoRow()
     QFETCH(CommandId, command);
     Db::exec(dm().ADOCon(), QStringLiteral("DELETE FROM ZlSize"));
     ScriptedPrompter p;
-    TfrmSize w;
+    TfrmSize w(testServices());
     w.show();
     QVERIFY(w.runCommand(command));
     QCOMPARE(p.texts(), QStringList{QStringLiteral("当前没有尺码记录。")});
@@ -504,7 +505,7 @@ void TstMasterLists::classWindowEdits()
 void TstMasterLists::classWindowTopLevelRefusals()
 {
     ScriptedPrompter p;
-    TfrmZlEmployeeClass w;
+    TfrmZlEmployeeClass w(testServices());
     w.show();
     QTreeWidget *tree = w.tvClass();
     const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM ZlEmployeeClass")).toInt();
@@ -550,7 +551,7 @@ void TstMasterLists::classWindowPopupFollowsButtons()
                             " '新建下级', 0, 0)"),
              {module + 1, module});
     ScriptedPrompter p;
-    TfrmZlSpInfoClass w;
+    TfrmZlSpInfoClass w(testServices());
     w.show();
     QVERIFY(!w.button(CommandId::ListAddSub)->isEnabled());
     QVERIFY(w.button(CommandId::ListAdd)->isEnabled());
@@ -600,7 +601,7 @@ void TstMasterLists::classWindowOnEngine()
     dm().close();
     TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::DemoShop);
     ScriptedPrompter p;
-    TfrmZlSpInfoClass w;
+    TfrmZlSpInfoClass w(testServices());
     w.show();
     QTreeWidget *tree = w.tvClass();
     QVERIFY(findNode(tree, QStringLiteral("牛仔裤")));
@@ -646,7 +647,7 @@ void TstMasterLists::classSelectPicks()
     QFETCH(bool, picked);
 
     ScriptedPrompter p;
-    TfrmClassSelect d;
+    TfrmClassSelect d(testServices());
     whileModal(d, [&d, how] {
         QCOMPARE(d.windowTitle(), QStringLiteral("类别选择"));
         QCOMPARE(d.btnYes()->text(), QStringLiteral("选入分类"));
@@ -674,7 +675,7 @@ void TstMasterLists::classSelectPicks()
 void TstMasterLists::classSelectRefusesAndAdds()
 {
     ScriptedPrompter p;
-    TfrmClassSelect d;
+    TfrmClassSelect d(testServices());
     whileModal(d, [&d, &p] {
         QTreeWidget *tree = d.TreeView1();
         // The root cannot be picked, nor nothing.
@@ -756,7 +757,7 @@ void TstMasterLists::groupMaintains()
         scalar(QStringLiteral("SELECT %2 FROM %1 ORDER BY iID").arg(table, column)).toString();
 
     ScriptedPrompter p;
-    TfrmGroup d;
+    TfrmGroup d(testServices());
     QVERIFY(d.openList(type));
     QCOMPARE(d.FTableType(), type);
     QCOMPARE(d.windowTitle(), caption);
@@ -830,7 +831,7 @@ void TstMasterLists::groupRefusalsAndErrors()
     ScriptedPrompter p;
     {
         // Only the six kinds exist.
-        TfrmGroup d;
+        TfrmGroup d(testServices());
         QVERIFY(!d.openList(0));
         QVERIFY(!d.openList(7));
         d.ShowME(9);
@@ -843,7 +844,7 @@ void TstMasterLists::groupRefusalsAndErrors()
     }
     {
         // A database refusal is shown with its own text; the list stays open as it was.
-        TfrmGroup d;
+        TfrmGroup d(testServices());
         QVERIFY(d.openList(3));
         const int rows = d.DBGrid()->model()->rowCount();
         d.DBGrid()->setCurrentRow(1);
@@ -863,7 +864,7 @@ void TstMasterLists::groupRefusalsAndErrors()
         // An empty list: nothing to change or delete, nothing to pick.
         Db::exec(dm().ADOCon(), QStringLiteral("DELETE FROM ZlDW"));
         p.clear();
-        TfrmGroup d;
+        TfrmGroup d(testServices());
         QVERIFY(d.openList(6));
         QCOMPARE(d.DBGrid()->model()->rowCount(), 0);
         d.btnModClick();
@@ -886,7 +887,7 @@ void TstMasterLists::groupShowMEPicks()
 {
     QFETCH(bool, doubleClick);
     ScriptedPrompter p;
-    TfrmGroup d;
+    TfrmGroup d(testServices());
     whileModal(d, [&d, doubleClick] {
         QCOMPARE(d.windowTitle(), QStringLiteral("商品季节管理"));
         QCOMPARE(d.btnAdd()->text(), QStringLiteral("新增(&A)"));

@@ -2,6 +2,7 @@
 // confirm, the account moved), a confirmation refused while edits are unsaved, the fee bills'
 // checks, a bill another workstation deleted, the lists' confirm and cancel, the account and
 // opening-balance refusals, and every money window reachable from the menu.
+#include "testservices.h"
 #include "core/app/menucatalog.h"
 #include "billfixtures.h"
 #include "core/bills/billconfirm.h"
@@ -100,7 +101,7 @@ void TstMoneyWindows::receiptFromItsWindow()
     ScriptedPrompter p;
     const QString sale = confirmedSale();
     const int bank = demoBank();
-    TfrmSXSKBill w;
+    TfrmSXSKBill w(testServices());
     w.AddRecord();
     // No partner yet: the bill picker does not open.
     w.strGrid()->setCurrentCell(0, 1);
@@ -159,7 +160,7 @@ void TstMoneyWindows::feeBillChecks()
     QFETCH(int, bankSign);
     ScriptedPrompter p;
     const int bank = demoBank();
-    TfrmMoneyBill w{BillKind(kind)};
+    TfrmMoneyBill w{testServices(), BillKind(kind)};
     w.AddRecord();
     w.edtEmp()->setText(QStringLiteral("赵会计"));
     chooseBank(w, bank);
@@ -194,10 +195,10 @@ void TstMoneyWindows::feeBillChecks()
 void TstMoneyWindows::missingBillSaysSo()
 {
     ScriptedPrompter p;
-    TfrmJHFKBill w;
+    TfrmJHFKBill w(testServices());
     w.EditRecord(QStringLiteral("FK.none"));
     QCOMPARE(p.lastText(), QStringLiteral("获取该付款单据失败。"));
-    TfrmZCDJBill z;
+    TfrmZCDJBill z(testServices());
     z.ViewRecord(QStringLiteral("ZC.none"));
     QVERIFY(!p.lastText().isEmpty());
     QVERIFY(!z.isVisible());
@@ -216,7 +217,7 @@ void TstMoneyWindows::listConfirmAndCancel()
     l.ref = QStringLiteral("房租");
     l.amount = Money::fromInt(2000);
     MoneyStore::saveNew(dm().ADOCon(), BillKind::ZCDJ, h, {l}, QStringLiteral("x"));
-    TfrmZCDJ list;
+    TfrmZCDJ list(testServices());
     list.show();
     QCOMPARE(list.windowTitle(), QStringLiteral("日常支出管理"));
     QTRY_COMPARE(list.grid()->model()->total(QStringLiteral("BillMoney")), Money::fromInt(2000));
@@ -250,7 +251,7 @@ void TstMoneyWindows::accountsAndOpenings()
     l.ref = QStringLiteral("房租");
     l.amount = Money::fromInt(1);
     MoneyStore::saveNew(dm().ADOCon(), BillKind::SRDJ, h, {l}, QStringLiteral("x"));
-    TfrmZlBank banks;
+    TfrmZlBank banks(testServices());
     for (int r = 0; r < banks.grid()->model()->rowCount(); ++r) {
         banks.grid()->setCurrentRow(r);
         if (banks.grid()->currentValue(QStringLiteral("iID")).toInt() == bank)
@@ -279,7 +280,7 @@ void TstMoneyWindows::accountsAndOpenings()
     rl.type = QStringLiteral("期初应收款");
     rl.amount = Money::fromInt(100);
     MoneyStore::saveNew(dm().ADOCon(), BillKind::SXSK, r, {rl}, QStringLiteral("x"));
-    TfrmYsMoney ys;
+    TfrmYsMoney ys(testServices());
     QCOMPARE(ys.windowTitle(), QStringLiteral("应收账款期初管理"));
     ys.grid()->setCurrentRow(0);
     ys.EditRecord();
@@ -312,7 +313,7 @@ void TstMoneyWindows::reports()
     fee(BillKind::ZCDJ, "水电费", 7, false);
     // An opening row per account, then the movements.
     const int accounts = Db::scalar(dm().ADOCon(), QStringLiteral("SELECT COUNT(*) FROM ZlBank")).toInt();
-    TfrmBankDetail moves;
+    TfrmBankDetail moves(testServices());
     QCOMPARE(moves.grid()->model()->rowCount(), 2 + accounts);
     QTRY_COMPARE(moves.grid()->model()->total(QStringLiteral("Amount")), Money::fromInt(70));
     QVERIFY(moves.lblCheck()->isHidden());
@@ -346,7 +347,7 @@ void TstMoneyWindows::reports()
     for (const QString &expected : {QStringLiteral("银行帐户收支明细"), QStringLiteral("期初余额"), QStringLiteral("日常收入"),
                                     QStringLiteral("余额"), QStringLiteral("70.00")})
         QVERIFY2(printed.contains(expected), qPrintable(expected));
-    TfrmZCDJDetail lines;
+    TfrmZCDJDetail lines(testServices());
     QCOMPARE(lines.grid()->model()->rowCount(), 2);
     QTRY_COMPARE(lines.grid()->model()->total(QStringLiteral("FeeMoney")), Money::fromInt(37));
 }
@@ -356,13 +357,13 @@ void TstMoneyWindows::reports()
 void TstMoneyWindows::accountReports()
 {
     ScriptedPrompter p;
-    TfrmYsSum sum;
+    TfrmYsSum sum(testServices());
     const Money before = sum.grid()->model()->total(QStringLiteral("NoGetMoney"));
     const QString sale = confirmedSale();
     sum.RefreshRecord();
     QCOMPARE(sum.grid()->model()->total(QStringLiteral("NoGetMoney")), before + Money::fromInt(300));
 
-    TfrmYsGetCount count;
+    TfrmYsGetCount count(testServices());
     count.btnUnit->setChecked(true);
     count.cbbUnit->setEditText(QStringLiteral("K001)宁波时尚服装批发部"));
     count.RefreshRecord();
@@ -406,11 +407,11 @@ void TstMoneyWindows::accountReports()
     l.type = QStringLiteral("销售出货单");
     l.amount = Money::fromInt(100);
     MoneyStore::saveNew(dm().ADOCon(), BillKind::SXSK, h, {l}, QStringLiteral("x"));
-    TfrmSKDJDetail receipts;
+    TfrmSKDJDetail receipts(testServices());
     QCOMPARE(receipts.grid()->model()->total(QStringLiteral("GetedMoney")), Money());
     receipts.rbSaved->click();
     QCOMPARE(receipts.grid()->model()->total(QStringLiteral("GetedMoney")), Money::fromInt(100));
-    TfrmSXSKDetail lines;
+    TfrmSXSKDetail lines(testServices());
     lines.rbAll->click();
     QCOMPARE(lines.grid()->model()->total(QStringLiteral("ThisGet")), Money::fromInt(100));
 }
@@ -419,7 +420,7 @@ void TstMoneyWindows::reachableFromTheMenu()
 {
     for (CommandId item : {CommandId::MenuCKFK, CommandId::MenuSXSK, CommandId::MenuSRDJ, CommandId::MenuZCDJ, CommandId::MenuBank, CommandId::MenuBankView, CommandId::MenuFeeClass, CommandId::MenuYsMoney, CommandId::MenuYfMoney, CommandId::MenuSRDJDetail, CommandId::MenuZCDJDetail, CommandId::MenuBankDetail, CommandId::MenuYsSum, CommandId::MenuYfSum, CommandId::MenuYsCount, CommandId::MenuYfCount, CommandId::MenuSKDetail, CommandId::MenuFKDetail, CommandId::MenuSKDJCount, CommandId::MenuFKDJCount})
         QVERIFY2(Modules::find(item), MenuCatalog::item(item)->component);
-    Modules::installEditors();
+    Modules::installEditors(testServices());
     QVERIFY2(Modules::missingWiring().isEmpty(), qPrintable(Modules::missingWiring().join(QLatin1Char(','))));
 }
 

@@ -1,6 +1,7 @@
 // The partner, employee and warehouse lists and dialogs, clicked through on the demonstration
 // account set: checks in order with their exact messages, saving, changing, viewing, the class
 // and employee pickers, delete refusals, searches and class filters.
+#include "testservices.h"
 #include "core/app/appstate.h"
 #include "core/data/accountsets.h"
 #include "core/data/database.h"
@@ -166,10 +167,10 @@ void TstPartnerWindows::listWindows_data()
 static std::unique_ptr<TfrmBaseBaseInfoManager> makeList(const QString &window)
 {
     if (window == QLatin1String("partners"))
-        return std::make_unique<TfrmZlCustom>();
+        return std::make_unique<TfrmZlCustom>(testServices());
     if (window == QLatin1String("employees"))
-        return std::make_unique<TfrmZlEmployee>();
-    return std::make_unique<TfrmZlCKInfo>();
+        return std::make_unique<TfrmZlEmployee>(testServices());
+    return std::make_unique<TfrmZlCKInfo>(testServices());
 }
 
 void TstPartnerWindows::listWindows()
@@ -326,7 +327,7 @@ void TstPartnerWindows::partnerChecks()
     QFETCH(QString, focus);
     ScriptedPrompter p;
     p.answers = {answer};
-    TfrmEditCustom d;
+    TfrmEditCustom d(testServices());
     d.AddRecord();
     d.edtCode()->setText(code);
     d.edtName()->setText(name);
@@ -360,7 +361,7 @@ void TstPartnerWindows::partnerSaveChangeView()
 {
     ScriptedPrompter p;
     {
-        TfrmEditCustom d;
+        TfrmEditCustom d(testServices());
         d.AddRecord();
         QCOMPARE(d.FOpt(), TOpType::otAdd);
         QCOMPARE(d.cbbState()->currentText(), QStringLiteral("启用"));
@@ -420,7 +421,7 @@ void TstPartnerWindows::partnerSaveChangeView()
                             " WHERE CusCode = ?"),
              key);
     {
-        TfrmEditCustom d;
+        TfrmEditCustom d(testServices());
         d.EditRecord(s("K'9"));
         QCOMPARE(d.windowTitle(), QStringLiteral("修改记录"));
         QCOMPARE(d.focusWidget(), d.edtName());
@@ -445,7 +446,7 @@ void TstPartnerWindows::partnerSaveChangeView()
              created);
     {
         // A change of a partner deleted meanwhile is reported and the dialog stays open.
-        TfrmEditCustom d;
+        TfrmEditCustom d(testServices());
         d.EditRecord(s("K'9"));
         Db::exec(dm().ADOCon(), QStringLiteral("DELETE FROM ZlCustom WHERE CusCode = ?"), key);
         d.btnSave()->click();
@@ -454,7 +455,7 @@ void TstPartnerWindows::partnerSaveChangeView()
         QCOMPARE(d.FOpt(), TOpType::otEdit);
     }
     {
-        TfrmEditCustom d;
+        TfrmEditCustom d(testServices());
         d.ViewRecord(s("G001"));
         QCOMPARE(d.windowTitle(), QStringLiteral("查看记录"));
         QCOMPARE(d.edtName()->text(), s("广州锦绣服饰厂"));
@@ -466,7 +467,7 @@ void TstPartnerWindows::partnerSaveChangeView()
         QCOMPARE(p.lastText(), QStringLiteral("保存失败，不是新增或修改状态。"));
     }
     // The list opens the dialog on its current row.
-    TfrmZlCustom list;
+    TfrmZlCustom list(testServices());
     list.show();
     QVERIFY(selectRow(list.grid(), QStringLiteral("CusCode"), s("K002")));
     p.clear();
@@ -492,7 +493,7 @@ void TstPartnerWindows::partnerDelete()
     QFETCH(QString, table);
     QFETCH(QString, message);
     ScriptedPrompter p;
-    TfrmZlCustom w;
+    TfrmZlCustom w(testServices());
     w.show();
     DataGrid *g = w.grid();
     addUse(table, QStringLiteral("UnitCode"), s("K002"));
@@ -556,7 +557,7 @@ void TstPartnerWindows::employeeChecks()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     ScriptedPrompter p;
-    TfrmEditEmployee d;
+    TfrmEditEmployee d(testServices());
     d.AddRecord();
     QCOMPARE(d.cbbSex()->currentText(), s("男性"));
     QCOMPARE(d.cbbState()->currentText(), s("在职"));
@@ -592,7 +593,7 @@ void TstPartnerWindows::employeeSaveChangeAndDelete()
 {
     ScriptedPrompter p;
     {
-        TfrmEditEmployee d;
+        TfrmEditEmployee d(testServices());
         d.EditRecord(s("Y004"));
         QVERIFY(!d.edtCode()->isEnabled());
         QCOMPARE(d.edtName()->text(), s("刘小军"));
@@ -617,7 +618,7 @@ void TstPartnerWindows::employeeSaveChangeAndDelete()
 
     // Bills name employees: the old name in a bill no longer holds the renamed employee.
     addUse(QStringLiteral("CKJH"), QStringLiteral("JhMan"), s("刘小军"));
-    TfrmZlEmployee w;
+    TfrmZlEmployee w(testServices());
     w.show();
     DataGrid *g = w.grid();
     QVERIFY(selectRow(g, QStringLiteral("EmpCode"), s("Y004")));
@@ -644,7 +645,7 @@ void TstPartnerWindows::employeeDeleteRefused()
     QFETCH(QString, column);
     addUse(table, column, s("王建国"));
     ScriptedPrompter p;
-    TfrmZlEmployee w;
+    TfrmZlEmployee w(testServices());
     w.show();
     QVERIFY(selectRow(w.grid(), QStringLiteral("EmpCode"), s("Y002")));
     w.runCommand(CommandId::ListDelete);
@@ -683,7 +684,7 @@ void TstPartnerWindows::warehouseChecks()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     ScriptedPrompter p;
-    TfrmEditCKInfo d;
+    TfrmEditCKInfo d(testServices());
     d.AddRecord();
     d.edtCode()->setText(name);
     d.edtCKMan()->setText(keeper);
@@ -708,7 +709,7 @@ void TstPartnerWindows::warehouseRenameAndPickers()
     {
         // Without an employee picker the ">>" buttons wait for it; names can still be typed.
         MasterInput::employeePicker() = nullptr;
-        TfrmEditCKInfo d;
+        TfrmEditCKInfo d(testServices());
         QCOMPARE(d.windowTitle(), s("仓库信息编辑"));
         QVERIFY(!d.BitBtn1()->isEnabled());
         QCOMPARE(d.BitBtn2()->toolTip(), s("功能建设中"));
@@ -718,7 +719,7 @@ void TstPartnerWindows::warehouseRenameAndPickers()
     };
     addUse(QStringLiteral("SPRK"), QStringLiteral("CKid"), 2);
     {
-        TfrmEditCKInfo d;
+        TfrmEditCKInfo d(testServices());
         d.EditRecord(QStringLiteral("2"));
         QCOMPARE(d.windowTitle(), s("修改记录"));
         // The name is not the key: it can change.
@@ -740,7 +741,7 @@ void TstPartnerWindows::warehouseRenameAndPickers()
         QCOMPARE(p.lastText(), s("保存成功，即将关闭该窗口。"));
     }
     {
-        TfrmEditCKInfo d;
+        TfrmEditCKInfo d(testServices());
         d.EditRecord(QStringLiteral("2"));
         d.edtCode()->setText(s(" 旗舰店 "));
         d.btnSave()->click();
@@ -756,13 +757,13 @@ void TstPartnerWindows::warehouseRenameAndPickers()
              s("旗舰店"));
     QCOMPARE(dm().GetCKInfo(2), s("2)旗舰店"));
     {
-        TfrmEditCKInfo d;
+        TfrmEditCKInfo d(testServices());
         d.ViewRecord(QStringLiteral("2"));
         QCOMPARE(d.windowTitle(), s("查看记录"));
         QVERIFY(!d.edtCode()->isEnabled());
         QVERIFY(!d.BitBtn1()->isEnabled());
     }
-    TfrmZlCKInfo w;
+    TfrmZlCKInfo w(testServices());
     w.show();
     QCOMPARE(w.grid()->model()->headerData(0, Qt::Horizontal).toString(), s("仓库存ID"));
     QCOMPARE(column(w.grid(), QStringLiteral("CKName")), QStringList({s("总仓"), s("旗舰店")}));
@@ -787,7 +788,7 @@ void TstPartnerWindows::warehouseDelete()
     QFETCH(QString, column);
     addUse(table, column, 2);
     ScriptedPrompter p;
-    TfrmZlCKInfo w;
+    TfrmZlCKInfo w(testServices());
     w.show();
     DataGrid *g = w.grid();
     QVERIFY(selectRow(g, QStringLiteral("ID"), 2));
@@ -857,7 +858,7 @@ void TstPartnerWindows::deleteFlow()
             return s("该仓库已经开始在使用，不能删除，如不使用请修改为停用状态。");
         },
     };
-    QCOMPARE(deleteMasterRecord(deletion), readAgain);
+    QCOMPARE(deleteMasterRecord(testSession(), deletion), readAgain);
     if (event == QLatin1String("error")) {
         // The message goes on with the provider's own text, which names the table.
         QCOMPARE(p.texts().size(), 1);
@@ -877,7 +878,7 @@ void TstPartnerWindows::searchAndClassFilter()
 {
     ScriptedPrompter p;
     {
-        TfrmZlCustom w;
+        TfrmZlCustom w(testServices());
         w.show();
         DataGrid *g = w.grid();
         struct Case
@@ -907,7 +908,7 @@ void TstPartnerWindows::searchAndClassFilter()
         QCOMPARE(g->model()->rowCount(), 5);
     }
     {
-        TfrmZlEmployee w;
+        TfrmZlEmployee w(testServices());
         w.show();
         DataGrid *g = w.grid();
         QVERIFY(w.SearchByField(QStringLiteral("EmpSex"), s("女性"), true));
@@ -933,7 +934,7 @@ void TstPartnerWindows::warehouseRightsByModuleKey()
                             " AND ModuleEnName = 'btnDel' AND UpKey IN"
                             " (SELECT MainKey FROM ZlFunModule WHERE ModuleEnName = 'mmCkInfo')"));
     ScriptedPrompter p;
-    TfrmZlCKInfo w;
+    TfrmZlCKInfo w(testServices());
     w.show();
     QVERIFY(!w.button(CommandId::ListDelete)->isEnabled());
     QVERIFY(w.button(CommandId::ListEdit)->isEnabled());

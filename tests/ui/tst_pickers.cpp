@@ -2,6 +2,7 @@
 // quantities, the reset when moving through the list, the refusals), the plain goods picker,
 // the partner and employee pickers (class tree, search and its messages, choosing, returning
 // nothing) and the open-bill picker of payments and receipts.
+#include "testservices.h"
 #include "core/app/appstate.h"
 #include "core/data/accountsets.h"
 #include "core/data/database.h"
@@ -140,7 +141,7 @@ void TstPickers::goodsTreeAndSearch()
 {
     exec(QStringLiteral("UPDATE ZlSpInfo SET SpState = '停用' WHERE SpCode = 'A2310'"));
     ScriptedPrompter p;
-    TfrmMutilInput d(nullptr, PriceSide::Purchase);
+    TfrmMutilInput d(testServices(), nullptr, PriceSide::Purchase);
     d.show();
     QCOMPARE(d.windowTitle(), QStringLiteral("商品选择"));
     QCOMPARE(d.findChild<QLabel *>(QStringLiteral("lblHint"))->text(),
@@ -204,7 +205,7 @@ void TstPickers::goodsTreeAndSearch()
 void TstPickers::searchKeys()
 {
     ScriptedPrompter p;
-    TfrmSelectCustom d;
+    TfrmSelectCustom d(testServices());
     d.show();
     // The field combo takes no typed characters; Enter moves on to the key.
     QTest::keyClick(d.cbbField(), Qt::Key_A);
@@ -240,7 +241,7 @@ void TstPickers::searchKeys()
 void TstPickers::goodsMatrix()
 {
     ScriptedPrompter p;
-    TfrmMutilInput d(nullptr, PriceSide::Wholesale);
+    TfrmMutilInput d(testServices(), nullptr, PriceSide::Wholesale);
     d.show();
     QVERIFY(selectRow(d.gdGrid(), QStringLiteral("SpCode"), QStringLiteral("A2301")));
     QAbstractItemModel *m = d.variantModel();
@@ -321,7 +322,7 @@ void TstPickers::matrixKeyboard()
                         " VALUES ('H1', 1, '黑色', 'S', '0101', 'H10101'),"
                         " ('H1', 2, '白色', 'M', '0202', 'H10202')"));
     ScriptedPrompter p;
-    TfrmMutilInput d(nullptr, PriceSide::Purchase);
+    TfrmMutilInput d(testServices(), nullptr, PriceSide::Purchase);
     d.show();
     QVERIFY(selectRow(d.gdGrid(), QStringLiteral("SpCode"), QStringLiteral("H1")));
     QAbstractItemModel *m = d.variantModel();
@@ -382,7 +383,7 @@ void TstPickers::goodsRefusals()
     exec(QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpName, ClassID, SpState)"
                         " VALUES ('H2', '没有规格', 4, '启用')"));
     ScriptedPrompter p;
-    TfrmMutilInput d(nullptr, PriceSide::Wholesale);
+    TfrmMutilInput d(testServices(), nullptr, PriceSide::Wholesale);
     d.show();
     // Goods without variants cannot be chosen for a bill.
     QVERIFY(selectRow(d.gdGrid(), QStringLiteral("SpCode"), QStringLiteral("H2")));
@@ -431,13 +432,13 @@ void TstPickers::goodsPrices()
     QFETCH(QString, shown);
     // A layout saved under another bill type is restored first: it must not decide the prices.
     {
-        TfrmMutilInput other(nullptr, side == PriceSide::Wholesale ? PriceSide::Purchase
+        TfrmMutilInput other(testServices(), nullptr, side == PriceSide::Wholesale ? PriceSide::Purchase
                                                                    : PriceSide::Wholesale);
         other.show();
         other.btnOut()->click();
     }
     QVERIFY(QFile::exists(GridLayout::filePath(QStringLiteral("frmMutilInput"))));
-    TfrmMutilInput d(nullptr, side);
+    TfrmMutilInput d(testServices(), nullptr, side);
     d.show();
     QStringList visible;
     const PagedListModel *model = d.gdGrid()->model();
@@ -458,7 +459,7 @@ void TstPickers::goodsAddAndRights()
 {
     ScriptedPrompter p;
     {
-        TfrmMutilInput d(nullptr, PriceSide::Purchase);
+        TfrmMutilInput d(testServices(), nullptr, PriceSide::Purchase);
         d.show();
         QVERIFY(d.btnAdd()->isEnabled());
         chooseClass(d, QStringLiteral("童装"));
@@ -476,14 +477,14 @@ void TstPickers::goodsAddAndRights()
     exec(QStringLiteral("UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'admin'"
                         " AND ModuleEnName = 'btnAdd' AND UpKey IN (SELECT MainKey FROM"
                         " ZlUserModule WHERE UserCode = 'admin' AND ModuleEnName = 'mmSpInfo')"));
-    QVERIFY(!ControlAllowed(QStringLiteral("mmSpInfo"), QStringLiteral("btnAdd")));
-    TfrmMutilInput d(nullptr, PriceSide::Purchase);
+    QVERIFY(!ControlAllowed(testSession(), QStringLiteral("mmSpInfo"), QStringLiteral("btnAdd")));
+    TfrmMutilInput d(testServices(), nullptr, PriceSide::Purchase);
     d.show();
     QVERIFY(!d.btnAdd()->isEnabled());
     d.btnAddClick();
     QCOMPARE(p.texts(), QStringList({noRightText()}));
     // Partners and employees follow their own lists' rights.
-    TfrmSelectCustom c;
+    TfrmSelectCustom c(testServices());
     c.show();
     QVERIFY(c.btnAdd()->isEnabled());
 }
@@ -497,7 +498,7 @@ void TstPickers::goodsPickModal()
         QVERIFY(d.variantModel()->setData(d.variantModel()->index(0, 2), QStringLiteral("6")));
         d.btnSelect()->click();
     });
-    const std::optional<GoodsPick> pick = TfrmMutilInput::pick(nullptr, PriceSide::Wholesale);
+    const std::optional<GoodsPick> pick = TfrmMutilInput::pick(testServices(), nullptr, PriceSide::Wholesale);
     QVERIFY(pick);
     QCOMPARE(pick->code, QStringLiteral("B2411"));
     QCOMPARE(lines(*pick), QStringList({"黑色/XL=6"}));
@@ -507,9 +508,9 @@ void TstPickers::goodsPickModal()
                                           Qt::CheckStateRole));
         QTest::keyClick(&d, Qt::Key_Escape);
     });
-    QVERIFY(!TfrmMutilInput::pick(nullptr, PriceSide::Wholesale));
+    QVERIFY(!TfrmMutilInput::pick(testServices(), nullptr, PriceSide::Wholesale));
     whileModal<TfrmMutilInput>([](TfrmMutilInput &d) { d.btnOut()->click(); });
-    QVERIFY(!TfrmMutilInput::pick(nullptr, PriceSide::Wholesale));
+    QVERIFY(!TfrmMutilInput::pick(testServices(), nullptr, PriceSide::Wholesale));
     QVERIFY(p.shown.isEmpty());
 }
 
@@ -517,7 +518,7 @@ void TstPickers::plainGoodsPicker()
 {
     exec(QStringLiteral("UPDATE ZlSpInfo SET SpState = '停用' WHERE SpCode = 'A2302'"));
     ScriptedPrompter p;
-    TfrmSelectSp d;
+    TfrmSelectSp d(testServices());
     d.show();
     QCOMPARE(d.windowTitle(), QStringLiteral("商品选择"));
     QVERIFY(!d.btnAdd());
@@ -537,11 +538,11 @@ void TstPickers::plainGoodsPicker()
         QVERIFY(selectRow(w.gdGrid(), QStringLiteral("SpCode"), QStringLiteral("C2502")));
         emit w.gdGrid()->rowActivated(w.gdGrid()->currentRow());
     });
-    QCOMPARE(TfrmSelectSp::pick(nullptr), QStringLiteral("C2502"));
+    QCOMPARE(TfrmSelectSp::pick(testServices(), nullptr), QStringLiteral("C2502"));
     whileModal<TfrmSelectSp>([](TfrmSelectSp &w) { w.btnOut()->click(); });
-    QCOMPARE(TfrmSelectSp::pick(nullptr), QString());
+    QCOMPARE(TfrmSelectSp::pick(testServices(), nullptr), QString());
     // An empty list refuses.
-    TfrmSelectSp e;
+    TfrmSelectSp e(testServices());
     e.show();
     search(e, QStringLiteral("单位"), QStringLiteral("打"));
     e.btnSelect()->click();
@@ -553,7 +554,7 @@ void TstPickers::partnerPicker()
 {
     exec(QStringLiteral("UPDATE ZlCustom SET CusState = '停用' WHERE CusCode = 'K003'"));
     ScriptedPrompter p;
-    TfrmSelectCustom d;
+    TfrmSelectCustom d(testServices());
     d.show();
     QCOMPARE(d.windowTitle(), QStringLiteral("往来单位选择"));
     QCOMPARE(d.findChild<QLabel *>(QStringLiteral("lblHint"))->text(),
@@ -587,12 +588,12 @@ void TstPickers::partnerPicker()
         QVERIFY(selectRow(w.gdGrid(), QStringLiteral("CusCode"), QStringLiteral("G002")));
         w.btnSelect()->click();
     });
-    QCOMPARE(TfrmSelectCustom::pick(nullptr), QStringLiteral("G002)苏州丝绸织造有限公司"));
+    QCOMPARE(TfrmSelectCustom::pick(testServices(), nullptr), QStringLiteral("G002)苏州丝绸织造有限公司"));
     whileModal<TfrmSelectCustom>([](TfrmSelectCustom &w) { w.btnOut()->click(); });
-    QCOMPARE(TfrmSelectCustom::pick(nullptr), QString());
+    QCOMPARE(TfrmSelectCustom::pick(testServices(), nullptr), QString());
     // Adding starts again from the root.
     {
-        TfrmSelectCustom a;
+        TfrmSelectCustom a(testServices());
         a.show();
         chooseClass(a, QStringLiteral("供应商"));
         exec(QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusState, ClassID)"
@@ -610,7 +611,7 @@ void TstPickers::employeePicker()
     exec(QStringLiteral("UPDATE ZlEmployee SET EmpState = '离职' WHERE EmpCode = 'Y001'"));
     exec(QStringLiteral("UPDATE ZlEmployee SET EmpName = ' 王建国 ' WHERE EmpCode = 'Y002'"));
     ScriptedPrompter p;
-    TfrmSelectEmp d;
+    TfrmSelectEmp d(testServices());
     d.show();
     QCOMPARE(d.windowTitle(), QStringLiteral("员工选择"));
     QCOMPARE(d.findChild<QLabel *>(QStringLiteral("lblHint"))->text(),
@@ -641,11 +642,11 @@ void TstPickers::employeePicker()
         QVERIFY(selectRow(w.gdGrid(), QStringLiteral("EmpCode"), QStringLiteral("Y003")));
         QTest::keyClick(w.gdGrid()->view(), Qt::Key_Enter);
     });
-    const Employees::Handler picked = TfrmSelectEmp::pick(nullptr);
+    const Employees::Handler picked = TfrmSelectEmp::pick(testServices(), nullptr);
     QCOMPARE(picked.code, QStringLiteral("Y003"));
     QCOMPARE(picked.name, QStringLiteral("赵会计"));
     whileModal<TfrmSelectEmp>([](TfrmSelectEmp &w) { QTest::keyClick(&w, Qt::Key_Escape); });
-    const Employees::Handler none = TfrmSelectEmp::pick(nullptr);
+    const Employees::Handler none = TfrmSelectEmp::pick(testServices(), nullptr);
     QVERIFY(none.code.isEmpty() && none.name.isEmpty());
     QCOMPARE(p.texts(), QStringList({"没有经手人信息。"}));
 }
@@ -667,7 +668,7 @@ void TstPickers::billPicker()
     bill(QStringLiteral("CKTH"), QStringLiteral("TH.4"), true, 200, 0);
     bill(QStringLiteral("SXCH"), QStringLiteral("SX.5"), true, 900, 0);
     ScriptedPrompter p;
-    TfrmSelectBill d(QStringLiteral("IN"), QStringLiteral("G001"));
+    TfrmSelectBill d(testServices(), QStringLiteral("IN"), QStringLiteral("G001"));
     d.show();
     QCOMPARE(d.windowTitle(), QStringLiteral("单据选择"));
     QCOMPARE(d.btnSelect()->text(), QStringLiteral("选择单据(&S)"));
@@ -695,15 +696,15 @@ void TstPickers::billPicker()
         QCOMPARE(column(w.gdGrid(), QStringLiteral("单据编号")), QStringList({"SX.5"}));
         w.btnSelect()->click();
     });
-    QCOMPARE(TfrmSelectBill::pick(nullptr, QStringLiteral("OUT"), QStringLiteral("G001")),
+    QCOMPARE(TfrmSelectBill::pick(testServices(), nullptr, QStringLiteral("OUT"), QStringLiteral("G001")),
              QStringLiteral("SX.5"));
     whileModal<TfrmSelectBill>([](TfrmSelectBill &w) { w.btnClose()->click(); });
-    QCOMPARE(TfrmSelectBill::pick(nullptr, QStringLiteral("IN"), QStringLiteral("G001")),
+    QCOMPARE(TfrmSelectBill::pick(testServices(), nullptr, QStringLiteral("IN"), QStringLiteral("G001")),
              QString());
     QVERIFY(p.shown.isEmpty());
 
     // Nothing open for this partner: choosing is refused with a tip.
-    TfrmSelectBill none(QStringLiteral("IN"), QStringLiteral("G002"));
+    TfrmSelectBill none(testServices(), QStringLiteral("IN"), QStringLiteral("G002"));
     none.show();
     QVERIFY(none.gdGrid()->isEmpty());
     none.btnSelect()->click();
@@ -711,7 +712,7 @@ void TstPickers::billPicker()
     QCOMPARE(p.shown.last().title, QStringLiteral("友情提示"));
     QVERIFY(none.isVisible());
     // Another type lists nothing; a blank type shows no window at all.
-    TfrmSelectBill other(QStringLiteral("XX"), QStringLiteral("G001"));
+    TfrmSelectBill other(testServices(), QStringLiteral("XX"), QStringLiteral("G001"));
     other.show();
     QVERIFY(other.gdGrid()->isEmpty());
     bool appeared = false;
@@ -721,7 +722,7 @@ void TstPickers::billPicker()
             m->reject();
         }
     });
-    QCOMPARE(TfrmSelectBill::pick(nullptr, QStringLiteral(" "), QStringLiteral("G001")), QString());
+    QCOMPARE(TfrmSelectBill::pick(testServices(), nullptr, QStringLiteral(" "), QStringLiteral("G001")), QString());
     QTest::qWait(0);
     QVERIFY(!appeared);
 }
@@ -730,14 +731,14 @@ void TstPickers::layoutKeptAndConnection()
 {
     ScriptedPrompter p;
     {
-        TfrmSelectEmp d;
+        TfrmSelectEmp d(testServices());
         d.show();
         d.gdGrid()->view()->setColumnWidth(1, 222);
         d.btnOut()->click();
     }
     QVERIFY(QFile::exists(GridLayout::filePath(QStringLiteral("frmSelectEmp"))));
     {
-        TfrmSelectEmp d;
+        TfrmSelectEmp d(testServices());
         d.show();
         QCOMPARE(d.gdGrid()->view()->columnWidth(1), 222);
         d.close();
@@ -745,7 +746,7 @@ void TstPickers::layoutKeptAndConnection()
     QVERIFY(p.shown.isEmpty());
     // Without a connection the picker says so once, at creation.
     dm().close();
-    TfrmSelectCustom d;
+    TfrmSelectCustom d(testServices());
     QCOMPARE(p.shown.size(), 1);
     QVERIFY(p.lastText().startsWith(QStringLiteral("连接数据源失败，请重试。")));
     QCOMPARE(p.shown.last().title, QStringLiteral("错误提示"));

@@ -2,6 +2,7 @@
 // code swallows nothing; a walk-in sale is scans + F10 + Enter and its receipt is the stored
 // bill; hold and recall; an exchange; refused numbers keep the dialog open; a short payment
 // asks; the drawer test says the command was sent.
+#include "testservices.h"
 #include "core/app/apppaths.h"
 #include "core/app/appstate.h"
 #include "core/data/database.h"
@@ -141,7 +142,7 @@ void TstPosWindow::scannerBurstLosesNothing()
     const QStringList codes = barcodes(20);
     QCOMPARE(codes.size(), 20);
     ScriptedPrompter p;
-    TfrmPos w;
+    TfrmPos w(testServices());
     activate(w);
     // An unknown code first, then 20 scans queued faster than the window takes them.
     postKeys(w.edtSN, QStringLiteral("6999999999999"));
@@ -198,7 +199,7 @@ void TstPosWindow::burstWithPartialAndZeroPrice()
     burst.insert(6, partial);
     burst.insert(13, zero);
     ScriptedPrompter p;
-    TfrmPos w;
+    TfrmPos w(testServices());
     activate(w);
     for (const QString &code : burst) {
         postKeys(w.edtSN, code);
@@ -226,7 +227,7 @@ void TstPosWindow::returnLineIsNotScannedAway()
 {
     const QString code = barcodes(1).first();
     ScriptedPrompter p;
-    TfrmPos w;
+    TfrmPos w(testServices());
     activate(w);
     QTest::keyClicks(w.edtSN, code);
     press(w.edtSN, Qt::Key_Return);
@@ -243,7 +244,7 @@ void TstPosWindow::walkInSale()
 {
     const QStringList codes = barcodes(2);
     ScriptedPrompter p;
-    TfrmPos w;
+    TfrmPos w(testServices());
     activate(w);
     for (const QString &c : codes) {
         QTest::keyClicks(w.edtSN, c);
@@ -283,7 +284,7 @@ void TstPosWindow::cashierCodeStored()
              {appState().CurUserName});
     const QStringList codes = barcodes(1);
     ScriptedPrompter p;
-    TfrmPos w;
+    TfrmPos w(testServices());
     activate(w);
     auto sell = [&] {
         QTest::keyClicks(w.edtSN, codes.at(0));
@@ -316,7 +317,7 @@ void TstPosWindow::holdAndRecall()
 {
     const QStringList codes = barcodes(2);
     ScriptedPrompter p;
-    TfrmPos w;
+    TfrmPos w(testServices());
     activate(w);
     QTest::keyClicks(w.edtSN, codes.at(0));
     press(w.edtSN, Qt::Key_Return);
@@ -350,7 +351,7 @@ void TstPosWindow::exchangeAndRefusedNumbers()
 {
     const QStringList codes = barcodes(2);
     ScriptedPrompter p;
-    TfrmPos w;
+    TfrmPos w(testServices());
     activate(w);
     for (const QString &c : codes) {
         QTest::keyClicks(w.edtSN, c);
@@ -415,7 +416,7 @@ void TstPosWindow::shortPaymentAsks()
 {
     const QStringList codes = barcodes(1);
     ScriptedPrompter p;
-    TfrmPos w;
+    TfrmPos w(testServices());
     activate(w);
     QTest::keyClicks(w.edtSN, codes.first());
     press(w.edtSN, Qt::Key_Return);
@@ -458,7 +459,7 @@ void TstPosWindow::shortPaymentAsks()
 void TstPosWindow::drawerTestSaysSent()
 {
     ScriptedPrompter p;
-    TfrmPosSysSet d;
+    TfrmPosSysSet d(testServices());
     d.cbbPort->setEditText(QStringLiteral("/dev/null"));
     d.cbbCmd->setCurrentIndex(4);
     d.testDrawer();
@@ -491,7 +492,7 @@ void TstPosWindow::billListConfirmsCancelsDeletes()
     const PosLine &l = sale.lines().first();
     const Money before = StockPosting::onHand(db, h.ckId, l.spCode, l.color, l.size);
     ScriptedPrompter p;
-    TfrmPOSSX w;
+    TfrmPOSSX w(testServices());
     w.show();
     QCOMPARE(w.windowTitle(), QStringLiteral("前台单据管理"));
     QCOMPARE(w.button(CommandId::ListConfirm)->text(), QStringLiteral("结帐"));
@@ -529,7 +530,7 @@ void TstPosWindow::styleNumberShowsTheGrid()
                                                         " HAVING COUNT(*) > 3 ORDER BY SpCode")).toString();
     QVERIFY(!style.isEmpty());
     ScriptedPrompter p;
-    TfrmPos w;
+    TfrmPos w(testServices());
     activate(w);
     // The style number, Enter, one Right, Enter: the variant of the first colour, second size.
     QString expected;
@@ -561,7 +562,7 @@ void TstPosWindow::zeroPriceAsks()
     Db::exec(dm().ADOCon(), QStringLiteral("UPDATE ZlSpInfo SET SpPosPrice = 0 WHERE SpCode ="
                                            " (SELECT SpCode FROM ZlSpInfo_2 WHERE SpSn = ?)"), {code});
     ScriptedPrompter p;
-    TfrmPos w;
+    TfrmPos w(testServices());
     activate(w);
     // The scan waits; Enter in the empty box asks; no drops it.
     QTest::keyClicks(w.edtSN, code);
@@ -601,14 +602,14 @@ void TstPosWindow::reportsShowPaidSales()
             paidTotal += sale.totalMoney();
     }
     ScriptedPrompter p;
-    TfrmPosDay day;
+    TfrmPosDay day(testServices());
     QCOMPARE(day.grid()->model()->rowCount(), 1);
     QCOMPARE(Money::fromVariant(day.grid()->model()->index(0, 2).data(Qt::EditRole)), paidTotal);
-    TfrmPosMonth month;
+    TfrmPosMonth month(testServices());
     QCOMPARE(month.grid()->model()->rowCount(), 1);
     QCOMPARE(month.grid()->model()->index(0, 0).data().toString(),
              QDate::currentDate().toString(QStringLiteral("yyyy-MM")));
-    TfrmPosSXCHDetail detail;
+    TfrmPosSXCHDetail detail(testServices());
     QCOMPARE(detail.grid()->model()->rowCount(), 4);
     detail.rbAll->click();
     QCOMPARE(detail.grid()->model()->rowCount(), 6);

@@ -1,6 +1,7 @@
 // The report window: the print kinds, a stored bill printed to PDF, the bill statements on
 // both engines, the sales bill's blank rows, a list's rows, the front-desk receipt, and the
 // messages for a missing template, a failed print and the designer.
+#include "testservices.h"
 #include "core/app/apppaths.h"
 #include "core/app/appstate.h"
 #include "core/bills/billstore.h"
@@ -364,7 +365,7 @@ void TstReportWindow::purchaseReceiptToPdf()
 {
     ScriptedPrompter prompter;
     const QString code = saveBill(dm().ADOCon(), BillKind::CKJH, lines(3));
-    TfrmReport w;
+    TfrmReport w(testServices());
     QCOMPARE(w.windowTitle(), QStringLiteral("报表输出"));
     QVERIFY(w.ShowReport(TBillType::btCKJH, code));
     QVERIFY2(prompter.shown.isEmpty(), qPrintable(prompter.texts().join(QLatin1Char('\n'))));
@@ -449,7 +450,7 @@ void TstReportWindow::missingTemplate()
     const QString code = saveBill(dm().ADOCon(), BillKind::CKTH, lines(2));
     QVERIFY(QFile::remove(PrintKinds::templatePath(TBillType::btCKTH)));
     {
-        TfrmReport w;
+        TfrmReport w(testServices());
         QVERIFY(!w.ShowReport(TBillType::btCKTH, code));
         QCOMPARE(prompter.shown.size(), 1);
         QCOMPARE(int(prompter.shown[0].kind), int(Prompter::Kind::Error));
@@ -460,7 +461,7 @@ void TstReportWindow::missingTemplate()
     prompter.clear();
     const QString purchase = saveBill(dm().ADOCon(), BillKind::CKJH, lines(2));
     {
-        TfrmReport w;
+        TfrmReport w(testServices());
         QVERIFY(w.ShowReport(TBillType::btCKJH, purchase));
         QVERIFY(prompter.shown.isEmpty());
         // A template removed while the window is open: the message again, nothing printed.
@@ -471,7 +472,7 @@ void TstReportWindow::missingTemplate()
     }
     // A bill that is not stored.
     prompter.clear();
-    TfrmReport w;
+    TfrmReport w(testServices());
     QVERIFY(!w.ShowReport(TBillType::btSXCH, QStringLiteral("SX.19990101-00001")));
     QCOMPARE(prompter.lastText(),
              QStringLiteral("不能执行打印，系统找不到该单据，请保存本单据再执行打印。"));
@@ -484,7 +485,7 @@ void TstReportWindow::designerWarning()
     const QString code = saveBill(dm().ADOCon(), BillKind::CKJH, lines(2));
     {
         // No designer yet.
-        TfrmReport w;
+        TfrmReport w(testServices());
         QVERIFY(w.ShowReport(TBillType::btCKJH, code));
         w.setOutput(TfrmReport::Output::Design);
         w.btnYesClick();
@@ -504,7 +505,7 @@ void TstReportWindow::designerWarning()
         opened << path;
     };
     {
-        TfrmReport w;
+        TfrmReport w(testServices());
         QVERIFY(w.ShowReport(TBillType::btCKJH, code));
         w.setOutput(TfrmReport::Output::Design);
         w.btnYesClick();
@@ -520,7 +521,7 @@ void TstReportWindow::designerWarning()
     QVERIFY(!QFile::exists(own));
     auto rows = std::make_shared<ReportTable>(QStringList{QStringLiteral("BillCode")});
     rows->addRow({code});
-    TfrmReport w;
+    TfrmReport w(testServices());
     QVERIFY(w.ShowReport(TBillType::btSXDetail, rows, 0));
     QCOMPARE(w.reportFileName(), PrintKinds::genericTemplatePath());
     w.setOutput(TfrmReport::Output::Design);
@@ -535,7 +536,7 @@ void TstReportWindow::pdfCancelledKeepsWindow()
 {
     ScriptedPrompter prompter; // no file: the save dialog is cancelled
     const QString code = saveBill(dm().ADOCon(), BillKind::CKJH, lines(1));
-    TfrmReport w;
+    TfrmReport w(testServices());
     QVERIFY(w.ShowReport(TBillType::btCKJH, code));
     w.setOutput(TfrmReport::Output::Pdf);
     w.btnYesClick();
@@ -548,7 +549,7 @@ void TstReportWindow::cancelledPreparationPrintsNothing()
     ScriptedPrompter prompter;
     const QString code = saveBill(dm().ADOCon(), BillKind::CKJH, lines(60));
     recordOutput();
-    TfrmReport w;
+    TfrmReport w(testServices());
     QVERIFY(w.ShowReport(TBillType::btCKJH, code));
     w.setOutput(TfrmReport::Output::Print);
     {
@@ -574,7 +575,7 @@ void TstReportWindow::previewAndPrintFailure()
     const QString code = saveBill(dm().ADOCon(), BillKind::SXTH, lines(2));
     recordOutput();
     {
-        TfrmReport w;
+        TfrmReport w(testServices());
         QVERIFY(w.ShowReport(TBillType::btSXTH, code));
         w.btnYesClick(); // the preview is the default
         QCOMPARE(m_printed.size(), 1);
@@ -585,7 +586,7 @@ void TstReportWindow::previewAndPrintFailure()
         QCOMPARE(w.result(), int(QDialog::Accepted));
     }
     recordOutput(false, QStringLiteral("打印机缺纸"));
-    TfrmReport w;
+    TfrmReport w(testServices());
     QVERIFY(w.ShowReport(TBillType::btSXTH, code));
     w.setOutput(TfrmReport::Output::Print);
     w.btnYesClick();
@@ -605,7 +606,7 @@ void TstReportWindow::previewAndPrintFailure()
             "<Text name=\"T\" width=\"50\" height=\"5\"><Content>[主表.NoSuchField]</Content>"
             "</Text></Band></MireloReport>");
     f.close();
-    TfrmReport broken;
+    TfrmReport broken(testServices());
     QVERIFY(broken.ShowReport(TBillType::btSXTH, code));
     broken.btnYesClick();
     QCOMPARE(prompter.shown.size(), 1);
@@ -624,10 +625,10 @@ void TstReportWindow::salesBillBlankRows()
         const ReportDataSet *blank = w.job().data().dataSet(QStringLiteral("空表"));
         return blank ? blank->rowCount() : -1;
     };
-    TfrmReport three;
+    TfrmReport three(testServices());
     QVERIFY(three.ShowReport(TBillType::btSXCH, saveBill(dm().ADOCon(), BillKind::SXCH, lines(3))));
     QCOMPARE(blankRows(three), 8);
-    TfrmReport twelve;
+    TfrmReport twelve(testServices());
     QVERIFY(
         twelve.ShowReport(TBillType::btSXCH, saveBill(dm().ADOCon(), BillKind::SXCH, lines(12))));
     QCOMPARE(blankRows(twelve), 0);
@@ -637,11 +638,11 @@ void TstReportWindow::salesBillBlankRows()
     auto detail = std::make_shared<ReportTable>(QStringList{QStringLiteral("序号")});
     detail->addRow({1});
     detail->addRow({2});
-    TfrmReport given;
+    TfrmReport given(testServices());
     QVERIFY(given.ShowReport(TBillType::btSXCH, header, detail));
     QCOMPARE(blankRows(given), 9);
     // Other kinds have none.
-    TfrmReport purchase;
+    TfrmReport purchase(testServices());
     QVERIFY(purchase.ShowReport(TBillType::btCKJH, header, detail));
     QCOMPARE(blankRows(purchase), -1);
 }
@@ -663,7 +664,7 @@ void TstReportWindow::listPrintsItsRows()
         ListQuery(QStringLiteral("SELECT * FROM CKJH"), {QStringLiteral("BillCode")});
     grid.refresh();
     grid.setCurrentRow(1);
-    TfrmReport w;
+    TfrmReport w(testServices());
     QVERIFY(w.ShowReport(TBillType::btJHDetail, &grid));
     // No template of its own: the generic list template.
     QCOMPARE(w.reportFileName(), PrintKinds::genericTemplatePath());
@@ -684,7 +685,7 @@ void TstReportWindow::listPrintsItsRows()
     // Reading the list stopped with 取消: the window does not show, nothing prints.
     {
         CancelPresser presser;
-        TfrmReport cancelled;
+        TfrmReport cancelled(testServices());
         QVERIFY(!cancelled.ShowReport(TBillType::btJHDetail, &grid));
         QVERIFY(presser.pressed());
         QVERIFY(presser.looked(QStringLiteral("正在准备报表…")));
@@ -694,7 +695,7 @@ void TstReportWindow::listPrintsItsRows()
 
     // A code is no data for a report kind.
     prompter.clear();
-    TfrmReport byCode;
+    TfrmReport byCode(testServices());
     QVERIFY(!byCode.ShowReport(TBillType::btJHDetail, first));
     QCOMPARE(prompter.lastText(), QStringLiteral("没有数据可打印。"));
 }
@@ -715,7 +716,7 @@ void TstReportWindow::labelsFromTheLabelTable()
     for (TBillType type : {TBillType::btBarCodeBySn, TBillType::btBarCodeBySnName,
                            TBillType::btBarCodeBySnSize, TBillType::btBarCodeBySnNamePrice,
                            TBillType::btBarCodeBySnNameSizePrice, TBillType::btBarCode}) {
-        TfrmReport w;
+        TfrmReport w(testServices());
         QVERIFY(w.ShowReport(type, labels, 0));
         w.setOutput(TfrmReport::Output::Print);
         w.btnYesClick();
@@ -755,7 +756,7 @@ void TstReportWindow::frontDeskReceipt()
                   QString::fromUtf8(it[3]), Db::money(db, m(it[2])), Db::money(db, m(it[2])),
                   Db::money(db, m(it[2]))});
     }
-    QVERIFY(TfrmReport::PrintPosBill(nullptr, code, false, false));
+    QVERIFY(TfrmReport::PrintPosBill(testServices(), nullptr, code, false, false));
     QCOMPARE(m_printed.size(), 1);
     QCOMPARE(m_printed[0].output, TfrmReport::Output::Print);
     QCOMPARE(m_printed[0].pages, 1);
@@ -768,14 +769,14 @@ void TstReportWindow::frontDeskReceipt()
                  qPrintable(s + QStringLiteral(" missing in:\n") + m_printed[0].text));
 
     // From the report window: the receipt prints, the window does not open.
-    TfrmReport w;
+    TfrmReport w(testServices());
     QVERIFY(!w.ShowReport(TBillType::btPos, code));
     QCOMPARE(m_printed.size(), 2);
     QCOMPARE(m_printed[1].output, TfrmReport::Output::Preview);
     QVERIFY(prompter.shown.isEmpty());
 
     QVERIFY(QFile::remove(PrintKinds::templatePath(TBillType::btPos)));
-    QVERIFY(!TfrmReport::PrintPosBill(nullptr, code, false, false));
+    QVERIFY(!TfrmReport::PrintPosBill(testServices(), nullptr, code, false, false));
     QCOMPARE(prompter.shown.size(), 1);
     QCOMPARE(prompter.shown[0].title, QStringLiteral("错误提示"));
     QCOMPARE(prompter.shown[0].text, QStringLiteral("小票模板文件不存在，请联系软件开发商。"));

@@ -1,6 +1,7 @@
 // Rights are checked where an action runs, not only by greying its button: an operator refused
 // a control cannot reach the action through a window that re-enables the button, a menu item,
 // a shortcut or a direct call.
+#include "testservices.h"
 #include "core/app/appstate.h"
 #include "core/bills/billstore.h"
 #include "core/data/database.h"
@@ -74,7 +75,7 @@ void TstRightsAtWork::billWindowConfirmStaysRefused()
 {
     loginClerkWithout({{QStringLiteral("mmCKJH"), QStringLiteral("btnSh")}});
     ScriptedPrompter p;
-    TfrmCKJHBill w;
+    TfrmCKJHBill w(testServices());
     w.AddRecord();
     QVERIFY(!w.btnSh()->isEnabled());
     BillFixtures::fillTradeHeader(w);
@@ -108,7 +109,7 @@ void TstRightsAtWork::rebuildAndHeldCheckoutRefused()
     Db::exec(db, QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + 7"));
     const QVariant before = Db::scalar(db, QStringLiteral("SELECT SUM(SpCount) FROM StockInfo"));
     {
-        TfrmViewStock w;
+        TfrmViewStock w(testServices());
         w.show();
         QApplication::processEvents();
         QVERIFY(!w.findChild<QToolButton *>(QStringLiteral("ToolButton1"))->isEnabled());
@@ -132,7 +133,7 @@ void TstRightsAtWork::rebuildAndHeldCheckoutRefused()
     sale.add(PosLookup::find(db, QStringLiteral("A23010101")).goods.first());
     const QString code = PosStore::saveNew(db, h, sale.lines(), Money(), false, QStringLiteral("clerk"));
     p.clear();
-    TfrmPos till;
+    TfrmPos till(testServices());
     till.checkoutNeedsListRight(QStringLiteral("mmPosBill"));
     QVERIFY(till.EditRecord(code));
     QTest::keyClick(till.edtSN, Qt::Key_F10);
@@ -147,7 +148,7 @@ void TstRightsAtWork::billListCommandsRefused()
                        {QStringLiteral("mmCKJH"), QStringLiteral("btnDel")},
                        {QStringLiteral("mmCKJH"), QStringLiteral("btnExcel")}});
     ScriptedPrompter p;
-    TfrmCKJH w;
+    TfrmCKJH w(testServices());
     w.show();
     w.grid()->setCurrentRow(0);
     for (CommandId id : {CommandId::ListConfirm, CommandId::ListDelete, CommandId::ListExport}) {
@@ -174,7 +175,7 @@ void TstRightsAtWork::masterDialogSaveRefused()
     ScriptedPrompter p;
     {
         // The add shortcut of a picker opens the dialog without the list.
-        TfrmEditCustom d;
+        TfrmEditCustom d(testServices());
         d.AddRecord();
         d.edtCode()->setText(QStringLiteral("K900"));
         d.edtName()->setText(QStringLiteral("新客户"));
@@ -184,7 +185,7 @@ void TstRightsAtWork::masterDialogSaveRefused()
     QVERIFY(!Db::exists(dm().ADOCon(), QStringLiteral("SELECT 1 FROM ZlCustom WHERE CusCode = 'K900'")));
     p.clear();
     {
-        TfrmEditCustom d;
+        TfrmEditCustom d(testServices());
         d.EditRecord(QStringLiteral("G001"));
         d.edtName()->setText(QStringLiteral("改名"));
         d.btnSave()->click();
@@ -200,12 +201,12 @@ void TstRightsAtWork::controlsWithoutRowsAreAllowed()
 {
     loginClerkWithout({});
     ScriptedPrompter p;
-    QVERIFY(RequireRight(QStringLiteral("mmCKJH"), QStringLiteral("btnSh")));
-    QVERIFY(RequireRight(QStringLiteral("mmCKJH"), QStringLiteral("btnRefresh")));
+    QVERIFY(RequireRight(testSession(), QStringLiteral("mmCKJH"), QStringLiteral("btnSh")));
+    QVERIFY(RequireRight(testSession(), QStringLiteral("mmCKJH"), QStringLiteral("btnRefresh")));
     QVERIFY(p.shown.isEmpty());
     // A rights table that cannot be read refuses.
     Db::exec(dm().ADOCon(), QStringLiteral("DROP TABLE ZlUserModule"));
-    QVERIFY(!RequireRight(QStringLiteral("mmCKJH"), QStringLiteral("btnSh")));
+    QVERIFY(!RequireRight(testSession(), QStringLiteral("mmCKJH"), QStringLiteral("btnSh")));
     QCOMPARE(p.texts(), QStringList{noRightText()});
 }
 
@@ -223,7 +224,7 @@ void TstRightsAtWork::labelsFollowTheirCommandsRight()
         if (QWidget *w = QApplication::activeModalWidget())
             w->close();
     });
-    TfrmPrintBarCode::showLabels(nullptr);
+    TfrmPrintBarCode::showLabels(testServices(), nullptr);
     QCOMPARE(p.texts(), QStringList{noRightText()});
 }
 

@@ -2,6 +2,7 @@
 // not have finds no rows and would allow everything. Every menu command that opens a window is
 // run, and each window's 新增 opens its record dialog or bill; then every module key asked is
 // looked up. An unknown key refuses, and a row spelt in another case refuses too.
+#include "testservices.h"
 #include "core/app/appstate.h"
 #include "core/app/menucatalog.h"
 #include "core/data/database.h"
@@ -46,7 +47,7 @@ private:
 void TstRightsKeys::everyWindowAsksUnderACatalogueModule()
 {
     ScriptedPrompter p;
-    Modules::installEditors();
+    Modules::installEditors(testServices());
     // Dialogs a command opens modally are closed as soon as they show.
     QTimer closer;
     closer.setInterval(20);
@@ -59,7 +60,7 @@ void TstRightsKeys::everyWindowAsksUnderACatalogueModule()
     });
     closer.start();
     RightsKeys::used().clear();
-    TfrmMain m;
+    TfrmMain m(testServices());
     m.show();
     int windows = 0;
     for (const MenuCatalog::Menu &menu : MenuCatalog::menus()) {
@@ -94,16 +95,16 @@ void TstRightsKeys::unknownModuleAndCaseRefuse()
 {
     ScriptedPrompter p;
     // A module the catalogue does not know refuses, whatever the rows say.
-    QVERIFY(!RequireRight(QStringLiteral("mmNoSuchWindow"), QStringLiteral("btnAdd")));
+    QVERIFY(!RequireRight(testSession(), QStringLiteral("mmNoSuchWindow"), QStringLiteral("btnAdd")));
     QCOMPARE(p.texts(), QStringList{noRightText()});
     // A clerk whose refusing row is spelt in another case is still refused.
     loginClerkWithout({});
     Db::exec(dm().ADOCon(), QStringLiteral("UPDATE ZlUserModule SET CanPop = 0, ModuleEnName = 'BTNSH'"
                                 " WHERE UserCode = 'clerk' AND ModuleEnName = 'btnSh' AND UpKey IN"
                                 " (SELECT MainKey FROM ZlFunModule WHERE ModuleEnName = 'mmCKJH')"));
-    QVERIFY(!ControlAllowed(QStringLiteral("mmCKJH"), QStringLiteral("btnSh")));
-    QVERIFY(ControlAllowed(QStringLiteral("mmCKJH"), QStringLiteral("btnAdd")));
-    QVERIFY(ControlAllowed(QStringLiteral("MMCKJH"), QStringLiteral("btnAdd")));
+    QVERIFY(!ControlAllowed(testSession(), QStringLiteral("mmCKJH"), QStringLiteral("btnSh")));
+    QVERIFY(ControlAllowed(testSession(), QStringLiteral("mmCKJH"), QStringLiteral("btnAdd")));
+    QVERIFY(ControlAllowed(testSession(), QStringLiteral("MMCKJH"), QStringLiteral("btnAdd")));
 }
 
 QTEST_MAIN(TstRightsKeys)

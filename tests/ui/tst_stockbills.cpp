@@ -1,6 +1,7 @@
 // The other stock-in, other stock-out, warehouse transfer and stocktake windows clicked
 // through: the checks before saving in their order, saving, confirming and what each does to
 // stock, reopening a stored bill, and the Enter walk through the grid.
+#include "testservices.h"
 #include "core/app/appstate.h"
 #include "core/bills/billconfirm.h"
 #include "core/bills/billstore.h"
@@ -105,7 +106,7 @@ private:
 void TstStockBills::stockInChecksSaveAndConfirm()
 {
     ScriptedPrompter p;
-    TfrmSPRKBill w;
+    TfrmSPRKBill w(testServices());
     w.AddRecord();
     QCOMPARE(w.windowTitle(), QStringLiteral("新建其它入库单"));
     QVERIFY(codeOf(w).startsWith(QStringLiteral("RK.")));
@@ -188,7 +189,7 @@ void TstStockBills::stockOutLowersCountOnly()
     StockPosting::post(db, 1, QStringLiteral("A2301"), QStringLiteral("黑色"), QStringLiteral("S"),
                        Money::fromInt(5), Money::fromInt(5), Money::fromInt(100));
     ScriptedPrompter p;
-    TfrmSPCKBill w;
+    TfrmSPCKBill w(testServices());
     w.AddRecord();
     QCOMPARE(w.windowTitle(), QStringLiteral("新建其它出库单"));
     QVERIFY(codeOf(w).startsWith(QStringLiteral("CK.")));
@@ -218,7 +219,7 @@ void TstStockBills::stockOutLowersCountOnly()
     QCOMPARE(t.money, Money::fromInt(100));
 
     // A bill that is gone by the time it is confirmed says so in this window's words.
-    TfrmSPCKBill gone;
+    TfrmSPCKBill gone(testServices());
     gone.AddRecord();
     gone.edtEmp()->setText(QStringLiteral("刘小军"));
     gone.cbbInStock()->setCurrentIndex(0);
@@ -239,7 +240,7 @@ void TstStockBills::transferMovesBetweenWarehouses()
     StockPosting::post(db, 1, QStringLiteral("A2301"), QStringLiteral("黑色"), QStringLiteral("S"),
                        Money::fromInt(10), Money::fromInt(10), Money::fromInt(500));
     ScriptedPrompter p;
-    TfrmCKDBBill w;
+    TfrmCKDBBill w(testServices());
     w.AddRecord();
     QCOMPARE(w.windowTitle(), QStringLiteral("新建仓库调拨单"));
     QVERIFY(codeOf(w).startsWith(QStringLiteral("DB.")));
@@ -329,7 +330,7 @@ void TstStockBills::stocktakePostsTheDifference()
     // Differences are shown in the count format.
     appState().CountFormat = QStringLiteral("0.00");
     ScriptedPrompter p;
-    TfrmKCPDBill w;
+    TfrmKCPDBill w(testServices());
     w.AddRecord();
     QCOMPARE(w.windowTitle(), QStringLiteral("新建商品盘点单"));
     QVERIFY(codeOf(w).startsWith(QStringLiteral("PD.")));
@@ -409,7 +410,7 @@ void TstStockBills::stocktakeRefusesAVariantTwice()
     BillPickers::goods() = [](QWidget *, PriceSide) -> std::optional<GoodsPick> {
         return blackShirts();
     };
-    TfrmKCPDBill w;
+    TfrmKCPDBill w(testServices());
     w.AddRecord();
     w.edtEmp()->setText(QStringLiteral("王建国"));
     w.cbbInStock()->setCurrentIndex(0);
@@ -428,7 +429,7 @@ void TstStockBills::reopenedBillsKeepNoteAndRemark()
     ScriptedPrompter p;
     QString code;
     {
-        TfrmSPRKBill w;
+        TfrmSPRKBill w(testServices());
         w.AddRecord();
         w.edtEmp()->setText(QStringLiteral("林小姐"));
         w.cbbInStock()->setCurrentIndex(1);
@@ -444,7 +445,7 @@ void TstStockBills::reopenedBillsKeepNoteAndRemark()
     Db::exec(dm().ADOCon(), QStringLiteral("DELETE FROM ZlInOutType WHERE ClassName = ?"),
              {QStringLiteral("报溢")});
     {
-        TfrmSPRKBill w;
+        TfrmSPRKBill w(testServices());
         w.EditRecord(code);
         QCOMPARE(w.windowTitle(), QStringLiteral("编辑其它入库单"));
         QCOMPARE(w.edtNote()->text(), QStringLiteral("仓库找到的货"));
@@ -473,7 +474,7 @@ void TstStockBills::reopenedBillsKeepNoteAndRemark()
         return blackShirts();
     };
     {
-        TfrmKCPDBill w;
+        TfrmKCPDBill w(testServices());
         w.AddRecord();
         w.edtEmp()->setText(QStringLiteral("王建国"));
         w.cbbInStock()->setCurrentIndex(0);
@@ -488,7 +489,7 @@ void TstStockBills::reopenedBillsKeepNoteAndRemark()
     StockPosting::post(dm().ADOCon(), 1, QStringLiteral("A2301"), QStringLiteral("黑色"),
                        QStringLiteral("S"), Money::fromInt(7), Money(), Money());
     {
-        TfrmKCPDBill w;
+        TfrmKCPDBill w(testServices());
         w.EditRecord(code);
         QCOMPARE(w.windowTitle(), QStringLiteral("编辑商品盘点单"));
         QCOMPARE(w.edtNote()->text(), QStringLiteral("抽盘"));
@@ -504,7 +505,7 @@ void TstStockBills::reopenedBillsKeepNoteAndRemark()
 
     // A view shows the bill and offers nothing to change it.
     {
-        TfrmKCPDBill w;
+        TfrmKCPDBill w(testServices());
         w.ViewRecord(code);
         QCOMPARE(w.windowTitle(), QStringLiteral("浏览商品盘点单"));
         QVERIFY(w.btnSave()->isHidden());
@@ -517,7 +518,7 @@ void TstStockBills::enterWalksTheColumns()
 {
     ScriptedPrompter p;
     {
-        TfrmSPCKBill w;
+        TfrmSPCKBill w(testServices());
         w.AddRecord();
         w.FillSpToGrid_SN(QStringLiteral("A23010101"));
         w.strGrid()->setCurrentCell(0, C::ColSpCode);
@@ -530,7 +531,7 @@ void TstStockBills::enterWalksTheColumns()
         QCOMPARE(w.strGrid()->currentColumn(), int(C::ColSpCode));
     }
     {
-        TfrmKCPDBill w;
+        TfrmKCPDBill w(testServices());
         w.AddRecord();
         BillPickers::goods() = [](QWidget *, PriceSide) -> std::optional<GoodsPick> {
             return blackShirts();

@@ -1,6 +1,7 @@
 // The stock, in-out, sales, profit and bill-detail windows on the demonstration shop: each
 // opens from the menu table and shows its rows; the stock view's search asks for a field, its
 // rebuild changes nothing after the posting; rows open their bills; the colour x size grid.
+#include "testservices.h"
 #include "core/app/menucatalog.h"
 #include "billfixtures.h"
 #include "core/bills/billconfirm.h"
@@ -50,7 +51,7 @@ private slots:
     void cleanup()
     {
         m_home.reset();
-        Modules::installEditors();
+        Modules::installEditors(testServices());
     }
     void reachableFromTheMenu();
     void viewStock();
@@ -75,7 +76,7 @@ void TstStockWindows::viewStock()
 {
     ScriptedPrompter p;
     confirmedSale();
-    TfrmViewStock w;
+    TfrmViewStock w(testServices());
     QVERIFY(w.grid()->model()->rowCount() > 0);
     // A key with no field chosen asks for the field and leaves the list as it was.
     const int before = w.grid()->model()->rowCount();
@@ -113,7 +114,7 @@ void TstStockWindows::rowsOpenTheirBills()
         if (mode == TOpType::otView)
             opened = code;
     });
-    TfrmSXCHDetail detail;
+    TfrmSXCHDetail detail(testServices());
     QVERIFY(detail.grid()->model()->rowCount() >= 1);
     for (int r = 0; r < detail.grid()->model()->rowCount(); ++r) {
         detail.grid()->setCurrentRow(r);
@@ -123,7 +124,7 @@ void TstStockWindows::rowsOpenTheirBills()
     emit detail.grid()->rowActivated(detail.grid()->currentRow());
     QCOMPARE(opened, sale);
     opened.clear();
-    TfrmInOutDetail inout;
+    TfrmInOutDetail inout(testServices());
     inout.tick(TfrmStatReport::SpCode)->setChecked(true);
     inout.box(TfrmStatReport::SpCode)->setCurrentText(QStringLiteral("A2301"));
     inout.RefreshRecord();
@@ -142,7 +143,7 @@ void TstStockWindows::statistics()
 {
     ScriptedPrompter p;
     confirmedSale();
-    TfrmDaySale day;
+    TfrmDaySale day(testServices());
     QVERIFY(day.grid()->model()->rowCount() >= 1);
     QTRY_VERIFY(day.grid()->model()->total(QStringLiteral("SpQty")) >= Money::fromInt(3));
     day.cbbGrouping->setCurrentIndex(1); // by size
@@ -158,13 +159,13 @@ void TstStockWindows::statistics()
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(day.btnSXCH->isChecked() + day.btnSXTH->isChecked(), 1);
     }
-    TfrmMonthSale month;
+    TfrmMonthSale month(testServices());
     month.cbbPreset->setCurrentText(QStringLiteral("今年"));
     QVERIFY(month.grid()->model()->rowCount() >= 1);
-    TfrmCountSpCos goods;
+    TfrmCountSpCos goods(testServices());
     QVERIFY(goods.lblCostNote->text().contains(QStringLiteral("当前的平均成本")));
     QVERIFY(goods.grid()->model()->rowCount() >= 1);
-    TfrmCountCustomCos partners;
+    TfrmCountCustomCos partners(testServices());
     QTRY_VERIFY(!partners.grid()->model()->totalsPending() && !goods.grid()->model()->totalsPending());
     QCOMPARE(partners.grid()->model()->total(QStringLiteral("SpMoney")), goods.grid()->model()->total(QStringLiteral("SpMoney")));
     // Drafts on request: none in the demonstration this month.
@@ -177,7 +178,7 @@ void TstStockWindows::statistics()
 
 void TstStockWindows::stockGrid()
 {
-    TfrmStockGrid g(QStringLiteral("A2301"));
+    TfrmStockGrid g(testServices(), QStringLiteral("A2301"));
     QVERIFY(g.grid->rowCount() >= 2);
     QVERIFY(g.grid->columnCount() >= 2);
     QCOMPARE(g.grid->verticalHeaderItem(g.grid->rowCount() - 1)->text(), QStringLiteral("合计"));
@@ -209,7 +210,7 @@ void TstStockWindows::styleFilterPicksGoods()
     QFETCH(bool, byKey);
     ScriptedPrompter p;
     confirmedSale();
-    TfrmDaySale sales;
+    TfrmDaySale sales(testServices());
     QComboBox *box = sales.box(TfrmStatReport::SpCode);
     QVERIFY(box && sales.spPickerButton());
     QVERIFY(!sales.tick(TfrmStatReport::SpCode)->isChecked());
@@ -242,7 +243,7 @@ void TstStockWindows::employeeFilterByCode()
 {
     // The handler box lists employees as "code)name" and filters by the code: two employees
     // may share a name, and bills keep the name an employee had then.
-    TfrmDaySale sales;
+    TfrmDaySale sales(testServices());
     QComboBox *box = sales.box(TfrmStatReport::Man);
     QVERIFY(box);
     sales.tick(TfrmStatReport::Man)->setChecked(true);

@@ -2,6 +2,7 @@
 // pages (and to a place in a page) and every picture resolves inside the shipped resources,
 // the chapters are there by their headings, "系统帮助手册" and "如何使用" open it, and a newer
 // shipped guide replaces an older unchanged copy while pages a user edited stay.
+#include "testservices.h"
 #include "core/app/appstate.h"
 #include "core/app/apppaths.h"
 #include "scriptedprompter.h"
@@ -266,7 +267,7 @@ void TstUserGuide::chapterIsThere()
 void TstUserGuide::menuAndHomePageOpenTheGuide()
 {
     ScriptedPrompter p;
-    TfrmMain m;
+    TfrmMain m(testServices());
     m.showHomePage();
     m.runCommand(CommandId::MenuHelp);
     QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
@@ -334,7 +335,7 @@ void TstUserGuide::dataFolderIsNamed()
         QVERIFY2(text.contains(QString::fromLatin1(name)), name);
 
     ScriptedPrompter p;
-    TfrmMain m;
+    TfrmMain m(testServices());
     QString about;
     QTimer::singleShot(0, [&] {
         if (QWidget *w = QApplication::activeModalWidget()) {

@@ -1,5 +1,6 @@
 // The program's windows are connected at start-up (pickers, add shortcuts, designer, bill
 // windows): every connection is made, and a missing one is named, never a silent no-op.
+#include "testservices.h"
 #include "ui/app/modules.h"
 #include "ui/bills/billpickers.h"
 #include "ui/bills/tfrmbilllist.h"
@@ -14,18 +15,18 @@ class TstWiring : public QObject
 private slots:
     void everythingConnected()
     {
-        Modules::installEditors();
+        Modules::installEditors(testServices());
         QCOMPARE(Modules::missingWiring(), QStringList());
     }
     void aGapIsNamed()
     {
-        Modules::installEditors();
+        Modules::installEditors(testServices());
         BillPickers::goods() = nullptr;
         TfrmReport::designerHook() = nullptr;
         BillWindows::setOpener(BillKind::KCPD, nullptr);
         QCOMPARE(Modules::missingWiring(),
                  (QStringList{"BillPickers::goods", "TfrmReport::designerHook", "BillWindows 库存盘点单"}));
-        Modules::installEditors();
+        Modules::installEditors(testServices());
         QVERIFY(Modules::missingWiring().isEmpty());
     }
 };

@@ -1,10 +1,8 @@
 #include "rights.h"
 
-#include "core/app/appstate.h"
 #include "core/app/menucatalog.h"
 #include "core/data/accounttemplate.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 
 #include <QSqlError>
 
@@ -108,11 +106,6 @@ bool operatorMay(const QSqlDatabase &db, const QString &userCode, const QString 
     if (error)
         *error = rights.error;
     return controlAllowed(rights, control);
-}
-
-bool currentOperatorMay(const QString &moduleKey, const QString &control, QString *error)
-{
-    return operatorMay(dm().ADOCon(), appState().CurUserCode, moduleKey, control, error);
 }
 
 QStringList guardedControls(const QString &moduleKey)

@@ -43,9 +43,6 @@ bool controlAllowed(const RightRows &rights, const QString &control);
 bool operatorMay(const QSqlDatabase &db, const QString &userCode, const QString &moduleKey,
                  const QString &control, QString *error = nullptr);
 
-// The same for the logged-in operator (appState().CurUserCode) on the open account set.
-bool currentOperatorMay(const QString &moduleKey, const QString &control, QString *error = nullptr);
-
 // The guarded controls the module catalogue lists under a menu item (matched without regard to
 // case); every guarded control name when the item is unknown. What a window disables when the
 // rows cannot be read.

@@ -32,8 +32,14 @@ bool hasColumn(const Schema::Table &table, const char *name)
 
 Tdm &dm()
 {
-    static Tdm instance;
-    return instance;
+    static Tdm *instance = new Tdm;
+    return *instance;
+}
+
+Tdm::~Tdm()
+{
+    if (QSqlDatabase::contains(ConnectionName))
+        close();
 }
 
 QSqlDatabase Tdm::ADOCon() const

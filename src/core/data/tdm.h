@@ -23,7 +23,8 @@ struct StockWarningRow
 
 // The data module: the one connection ADOCon to the open account set, the state load and the
 // small services every window shares (bill codes, existence checks, lookups, the stock-limit
-// check). Created once at start-up, alive until the process ends; reached through dm().
+// check). The program makes one at start-up and hands it to the windows inside its Session;
+// the connection closes with its owner. Tests and tools reach theirs through dm().
 //
 // Table and field names that callers pass in are accepted only when the schema knows them;
 // anything else is refused with DbError before any SQL is built. Values are always bound.
@@ -31,6 +32,11 @@ class Tdm
 {
 public:
     static inline const QString ConnectionName = QStringLiteral("ADOCon");
+
+    Tdm() = default;
+    ~Tdm();
+    Tdm(const Tdm &) = delete;
+    Tdm &operator=(const Tdm &) = delete;
 
     // Opens the account set `appState().AccountSetName` of the edition `appState().DBType`.
     // Throws DbError whose text is the complete message for the error box. The names are the
@@ -88,4 +94,6 @@ private:
     QList<StockWarningRow> m_warningRows;
 };
 
+// The data module of a test or tool, never destroyed (its connection may outlive the
+// application object).
 Tdm &dm();

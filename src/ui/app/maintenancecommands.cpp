@@ -49,10 +49,10 @@ QString withSuffix(const QString &name, const QString &suffix)
 
 // Opens the program's connection again after a file swap; the operator is told to restart
 // either way, since windows and the application state hold what was read before.
-bool reopen()
+bool reopen(const Session &session)
 {
     try {
-        dm().ConnToAccess();
+        session.data().ConnToAccess();
     } catch (const DbError &e) {
         ShowError(e.text());
         return false;
@@ -61,7 +61,7 @@ bool reopen()
 }
 
 // Restore and initialisation are the administrator's, who types his password again.
-bool administratorConfirms(const QString &what)
+bool administratorConfirms(const Session &session, const QString &what)
 {
     const QString code = appState().CurUserCode;
     if (!Operators::actsAsAdmin(code)) {
@@ -74,7 +74,7 @@ bool administratorConfirms(const QString &what)
         return false;
     bool ok = false;
     try {
-        ok = Credentials::checkPassword(dm().ADOCon(), code, *password);
+        ok = Credentials::checkPassword(session.db(), code, *password);
     } catch (const DbError &e) {
         ShowError(e.text());
         return false;
@@ -86,8 +86,9 @@ bool administratorConfirms(const QString &what)
 
 } // namespace
 
-void backup(TfrmMain &)
+void backup(TfrmMain &main)
 {
+    const Session &session = main.session();
     const AppState &s = appState();
     const bool network = s.isNetwork();
     if (network && !Maintenance::serverDumpAvailable()) {
@@ -112,7 +113,7 @@ void backup(TfrmMain &)
     {
         BusyWindow busy(QStringLiteral("正在备份当前账套，请稍后..."));
         error = network ? Maintenance::dumpServer(serverSpec(), target)
-                        : Maintenance::backupSqlite(dm().ADOCon(), target);
+                        : Maintenance::backupSqlite(session.db(), target);
     }
     if (error.isEmpty())
         ShowInfo(QStringLiteral("已成功备份当前账套。"));
@@ -120,7 +121,7 @@ void backup(TfrmMain &)
         ShowError(error);
 }
 
-QString backupBeforeChange()
+QString backupBeforeChange(const Session &session)
 {
     const AppState &s = appState();
     const bool network = s.isNetwork();
@@ -131,7 +132,7 @@ QString backupBeforeChange()
     {
         BusyWindow busy(QStringLiteral("正在备份当前账套，请稍后..."));
         error = network ? Maintenance::dumpServer(serverSpec(), target)
-                        : Maintenance::backupSqlite(dm().ADOCon(), target);
+                        : Maintenance::backupSqlite(session.db(), target);
     }
     if (!error.isEmpty()) {
         ShowError(QStringLiteral("初始化前的备份没有完成，系统初始化已取消。\n") + error);
@@ -142,11 +143,12 @@ QString backupBeforeChange()
 
 void restore(TfrmMain &main)
 {
+    const Session &session = main.session();
     if (appState().isNetwork()) {
         ShowWarning(QStringLiteral("提示：网络版请联系管理员在服务器端的帐套管理程序中做帐套恢复。"));
         return;
     }
-    if (!administratorConfirms(QStringLiteral("恢复账套数据")))
+    if (!administratorConfirms(session, QStringLiteral("恢复账套数据")))
         return;
     const QString source = prompter().openFileName(QStringLiteral("恢复当前帐套文件"), backupDir(),
                                                    SqliteFilter);
@@ -168,10 +170,10 @@ void restore(TfrmMain &main)
     QString error;
     {
         BusyWindow busy(QStringLiteral("正在恢复账套数据，请稍后..."));
-        dm().close();
+        session.data().close();
         error = Maintenance::restoreSqlite(liveFile(), source);
     }
-    const bool open = reopen();
+    const bool open = reopen(session);
     if (!error.isEmpty()) {
         ShowError(error);
         return;
@@ -183,11 +185,12 @@ void restore(TfrmMain &main)
 
 void compact(TfrmMain &main)
 {
+    const Session &session = main.session();
     if (appState().isNetwork()) {
         QString error;
         {
             BusyWindow busy(QStringLiteral("正在整理服务器上的账套，请稍后..."));
-            error = Maintenance::vacuumServer(dm().ADOCon());
+            error = Maintenance::vacuumServer(session.db());
         }
         if (error.isEmpty())
             ShowInfo(QStringLiteral("系统维护成功。"));
@@ -205,10 +208,10 @@ void compact(TfrmMain &main)
     QString error;
     {
         BusyWindow busy(QStringLiteral("正在整理当前账套，请稍后..."));
-        dm().close();
+        session.data().close();
         error = Maintenance::compactSqlite(liveFile());
     }
-    const bool open = reopen();
+    const bool open = reopen(session);
     if (!error.isEmpty()) {
         ShowError(error);
         return;
@@ -219,10 +222,11 @@ void compact(TfrmMain &main)
 
 void initialise(TfrmMain &main)
 {
-    if (!administratorConfirms(QStringLiteral("执行系统初始化")))
+    const Session &session = main.session();
+    if (!administratorConfirms(session, QStringLiteral("执行系统初始化")))
         return;
     main.closeAllPages();
-    TfrmInitSys d(&main);
+    TfrmInitSys d(main.services(), &main);
     d.exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class Session;
 class TfrmMain;
 
 // The system menu's data maintenance: backup, restore, compaction and initialisation of the
@@ -16,6 +17,6 @@ void initialise(TfrmMain &main);
 
 // The compulsory backup before an initialisation: into the backup folder under a dated name.
 // Returns the file written, or empty having said why not.
-QString backupBeforeChange();
+QString backupBeforeChange(const Session &session);
 
 } // namespace MaintenanceCommands

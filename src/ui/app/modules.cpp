@@ -59,8 +59,13 @@ template <typename Dialog>
 Action modal()
 {
     return [](TfrmMain &main) {
-        Dialog d(&main);
-        d.exec();
+        if constexpr (std::is_constructible_v<Dialog, Services &, QWidget *>) {
+            Dialog d(main.services(), &main);
+            d.exec();
+        } else {
+            Dialog d(&main);
+            d.exec();
+        }
     };
 }
 
@@ -70,16 +75,16 @@ Action page(CommandId id)
 {
     const char *component = MenuCatalog::item(id)->component;
     return [component](TfrmMain &main) {
-        main.ShowMPIForm(QString::fromLatin1(component), [] { return new Page; });
+        main.ShowMPIForm(QString::fromLatin1(component), [&main] { return new Page(main.services()); });
     };
 }
 
 // Opens a bill window of a kind in a mode, for its list.
 template <typename Window>
-BillWindows::Opener billWindow(BillKind kind)
+BillWindows::Opener billWindow(Services &services, BillKind kind)
 {
-    return [kind](QWidget *parent, TOpType mode, const QString &code) {
-        Window w(kind, parent);
+    return [&services, kind](QWidget *parent, TOpType mode, const QString &code) {
+        Window w(services, kind, parent);
         if (mode == TOpType::otAdd)
             w.AddRecord();
         else if (mode == TOpType::otEdit)
@@ -90,12 +95,12 @@ BillWindows::Opener billWindow(BillKind kind)
 }
 
 // The front-desk list opens the cashier: a new sale, or a held bill to change and check out.
-void cashierWindow(QWidget *parent, TOpType mode, const QString &code)
+void cashierWindow(Services &services, QWidget *parent, TOpType mode, const QString &code)
 {
     // The cashier has no read-only mode: the list hides its view button.
     if (mode == TOpType::otView)
         return;
-    TfrmPos w(parent);
+    TfrmPos w(services, parent);
     if (mode == TOpType::otAdd) {
         w.AddRecord();
         return;
@@ -111,7 +116,7 @@ void cashierWindow(QWidget *parent, TOpType mode, const QString &code)
 Action nameList(int kind)
 {
     return [kind](TfrmMain &main) {
-        TfrmGroup d(&main);
+        TfrmGroup d(main.services(), &main);
         d.ShowME(kind);
     };
 }
@@ -194,7 +199,7 @@ const std::map<CommandId, Action> &table()
         {CommandId::MenuPos,
          [](TfrmMain &m) {
              {
-                 TfrmPos w(&m);
+                 TfrmPos w(m.services(), &m);
                  w.AddRecord();
              }
              // The till took the whole screen: the keyboard goes back to the main window.
@@ -247,40 +252,46 @@ const std::map<CommandId, Action> &table()
 
 } // namespace
 
-void installEditors()
+void installEditors(Services &services)
 {
     // The shortcuts that add a missing master record open the record dialogs.
-    registerAddEditor(AddEditor::Color, [] {
-        TfrmEditColor d;
+    registerAddEditor(AddEditor::Color, [&services] {
+        TfrmEditColor d(services);
         d.AddRecord();
     });
-    registerAddEditor(AddEditor::Size, [] {
-        TfrmEditSize d;
+    registerAddEditor(AddEditor::Size, [&services] {
+        TfrmEditSize d(services);
         d.AddRecord();
     });
-    registerAddEditor(AddEditor::Employee, [] {
-        TfrmEditEmployee d;
+    registerAddEditor(AddEditor::Employee, [&services] {
+        TfrmEditEmployee d(services);
         d.AddRecord();
     });
-    registerAddEditor(AddEditor::Custom, [] {
-        TfrmEditCustom d;
+    registerAddEditor(AddEditor::Custom, [&services] {
+        TfrmEditCustom d(services);
         d.AddRecord();
     });
-    registerAddEditor(AddEditor::Stock, [] {
-        TfrmEditCKInfo d;
+    registerAddEditor(AddEditor::Stock, [&services] {
+        TfrmEditCKInfo d(services);
         d.AddRecord();
     });
-    registerAddEditor(AddEditor::Sp, [] {
-        TfrmEditSp d;
+    registerAddEditor(AddEditor::Sp, [&services] {
+        TfrmEditSp d(services);
         d.AddRecord();
     });
     // The pickers of the bill windows and master-record dialogs.
-    BillPickers::goods() = &TfrmMutilInput::pick;
-    BillPickers::partner() = &TfrmSelectCustom::pick;
-    BillPickers::employee() = &TfrmSelectEmp::pick;
-    BillPickers::bill() = &TfrmSelectBill::pick;
-    BillPickers::fee() = &TfrmSelectFee::pick;
-    MasterInput::employeePicker() = &TfrmSelectEmp::pickName;
+    BillPickers::goods() = [&services](QWidget *parent, PriceSide side) {
+        return TfrmMutilInput::pick(services, parent, side);
+    };
+    BillPickers::partner() = [&services](QWidget *parent) { return TfrmSelectCustom::pick(services, parent); };
+    BillPickers::employee() = [&services](QWidget *parent) { return TfrmSelectEmp::pick(services, parent); };
+    BillPickers::bill() = [&services](QWidget *parent, const QString &type, const QString &partner) {
+        return TfrmSelectBill::pick(services, parent, type, partner);
+    };
+    BillPickers::fee() = [&services](QWidget *parent) { return TfrmSelectFee::pick(services, parent); };
+    MasterInput::employeePicker() = [&services](QWidget *parent) {
+        return TfrmSelectEmp::pickName(services, parent);
+    };
     // "设计报表" of the report window opens the designer with the print's data for its lists.
     TfrmReport::designerHook() = [](QWidget *parent, const QString &templatePath) {
         const auto *report = qobject_cast<TfrmReport *>(parent);
@@ -290,21 +301,28 @@ void installEditors()
     // The bill lists open their bill windows: a trade bill's or a stock bill's, by the kind's row.
     for (const BillKindInfo &k : BillKinds::goods()) {
         if (k.tillSale)
-            BillWindows::setOpener(k.kind, cashierWindow);
+            BillWindows::setOpener(k.kind, [&services](QWidget *parent, TOpType mode, const QString &code) {
+                cashierWindow(services, parent, mode, code);
+            });
         else
-            BillWindows::setOpener(k.kind, k.trade ? billWindow<TfrmTradeBill>(k.kind)
-                                                   : billWindow<TfrmStockBill>(k.kind));
+            BillWindows::setOpener(k.kind, k.trade ? billWindow<TfrmTradeBill>(services, k.kind)
+                                                   : billWindow<TfrmStockBill>(services, k.kind));
     }
     for (const BillKindInfo &k : BillKinds::money())
-        BillWindows::setOpener(k.kind, billWindow<TfrmMoneyBill>(k.kind));
+        BillWindows::setOpener(k.kind, billWindow<TfrmMoneyBill>(services, k.kind));
     // The goods dialog picks its class and its small-list names with the picking dialogs.
-    TfrmEditSp::classPicker() = [](QWidget *parent, const QString &table) {
-        TfrmClassSelect pick(parent);
+    MasterInput::classPicker() = [&services](QWidget *parent, const QString &table) {
+        TfrmClassSelect pick(services, parent);
         pick.ShowMe(table);
         return pick.GetClass();
     };
-    TfrmEditSp::groupPicker() = [](QWidget *parent, int kind) {
-        TfrmGroup pick(parent);
+    TfrmEditSp::classPicker() = [&services](QWidget *parent, const QString &table) {
+        TfrmClassSelect pick(services, parent);
+        pick.ShowMe(table);
+        return pick.GetClass();
+    };
+    TfrmEditSp::groupPicker() = [&services](QWidget *parent, int kind) {
+        TfrmGroup pick(services, parent);
         pick.ShowME(kind);
         return pick.FClassName();
     };

@@ -5,6 +5,7 @@
 #include "core/app/syssettings.h"
 #include "core/data/accountsets.h"
 #include "core/data/tdm.h"
+#include "ui/common/services.h"
 #include "core/util/applog.h"
 #include "core/util/routines.h"
 #include "ui/app/tfrmlogin.h"
@@ -55,9 +56,10 @@ void prepareApplication(QApplication &app)
         app.installTranslator(qt);
 }
 
-bool run()
+bool run(Services &services)
 {
-    AppState &s = appState();
+    Session &session = services.session();
+    AppState &s = session.state();
     s.AppPath = AppPaths::appPath();
     AppPaths::ensureFolders(s.AppPath);
     // From here on database errors and the facts below are kept in the folder's mirelo.log.
@@ -112,9 +114,9 @@ bool run()
     try {
         if (s.DBType == Edition::Network) {
             BusyWindow busy;
-            dm().DataModuleCreate();
+            session.data().DataModuleCreate();
         } else {
-            dm().DataModuleCreate();
+            session.data().DataModuleCreate();
         }
     } catch (const DbError &e) {
         qCWarning(lcApp).noquote() << "the account set could not be opened:" << e.text();
@@ -126,7 +128,7 @@ bool run()
         return false;
     }
 
-    TfrmLogin login;
+    TfrmLogin login(services);
     login.exec();
     if (!login.CanLogin())
         qCInfo(lcApp) << "login window closed without a login";

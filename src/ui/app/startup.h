@@ -2,6 +2,8 @@
 
 class QApplication;
 
+class Services;
+
 namespace Startup {
 
 // Title, fonts, translations and the process-wide formats; before any window exists.
@@ -9,6 +11,6 @@ void prepareApplication(QApplication &app);
 
 // The start sequence: edition and account set, data module, login. Returns true when the
 // main window may open; false ends the program (each failure has shown its message).
-bool run();
+bool run(Services &services);
 
 } // namespace Startup

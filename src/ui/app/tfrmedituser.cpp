@@ -3,7 +3,6 @@
 #include "core/app/appstate.h"
 #include "core/app/credentials.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
 
@@ -47,7 +46,7 @@ QLineEdit *edit(const char *name, int maxLength, QWidget *parent)
 
 } // namespace
 
-TfrmEditUser::TfrmEditUser(QWidget *parent) : QDialog(parent)
+TfrmEditUser::TfrmEditUser(Services &services, QWidget *parent) : QDialog(parent), WithServices(services)
 {
     setObjectName(QStringLiteral("frmEditUser"));
     setWindowTitle(QStringLiteral("新增用户"));
@@ -138,7 +137,7 @@ bool TfrmEditUser::EditUser(const QString &userCode)
     setWindowTitle(QStringLiteral("修改用户"));
     std::optional<Operators::Operator> op;
     try {
-        op = Operators::find(dm().ADOCon(), userCode);
+        op = Operators::find(session().db(), userCode);
     } catch (const DbError &e) {
         ShowError(QStringLiteral("读取用户信息失败：") + e.text());
         return false;
@@ -202,8 +201,8 @@ void TfrmEditUser::btnSaveClick()
 
     const QString acting = appState().CurUserCode;
     try {
-        const QString refusal = adding ? Operators::add(dm().ADOCon(), acting, e)
-                                       : Operators::change(dm().ADOCon(), acting, e);
+        const QString refusal = adding ? Operators::add(session().db(), acting, e)
+                                       : Operators::change(session().db(), acting, e);
         if (!refusal.isEmpty())
             return refuse(refusal, nullptr);
     } catch (const DbError &err) {

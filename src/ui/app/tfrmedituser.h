@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/app/operators.h"
 
 #include <QDialog>
@@ -11,13 +13,13 @@ class QPlainTextEdit;
 // "新增用户" / "修改用户": one operator's code, name, password, state, recovery question and note.
 // The rules (who may change whom, unique codes and names, the built-in administrator) are
 // checked again by Operators; the dialog checks the input first so the operator is told early.
-class TfrmEditUser : public QDialog
+class TfrmEditUser : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
     enum class Mode { None, Add, Edit };
 
-    explicit TfrmEditUser(QWidget *parent = nullptr);
+    explicit TfrmEditUser(Services &services, QWidget *parent = nullptr);
 
     // Prepares the dialog; the caller shows it (exec). EditUser returns false, having said so,
     // when there is no such operator.

@@ -1,7 +1,6 @@
 #include "tfrmgetpassword.h"
 
 #include "core/app/credentials.h"
-#include "core/data/tdm.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
 
@@ -33,7 +32,7 @@ QPushButton *button(const QString &text, const QString &name, QWidget *parent)
 
 } // namespace
 
-TfrmGetPassWord::TfrmGetPassWord(QWidget *parent) : QDialog(parent)
+TfrmGetPassWord::TfrmGetPassWord(Services &services, QWidget *parent) : QDialog(parent), WithServices(services)
 {
     setObjectName(QStringLiteral("frmGetPassWord"));
     setWindowTitle(QStringLiteral("找回密码"));
@@ -119,7 +118,7 @@ void TfrmGetPassWord::lookupQuestion()
     if (m_edtUserCode->text().trimmed().isEmpty())
         return;
     try {
-        const std::optional<QString> q = Credentials::question(dm().ADOCon(), m_edtUserCode->text());
+        const std::optional<QString> q = Credentials::question(session().db(), m_edtUserCode->text());
         if (q)
             m_edtWen->setText(*q);
     } catch (const DbError &e) {
@@ -149,7 +148,7 @@ void TfrmGetPassWord::btnYesClick()
                               m_edtTi->text().trimmed()};
     bool matched = false;
     try {
-        matched = Credentials::recoveryMatches(dm().ADOCon(), entries[0], entries[1], entries[2]);
+        matched = Credentials::recoveryMatches(session().db(), entries[0], entries[1], entries[2]);
     } catch (const DbError &e) {
         ShowError(QStringLiteral("找回失败：") + e.text());
         return;
@@ -178,7 +177,7 @@ void TfrmGetPassWord::btnResetClick()
     bool done = false;
     try {
         // Checked again with the password change, so the answer and the change go together.
-        done = Credentials::resetPassword(dm().ADOCon(), m_matched[0], m_matched[1], m_matched[2],
+        done = Credentials::resetPassword(session().db(), m_matched[0], m_matched[1], m_matched[2],
                                           newPassword);
     } catch (const DbError &e) {
         ShowError(QStringLiteral("找回失败：") + e.text());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -8,11 +10,11 @@ class QPushButton;
 
 // "找回密码": an operator who forgot the password answers the recovery question and, when the
 // answer is right, sets a new password here. Stored passwords are hashes, so none is shown.
-class TfrmGetPassWord : public QDialog
+class TfrmGetPassWord : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
-    explicit TfrmGetPassWord(QWidget *parent = nullptr);
+    explicit TfrmGetPassWord(Services &services, QWidget *parent = nullptr);
 
     // Leaving the code edit: shows the stored question of a known operator.
     void lookupQuestion();

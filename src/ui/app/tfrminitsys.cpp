@@ -2,7 +2,6 @@
 
 #include "core/data/database.h"
 #include "core/data/initialisation.h"
-#include "core/data/tdm.h"
 #include "ui/app/maintenancecommands.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
@@ -16,7 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TfrmInitSys::TfrmInitSys(QWidget *parent) : QDialog(parent)
+TfrmInitSys::TfrmInitSys(Services &services, QWidget *parent) : QDialog(parent), WithServices(services)
 {
     setObjectName(QStringLiteral("frmInitSys"));
     setWindowTitle(QStringLiteral("系统初始化\\清除所有系统数据"));
@@ -108,7 +107,7 @@ void TfrmInitSys::btnYesClick()
     setStatus({}, false);
     QString refusal;
     try {
-        refusal = Initialisation::refusal(dm().ADOCon(), keys);
+        refusal = Initialisation::refusal(session().db(), keys);
     } catch (const DbError &e) {
         ShowError(e.text());
         return;
@@ -117,11 +116,11 @@ void TfrmInitSys::btnYesClick()
         ShowWarning(refusal);
         return;
     }
-    if (MaintenanceCommands::backupBeforeChange().isEmpty())
+    if (MaintenanceCommands::backupBeforeChange(session()).isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        refusal = Initialisation::run(dm().ADOCon(), keys);
+        refusal = Initialisation::run(session().db(), keys);
     } catch (const DbError &e) {
         QApplication::restoreOverrideCursor();
         setStatus(QStringLiteral("已失败"), true);

@@ -3,7 +3,6 @@
 #include "core/app/appstate.h"
 #include "core/app/loginservice.h"
 #include "core/app/syssettings.h"
-#include "core/data/tdm.h"
 #include "ui/app/tfrmgetpassword.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
@@ -30,7 +29,7 @@ void loginWarning(const QString &text)
 
 } // namespace
 
-TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent)
+TfrmLogin::TfrmLogin(Services &services, QWidget *parent) : QDialog(parent), WithServices(services)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("系统登陆"));
@@ -112,7 +111,7 @@ void TfrmLogin::fillNames()
     const QString current = m_cbbName->currentText();
     m_cbbName->clear();
     try {
-        m_cbbName->addItems(LoginService::names(dm().ADOCon()));
+        m_cbbName->addItems(LoginService::names(session().db()));
     } catch (const DbError &e) {
         ShowError(e.text());
     }
@@ -136,7 +135,7 @@ void TfrmLogin::lookupCode()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        const LoginService::Operator op = LoginService::byCode(dm().ADOCon(), m_edtCode->text());
+        const LoginService::Operator op = LoginService::byCode(session().db(), m_edtCode->text());
         if (!op.code.isEmpty()) {
             m_edtCode->setText(op.code);
             if (m_cbbName->findText(op.name) < 0)
@@ -156,7 +155,7 @@ void TfrmLogin::nameChosen(const QString &name)
     if (name.trimmed().isEmpty())
         return;
     try {
-        const LoginService::Operator op = LoginService::byName(dm().ADOCon(), name);
+        const LoginService::Operator op = LoginService::byName(session().db(), name);
         if (!op.code.isEmpty()) {
             m_edtCode->setText(op.code);
             m_cbbName->setCurrentText(op.name);
@@ -188,7 +187,7 @@ bool TfrmLogin::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmLogin::openGetPassWord()
 {
-    TfrmGetPassWord w(this);
+    TfrmGetPassWord w(services(), this);
     w.exec();
 }
 
@@ -221,7 +220,7 @@ void TfrmLogin::btnLoginClick()
     using R = LoginService::Result;
     R r;
     try {
-        r = LoginService::check(dm().ADOCon(), m_edtCode->text(), m_cbbName->currentText(),
+        r = LoginService::check(session().db(), m_edtCode->text(), m_cbbName->currentText(),
                                 m_edtPassWord->text());
     } catch (const DbError &e) {
         ShowError(e.text());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -9,11 +11,11 @@ class QPushButton;
 class QTimer;
 
 // "系统登陆": the operator logs in against the open account set.
-class TfrmLogin : public QDialog
+class TfrmLogin : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
-    explicit TfrmLogin(QWidget *parent = nullptr);
+    explicit TfrmLogin(Services &services, QWidget *parent = nullptr);
     bool CanLogin() const { return m_canLogin; }
 
     void btnLoginClick();

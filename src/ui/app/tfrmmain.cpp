@@ -27,7 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
+TfrmMain::TfrmMain(Services &services, QWidget *parent) : QMainWindow(parent), WithServices(services)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Mirelo服装进销存 ")
@@ -52,7 +52,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
             w->close();
     });
 
-    m_commands = new CommandSet(this, {CommandScope::MainMenu}, nullptr);
+    m_commands = new CommandSet(session(), this, {CommandScope::MainMenu}, nullptr);
     m_commands->setMenuRights(
         [this](const QString &component) { return Rights::menuAllowed(m_menuRights, component); });
     buildMenu();
@@ -88,7 +88,7 @@ void TfrmMain::buildMenu()
 void TfrmMain::MenuPop()
 {
     // A failed read refuses every command (menuAllowed is false) and says why.
-    m_menuRights = Rights::menuRights(dm().ADOCon(), appState().CurUserCode);
+    m_menuRights = Rights::menuRights(session().db(), appState().CurUserCode);
     if (m_menuRights.readFailed())
         ShowError(Rights::readFailedText() + m_menuRights.error);
     // An item for the other edition only (升级到网络版 / 转换到单机版) is not offered.
@@ -247,13 +247,13 @@ void TfrmMain::firstPaint()
         return;
     bool found = false;
     try {
-        found = dm().IfShowStockWarning();
+        found = session().data().IfShowStockWarning();
     } catch (const DbError &e) {
         ShowError(QStringLiteral("检查库存上下限失败：") + e.text());
     }
     if (found) {
         s.StockWarningPending = 0;
-        TfrmShowStockWarning warning(this);
+        TfrmShowStockWarning warning(services(), this);
         warning.exec();
     }
 }
@@ -263,7 +263,7 @@ bool TfrmMain::automaticBackup()
     const AppState &s = appState();
     try {
         BusyWindow busy(QStringLiteral("正在自动备份当前账套，请稍后..."));
-        Backup::onlineCopy(dm().ADOCon(), Backup::automaticBackupName(
+        Backup::onlineCopy(session().db(), Backup::automaticBackupName(
                                               s.AppPath + QStringLiteral("Backup/"),
                                               QDateTime::currentDateTime()));
     } catch (const DbError &e) {

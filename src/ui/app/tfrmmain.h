@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/app/commands.h"
 #include "core/app/rights.h"
 
@@ -16,13 +18,13 @@ class TfrmModuleWindow;
 // The main window: the menu bar from the menu table, one tab per open module window, the
 // status bar, the home page, the usage tips and stock warning after login, and the exit
 // question with the automatic backup.
-class TfrmMain : public QMainWindow
+class TfrmMain : public QMainWindow, public WithServices
 {
     Q_OBJECT
 public:
     using PageFactory = std::function<TfrmModuleWindow *()>;
 
-    explicit TfrmMain(QWidget *parent = nullptr);
+    explicit TfrmMain(Services &services, QWidget *parent = nullptr);
 
     // Opens the page of `key` (a menu item name) or brings it forward when it is open.
     TfrmModuleWindow *ShowMPIForm(const QString &key, const PageFactory &factory);

@@ -3,7 +3,6 @@
 #include "core/app/appstate.h"
 #include "core/app/credentials.h"
 #include "core/app/loginservice.h"
-#include "core/data/tdm.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
 
@@ -30,7 +29,7 @@ QLineEdit *edit(const QString &name, bool masked, QWidget *parent)
 
 } // namespace
 
-TfrmModPWD::TfrmModPWD(QWidget *parent) : QDialog(parent)
+TfrmModPWD::TfrmModPWD(Services &services, QWidget *parent) : QDialog(parent), WithServices(services)
 {
     setObjectName(QStringLiteral("frmModPWD"));
     setWindowTitle(QStringLiteral("修改当前用户密码"));
@@ -87,7 +86,7 @@ void TfrmModPWD::btnSaveClick()
     const QString newPassword = m_edtNewPWD->text().trimmed();
     try {
         // Compared with the stored hash, so a change made earlier in this run counts.
-        if (!Credentials::checkPassword(dm().ADOCon(), code, m_edtOldPWD->text())) {
+        if (!Credentials::checkPassword(session().db(), code, m_edtOldPWD->text())) {
             ShowWarning(QStringLiteral("旧密码不正确。"));
             m_edtOldPWD->setFocus();
             return;
@@ -98,7 +97,7 @@ void TfrmModPWD::btnSaveClick()
             m_edtNewPWD2->selectAll();
             return;
         }
-        if (!Credentials::setPassword(dm().ADOCon(), code, newPassword))
+        if (!Credentials::setPassword(session().db(), code, newPassword))
             throw RuleRefused(LoginService::message(LoginService::Result::NoSuchCode));
     } catch (const DbError &e) {
         ShowError(QStringLiteral("修改失败，错误信息：") + e.text());

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include <QDialog>
 
 class QLineEdit;
 
 // "修改当前用户密码": the logged-in operator changes the own password.
-class TfrmModPWD : public QDialog
+class TfrmModPWD : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
-    explicit TfrmModPWD(QWidget *parent = nullptr);
+    explicit TfrmModPWD(Services &services, QWidget *parent = nullptr);
 
     void btnSaveClick();
 

@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 
-TfrmModuleWindow::TfrmModuleWindow(QWidget *parent) : QWidget(parent)
+TfrmModuleWindow::TfrmModuleWindow(Services &services, QWidget *parent) : QWidget(parent), WithServices(services)
 {
     setAttribute(Qt::WA_DeleteOnClose);
 }

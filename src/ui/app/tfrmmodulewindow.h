@@ -1,13 +1,15 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include <QWidget>
 
 // A window that lives as a page of the main window: one tab each, freed when it closes.
-class TfrmModuleWindow : public QWidget
+class TfrmModuleWindow : public QWidget, public WithServices
 {
     Q_OBJECT
 public:
-    explicit TfrmModuleWindow(QWidget *parent = nullptr);
+    explicit TfrmModuleWindow(Services &services, QWidget *parent = nullptr);
 
     // The window's menu command was chosen again while its page was open: the page comes to
     // the front, and a window that shows figures reads them anew.

@@ -2,7 +2,6 @@
 
 #include "core/app/appstate.h"
 #include "core/app/credentials.h"
-#include "core/data/tdm.h"
 #include "core/util/applog.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
@@ -34,7 +33,7 @@ QLineEdit *edit(const QString &name, QWidget *parent)
 
 } // namespace
 
-TfrmModWenTi::TfrmModWenTi(QWidget *parent) : QDialog(parent)
+TfrmModWenTi::TfrmModWenTi(Services &services, QWidget *parent) : QDialog(parent), WithServices(services)
 {
     setObjectName(QStringLiteral("frmModWenTi"));
     setWindowTitle(QStringLiteral("修改当前操作员的密码提示问题"));
@@ -90,7 +89,7 @@ void TfrmModWenTi::showEvent(QShowEvent *e)
     if (m_code.isEmpty())
         return;
     try {
-        const std::optional<QString> q = Credentials::question(dm().ADOCon(), m_code);
+        const std::optional<QString> q = Credentials::question(session().db(), m_code);
         if (q && !q->isEmpty()) {
             if (m_cbbOldWenTi->findText(*q) < 0)
                 m_cbbOldWenTi->addItem(*q);
@@ -111,7 +110,7 @@ void TfrmModWenTi::btnYesClick()
     }
     bool changed = false;
     try {
-        changed = Credentials::changeQuestion(dm().ADOCon(), m_code, m_edtPassword->text(),
+        changed = Credentials::changeQuestion(session().db(), m_code, m_edtPassword->text(),
                                               m_cbbOldWenTi->currentText(), m_edtOldDaan->text(),
                                               m_cbbNewWenTi->currentText(), m_edtNewDaan->text());
     } catch (const DbError &e) {

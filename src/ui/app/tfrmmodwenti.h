@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -7,11 +9,11 @@ class QLineEdit;
 
 // "修改当前操作员的密码提示问题": the logged-in operator replaces the recovery question and
 // answer, proving the password and the old ones first.
-class TfrmModWenTi : public QDialog
+class TfrmModWenTi : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
-    explicit TfrmModWenTi(QWidget *parent = nullptr);
+    explicit TfrmModWenTi(Services &services, QWidget *parent = nullptr);
 
     void btnYesClick();
 

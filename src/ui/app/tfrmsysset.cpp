@@ -3,7 +3,6 @@
 #include "core/app/appstate.h"
 #include "core/app/settingspages.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
 
@@ -60,7 +59,7 @@ QComboBox *decimalsList(const char *name, QWidget *parent)
 
 } // namespace
 
-TfrmSysSet::TfrmSysSet(QWidget *parent) : QDialog(parent)
+TfrmSysSet::TfrmSysSet(Services &services, QWidget *parent) : QDialog(parent), WithServices(services)
 {
     setObjectName(QStringLiteral("frmSysSet"));
     setWindowTitle(QStringLiteral("系统设置"));
@@ -137,7 +136,7 @@ void TfrmSysSet::loadPage(int index)
     if (index == CompanyPage) {
         SettingsPages::Company c;
         try {
-            c = SettingsPages::readCompany(dm().ADOCon());
+            c = SettingsPages::readCompany(session().db());
         } catch (const DbError &e) {
             ShowError(QStringLiteral("读取企业信息失败：") + e.text());
         }
@@ -188,7 +187,7 @@ bool TfrmSysSet::saveCompany()
         return false;
     }
     try {
-        SettingsPages::saveCompany(dm().ADOCon(),
+        SettingsPages::saveCompany(session().db(),
                                    {v(0), v(1), v(2), v(3), v(4), v(5), v(6), v(7), v(8)});
     } catch (const DbError &e) {
         ShowError(QStringLiteral("保存失败，错误信息：") + e.text());

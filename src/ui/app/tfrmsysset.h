@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -10,11 +12,11 @@ class QTabWidget;
 // "系统设置": the company row, the display decimals and the switches of SysSet.ini, one page
 // each. A page is loaded when it is shown and saved on its own, whole or not at all; what it
 // writes takes effect at the next start.
-class TfrmSysSet : public QDialog
+class TfrmSysSet : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
-    explicit TfrmSysSet(QWidget *parent = nullptr);
+    explicit TfrmSysSet(Services &services, QWidget *parent = nullptr);
 
     void btnSaveClick();
     QTabWidget *pages() const { return m_mainPage; }

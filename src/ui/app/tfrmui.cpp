@@ -26,7 +26,7 @@ const TfrmUI::Shortcut TfrmUI::Shortcuts[16] = {
     {"销售利润", CommandId::MenuSpSaleLR},
 };
 
-TfrmUI::TfrmUI(TfrmMain *main) : m_main(main)
+TfrmUI::TfrmUI(TfrmMain *main) : TfrmModuleWindow(main->services()), m_main(main)
 {
     setObjectName(QStringLiteral("frmUI"));
     setWindowTitle(QStringLiteral("软件首页"));

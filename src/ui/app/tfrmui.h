@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/app/commands.h"
 #include "ui/app/tfrmmodulewindow.h"
 

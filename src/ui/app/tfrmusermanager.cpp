@@ -3,7 +3,6 @@
 #include "core/app/appstate.h"
 #include "core/app/operators.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "ui/app/tfrmedituser.h"
 #include "ui/common/busywindow.h"
 #include "ui/common/commandset.h"
@@ -33,7 +32,7 @@ bool currentIsAdmin()
 
 } // namespace
 
-TfrmUserManager::TfrmUserManager(QWidget *parent) : TfrmModuleWindow(parent)
+TfrmUserManager::TfrmUserManager(Services &services, QWidget *parent) : TfrmModuleWindow(services, parent)
 {
     setObjectName(QStringLiteral("frmUserManager"));
     setWindowTitle(QStringLiteral("操作员权限管理"));
@@ -42,7 +41,7 @@ TfrmUserManager::TfrmUserManager(QWidget *parent) : TfrmModuleWindow(parent)
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout->addWidget(bar);
-    m_commands = new CommandSet(this, {CommandScope::Operators}, [] { return Module; });
+    m_commands = new CommandSet(session(), this, {CommandScope::Operators}, [] { return Module; });
     m_commands->bind(CommandId::OperatorAdd, [this] { btnAddClick(); });
     m_commands->bind(CommandId::OperatorEdit, [this] { btnModClick(); });
     m_commands->bind(CommandId::OperatorDelete, [this] { btnDelClick(); });
@@ -105,7 +104,7 @@ void TfrmUserManager::showEvent(QShowEvent *event)
     if (m_loaded)
         return;
     m_loaded = true;
-    ModuleIfTrue(Module, this);
+    ModuleIfTrue(session(), Module, this);
     refreshUsers();
 }
 
@@ -113,7 +112,7 @@ void TfrmUserManager::refreshUsers(const QString &code)
 {
     QList<Operators::Operator> ops;
     try {
-        ops = Operators::list(dm().ADOCon());
+        ops = Operators::list(session().db());
     } catch (const DbError &e) {
         ShowError(QStringLiteral("读取操作员失败：") + e.text());
         return;
@@ -156,7 +155,7 @@ void TfrmUserManager::loadTree()
     {
         BusyWindow busy;
         try {
-            nodes = Operators::rights(dm().ADOCon(), code);
+            nodes = Operators::rights(session().db(), code);
         } catch (const DbError &e) {
             ShowError(QStringLiteral("读取操作员权限失败：") + e.text());
             return;
@@ -203,7 +202,7 @@ void TfrmUserManager::btnAddClick()
         ShowWarning(Operators::notAdminAddText());
         return;
     }
-    TfrmEditUser d(this);
+    TfrmEditUser d(services(), this);
     d.AddUser();
     if (d.exec() == QDialog::Accepted)
         refreshUsers(d.findChild<QLineEdit *>(QStringLiteral("edtCode"))->text().trimmed());
@@ -220,7 +219,7 @@ void TfrmUserManager::btnModClick()
         ShowWarning(QStringLiteral("您不是系统管理员，不能修改其它操作员信息。"));
         return;
     }
-    TfrmEditUser d(this);
+    TfrmEditUser d(services(), this);
     if (d.EditUser(code) && d.exec() == QDialog::Accepted)
         refreshUsers(code);
 }
@@ -247,12 +246,12 @@ void TfrmUserManager::btnDelClick()
     }
     if (!AskYesNo(QStringLiteral("确定要从系统中删除操作员：") + selectedName() + QStringLiteral(" 吗？")))
         return;
-    if (Transaction::isOpen(dm().ADOCon())) {
+    if (Transaction::isOpen(session().db())) {
         ShowWarning(QStringLiteral("系统正忙。。。请稍后再试。"));
         return;
     }
     try {
-        const QString refusal = Operators::remove(dm().ADOCon(), appState().CurUserCode, code);
+        const QString refusal = Operators::remove(session().db(), appState().CurUserCode, code);
         if (!refusal.isEmpty()) {
             ShowWarning(refusal);
             return;
@@ -310,7 +309,7 @@ void TfrmUserManager::btnSaveClick()
         allowed.insert((*it)->data(0, Qt::UserRole).toInt(), (*it)->checkState(0) == Qt::Checked);
     try {
         const QString refusal =
-            Operators::saveRights(dm().ADOCon(), appState().CurUserCode, code, allowed);
+            Operators::saveRights(session().db(), appState().CurUserCode, code, allowed);
         if (!refusal.isEmpty()) {
             ShowWarning(refusal);
             return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "ui/app/tfrmmodulewindow.h"
 
 class CommandSet;
@@ -13,7 +15,7 @@ class TfrmUserManager : public TfrmModuleWindow
 {
     Q_OBJECT
 public:
-    explicit TfrmUserManager(QWidget *parent = nullptr);
+    explicit TfrmUserManager(Services &services, QWidget *parent = nullptr);
 
     void btnAddClick();
     void btnModClick();

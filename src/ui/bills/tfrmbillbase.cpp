@@ -38,8 +38,8 @@ TfrmBillBase::~TfrmBillBase()
     m_lines->disconnect(this);
 }
 
-TfrmBillBase::TfrmBillBase(BillKind kind, QWidget *parent)
-    : TfrmBaseInput(parent), m_kind(kind), m_texts(BillTextTable::texts(kind))
+TfrmBillBase::TfrmBillBase(Services &services, BillKind kind, QWidget *parent)
+    : TfrmBaseInput(services, parent), m_kind(kind), m_texts(BillTextTable::texts(kind))
 {
     const char *ownTitle = m_texts.entry.priceTitle;
     m_lines = new BillLineModel(kind, ownTitle ? QString::fromUtf8(ownTitle) : QString(), lineFormats(), this);
@@ -90,7 +90,7 @@ void TfrmBillBase::buildHeader(std::span<const HeaderRow> rows)
 void TfrmBillBase::makeBillButtons()
 {
     // Every button and grid menu item is a command, guarded by the rights of the bill's list.
-    m_commands = new CommandSet(this, {CommandScope::BillButtons, CommandScope::BillGridMenu},
+    m_commands = new CommandSet(session(), this, {CommandScope::BillButtons, CommandScope::BillGridMenu},
                                 [this] { return rightsModule(); });
     m_commands->bind(CommandId::BillNew, [this] { btnAddClick(); });
     m_commands->bind(CommandId::BillSave, [this] { btnSaveClick(); });
@@ -178,7 +178,7 @@ bool TfrmBillBase::drawBillCode()
     const BillKindInfo &k = BillKinds::info(m_kind);
     try {
         // A peek: the save draws the code for real.
-        edtCode()->setText(BillCodes::peek(dm().ADOCon(), QLatin1String(k.header),
+        edtCode()->setText(BillCodes::peek(session().db(), QLatin1String(k.header),
                                            QLatin1String(k.prefix), QDate::currentDate()));
     } catch (const DbError &e) {
         ShowError(QStringLiteral("新建单据失败。原因：生成单据出错。") + e.text());
@@ -228,12 +228,12 @@ QString TfrmBillBase::rightsModule() const
 
 void TfrmBillBase::applyRights()
 {
-    ModuleIfTrue(rightsModule(), this);
+    ModuleIfTrue(session(), rightsModule(), this);
 }
 
 void TfrmBillBase::printBill()
 {
-    PrintBill(this, m_kind, edtCode()->text());
+    PrintBill(services(), this, m_kind, edtCode()->text());
 }
 
 void TfrmBillBase::showModal()
@@ -459,7 +459,7 @@ bool TfrmBillBase::SaveChange()
 
 bool TfrmBillBase::ConfirmBill()
 {
-    const BillConfirm::Result r = BillConfirm::confirm(dm().ADOCon(), m_kind, edtCode()->text(),
+    const BillConfirm::Result r = BillConfirm::confirm(session().db(), m_kind, edtCode()->text(),
                                                        appState().CurUserName);
     using S = BillConfirm::Status;
     switch (r.status) {
@@ -526,7 +526,7 @@ void TfrmBillBase::selectEmployee()
     if (m_opt == TOpType::otView)
         return;
     try {
-        if (!dm().CheckEmp()) {
+        if (!session().data().CheckEmp()) {
             if (!AskYesNo(QStringLiteral("系统还没有经手人资料，是否现在添加一个？")))
                 return;
             AddEmp();
@@ -546,7 +546,7 @@ Employees::Handler TfrmBillBase::employee() const
     const QString name = m_edtEmp->text().trimmed();
     if (!m_emp.code.isEmpty() && name == m_emp.name)
         return m_emp;
-    return {Employees::onlyCodeNamed(dm().ADOCon(), name), name};
+    return {Employees::onlyCodeNamed(session().db(), name), name};
 }
 
 void TfrmBillBase::showEmployee(const Employees::Handler &handler)
@@ -579,7 +579,7 @@ void TfrmBillBase::keyPressEvent(QKeyEvent *event)
 std::optional<QString> TfrmBillBase::pickPartner()
 {
     try {
-        if (!dm().CheckCus()) {
+        if (!session().data().CheckCus()) {
             if (!AskYesNo(QStringLiteral("系统还没有该项资料，是否现在添加一条？")))
                 return std::nullopt;
             AddCus();

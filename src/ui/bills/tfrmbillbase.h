@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/app/commands.h"
 #include "core/bills/billkinds.h"
 #include "core/masterdata/employees.h"
@@ -96,7 +98,7 @@ protected:
     // The two columns every bill's grid starts with.
     enum BaseColumn { LineNoColumn, KeyColumn };
 
-    TfrmBillBase(BillKind kind, QWidget *parent);
+    TfrmBillBase(Services &services, BillKind kind, QWidget *parent);
     // The grid outlives this part of the window (children go last): an open cell editor that
     // commits while it goes must not reach the lines' hooks of a window no longer there.
     ~TfrmBillBase() override;

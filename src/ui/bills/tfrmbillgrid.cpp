@@ -140,9 +140,9 @@ QStringList TfrmBillBase::cellChoices(int column) const
 {
     switch (gridColumn(column).choices) {
     case CellChoices::Colors:
-        return dm().colorNames();
+        return session().data().colorNames();
     case CellChoices::Sizes:
-        return dm().sizeNames();
+        return session().data().sizeNames();
     case CellChoices::None:
         break;
     }

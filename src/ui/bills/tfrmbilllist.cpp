@@ -4,7 +4,6 @@
 #include "core/bills/billconfirm.h"
 #include "core/bills/billstore.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "ui/bills/billtexts.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
@@ -44,8 +43,8 @@ QString u(const char *text) { return QString::fromUtf8(text); }
 
 } // namespace
 
-TfrmBillList::TfrmBillList(BillKind kind, QWidget *parent)
-    : TfrmBaseDataLeftManager(QString::fromLatin1(BillKinds::info(kind).moduleKey), parent),
+TfrmBillList::TfrmBillList(Services &services, BillKind kind, QWidget *parent)
+    : TfrmBaseDataLeftManager(services, QString::fromLatin1(BillKinds::info(kind).moduleKey), parent),
       m_kind(kind)
 {
     const BillListTexts &l = BillTextTable::texts(kind).list;
@@ -148,7 +147,7 @@ void TfrmBillList::DelRecord()
         return;
     try {
         // The lines go with the header: nothing else needs them once the bill is gone.
-        if (!BillStore::remove(dm().ADOCon(), m_kind, code)) {
+        if (!BillStore::remove(session().db(), m_kind, code)) {
             // Confirmed by another workstation meanwhile, or already deleted.
             ShowWarning(u(l.deleteRefused));
             RefreshRecord();
@@ -168,7 +167,7 @@ void TfrmBillList::PrintRecord()
         ShowWarning(QStringLiteral("没有数据可打印。"));
         return;
     }
-    PrintBill(this, m_kind, grid()->currentValue(QStringLiteral("BillCode")).toString());
+    PrintBill(services(), this, m_kind, grid()->currentValue(QStringLiteral("BillCode")).toString());
 }
 
 void TfrmBillList::ConfirRecord()
@@ -180,7 +179,7 @@ void TfrmBillList::ConfirRecord()
     }
     const QString code = grid()->currentValue(QStringLiteral("BillCode")).toString();
     using S = BillConfirm::Status;
-    const BillConfirm::Result r = BillConfirm::confirm(dm().ADOCon(), m_kind, code, appState().CurUserName);
+    const BillConfirm::Result r = BillConfirm::confirm(session().db(), m_kind, code, appState().CurUserName);
     switch (r.status) {
     case S::Ok:
         RefreshRecord();
@@ -214,7 +213,7 @@ void TfrmBillList::CancelRecord()
     }
     const QString code = grid()->currentValue(QStringLiteral("BillCode")).toString();
     using S = BillConfirm::Status;
-    const BillConfirm::Result r = BillConfirm::cancel(dm().ADOCon(), m_kind, code, appState().CurUserName);
+    const BillConfirm::Result r = BillConfirm::cancel(session().db(), m_kind, code, appState().CurUserName);
     switch (r.status) {
     case S::Ok:
         RefreshRecord();

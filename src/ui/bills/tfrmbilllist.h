@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/bills/billkinds.h"
 #include "ui/forms/base/tfrmbaseinput.h"
 #include "ui/forms/base/tfrmbasedatamanager.h"
@@ -21,7 +23,7 @@ class TfrmBillList : public TfrmBaseDataLeftManager
 {
     Q_OBJECT
 public:
-    TfrmBillList(BillKind kind, QWidget *parent = nullptr);
+    TfrmBillList(Services &services, BillKind kind, QWidget *parent = nullptr);
 
     BillKind kind() const { return m_kind; }
     QList<TFieldObj> FillComboBoxField() override;
@@ -47,66 +49,66 @@ private:
 class TfrmCKJH : public TfrmBillList
 {
 public:
-    explicit TfrmCKJH(QWidget *parent = nullptr) : TfrmBillList(BillKind::CKJH, parent) {}
+    explicit TfrmCKJH(Services &services, QWidget *parent = nullptr) : TfrmBillList(services, BillKind::CKJH, parent) {}
 };
 class TfrmCKTH : public TfrmBillList
 {
 public:
-    explicit TfrmCKTH(QWidget *parent = nullptr) : TfrmBillList(BillKind::CKTH, parent) {}
+    explicit TfrmCKTH(Services &services, QWidget *parent = nullptr) : TfrmBillList(services, BillKind::CKTH, parent) {}
 };
 class TfrmSXCH : public TfrmBillList
 {
 public:
-    explicit TfrmSXCH(QWidget *parent = nullptr) : TfrmBillList(BillKind::SXCH, parent) {}
+    explicit TfrmSXCH(Services &services, QWidget *parent = nullptr) : TfrmBillList(services, BillKind::SXCH, parent) {}
 };
 class TfrmSXTH : public TfrmBillList
 {
 public:
-    explicit TfrmSXTH(QWidget *parent = nullptr) : TfrmBillList(BillKind::SXTH, parent) {}
+    explicit TfrmSXTH(Services &services, QWidget *parent = nullptr) : TfrmBillList(services, BillKind::SXTH, parent) {}
 };
 class TfrmSPRK : public TfrmBillList
 {
 public:
-    explicit TfrmSPRK(QWidget *parent = nullptr) : TfrmBillList(BillKind::SPRK, parent) {}
+    explicit TfrmSPRK(Services &services, QWidget *parent = nullptr) : TfrmBillList(services, BillKind::SPRK, parent) {}
 };
 class TfrmSPCK : public TfrmBillList
 {
 public:
-    explicit TfrmSPCK(QWidget *parent = nullptr) : TfrmBillList(BillKind::SPCK, parent) {}
+    explicit TfrmSPCK(Services &services, QWidget *parent = nullptr) : TfrmBillList(services, BillKind::SPCK, parent) {}
 };
 class TfrmCKDB : public TfrmBillList
 {
 public:
-    explicit TfrmCKDB(QWidget *parent = nullptr) : TfrmBillList(BillKind::CKDB, parent) {}
+    explicit TfrmCKDB(Services &services, QWidget *parent = nullptr) : TfrmBillList(services, BillKind::CKDB, parent) {}
 };
 class TfrmKCPD : public TfrmBillList
 {
 public:
-    explicit TfrmKCPD(QWidget *parent = nullptr) : TfrmBillList(BillKind::KCPD, parent) {}
+    explicit TfrmKCPD(Services &services, QWidget *parent = nullptr) : TfrmBillList(services, BillKind::KCPD, parent) {}
 };
 // The front-desk bills: "结帐" and "反结帐" post and restore stock as the goods bills do.
 class TfrmPOSSX : public TfrmBillList
 {
 public:
-    explicit TfrmPOSSX(QWidget *parent = nullptr) : TfrmBillList(BillKind::POS, parent) {}
+    explicit TfrmPOSSX(Services &services, QWidget *parent = nullptr) : TfrmBillList(services, BillKind::POS, parent) {}
 };
 class TfrmJHFK : public TfrmBillList
 {
 public:
-    explicit TfrmJHFK(QWidget *parent = nullptr) : TfrmBillList(BillKind::JHFK, parent) {}
+    explicit TfrmJHFK(Services &services, QWidget *parent = nullptr) : TfrmBillList(services, BillKind::JHFK, parent) {}
 };
 class TfrmSXSK : public TfrmBillList
 {
 public:
-    explicit TfrmSXSK(QWidget *parent = nullptr) : TfrmBillList(BillKind::SXSK, parent) {}
+    explicit TfrmSXSK(Services &services, QWidget *parent = nullptr) : TfrmBillList(services, BillKind::SXSK, parent) {}
 };
 class TfrmSRDJ : public TfrmBillList
 {
 public:
-    explicit TfrmSRDJ(QWidget *parent = nullptr) : TfrmBillList(BillKind::SRDJ, parent) {}
+    explicit TfrmSRDJ(Services &services, QWidget *parent = nullptr) : TfrmBillList(services, BillKind::SRDJ, parent) {}
 };
 class TfrmZCDJ : public TfrmBillList
 {
 public:
-    explicit TfrmZCDJ(QWidget *parent = nullptr) : TfrmBillList(BillKind::ZCDJ, parent) {}
+    explicit TfrmZCDJ(Services &services, QWidget *parent = nullptr) : TfrmBillList(services, BillKind::ZCDJ, parent) {}
 };

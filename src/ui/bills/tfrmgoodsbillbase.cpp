@@ -21,7 +21,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-TfrmGoodsBillBase::TfrmGoodsBillBase(BillKind kind, QWidget *parent) : TfrmBillBase(kind, parent) {}
+TfrmGoodsBillBase::TfrmGoodsBillBase(Services &services, BillKind kind, QWidget *parent) : TfrmBillBase(services, kind, parent) {}
 
 void TfrmGoodsBillBase::makeSelectGoodsButton()
 {
@@ -88,7 +88,7 @@ void TfrmGoodsBillBase::forgetUnknownScans()
 std::optional<BillStore::Bill> TfrmGoodsBillBase::fetchBill(const QString &code)
 {
     try {
-        return BillStore::load(dm().ADOCon(), m_kind, code);
+        return BillStore::load(session().db(), m_kind, code);
     } catch (const DbError &e) {
         ShowError(QStringLiteral("打开窗体失败。") + e.text());
         return std::nullopt;
@@ -111,7 +111,7 @@ bool TfrmGoodsBillBase::goodsPickable()
     if (m_opt == TOpType::otView)
         return false;
     try {
-        if (!dm().CheckSp()) {
+        if (!session().data().CheckSp()) {
             if (!AskYesNo(QStringLiteral("系统还没有商品资料，是否现在添加一条商品资料？")))
                 return false;
             AddSp();
@@ -165,7 +165,7 @@ void TfrmGoodsBillBase::pickLine()
 Money TfrmGoodsBillBase::recordedQuantity(const QString &code, const QString &color, const QString &size) const
 {
     const int warehouse = TextBefore(m_cbbStock->currentText(), QStringLiteral(")")).trimmed().toInt();
-    return StockPosting::onHand(dm().ADOCon(), warehouse, code, color, size);
+    return StockPosting::onHand(session().db(), warehouse, code, color, size);
 }
 
 void TfrmGoodsBillBase::fillListsWith(const std::function<int()> &readLists)
@@ -179,7 +179,7 @@ void TfrmGoodsBillBase::fillListsWith(const std::function<int()> &readLists)
 
 QString TfrmGoodsBillBase::storeGoods(const BillStore::Header &header, bool asChange)
 {
-    const QSqlDatabase db = dm().ADOCon();
+    const QSqlDatabase db = session().db();
     if (!asChange)
         return BillStore::saveNew(db, m_kind, header, lines().goodsLines(), appState().CurUserName);
     BillStore::saveChange(db, m_kind, header, lines().goodsLines(), appState().CurUserName);
@@ -254,7 +254,7 @@ void TfrmGoodsBillBase::FillSpToGrid_SN(const QString &raw)
         return;
     std::optional<BillLines::GoodsHit> hit;
     try {
-        hit = BillLines::byBarcode(dm().ADOCon(), sn);
+        hit = BillLines::byBarcode(session().db(), sn);
     } catch (const DbError &e) {
         ShowError(e.text());
         return;
@@ -310,10 +310,10 @@ void TfrmGoodsBillBase::btnPrintBarCodeClick()
     }
     QList<LabelRow> rows;
     try {
-        rows = LabelRows::fromBillLines(dm().ADOCon(), labels);
+        rows = LabelRows::fromBillLines(session().db(), labels);
     } catch (const DbError &e) {
         ShowError(e.text());
         return;
     }
-    TfrmPrintBarCode::showLabels(this, rows);
+    TfrmPrintBarCode::showLabels(services(), this, rows);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/bills/billlines.h"
 #include "core/bills/billstore.h"
 #include "ui/bills/tfrmbillbase.h"
@@ -41,7 +43,7 @@ public:
 
 protected:
 
-    TfrmGoodsBillBase(BillKind kind, QWidget *parent);
+    TfrmGoodsBillBase(Services &services, BillKind kind, QWidget *parent);
 
     void makeSelectGoodsButton();
     void makeScanPanel(bool enterAction);

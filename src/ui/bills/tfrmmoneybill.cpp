@@ -2,7 +2,6 @@
 
 #include "core/app/appstate.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/finance/banks.h"
 #include "core/finance/feeitems.h"
 #include "core/util/routines.h"
@@ -30,7 +29,7 @@ QString bankText(int id, const QString &name, const QString &code)
 
 } // namespace
 
-TfrmMoneyBill::TfrmMoneyBill(BillKind kind, QWidget *parent) : TfrmBillBase(kind, parent)
+TfrmMoneyBill::TfrmMoneyBill(Services &services, BillKind kind, QWidget *parent) : TfrmBillBase(services, kind, parent)
 {
     buildHeader(settles() ? BillHeader::settlement() : BillHeader::fees());
     m_cbbBank = headerField<QComboBox>(HeaderField::Bank);
@@ -55,7 +54,7 @@ void TfrmMoneyBill::fillLists()
     const QString current = m_cbbBank->currentText();
     QStringList items;
     try {
-        for (const Banks::Bank &b : Banks::pickable(dm().ADOCon()))
+        for (const Banks::Bank &b : Banks::pickable(session().db()))
             items << bankText(b.id, b.name, b.code);
     } catch (const DbError &e) {
         ShowError(e.text());
@@ -123,7 +122,7 @@ bool TfrmMoneyBill::FillSpToGrid(const QString &rawKey, int row)
     }
     try {
         if (settles()) {
-            const auto f = MoneyStore::settledFigures(dm().ADOCon(), m_kind, key);
+            const auto f = MoneyStore::settledFigures(session().db(), m_kind, key);
             if (!f)
                 return false;
             setCell(row, KeyColumn, key);
@@ -132,7 +131,7 @@ bool TfrmMoneyBill::FillSpToGrid(const QString &rawKey, int row)
             setCell(row, amountColumn(), f->open.toString(4));
         } else {
             // A fee item deleted after the picker was filled writes nothing.
-            if (!FeeItems::exists(dm().ADOCon(), key))
+            if (!FeeItems::exists(session().db(), key))
                 return false;
             setCell(row, KeyColumn, key);
         }
@@ -211,7 +210,7 @@ MoneyStore::Header TfrmMoneyBill::headerFromInputs() const
 
 QString TfrmMoneyBill::storeBill(bool asChange)
 {
-    const QSqlDatabase db = dm().ADOCon();
+    const QSqlDatabase db = session().db();
     if (!asChange)
         return MoneyStore::saveNew(db, m_kind, headerFromInputs(), lines().moneyLines(), appState().CurUserName);
     MoneyStore::saveChange(db, m_kind, headerFromInputs(), lines().moneyLines(), appState().CurUserName);
@@ -223,10 +222,10 @@ bool TfrmMoneyBill::load(const QString &code)
     std::optional<MoneyStore::Bill> bill;
     QList<std::optional<MoneyStore::SettledFigures>> figures;
     try {
-        bill = MoneyStore::load(dm().ADOCon(), m_kind, code);
+        bill = MoneyStore::load(session().db(), m_kind, code);
         if (bill && settles()) {
             for (const MoneyStore::Line &l : bill->lines)
-                figures << MoneyStore::settledFigures(dm().ADOCon(), m_kind, l.ref);
+                figures << MoneyStore::settledFigures(session().db(), m_kind, l.ref);
         }
     } catch (const DbError &e) {
         ShowError(QStringLiteral("打开窗体失败。") + e.text());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/bills/moneystore.h"
 #include "ui/bills/tfrmbillbase.h"
 
@@ -12,7 +14,7 @@ class TfrmMoneyBill : public TfrmBillBase
 {
     Q_OBJECT
 public:
-    explicit TfrmMoneyBill(BillKind kind, QWidget *parent = nullptr);
+    explicit TfrmMoneyBill(Services &services, BillKind kind, QWidget *parent = nullptr);
 
     bool NewBill() override;
     // The partner of a payment or receipt through the partner picker.
@@ -51,20 +53,20 @@ private:
 class TfrmJHFKBill : public TfrmMoneyBill
 {
 public:
-    explicit TfrmJHFKBill(QWidget *parent = nullptr) : TfrmMoneyBill(BillKind::JHFK, parent) {}
+    explicit TfrmJHFKBill(Services &services, QWidget *parent = nullptr) : TfrmMoneyBill(services, BillKind::JHFK, parent) {}
 };
 class TfrmSXSKBill : public TfrmMoneyBill
 {
 public:
-    explicit TfrmSXSKBill(QWidget *parent = nullptr) : TfrmMoneyBill(BillKind::SXSK, parent) {}
+    explicit TfrmSXSKBill(Services &services, QWidget *parent = nullptr) : TfrmMoneyBill(services, BillKind::SXSK, parent) {}
 };
 class TfrmSRDJBill : public TfrmMoneyBill
 {
 public:
-    explicit TfrmSRDJBill(QWidget *parent = nullptr) : TfrmMoneyBill(BillKind::SRDJ, parent) {}
+    explicit TfrmSRDJBill(Services &services, QWidget *parent = nullptr) : TfrmMoneyBill(services, BillKind::SRDJ, parent) {}
 };
 class TfrmZCDJBill : public TfrmMoneyBill
 {
 public:
-    explicit TfrmZCDJBill(QWidget *parent = nullptr) : TfrmMoneyBill(BillKind::ZCDJ, parent) {}
+    explicit TfrmZCDJBill(Services &services, QWidget *parent = nullptr) : TfrmMoneyBill(services, BillKind::ZCDJ, parent) {}
 };

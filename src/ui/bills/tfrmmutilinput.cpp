@@ -1,7 +1,6 @@
 #include "tfrmmutilinput.h"
 
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/util/money.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
@@ -150,8 +149,8 @@ public:
     }
 };
 
-TfrmMutilInput::TfrmMutilInput(QWidget *parent, PriceSide priceSide)
-    : TfrmSelectMaster(Pickers::PickList::BillGoods,
+TfrmMutilInput::TfrmMutilInput(Services &services, QWidget *parent, PriceSide priceSide)
+    : TfrmSelectMaster(services, Pickers::PickList::BillGoods,
                        Setup{QStringLiteral("frmMutilInput"), QStringLiteral("商品选择"),
                              QStringLiteral("edtSpKey"), QStringLiteral("双击可选中商品信息"),
                              QStringLiteral("选入(&S)"), QStringLiteral("btnAddSp"),
@@ -193,9 +192,9 @@ TfrmMutilInput::TfrmMutilInput(QWidget *parent, PriceSide priceSide)
     connect(m_model, &QAbstractItemModel::dataChanged, this, &TfrmMutilInput::showVariantInfo);
 }
 
-std::optional<GoodsPick> TfrmMutilInput::pick(QWidget *parent, PriceSide priceSide)
+std::optional<GoodsPick> TfrmMutilInput::pick(Services &services, QWidget *parent, PriceSide priceSide)
 {
-    TfrmMutilInput picker(parent, priceSide);
+    TfrmMutilInput picker(services, parent, priceSide);
     picker.exec();
     return picker.goodsPick();
 }
@@ -230,7 +229,7 @@ void TfrmMutilInput::MainAfterScroll()
     // Without a current style the matrix is empty: it never offers the variants of a style
     // that is no longer listed.
     try {
-        m_model->matrix().setVariants(code, Pickers::styleVariants(dm().ADOCon(), code));
+        m_model->matrix().setVariants(code, Pickers::styleVariants(session().db(), code));
     } catch (const DbError &e) {
         m_model->matrix().clear();
         m_model->endReset();
@@ -300,6 +299,6 @@ void TfrmMutilInput::clearResult()
 
 void TfrmMutilInput::addRecord()
 {
-    TfrmEditSp d(this);
+    TfrmEditSp d(services(), this);
     d.AddRecord();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/bills/pickersmatrix.h"
 #include "ui/bills/tfrmselectsp.h"
 
@@ -20,11 +22,11 @@ class TfrmMutilInput : public TfrmSelectMaster
     Q_OBJECT
 public:
     // `priceSide` chooses the reference price shown.
-    explicit TfrmMutilInput(QWidget *parent = nullptr, PriceSide priceSide = PriceSide::None);
+    explicit TfrmMutilInput(Services &services, QWidget *parent = nullptr, PriceSide priceSide = PriceSide::None);
 
     // Shows the picker modally: the chosen style with its ticked variants, or nothing when the
     // window was closed without a choice.
-    static std::optional<GoodsPick> pick(QWidget *parent, PriceSide priceSide);
+    static std::optional<GoodsPick> pick(Services &services, QWidget *parent, PriceSide priceSide);
 
     // The chosen style number (trimmed), empty without a choice.
     QString GetSpCode() const { return m_pick ? m_pick->code : QString(); }

@@ -2,7 +2,6 @@
 
 #include "core/bills/pickers.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
@@ -14,14 +13,14 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TfrmSelectBill::TfrmSelectBill(const QString &type, const QString &partnerCode, QWidget *parent)
-    : QDialog(parent), m_type(type.trimmed()), m_code(partnerCode.trimmed())
+TfrmSelectBill::TfrmSelectBill(Services &services, const QString &type, const QString &partnerCode, QWidget *parent)
+    : QDialog(parent), WithServices(services), m_type(type.trimmed()), m_code(partnerCode.trimmed())
 {
     setObjectName(QStringLiteral("frmSelectBill"));
     setWindowTitle(QStringLiteral("单据选择"));
     m_grid = new DataGrid(this, DataGrid::Tint::List);
     m_grid->setObjectName(QStringLiteral("gdGrid"));
-    m_grid->model()->setDatabase(dm().ADOCon());
+    m_grid->model()->setDatabase(session().db());
     const QStringList fields = Pickers::openBillColumns();
     QList<ListColumn> columns;
     for (const QString &f : fields) {
@@ -64,11 +63,11 @@ TfrmSelectBill::TfrmSelectBill(const QString &type, const QString &partnerCode, 
     FormHelpers::setupWindow(this);
 }
 
-QString TfrmSelectBill::pick(QWidget *parent, const QString &type, const QString &partnerCode)
+QString TfrmSelectBill::pick(Services &services, QWidget *parent, const QString &type, const QString &partnerCode)
 {
     if (type.trimmed().isEmpty())
         return {};
-    TfrmSelectBill picker(type, partnerCode, parent);
+    TfrmSelectBill picker(services, type, partnerCode, parent);
     picker.exec();
     return picker.GetBillCode();
 }

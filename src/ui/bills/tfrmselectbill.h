@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include <QDialog>
 
 class DataGrid;
@@ -9,14 +11,14 @@ class QPushButton;
 // purchase returns, the opening payable) or a receipt ("OUT": sales, sales returns, the
 // opening receivable). Returns are listed with negated amounts. The result is the bill code,
 // or empty when the window was closed without a choice.
-class TfrmSelectBill : public QDialog
+class TfrmSelectBill : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
-    TfrmSelectBill(const QString &type, const QString &partnerCode, QWidget *parent = nullptr);
+    TfrmSelectBill(Services &services, const QString &type, const QString &partnerCode, QWidget *parent = nullptr);
 
     // Shows the picker modally; a blank type shows nothing.
-    static QString pick(QWidget *parent, const QString &type, const QString &partnerCode);
+    static QString pick(Services &services, QWidget *parent, const QString &type, const QString &partnerCode);
 
     const QString &FType() const { return m_type; }
     const QString &FCode() const { return m_code; }

@@ -5,8 +5,8 @@
 
 #include <QMouseEvent>
 
-TfrmSelectCustom::TfrmSelectCustom(QWidget *parent)
-    : TfrmSelectMaster(
+TfrmSelectCustom::TfrmSelectCustom(Services &services, QWidget *parent)
+    : TfrmSelectMaster(services, 
           Pickers::PickList::Partners,
           Setup{QStringLiteral("frmSelectCustom"), QStringLiteral("往来单位选择"),
                 QStringLiteral("edtCustom"), QStringLiteral("双击可选中往来单位信息"),
@@ -29,9 +29,9 @@ TfrmSelectCustom::TfrmSelectCustom(QWidget *parent)
 {
 }
 
-QString TfrmSelectCustom::pick(QWidget *parent)
+QString TfrmSelectCustom::pick(Services &services, QWidget *parent)
 {
-    TfrmSelectCustom picker(parent);
+    TfrmSelectCustom picker(services, parent);
     picker.exec();
     return picker.GetCusCode();
 }
@@ -51,7 +51,7 @@ void TfrmSelectCustom::clearResult()
 
 void TfrmSelectCustom::addRecord()
 {
-    TfrmEditCustom d(this);
+    TfrmEditCustom d(services(), this);
     d.AddRecord();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "ui/bills/tfrmselectsp.h"
 
 // "往来单位选择": one active customer or supplier. The result is the code)name text the bill
@@ -9,9 +11,9 @@ class TfrmSelectCustom : public TfrmSelectMaster
 {
     Q_OBJECT
 public:
-    explicit TfrmSelectCustom(QWidget *parent = nullptr);
+    explicit TfrmSelectCustom(Services &services, QWidget *parent = nullptr);
 
-    static QString pick(QWidget *parent);
+    static QString pick(Services &services, QWidget *parent);
 
     QString GetCusCode() const { return m_cusCode; }
 

@@ -3,8 +3,8 @@
 #include "ui/common/datagrid.h"
 #include "ui/masterdata/tfrmeditemployee.h"
 
-TfrmSelectEmp::TfrmSelectEmp(QWidget *parent)
-    : TfrmSelectMaster(
+TfrmSelectEmp::TfrmSelectEmp(Services &services, QWidget *parent)
+    : TfrmSelectMaster(services, 
           Pickers::PickList::Employees,
           Setup{QStringLiteral("frmSelectEmp"), QStringLiteral("员工选择"),
                 QStringLiteral("edtCustom"), QStringLiteral("双击可选中经手人信息"),
@@ -26,9 +26,9 @@ TfrmSelectEmp::TfrmSelectEmp(QWidget *parent)
 {
 }
 
-Employees::Handler TfrmSelectEmp::pick(QWidget *parent)
+Employees::Handler TfrmSelectEmp::pick(Services &services, QWidget *parent)
 {
-    TfrmSelectEmp picker(parent);
+    TfrmSelectEmp picker(services, parent);
     picker.exec();
     return picker.m_emp;
 }
@@ -47,6 +47,6 @@ void TfrmSelectEmp::clearResult()
 
 void TfrmSelectEmp::addRecord()
 {
-    TfrmEditEmployee d(this);
+    TfrmEditEmployee d(services(), this);
     d.AddRecord();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/masterdata/employees.h"
 #include "ui/bills/tfrmselectsp.h"
 
@@ -9,12 +11,12 @@ class TfrmSelectEmp : public TfrmSelectMaster
 {
     Q_OBJECT
 public:
-    explicit TfrmSelectEmp(QWidget *parent = nullptr);
+    explicit TfrmSelectEmp(Services &services, QWidget *parent = nullptr);
 
     // The chosen employee's code and name, or both empty.
-    static Employees::Handler pick(QWidget *parent);
+    static Employees::Handler pick(Services &services, QWidget *parent);
     // The chosen employee's name only (a warehouse's keeper), or empty.
-    static QString pickName(QWidget *parent) { return pick(parent).name; }
+    static QString pickName(Services &services, QWidget *parent) { return pick(services, parent).name; }
 
     QString GetEmpCode() const { return m_emp.code; }
     QString GetEmpName() const { return m_emp.name; }

@@ -1,7 +1,6 @@
 #include "tfrmselectsp.h"
 
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "ui/common/classtree.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/formhelpers.h"
@@ -43,9 +42,9 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &cap
 
 } // namespace
 
-TfrmSelectMaster::TfrmSelectMaster(Pickers::PickList list, const Setup &setup,
+TfrmSelectMaster::TfrmSelectMaster(Services &services, Pickers::PickList list, const Setup &setup,
                                    const QList<ListColumn> &columns, QWidget *parent)
-    : QDialog(parent), m_list(list), m_setup(setup)
+    : QDialog(parent), WithServices(services), m_list(list), m_setup(setup)
 {
     setObjectName(setup.name);
     setWindowTitle(setup.title);
@@ -83,7 +82,7 @@ TfrmSelectMaster::TfrmSelectMaster(Pickers::PickList list, const Setup &setup,
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_grid = new DataGrid(right, DataGrid::Tint::List);
     m_grid->setObjectName(QStringLiteral("gdGrid"));
-    m_grid->model()->setDatabase(dm().ADOCon());
+    m_grid->model()->setDatabase(session().db());
     m_grid->model()->query() = Pickers::listQuery(list);
     m_grid->setColumns(columns);
     m_listLayout->addWidget(m_grid, 1);
@@ -119,8 +118,8 @@ TfrmSelectMaster::TfrmSelectMaster(Pickers::PickList list, const Setup &setup,
     m_cbbField->installEventFilter(this);
     m_edtKey->installEventFilter(this);
 
-    if (!dm().isOpen())
-        ShowError(QStringLiteral("连接数据源失败，请重试。") + dm().ADOCon().lastError().text());
+    if (!session().isOpen())
+        ShowError(QStringLiteral("连接数据源失败，请重试。") + session().db().lastError().text());
 }
 
 void TfrmSelectMaster::showEvent(QShowEvent *event)
@@ -137,8 +136,8 @@ void TfrmSelectMaster::FormShow()
     m_shown = true;
     FormHelpers::centre(this);
     if (m_btnAdd && !m_setup.rightsModule.isEmpty())
-        m_btnAdd->setEnabled(ControlAllowed(m_setup.rightsModule, QStringLiteral("btnAdd")));
-    ClassTree::LoadClassTree(Pickers::classTable(m_list), m_tvClass);
+        m_btnAdd->setEnabled(ControlAllowed(session(), m_setup.rightsModule, QStringLiteral("btnAdd")));
+    ClassTree::LoadClassTree(session(), Pickers::classTable(m_list), m_tvClass);
     m_grid->restoreLayout(objectName());
     afterLayout();
     m_grid->view()->setFocus();
@@ -231,7 +230,7 @@ void TfrmSelectMaster::btnFindClick()
         return;
     }
     const std::optional<Condition> c =
-        Pickers::searchFilter(m_list, dm().engine(), m_cbbField->itemData(field).toString(), key);
+        Pickers::searchFilter(m_list, session().engine(), m_cbbField->itemData(field).toString(), key);
     if (c)
         reload(*c);
 }
@@ -251,7 +250,7 @@ void TfrmSelectMaster::btnAddClick()
     if (!m_btnAdd)
         return;
     if (!m_setup.rightsModule.isEmpty() &&
-        !ControlAllowed(m_setup.rightsModule, QStringLiteral("btnAdd"))) {
+        !ControlAllowed(session(), m_setup.rightsModule, QStringLiteral("btnAdd"))) {
         ShowWarning(noRightText());
         return;
     }
@@ -304,8 +303,8 @@ void showPrices(DataGrid *grid, PriceSide side)
 
 } // namespace GoodsPickerColumns
 
-TfrmSelectSp::TfrmSelectSp(QWidget *parent, PriceSide priceSide)
-    : TfrmSelectMaster(Pickers::PickList::Goods,
+TfrmSelectSp::TfrmSelectSp(Services &services, QWidget *parent, PriceSide priceSide)
+    : TfrmSelectMaster(services, Pickers::PickList::Goods,
                        Setup{QStringLiteral("frmSelectSp"), QStringLiteral("商品选择"),
                              QStringLiteral("edtSpKey"), QStringLiteral("双击可选中商品信息"),
                              QStringLiteral("选入(&S)"), QString(), QString(),
@@ -316,9 +315,9 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent, PriceSide priceSide)
 {
 }
 
-QString TfrmSelectSp::pick(QWidget *parent, PriceSide priceSide)
+QString TfrmSelectSp::pick(Services &services, QWidget *parent, PriceSide priceSide)
 {
-    TfrmSelectSp picker(parent, priceSide);
+    TfrmSelectSp picker(services, parent, priceSide);
     picker.exec();
     return picker.GetSpCode();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/bills/pickers.h"
 #include "core/lists/listcolumn.h"
 
@@ -19,7 +21,7 @@ class QVBoxLayout;
 // key, find, choose, add, return), the class tree on the left, the list on the right and the
 // hint below. The class tree and the search replace each other's filter. Enter or a double
 // click in the list chooses the current record.
-class TfrmSelectMaster : public QDialog
+class TfrmSelectMaster : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
@@ -56,7 +58,7 @@ protected:
         QString rightsModule; // the list window whose add right the add button follows
     };
 
-    TfrmSelectMaster(Pickers::PickList list, const Setup &setup, const QList<ListColumn> &columns,
+    TfrmSelectMaster(Services &services, Pickers::PickList list, const Setup &setup, const QList<ListColumn> &columns,
                      QWidget *parent);
 
     // Stores the result of the current record (there is one); false keeps the window open,
@@ -109,9 +111,9 @@ class TfrmSelectSp : public TfrmSelectMaster
     Q_OBJECT
 public:
     // `priceSide` chooses the reference price shown, as in the goods picker of the bills.
-    explicit TfrmSelectSp(QWidget *parent = nullptr, PriceSide priceSide = PriceSide::None);
+    explicit TfrmSelectSp(Services &services, QWidget *parent = nullptr, PriceSide priceSide = PriceSide::None);
 
-    static QString pick(QWidget *parent, PriceSide priceSide = PriceSide::None);
+    static QString pick(Services &services, QWidget *parent, PriceSide priceSide = PriceSide::None);
 
     QString GetSpCode() const { return m_spCode; }
     PriceSide priceSide() const { return m_priceSide; }

@@ -51,8 +51,8 @@ void showText(QComboBox *c, const QString &text)
 
 } // namespace
 
-TfrmStockBill::TfrmStockBill(BillKind kind, QWidget *parent)
-    : TfrmGoodsBillBase(kind, parent)
+TfrmStockBill::TfrmStockBill(Services &services, BillKind kind, QWidget *parent)
+    : TfrmGoodsBillBase(services, kind, parent)
 {
     const BillKindInfo &k = info();
     buildHeader(BillHeader::stock());
@@ -117,9 +117,9 @@ int TfrmStockBill::readLists()
     const QString out = m_cbbOutCK ? m_cbbOutCK->currentText() : QString();
     QStringList warehouses, types;
     try {
-        warehouses = Warehouses::entries(dm().ADOCon());
+        warehouses = Warehouses::entries(session().db());
         if (m_cbbType)
-            types = NameList::names(dm().ADOCon(), NameList::InOutTypes);
+            types = NameList::names(session().db(), NameList::InOutTypes);
     } catch (const DbError &e) {
         // The lists keep what they held; the operator learns why they did not refresh.
         ShowError(QStringLiteral("读取仓库和出入库类型失败：") + e.text());
@@ -184,10 +184,10 @@ bool TfrmStockBill::load(const QString &code)
         m_edtRemark->setText(h.note);
     }
     if (transfer) {
-        showText(m_cbbStock, dm().GetCKInfo(h.inCk));
-        showText(m_cbbOutCK, dm().GetCKInfo(h.outCk));
+        showText(m_cbbStock, session().data().GetCKInfo(h.inCk));
+        showText(m_cbbOutCK, session().data().GetCKInfo(h.outCk));
     } else {
-        showText(m_cbbStock, dm().GetCKInfo(h.ckId));
+        showText(m_cbbStock, session().data().GetCKInfo(h.ckId));
     }
     if (m_cbbType)
         showText(m_cbbType, h.inOutType);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "ui/bills/tfrmgoodsbillbase.h"
 
 // The entry window of the goods bills without a partner: other stock-in, other stock-out,
@@ -20,7 +22,7 @@ public:
                          ColSysQty = LineKinds::columnOf(LineKind::Count, LineField::Recorded),
                          ColDiff = LineKinds::columnOf(LineKind::Count, LineField::Difference);
 
-    TfrmStockBill(BillKind kind, QWidget *parent = nullptr);
+    TfrmStockBill(Services &services, BillKind kind, QWidget *parent = nullptr);
 
     bool NewBill() override;
 
@@ -52,20 +54,20 @@ private:
 class TfrmSPRKBill : public TfrmStockBill
 {
 public:
-    explicit TfrmSPRKBill(QWidget *parent = nullptr) : TfrmStockBill(BillKind::SPRK, parent) {}
+    explicit TfrmSPRKBill(Services &services, QWidget *parent = nullptr) : TfrmStockBill(services, BillKind::SPRK, parent) {}
 };
 class TfrmSPCKBill : public TfrmStockBill
 {
 public:
-    explicit TfrmSPCKBill(QWidget *parent = nullptr) : TfrmStockBill(BillKind::SPCK, parent) {}
+    explicit TfrmSPCKBill(Services &services, QWidget *parent = nullptr) : TfrmStockBill(services, BillKind::SPCK, parent) {}
 };
 class TfrmCKDBBill : public TfrmStockBill
 {
 public:
-    explicit TfrmCKDBBill(QWidget *parent = nullptr) : TfrmStockBill(BillKind::CKDB, parent) {}
+    explicit TfrmCKDBBill(Services &services, QWidget *parent = nullptr) : TfrmStockBill(services, BillKind::CKDB, parent) {}
 };
 class TfrmKCPDBill : public TfrmStockBill
 {
 public:
-    explicit TfrmKCPDBill(QWidget *parent = nullptr) : TfrmStockBill(BillKind::KCPD, parent) {}
+    explicit TfrmKCPDBill(Services &services, QWidget *parent = nullptr) : TfrmStockBill(services, BillKind::KCPD, parent) {}
 };

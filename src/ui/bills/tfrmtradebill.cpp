@@ -24,7 +24,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
-TfrmTradeBill::TfrmTradeBill(BillKind kind, QWidget *parent) : TfrmGoodsBillBase(kind, parent)
+TfrmTradeBill::TfrmTradeBill(Services &services, BillKind kind, QWidget *parent) : TfrmGoodsBillBase(services, kind, parent)
 {
     buildHeader(BillHeader::trade());
     m_cbbStock = headerField<QComboBox>(HeaderField::Warehouse);
@@ -59,7 +59,7 @@ int TfrmTradeBill::readLists()
     const QString current = m_cbbStock->currentText();
     QStringList warehouses;
     try {
-        warehouses = Warehouses::entries(dm().ADOCon());
+        warehouses = Warehouses::entries(session().db());
     } catch (const DbError &e) {
         ShowError(QStringLiteral("读取仓库列表失败：") + e.text());
         return -1;
@@ -99,7 +99,7 @@ bool TfrmTradeBill::load(const QString &code)
     showEmployee({h.manCode, h.man});
     m_edtDBillCode->setText(h.dBillCode);
     m_edtCustom->setText(h.unitCode + QLatin1Char(')') + h.unitName);
-    m_cbbStock->setCurrentText(dm().GetCKInfo(h.ckId));
+    m_cbbStock->setCurrentText(session().data().GetCKInfo(h.ckId));
     m_edtRemark->setText(h.note);
     m_edtFpCode->setText(h.fpCode);
     m_cusAddr = h.unitAddr;
@@ -146,7 +146,7 @@ void TfrmTradeBill::partnerChosen(const QString &entry)
     m_edtCustom->setText(entry);
     const QString code = TextBefore(entry, QStringLiteral(")")).trimmed();
     try {
-        if (const std::optional<Partners::Partner> p = Partners::load(dm().ADOCon(), code)) {
+        if (const std::optional<Partners::Partner> p = Partners::load(session().db(), code)) {
             m_cusAddr = p->addr.trimmed();
             m_discount = p->price;
             m_cusPhone = p->phone.trimmed();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "ui/bills/tfrmgoodsbillbase.h"
 
 // The entry window of a trade bill (purchase receipt and, on the same frame, purchase return,
@@ -17,7 +19,7 @@ public:
                          ColMoney = LineKinds::columnOf(LineKind::Trade, LineField::Amount),
                          ColNote = LineKinds::columnOf(LineKind::Trade, LineField::Note);
 
-    TfrmTradeBill(BillKind kind, QWidget *parent = nullptr);
+    TfrmTradeBill(Services &services, BillKind kind, QWidget *parent = nullptr);
 
     bool NewBill() override;
     bool selectPartner();
@@ -44,20 +46,20 @@ private:
 class TfrmCKJHBill : public TfrmTradeBill
 {
 public:
-    explicit TfrmCKJHBill(QWidget *parent = nullptr) : TfrmTradeBill(BillKind::CKJH, parent) {}
+    explicit TfrmCKJHBill(Services &services, QWidget *parent = nullptr) : TfrmTradeBill(services, BillKind::CKJH, parent) {}
 };
 class TfrmCKTHBill : public TfrmTradeBill
 {
 public:
-    explicit TfrmCKTHBill(QWidget *parent = nullptr) : TfrmTradeBill(BillKind::CKTH, parent) {}
+    explicit TfrmCKTHBill(Services &services, QWidget *parent = nullptr) : TfrmTradeBill(services, BillKind::CKTH, parent) {}
 };
 class TfrmSXCHBill : public TfrmTradeBill
 {
 public:
-    explicit TfrmSXCHBill(QWidget *parent = nullptr) : TfrmTradeBill(BillKind::SXCH, parent) {}
+    explicit TfrmSXCHBill(Services &services, QWidget *parent = nullptr) : TfrmTradeBill(services, BillKind::SXCH, parent) {}
 };
 class TfrmSXTHBill : public TfrmTradeBill
 {
 public:
-    explicit TfrmSXTHBill(QWidget *parent = nullptr) : TfrmTradeBill(BillKind::SXTH, parent) {}
+    explicit TfrmSXTHBill(Services &services, QWidget *parent = nullptr) : TfrmTradeBill(services, BillKind::SXTH, parent) {}
 };

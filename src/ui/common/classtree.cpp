@@ -1,7 +1,7 @@
 #include "classtree.h"
 
+#include "core/app/session.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/masterdata/classtreestore.h"
 #include "ui/common/prompter.h"
 
@@ -24,7 +24,7 @@ int classIdOf(const QTreeWidgetItem *item)
     return item->data(0, MainIdRole).toInt();
 }
 
-bool LoadClassTree(const QString &table, QTreeWidget *tree)
+bool LoadClassTree(const Session &session, const QString &table, QTreeWidget *tree)
 {
     tree->setUpdatesEnabled(false);
     tree->clear();
@@ -32,7 +32,7 @@ bool LoadClassTree(const QString &table, QTreeWidget *tree)
     bool ok = true;
     try {
         QHash<int, QTreeWidgetItem *> nodes;
-        for (const ClassTreeStore::ClassRow &row : ClassTreeStore::load(dm().ADOCon(), table)) {
+        for (const ClassTreeStore::ClassRow &row : ClassTreeStore::load(session.db(), table)) {
             QTreeWidgetItem *parent = row.parentId == 0 ? root : nodes.value(row.parentId);
             if (!parent) {
                 ShowError(QStringLiteral("分类“%1”的上级分类（编号 %2）不存在，分类树不完整。")
@@ -57,7 +57,7 @@ bool LoadClassTree(const QString &table, QTreeWidget *tree)
 
 namespace {
 
-void addClass(const QString &table, QTreeWidget *tree, int parentId)
+void addClass(const Session &session, const QString &table, QTreeWidget *tree, int parentId)
 {
     const QString name = InputBox(QStringLiteral("增加分类"),
                                   QStringLiteral("请输入该级别下不同名称的分类："))
@@ -65,17 +65,17 @@ void addClass(const QString &table, QTreeWidget *tree, int parentId)
     if (name.isEmpty())
         return;
     try {
-        ClassTreeStore::add(dm().ADOCon(), table, parentId, name);
+        ClassTreeStore::add(session.db(), table, parentId, name);
         ShowTip(QStringLiteral("保存成功。"));
     } catch (const DbError &e) {
         ShowError(QStringLiteral("保存失败：") + e.text());
     }
-    LoadClassTree(table, tree);
+    LoadClassTree(session, table, tree);
 }
 
 } // namespace
 
-void AddSameLevelClass(const QString &table, QTreeWidget *tree)
+void AddSameLevelClass(const Session &session, const QString &table, QTreeWidget *tree)
 {
     QTreeWidgetItem *item = tree->currentItem();
     if (!item || item->text(0).isEmpty()) {
@@ -86,20 +86,20 @@ void AddSameLevelClass(const QString &table, QTreeWidget *tree)
         ShowTip(QStringLiteral("当前选中的已是项级分类。。。请新增下级分类"));
         return;
     }
-    addClass(table, tree, classIdOf(item->parent()));
+    addClass(session, table, tree, classIdOf(item->parent()));
 }
 
-void AddSubClass(const QString &table, QTreeWidget *tree)
+void AddSubClass(const Session &session, const QString &table, QTreeWidget *tree)
 {
     QTreeWidgetItem *item = tree->currentItem();
     if (!item) {
         ShowTip(QStringLiteral("请选中一个分类。"));
         return;
     }
-    addClass(table, tree, classIdOf(item));
+    addClass(session, table, tree, classIdOf(item));
 }
 
-void ModifyClass(const QString &table, QTreeWidget *tree)
+void ModifyClass(const Session &session, const QString &table, QTreeWidget *tree)
 {
     QTreeWidgetItem *item = tree->currentItem();
     if (!item) {
@@ -116,15 +116,15 @@ void ModifyClass(const QString &table, QTreeWidget *tree)
     if (name.isEmpty() || name == current)
         return;
     try {
-        ClassTreeStore::rename(dm().ADOCon(), table, classIdOf(item), name);
+        ClassTreeStore::rename(session.db(), table, classIdOf(item), name);
         ShowTip(QStringLiteral("修改成功"));
     } catch (const DbError &e) {
         ShowError(QStringLiteral("保存失败：") + e.text());
     }
-    LoadClassTree(table, tree);
+    LoadClassTree(session, table, tree);
 }
 
-void DeleteClass(const QString &table, const QString &masterTable, QTreeWidget *tree)
+void DeleteClass(const Session &session, const QString &table, const QString &masterTable, QTreeWidget *tree)
 {
     QTreeWidgetItem *item = tree->currentItem();
     if (!item) {
@@ -136,7 +136,7 @@ void DeleteClass(const QString &table, const QString &masterTable, QTreeWidget *
         return;
     }
     try {
-        switch (ClassTreeStore::remove(dm().ADOCon(), table, masterTable, classIdOf(item))) {
+        switch (ClassTreeStore::remove(session.db(), table, masterTable, classIdOf(item))) {
         case ClassTreeStore::DeleteResult::HasChildren:
             ShowTip(QStringLiteral("该类别下有子类，请删除子类再删除该类别。"));
             return;
@@ -151,7 +151,7 @@ void DeleteClass(const QString &table, const QString &masterTable, QTreeWidget *
         ShowError(QStringLiteral("删除失败：") + e.text());
         return;
     }
-    LoadClassTree(table, tree);
+    LoadClassTree(session, table, tree);
 }
 
 } // namespace ClassTree

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QTreeWidget;
+class Session;
 class QTreeWidgetItem;
 
 // The class-tree routines shared by the goods, partner and employee class windows and the
@@ -15,11 +16,11 @@ QString rootText();
 
 // Fills the tree from the class table. Returns false when a row's parent was missing (the
 // tree then keeps the nodes added so far) or the table could not be read.
-bool LoadClassTree(const QString &table, QTreeWidget *tree);
-void AddSameLevelClass(const QString &table, QTreeWidget *tree);
-void AddSubClass(const QString &table, QTreeWidget *tree);
-void ModifyClass(const QString &table, QTreeWidget *tree);
-void DeleteClass(const QString &table, const QString &masterTable, QTreeWidget *tree);
+bool LoadClassTree(const Session &session, const QString &table, QTreeWidget *tree);
+void AddSameLevelClass(const Session &session, const QString &table, QTreeWidget *tree);
+void AddSubClass(const Session &session, const QString &table, QTreeWidget *tree);
+void ModifyClass(const Session &session, const QString &table, QTreeWidget *tree);
+void DeleteClass(const Session &session, const QString &table, const QString &masterTable, QTreeWidget *tree);
 
 // The class key of a node, 0 for the root and -1 without a node.
 int classIdOf(const QTreeWidgetItem *item);

@@ -11,9 +11,9 @@
 #include <QWidget>
 #include <stdexcept>
 
-CommandSet::CommandSet(QWidget *window, std::initializer_list<CommandScope> scopes, Module module,
-                       Shortcuts shortcuts)
-    : QObject(window), m_window(window), m_scopes(scopes), m_module(std::move(module)),
+CommandSet::CommandSet(const Session &session, QWidget *window, std::initializer_list<CommandScope> scopes,
+                       Module module, Shortcuts shortcuts)
+    : QObject(window), m_session(session), m_window(window), m_scopes(scopes), m_module(std::move(module)),
       m_shortcuts(shortcuts)
 {
 }
@@ -91,7 +91,7 @@ bool CommandSet::allowed(CommandId id, bool tell)
         if (module.isEmpty())
             return true;
         const QString name = QString::fromLatin1(key.name);
-        return tell ? RequireRight(module, name) : ControlAllowed(module, name);
+        return tell ? RequireRight(m_session, module, name) : ControlAllowed(m_session, module, name);
     }
     }
     if (!ok && tell)

@@ -13,6 +13,7 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class QWidget;
+class Session;
 
 // The commands of one window: one QAction per command, made from its row in the command table
 // (text, shortcut, tool tip), the handler the window binds to its id, and the right checked
@@ -38,7 +39,7 @@ public:
         Dispatched
     };
 
-    CommandSet(QWidget *window, std::initializer_list<CommandScope> scopes, Module module,
+    CommandSet(const Session &session, QWidget *window, std::initializer_list<CommandScope> scopes, Module module,
                Shortcuts shortcuts = Shortcuts::Window);
 
     // More commands for the window (its own buttons beside its family's).
@@ -90,6 +91,7 @@ public:
     const Command *commandForKey(int key) const;
 
 private:
+    const Session &m_session;
     QWidget *m_window;
     std::vector<CommandScope> m_scopes;
     Module m_module;

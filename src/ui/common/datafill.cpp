@@ -1,5 +1,6 @@
 #include "datafill.h"
 
+#include "core/app/session.h"
 #include "core/data/tdm.h"
 #include "ui/common/prompter.h"
 
@@ -37,14 +38,14 @@ void runEditor(AddEditor kind)
 
 } // namespace
 
-void FillColor(QComboBox *combobox)
+void FillColor(const Session &session, QComboBox *combobox)
 {
-    replaceItems(combobox, dm().colorNames());
+    replaceItems(combobox, session.data().colorNames());
 }
 
-void FillSize(QComboBox *combobox)
+void FillSize(const Session &session, QComboBox *combobox)
 {
-    replaceItems(combobox, dm().sizeNames());
+    replaceItems(combobox, session.data().sizeNames());
 }
 
 void registerAddEditor(AddEditor kind, std::function<void()> editor)

@@ -3,11 +3,12 @@
 #include <functional>
 
 class QComboBox;
+class Session;
 
 // Replace the combo's items with every colour resp. size name. Database errors (DbError) reach
 // the caller, whose message box reports them; the combo then keeps its items.
-void FillColor(QComboBox *combobox);
-void FillSize(QComboBox *combobox);
+void FillColor(const Session &session, QComboBox *combobox);
+void FillSize(const Session &session, QComboBox *combobox);
 
 // The shortcuts that add a missing master record on the spot: a picker or bill window finds a
 // master table empty (Tdm::CheckEmp and the like), asks, and opens the record editor in add

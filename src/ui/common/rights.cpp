@@ -1,9 +1,8 @@
 #include "rights.h"
 
-#include "core/app/appstate.h"
 #include "core/app/menucatalog.h"
 #include "core/app/rights.h"
-#include "core/data/tdm.h"
+#include "core/app/session.h"
 #include "core/util/applog.h"
 #include "ui/common/prompter.h"
 
@@ -51,11 +50,11 @@ void noteUsed(const QString &moduleKey)
 
 } // namespace RightsKeys
 
-void ModuleIfTrue(const QString &parentName, QWidget *frm)
+void ModuleIfTrue(const Session &session, const QString &parentName, QWidget *frm)
 {
     const Rights::RightRows rights =
         knownModule(parentName)
-            ? Rights::controlRights(dm().ADOCon(), appState().CurUserCode, parentName)
+            ? Rights::controlRights(session.db(), session.operatorCode(), parentName)
             : Rights::RightRows{{}, QStringLiteral("权限模块 %1 不在系统模块目录中。").arg(parentName)};
     if (rights.readFailed()) {
         // Rights that cannot be read refuse: every guarded control of the module goes off.
@@ -70,14 +69,14 @@ void ModuleIfTrue(const QString &parentName, QWidget *frm)
     }
 }
 
-bool ControlAllowed(const QString &parentName, const QString &control)
+bool ControlAllowed(const Session &session, const QString &parentName, const QString &control)
 {
-    return knownModule(parentName) && Rights::currentOperatorMay(parentName, control);
+    return knownModule(parentName) && session.operatorMay(parentName, control);
 }
 
-bool RequireRight(const QString &parentName, const QString &control)
+bool RequireRight(const Session &session, const QString &parentName, const QString &control)
 {
-    if (ControlAllowed(parentName, control))
+    if (ControlAllowed(session, parentName, control))
         return true;
     ShowWarning(noRightText());
     return false;

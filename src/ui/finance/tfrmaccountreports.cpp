@@ -1,7 +1,6 @@
 #include "tfrmaccountreports.h"
 
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/lists/period.h"
 #include "core/util/routines.h"
 #include "ui/bills/billpickers.h"
@@ -67,7 +66,7 @@ BillKind settlementKind(Side side)
 
 // Opens a bill of a report row in view mode by its code: the settled kinds of the side's
 // payment or receipt bill, the front-desk sale, or the bill itself.
-void openBill(QWidget *parent, Side side, const QString &code)
+void openBill(Services &services, QWidget *parent, Side side, const QString &code)
 {
     const BillKindInfo &settling = BillKinds::info(settlementKind(side));
     const auto view = [&](BillKind kind) {
@@ -82,7 +81,7 @@ void openBill(QWidget *parent, Side side, const QString &code)
         if (!code.startsWith(QLatin1String(b.codePrefix), Qt::CaseInsensitive))
             continue;
         if (b.opening) {
-            TfrmEditInitMoney d(settling.openingType, parent);
+            TfrmEditInitMoney d(services, settling.openingType, parent);
             d.ViewRecord(code);
             return;
         }
@@ -100,8 +99,8 @@ void openBill(QWidget *parent, Side side, const QString &code)
 
 } // namespace
 
-TfrmAccountReport::TfrmAccountReport(const AccountReportTexts &texts, Side side, QWidget *parent)
-    : TfrmBaseQueryLeftManager(QLatin1String(texts.moduleKey), parent), m_texts(texts), m_side(side)
+TfrmAccountReport::TfrmAccountReport(Services &services, const AccountReportTexts &texts, Side side, QWidget *parent)
+    : TfrmBaseQueryLeftManager(services, QLatin1String(texts.moduleKey), parent), m_texts(texts), m_side(side)
 {
     setObjectName(QLatin1String(texts.className));
     setWindowTitle(u(texts.caption));
@@ -200,14 +199,14 @@ void TfrmAccountReport::ViewRecord()
         ShowWarning(u(m_texts.noRow));
         return;
     }
-    openBill(this, m_side, grid()->currentValue(QStringLiteral("BillCode")).toString());
+    openBill(services(), this, m_side, grid()->currentValue(QStringLiteral("BillCode")).toString());
 }
 
 void TfrmAccountReport::PrintRecord()
 {
     if (!haveRows(QStringLiteral("打印")))
         return;
-    TfrmReport report(this);
+    TfrmReport report(services(), this);
     try {
         report.ShowReport(m_texts.printKind, grid());
     } catch (const DbError &e) {
@@ -215,8 +214,8 @@ void TfrmAccountReport::PrintRecord()
     }
 }
 
-TfrmAccountSum::TfrmAccountSum(Side side, QWidget *parent)
-    : TfrmAccountReport(Sums[sideIndex(side)], side, parent)
+TfrmAccountSum::TfrmAccountSum(Services &services, Side side, QWidget *parent)
+    : TfrmAccountReport(services, Sums[sideIndex(side)], side, parent)
 {
     // One row per partner: there is no single bill to open.
     setButtonVisible(CommandId::ListView, false);
@@ -225,11 +224,11 @@ TfrmAccountSum::TfrmAccountSum(Side side, QWidget *parent)
 
 AccountReports::Report TfrmAccountSum::report() const
 {
-    return AccountReports::summary(Db::engineOf(dm().ADOCon()), m_side, beginDate(), endDate());
+    return AccountReports::summary(session().engine(), m_side, beginDate(), endDate());
 }
 
-TfrmAccountCount::TfrmAccountCount(Side side, QWidget *parent)
-    : TfrmAccountReport(Counts[sideIndex(side)], side, parent)
+TfrmAccountCount::TfrmAccountCount(Services &services, Side side, QWidget *parent)
+    : TfrmAccountReport(services, Counts[sideIndex(side)], side, parent)
 {
     addPartnerAndMan();
     start();
@@ -237,12 +236,12 @@ TfrmAccountCount::TfrmAccountCount(Side side, QWidget *parent)
 
 AccountReports::Report TfrmAccountCount::report() const
 {
-    return AccountReports::statement(Db::engineOf(dm().ADOCon()), m_side, beginDate(), endDate(),
+    return AccountReports::statement(session().engine(), m_side, beginDate(), endDate(),
                                      partnerCode(), manName());
 }
 
-TfrmSettleReport::TfrmSettleReport(Side side, bool lines, QWidget *parent)
-    : TfrmAccountReport(lines ? Lines[sideIndex(side)] : Bills[sideIndex(side)], side, parent),
+TfrmSettleReport::TfrmSettleReport(Services &services, Side side, bool lines, QWidget *parent)
+    : TfrmAccountReport(services, lines ? Lines[sideIndex(side)] : Bills[sideIndex(side)], side, parent),
       m_lines(lines)
 {
     addPartnerAndMan();
@@ -253,7 +252,7 @@ TfrmSettleReport::TfrmSettleReport(Side side, bool lines, QWidget *parent)
 
 AccountReports::Report TfrmSettleReport::report() const
 {
-    const Engine e = Db::engineOf(dm().ADOCon());
+    const Engine e = session().engine();
     if (m_lines)
         return AccountReports::settlementLines(e, m_side, beginDate(), endDate(), partnerCode(),
                                                manName(), state());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/finance/accountreports.h"
 #include "core/printing/tbilltype.h"
 #include "ui/forms/base/tfrmbasequerymanager.h"
@@ -34,7 +36,7 @@ public:
     QRadioButton *rbConfirmed = nullptr, *rbSaved = nullptr, *rbAll = nullptr;
 
 protected:
-    TfrmAccountReport(const AccountReportTexts &texts, AccountReports::Side side, QWidget *parent);
+    TfrmAccountReport(Services &services, const AccountReportTexts &texts, AccountReports::Side side, QWidget *parent);
     virtual AccountReports::Report report() const = 0;
     void addPartnerAndMan();
     void addStateButtons();
@@ -52,7 +54,7 @@ class TfrmAccountSum : public TfrmAccountReport
 {
     Q_OBJECT
 public:
-    TfrmAccountSum(AccountReports::Side side, QWidget *parent);
+    TfrmAccountSum(Services &services, AccountReports::Side side, QWidget *parent);
 
 protected:
     AccountReports::Report report() const override;
@@ -61,16 +63,16 @@ protected:
 class TfrmYsSum : public TfrmAccountSum
 {
 public:
-    explicit TfrmYsSum(QWidget *parent = nullptr)
-        : TfrmAccountSum(AccountReports::Side::Receivable, parent)
+    explicit TfrmYsSum(Services &services, QWidget *parent = nullptr)
+        : TfrmAccountSum(services, AccountReports::Side::Receivable, parent)
     {
     }
 };
 class TfrmYfSum : public TfrmAccountSum
 {
 public:
-    explicit TfrmYfSum(QWidget *parent = nullptr)
-        : TfrmAccountSum(AccountReports::Side::Payable, parent)
+    explicit TfrmYfSum(Services &services, QWidget *parent = nullptr)
+        : TfrmAccountSum(services, AccountReports::Side::Payable, parent)
     {
     }
 };
@@ -80,7 +82,7 @@ class TfrmAccountCount : public TfrmAccountReport
 {
     Q_OBJECT
 public:
-    TfrmAccountCount(AccountReports::Side side, QWidget *parent);
+    TfrmAccountCount(Services &services, AccountReports::Side side, QWidget *parent);
 
 protected:
     AccountReports::Report report() const override;
@@ -89,16 +91,16 @@ protected:
 class TfrmYsGetCount : public TfrmAccountCount
 {
 public:
-    explicit TfrmYsGetCount(QWidget *parent = nullptr)
-        : TfrmAccountCount(AccountReports::Side::Receivable, parent)
+    explicit TfrmYsGetCount(Services &services, QWidget *parent = nullptr)
+        : TfrmAccountCount(services, AccountReports::Side::Receivable, parent)
     {
     }
 };
 class TfrmYfPayCount : public TfrmAccountCount
 {
 public:
-    explicit TfrmYfPayCount(QWidget *parent = nullptr)
-        : TfrmAccountCount(AccountReports::Side::Payable, parent)
+    explicit TfrmYfPayCount(Services &services, QWidget *parent = nullptr)
+        : TfrmAccountCount(services, AccountReports::Side::Payable, parent)
     {
     }
 };
@@ -109,7 +111,7 @@ class TfrmSettleReport : public TfrmAccountReport
 {
     Q_OBJECT
 public:
-    TfrmSettleReport(AccountReports::Side side, bool lines, QWidget *parent);
+    TfrmSettleReport(Services &services, AccountReports::Side side, bool lines, QWidget *parent);
 
 protected:
     AccountReports::Report report() const override;
@@ -121,32 +123,32 @@ private:
 class TfrmJHFKDetail : public TfrmSettleReport
 {
 public:
-    explicit TfrmJHFKDetail(QWidget *parent = nullptr)
-        : TfrmSettleReport(AccountReports::Side::Payable, true, parent)
+    explicit TfrmJHFKDetail(Services &services, QWidget *parent = nullptr)
+        : TfrmSettleReport(services, AccountReports::Side::Payable, true, parent)
     {
     }
 };
 class TfrmFKDJDetail : public TfrmSettleReport
 {
 public:
-    explicit TfrmFKDJDetail(QWidget *parent = nullptr)
-        : TfrmSettleReport(AccountReports::Side::Payable, false, parent)
+    explicit TfrmFKDJDetail(Services &services, QWidget *parent = nullptr)
+        : TfrmSettleReport(services, AccountReports::Side::Payable, false, parent)
     {
     }
 };
 class TfrmSXSKDetail : public TfrmSettleReport
 {
 public:
-    explicit TfrmSXSKDetail(QWidget *parent = nullptr)
-        : TfrmSettleReport(AccountReports::Side::Receivable, true, parent)
+    explicit TfrmSXSKDetail(Services &services, QWidget *parent = nullptr)
+        : TfrmSettleReport(services, AccountReports::Side::Receivable, true, parent)
     {
     }
 };
 class TfrmSKDJDetail : public TfrmSettleReport
 {
 public:
-    explicit TfrmSKDJDetail(QWidget *parent = nullptr)
-        : TfrmSettleReport(AccountReports::Side::Receivable, false, parent)
+    explicit TfrmSKDJDetail(Services &services, QWidget *parent = nullptr)
+        : TfrmSettleReport(services, AccountReports::Side::Receivable, false, parent)
     {
     }
 };

@@ -2,7 +2,6 @@
 
 #include "core/app/appstate.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/finance/openingbalances.h"
 #include "core/util/routines.h"
 #include "ui/bills/billpickers.h"
@@ -35,8 +34,8 @@ const QString NoRow = QStringLiteral("当前没有期初账款管理记录。");
 
 } // namespace
 
-TfrmInitMoneyList::TfrmInitMoneyList(int type, QWidget *parent)
-    : TfrmBaseBaseInfoNotLeftManager(QLatin1String(side(type).moduleKey), parent), m_texts(side(type))
+TfrmInitMoneyList::TfrmInitMoneyList(Services &services, int type, QWidget *parent)
+    : TfrmBaseBaseInfoNotLeftManager(services, QLatin1String(side(type).moduleKey), parent), m_texts(side(type))
 {
     setObjectName(QLatin1String(m_texts.className));
     setWindowTitle(u(m_texts.caption));
@@ -69,7 +68,7 @@ QString TfrmInitMoneyList::currentCode()
 void TfrmInitMoneyList::AddRecord()
 {
     {
-        TfrmEditInitMoney d(m_texts.type, this);
+        TfrmEditInitMoney d(services(), m_texts.type, this);
         d.AddRecord();
     }
     RefreshRecord(grid()->model()->query().condition());
@@ -81,7 +80,7 @@ void TfrmInitMoneyList::EditRecord()
     if (code.isEmpty())
         return;
     try {
-        if (OpeningBalances::inUse(dm().ADOCon(), m_texts.type, code)) {
+        if (OpeningBalances::inUse(session().db(), m_texts.type, code)) {
             ShowWarning(u(m_texts.changeRefused));
             return;
         }
@@ -90,7 +89,7 @@ void TfrmInitMoneyList::EditRecord()
         return;
     }
     {
-        TfrmEditInitMoney d(m_texts.type, this);
+        TfrmEditInitMoney d(services(), m_texts.type, this);
         d.EditRecord(code);
     }
     RefreshRecord(grid()->model()->query().condition());
@@ -101,7 +100,7 @@ void TfrmInitMoneyList::ViewRecord()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    TfrmEditInitMoney d(m_texts.type, this);
+    TfrmEditInitMoney d(services(), m_texts.type, this);
     d.ViewRecord(code);
 }
 
@@ -111,14 +110,14 @@ void TfrmInitMoneyList::DelRecord()
     if (code.isEmpty())
         return;
     try {
-        if (OpeningBalances::inUse(dm().ADOCon(), m_texts.type, code)) {
+        if (OpeningBalances::inUse(session().db(), m_texts.type, code)) {
             ShowWarning(u(m_texts.deleteRefused));
             return;
         }
         if (!AskYesNo(QStringLiteral("是否真的要删除当前选中的期初账款信息。")))
             return;
         // Checked again inside the delete: a settlement may have been saved meanwhile.
-        if (OpeningBalances::remove(dm().ADOCon(), m_texts.type, code) == OpeningBalances::Outcome::InUse) {
+        if (OpeningBalances::remove(session().db(), m_texts.type, code) == OpeningBalances::Outcome::InUse) {
             ShowWarning(u(m_texts.deleteRefused));
             return;
         }
@@ -130,8 +129,8 @@ void TfrmInitMoneyList::DelRecord()
     ShowInfo(QStringLiteral("删除成功。"));
 }
 
-TfrmEditInitMoney::TfrmEditInitMoney(int billType, QWidget *parent)
-    : TfrmBaseBaseInfoInput(parent), m_type(billType)
+TfrmEditInitMoney::TfrmEditInitMoney(Services &services, int billType, QWidget *parent)
+    : TfrmBaseBaseInfoInput(services, parent), m_type(billType)
 {
     setObjectName(QStringLiteral("frmEditInitMoney"));
     setRightsModule(QLatin1String(side(billType).moduleKey));
@@ -195,7 +194,7 @@ void TfrmEditInitMoney::clearForNew()
     ClearInputs(this);
     m_dDate->setDate(QDate::currentDate());
     try {
-        edtCode()->setText(OpeningBalances::nextCode(dm().ADOCon(), m_type));
+        edtCode()->setText(OpeningBalances::nextCode(session().db(), m_type));
     } catch (const DbError &e) {
         ShowError(e.text());
     }
@@ -248,7 +247,7 @@ bool TfrmEditInitMoney::SaveNew()
     OpeningBalances::Opening o =
         fromInputs(m_type, edtCode()->text(), m_dDate->date(), m_edtUnit, m_edtMan, m_edtMoney, m_edtNote);
     try {
-        if (OpeningBalances::add(dm().ADOCon(), o, appState().CurUserName) == OpeningBalances::Outcome::PartnerTaken) {
+        if (OpeningBalances::add(session().db(), o, appState().CurUserName) == OpeningBalances::Outcome::PartnerTaken) {
             ShowWarning(u(PartnerTaken));
             return false;
         }
@@ -264,7 +263,7 @@ bool TfrmEditInitMoney::SaveChange()
     const OpeningBalances::Opening o =
         fromInputs(m_type, edtCode()->text(), m_dDate->date(), m_edtUnit, m_edtMan, m_edtMoney, m_edtNote);
     try {
-        switch (OpeningBalances::change(dm().ADOCon(), o, appState().CurUserName)) {
+        switch (OpeningBalances::change(session().db(), o, appState().CurUserName)) {
         case OpeningBalances::Outcome::Done:
             return true;
         case OpeningBalances::Outcome::PartnerTaken:
@@ -287,7 +286,7 @@ bool TfrmEditInitMoney::LoadRecord(const QString &code)
 {
     std::optional<OpeningBalances::Opening> o;
     try {
-        o = OpeningBalances::find(dm().ADOCon(), code);
+        o = OpeningBalances::find(session().db(), code);
     } catch (const DbError &e) {
         ShowError(e.text());
         return false;

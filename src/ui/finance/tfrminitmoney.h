@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "ui/forms/base/tfrmbasebaseinfomanager.h"
 #include "ui/forms/base/tfrmbaseinput.h"
 
@@ -21,7 +23,7 @@ class TfrmInitMoneyList : public TfrmBaseBaseInfoNotLeftManager
 {
     Q_OBJECT
 public:
-    TfrmInitMoneyList(int type, QWidget *parent = nullptr);
+    TfrmInitMoneyList(Services &services, int type, QWidget *parent = nullptr);
 
     void AddRecord() override;
     void EditRecord() override;
@@ -36,12 +38,12 @@ private:
 class TfrmYsMoney : public TfrmInitMoneyList
 {
 public:
-    explicit TfrmYsMoney(QWidget *parent = nullptr) : TfrmInitMoneyList(1, parent) {}
+    explicit TfrmYsMoney(Services &services, QWidget *parent = nullptr) : TfrmInitMoneyList(services, 1, parent) {}
 };
 class TfrmYfMoney : public TfrmInitMoneyList
 {
 public:
-    explicit TfrmYfMoney(QWidget *parent = nullptr) : TfrmInitMoneyList(2, parent) {}
+    explicit TfrmYfMoney(Services &services, QWidget *parent = nullptr) : TfrmInitMoneyList(services, 2, parent) {}
 };
 
 // One opening balance: partner, person in charge, amount. Shared by both sides (iBillType).
@@ -49,7 +51,7 @@ class TfrmEditInitMoney : public TfrmBaseBaseInfoInput
 {
     Q_OBJECT
 public:
-    TfrmEditInitMoney(int billType, QWidget *parent = nullptr);
+    TfrmEditInitMoney(Services &services, int billType, QWidget *parent = nullptr);
 
     int iBillType() const { return m_type; }
     QLineEdit *edtUnit() const { return m_edtUnit; }

@@ -1,7 +1,6 @@
 #include "tfrmmoneyreports.h"
 
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/finance/accountreports.h"
 #include "core/finance/banks.h"
 #include "core/finance/feeitems.h"
@@ -52,8 +51,8 @@ ListColumn col(const char *field, const char *title, ColumnKind kind = ColumnKin
 
 } // namespace
 
-TfrmFeeDetail::TfrmFeeDetail(BillKind kind, QWidget *parent)
-    : TfrmBaseQueryLeftManager(QLatin1String(feeTexts(kind).moduleKey), parent), m_texts(feeTexts(kind))
+TfrmFeeDetail::TfrmFeeDetail(Services &services, BillKind kind, QWidget *parent)
+    : TfrmBaseQueryLeftManager(services, QLatin1String(feeTexts(kind).moduleKey), parent), m_texts(feeTexts(kind))
 {
     setObjectName(QLatin1String(m_texts.className));
     setWindowTitle(u(m_texts.caption));
@@ -75,8 +74,8 @@ TfrmFeeDetail::TfrmFeeDetail(BillKind kind, QWidget *parent)
     form->insertRow(2, m_btnMan, m_cbbMan);
     form->insertRow(3, m_btnFee, m_cbbFee);
     try {
-        m_cbbMan->addItems(Employees::names(dm().ADOCon()));
-        m_cbbFee->addItems(FeeItems::names(dm().ADOCon()));
+        m_cbbMan->addItems(Employees::names(session().db()));
+        m_cbbFee->addItems(FeeItems::names(session().db()));
     } catch (const DbError &e) {
         ShowError(QStringLiteral("初始化失败。") + e.text());
     }
@@ -89,7 +88,7 @@ TfrmFeeDetail::TfrmFeeDetail(BillKind kind, QWidget *parent)
 
 void TfrmFeeDetail::RefreshRecord()
 {
-    const Engine engine = Db::engineOf(dm().ADOCon());
+    const Engine engine = session().engine();
     Condition c = Condition::dateRange(engine, QStringLiteral("dDate"), beginDate(), endDate());
     if (m_btnMan->isChecked() && !m_cbbMan->currentText().trimmed().isEmpty())
         c = c && Condition::equals(QStringLiteral("Man"), m_cbbMan->currentText().trimmed());
@@ -118,12 +117,12 @@ void TfrmFeeDetail::PrintRecord()
 {
     if (!haveRows(QStringLiteral("打印")))
         return;
-    TfrmReport report(this);
+    TfrmReport report(services(), this);
     report.ShowReport(m_texts.printKind, grid());
 }
 
-TfrmBankDetail::TfrmBankDetail(QWidget *parent)
-    : TfrmBaseQueryLeftManager(QStringLiteral("mmBankDetail"), parent)
+TfrmBankDetail::TfrmBankDetail(Services &services, QWidget *parent)
+    : TfrmBaseQueryLeftManager(services, QStringLiteral("mmBankDetail"), parent)
 {
     setObjectName(QStringLiteral("frmBankDetail"));
     setWindowTitle(QStringLiteral("银行帐户收支明细"));
@@ -133,7 +132,7 @@ TfrmBankDetail::TfrmBankDetail(QWidget *parent)
     m_cbbBank->addItem(QString());
     try {
         // Stopped accounts too: their movements are history.
-        for (const Banks::Bank &b : Banks::all(dm().ADOCon()))
+        for (const Banks::Bank &b : Banks::all(session().db()))
             m_cbbBank->addItem(QString::number(b.id) + QLatin1Char(')') + b.name + QLatin1Char(')') + b.code);
     } catch (const DbError &e) {
         ShowError(QStringLiteral("初始化失败。") + e.text());
@@ -153,12 +152,12 @@ void TfrmBankDetail::RefreshRecord()
 {
     const int bank = m_cbbBank->currentText().trimmed().isEmpty() ? 0 : CodeToInt(m_cbbBank->currentText());
     const AccountReports::Report r =
-        AccountReports::bankMovements(Db::engineOf(dm().ADOCon()), beginDate(), endDate(), bank);
+        AccountReports::bankMovements(session().engine(), beginDate(), endDate(), bank);
     setList(r.query, r.columns);
     BusyWindow busy;
     try {
         grid()->refresh();
-        const QString check = AccountReports::mismatchText(AccountReports::bankMismatches(dm().ADOCon()));
+        const QString check = AccountReports::mismatchText(AccountReports::bankMismatches(session().db()));
         m_lblCheck->setText(check);
         m_lblCheck->setVisible(!check.isEmpty());
     } catch (const DbError &e) {
@@ -170,6 +169,6 @@ void TfrmBankDetail::PrintRecord()
 {
     if (!haveRows(QStringLiteral("打印")))
         return;
-    TfrmReport report(this);
+    TfrmReport report(services(), this);
     report.ShowReport(TBillType::btBankDetail, grid());
 }

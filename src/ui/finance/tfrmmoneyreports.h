@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/bills/billkinds.h"
 #include "ui/forms/base/tfrmbasequerymanager.h"
 
@@ -24,7 +26,7 @@ class TfrmFeeDetail : public TfrmBaseQueryLeftManager
 {
     Q_OBJECT
 public:
-    TfrmFeeDetail(BillKind kind, QWidget *parent = nullptr);
+    TfrmFeeDetail(Services &services, BillKind kind, QWidget *parent = nullptr);
 
     void RefreshRecord() override;
     void ViewRecord() override;
@@ -42,12 +44,12 @@ private:
 class TfrmZCDJDetail : public TfrmFeeDetail
 {
 public:
-    explicit TfrmZCDJDetail(QWidget *parent = nullptr) : TfrmFeeDetail(BillKind::ZCDJ, parent) {}
+    explicit TfrmZCDJDetail(Services &services, QWidget *parent = nullptr) : TfrmFeeDetail(services, BillKind::ZCDJ, parent) {}
 };
 class TfrmSRDJDetail : public TfrmFeeDetail
 {
 public:
-    explicit TfrmSRDJDetail(QWidget *parent = nullptr) : TfrmFeeDetail(BillKind::SRDJ, parent) {}
+    explicit TfrmSRDJDetail(Services &services, QWidget *parent = nullptr) : TfrmFeeDetail(services, BillKind::SRDJ, parent) {}
 };
 
 // "银行帐户收支明细": every confirmed income, expense, receipt and payment of a period, one
@@ -58,7 +60,7 @@ class TfrmBankDetail : public TfrmBaseQueryLeftManager
 {
     Q_OBJECT
 public:
-    explicit TfrmBankDetail(QWidget *parent = nullptr);
+    explicit TfrmBankDetail(Services &services, QWidget *parent = nullptr);
 
     void RefreshRecord() override;
     void PrintRecord() override;

@@ -2,7 +2,6 @@
 
 #include "core/app/appstate.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/finance/banks.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
@@ -24,7 +23,7 @@ ListColumn col(const char *field, const char *title, ColumnKind kind = ColumnKin
 
 } // namespace
 
-TfrmZlBank::TfrmZlBank(QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(QStringLiteral("mmBank"), parent)
+TfrmZlBank::TfrmZlBank(Services &services, QWidget *parent) : TfrmBaseBaseInfoNotLeftManager(services, QStringLiteral("mmBank"), parent)
 {
     setObjectName(QStringLiteral("frmZlBank"));
     setWindowTitle(QStringLiteral("银行帐户资料管理"));
@@ -51,7 +50,7 @@ int TfrmZlBank::currentId()
 void TfrmZlBank::AddRecord()
 {
     {
-        TfrmEditBank d(this);
+        TfrmEditBank d(services(), this);
         d.AddRecord();
     }
     RefreshRecord(grid()->model()->query().condition());
@@ -63,7 +62,7 @@ void TfrmZlBank::EditRecord()
     if (id <= 0)
         return;
     {
-        TfrmEditBank d(this);
+        TfrmEditBank d(services(), this);
         d.EditRecord(QString::number(id));
     }
     const int row = grid()->currentRow();
@@ -76,7 +75,7 @@ void TfrmZlBank::ViewRecord()
     const int id = currentId();
     if (id <= 0)
         return;
-    TfrmEditBank d(this);
+    TfrmEditBank d(services(), this);
     d.ViewRecord(QString::number(id));
 }
 
@@ -87,14 +86,14 @@ void TfrmZlBank::DelRecord()
         return;
     const QString inUse = QStringLiteral("该银行帐户已经开始在使用，不能删除，如不使用本帐户请修改为停止状态。");
     try {
-        if (Banks::inUse(dm().ADOCon(), id)) {
+        if (Banks::inUse(session().db(), id)) {
             ShowWarning(inUse);
             return;
         }
         if (!AskYesNo(QStringLiteral("是否真的要删除当前选中的银行帐户信息。")))
             return;
         // Checked again inside the delete: a bill may have been saved while the question was open.
-        if (Banks::remove(dm().ADOCon(), id) == Banks::Removal::InUse) {
+        if (Banks::remove(session().db(), id) == Banks::Removal::InUse) {
             ShowWarning(inUse);
             return;
         }
@@ -107,8 +106,8 @@ void TfrmZlBank::DelRecord()
     ShowInfo(QStringLiteral("删除成功。"));
 }
 
-TfrmViewBankMoney::TfrmViewBankMoney(QWidget *parent)
-    : TfrmBaseBaseInfoNotLeftManager(QStringLiteral("mmBankView"), parent)
+TfrmViewBankMoney::TfrmViewBankMoney(Services &services, QWidget *parent)
+    : TfrmBaseBaseInfoNotLeftManager(services, QStringLiteral("mmBankView"), parent)
 {
     setObjectName(QStringLiteral("frmViewBankMoney"));
     setWindowTitle(QStringLiteral("银行帐户余额查询"));
@@ -128,7 +127,7 @@ TfrmViewBankMoney::TfrmViewBankMoney(QWidget *parent)
     RefreshRecord({});
 }
 
-TfrmEditBank::TfrmEditBank(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
+TfrmEditBank::TfrmEditBank(Services &services, QWidget *parent) : TfrmBaseBaseInfoInput(services, parent)
 {
     setObjectName(QStringLiteral("frmEditBank"));
     setRightsModule(QStringLiteral("mmBank"));
@@ -175,7 +174,7 @@ bool TfrmEditBank::CheckInput()
     }
     if (FOpt() == TOpType::otAdd) {
         try {
-            if (Banks::codeTaken(dm().ADOCon(), edtCode()->text())) {
+            if (Banks::codeTaken(session().db(), edtCode()->text())) {
                 ShowWarning(QStringLiteral("系统已存在了相同的银行帐户，请输入另外一个。"));
                 edtCode()->selectAll();
                 edtCode()->setFocus();
@@ -211,7 +210,7 @@ Banks::Bank fromInputs(int id, const QLineEdit *code, const QLineEdit *name, con
 bool TfrmEditBank::SaveNew()
 {
     return writeRecord([this] {
-        m_id = Banks::add(dm().ADOCon(),
+        m_id = Banks::add(session().db(),
                           fromInputs(0, edtCode(), m_edtName, m_edtMan, m_edtAddr, m_edtInitMoney, m_edtNote,
                                      m_chkStopped->isChecked()),
                           appState().CurUserName);
@@ -222,7 +221,7 @@ bool TfrmEditBank::SaveNew()
 bool TfrmEditBank::SaveChange()
 {
     return writeRecord([this] {
-        Banks::change(dm().ADOCon(),
+        Banks::change(session().db(),
                       fromInputs(m_id, edtCode(), m_edtName, m_edtMan, m_edtAddr, m_edtInitMoney, m_edtNote,
                                  m_chkStopped->isChecked()),
                       appState().CurUserName);
@@ -234,7 +233,7 @@ bool TfrmEditBank::LoadRecord(const QString &code)
 {
     std::optional<Banks::Bank> b;
     try {
-        b = Banks::find(dm().ADOCon(), code.toInt());
+        b = Banks::find(session().db(), code.toInt());
     } catch (const DbError &e) {
         ShowError(e.text());
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "ui/forms/base/tfrmbasebaseinfomanager.h"
 #include "ui/forms/base/tfrmbaseinput.h"
 
@@ -11,7 +13,7 @@ class TfrmZlBank : public TfrmBaseBaseInfoNotLeftManager
 {
     Q_OBJECT
 public:
-    explicit TfrmZlBank(QWidget *parent = nullptr);
+    explicit TfrmZlBank(Services &services, QWidget *parent = nullptr);
 
     void AddRecord() override;
     void EditRecord() override;
@@ -27,7 +29,7 @@ class TfrmViewBankMoney : public TfrmBaseBaseInfoNotLeftManager
 {
     Q_OBJECT
 public:
-    explicit TfrmViewBankMoney(QWidget *parent = nullptr);
+    explicit TfrmViewBankMoney(Services &services, QWidget *parent = nullptr);
 };
 
 // "银行帐户信息": one account. Its movement (BankMoney) is never written here, and its
@@ -36,7 +38,7 @@ class TfrmEditBank : public TfrmBaseBaseInfoInput
 {
     Q_OBJECT
 public:
-    explicit TfrmEditBank(QWidget *parent = nullptr);
+    explicit TfrmEditBank(Services &services, QWidget *parent = nullptr);
 
     // `ACode` is the account's iID. Its number may be changed.
     void EditRecord(const QString &ACode) override;

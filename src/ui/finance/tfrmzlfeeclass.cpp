@@ -2,7 +2,6 @@
 
 #include "core/app/appstate.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/finance/feeitems.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/formhelpers.h"
@@ -15,8 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmZlFeeClass::TfrmZlFeeClass(QWidget *parent)
-    : TfrmBaseBaseInfoNotLeftManager(QStringLiteral("mmFeeClass"), parent)
+TfrmZlFeeClass::TfrmZlFeeClass(Services &services, QWidget *parent)
+    : TfrmBaseBaseInfoNotLeftManager(services, QStringLiteral("mmFeeClass"), parent)
 {
     setObjectName(QStringLiteral("frmZlFeeClass"));
     setWindowTitle(QStringLiteral("费用项目(名称)管理"));
@@ -40,7 +39,7 @@ int TfrmZlFeeClass::currentId(const char *noRow)
 void TfrmZlFeeClass::AddRecord()
 {
     {
-        TfrmEditFeeClass d(this);
+        TfrmEditFeeClass d(services(), this);
         d.AddRecord();
     }
     RefreshRecord(grid()->model()->query().condition());
@@ -52,7 +51,7 @@ void TfrmZlFeeClass::EditRecord()
     if (id <= 0)
         return;
     {
-        TfrmEditFeeClass d(this);
+        TfrmEditFeeClass d(services(), this);
         d.EditRecord(QString::number(id));
     }
     RefreshRecord(grid()->model()->query().condition());
@@ -63,7 +62,7 @@ void TfrmZlFeeClass::ViewRecord()
     const int id = currentId("当前没有费用项目类别记录。");
     if (id <= 0)
         return;
-    TfrmEditFeeClass d(this);
+    TfrmEditFeeClass d(services(), this);
     d.ViewRecord(QString::number(id));
 }
 
@@ -74,7 +73,7 @@ void TfrmZlFeeClass::DelRecord()
         return;
     // Bill lines keep a copy of the name, so an item in use may go.
     try {
-        FeeItems::remove(dm().ADOCon(), id);
+        FeeItems::remove(session().db(), id);
     } catch (const DbError &e) {
         ShowError(QStringLiteral("删除失败。错误信息：") + e.text());
         return;
@@ -83,7 +82,7 @@ void TfrmZlFeeClass::DelRecord()
     ShowInfo(QStringLiteral("删除成功。"));
 }
 
-TfrmEditFeeClass::TfrmEditFeeClass(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
+TfrmEditFeeClass::TfrmEditFeeClass(Services &services, QWidget *parent) : TfrmBaseBaseInfoInput(services, parent)
 {
     setObjectName(QStringLiteral("frmEditFeeClass"));
     setRightsModule(QStringLiteral("mmFeeClass"));
@@ -103,7 +102,7 @@ bool TfrmEditFeeClass::CheckInput()
     }
     try {
         // Names are unique whether added or renamed: lines name their item by it.
-        const int other = FeeItems::idNamed(dm().ADOCon(), name);
+        const int other = FeeItems::idNamed(session().db(), name);
         if (other > 0 && other != m_id) {
             ShowWarning(QStringLiteral("系统已存在相同的费用类别名称。"));
             edtCode()->selectAll();
@@ -120,7 +119,7 @@ bool TfrmEditFeeClass::CheckInput()
 bool TfrmEditFeeClass::SaveNew()
 {
     return writeRecord([this] {
-        if (FeeItems::add(dm().ADOCon(), edtCode()->text(), appState().CurUserName) == FeeItems::Outcome::NameTaken)
+        if (FeeItems::add(session().db(), edtCode()->text(), appState().CurUserName) == FeeItems::Outcome::NameTaken)
             throw RuleRefused(QStringLiteral("系统已存在相同的费用类别名称。"));
         return true;
     });
@@ -130,7 +129,7 @@ bool TfrmEditFeeClass::SaveChange()
 {
     return writeRecord(
         [this] {
-            const FeeItems::Outcome o = FeeItems::rename(dm().ADOCon(), m_id, edtCode()->text(), appState().CurUserName);
+            const FeeItems::Outcome o = FeeItems::rename(session().db(), m_id, edtCode()->text(), appState().CurUserName);
             if (o == FeeItems::Outcome::NameTaken)
                 throw RuleRefused(QStringLiteral("系统已存在相同的费用类别名称。"));
             return o == FeeItems::Outcome::Done;
@@ -141,7 +140,7 @@ bool TfrmEditFeeClass::SaveChange()
 bool TfrmEditFeeClass::LoadRecord(const QString &code)
 {
     try {
-        const std::optional<QString> name = FeeItems::nameOf(dm().ADOCon(), code.toInt());
+        const std::optional<QString> name = FeeItems::nameOf(session().db(), code.toInt());
         if (!name) {
             ShowWarning(QStringLiteral("当前没有费用项目记录。"));
             return false;
@@ -155,7 +154,7 @@ bool TfrmEditFeeClass::LoadRecord(const QString &code)
     return true;
 }
 
-TfrmSelectFee::TfrmSelectFee(QWidget *parent) : QDialog(parent)
+TfrmSelectFee::TfrmSelectFee(Services &services, QWidget *parent) : QDialog(parent), WithServices(services)
 {
     setObjectName(QStringLiteral("frmSelectFee"));
     setWindowTitle(QStringLiteral("费用项目选择"));
@@ -176,7 +175,7 @@ TfrmSelectFee::TfrmSelectFee(QWidget *parent) : QDialog(parent)
     connect(close, &QPushButton::clicked, this, &TfrmSelectFee::btnCloseClick);
     connect(m_list, &QListWidget::itemActivated, this, &TfrmSelectFee::btnSelectClick);
     try {
-        m_list->addItems(FeeItems::names(dm().ADOCon()));
+        m_list->addItems(FeeItems::names(session().db()));
     } catch (const DbError &e) {
         ShowError(QStringLiteral("获取费用项目失败。") + e.text());
     }
@@ -185,9 +184,9 @@ TfrmSelectFee::TfrmSelectFee(QWidget *parent) : QDialog(parent)
     resize(300, 360);
 }
 
-QString TfrmSelectFee::pick(QWidget *parent)
+QString TfrmSelectFee::pick(Services &services, QWidget *parent)
 {
-    TfrmSelectFee d(parent);
+    TfrmSelectFee d(services, parent);
     FormHelpers::centre(&d);
     d.exec();
     return d.FstrFeeName();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "ui/forms/base/tfrmbasebaseinfomanager.h"
 #include "ui/forms/base/tfrmbaseinput.h"
 
@@ -13,7 +15,7 @@ class TfrmZlFeeClass : public TfrmBaseBaseInfoNotLeftManager
 {
     Q_OBJECT
 public:
-    explicit TfrmZlFeeClass(QWidget *parent = nullptr);
+    explicit TfrmZlFeeClass(Services &services, QWidget *parent = nullptr);
 
     void AddRecord() override;
     void EditRecord() override;
@@ -29,7 +31,7 @@ class TfrmEditFeeClass : public TfrmBaseBaseInfoInput
 {
     Q_OBJECT
 public:
-    explicit TfrmEditFeeClass(QWidget *parent = nullptr);
+    explicit TfrmEditFeeClass(Services &services, QWidget *parent = nullptr);
 
 protected:
     bool CheckInput() override;
@@ -42,14 +44,14 @@ private:
 };
 
 // "费用项目选择": picks a fee item for an income or expense line.
-class TfrmSelectFee : public QDialog
+class TfrmSelectFee : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
-    explicit TfrmSelectFee(QWidget *parent = nullptr);
+    explicit TfrmSelectFee(Services &services, QWidget *parent = nullptr);
 
     // Shows the picker modally: the chosen name, or empty when it was closed without one.
-    static QString pick(QWidget *parent);
+    static QString pick(Services &services, QWidget *parent);
 
     QString FstrFeeName() const { return m_name; }
     QListWidget *DBGrid() const { return m_list; }

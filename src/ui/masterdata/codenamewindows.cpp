@@ -1,7 +1,6 @@
 #include "codenamewindows.h"
 
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
 
@@ -15,8 +14,8 @@ const CodeNameTexts Sizes{&CodeNameList::Sizes, "尺码", "frmSize", "商品尺�
                           "frmEditSize", nullptr};
 } // namespace CodeNameWindows
 
-TfrmEditCodeName::TfrmEditCodeName(const CodeNameTexts &texts, QWidget *parent)
-    : TfrmBaseBaseInfoInput(parent), m_texts(texts)
+TfrmEditCodeName::TfrmEditCodeName(Services &services, const CodeNameTexts &texts, QWidget *parent)
+    : TfrmBaseBaseInfoInput(services, parent), m_texts(texts)
 {
     setObjectName(QString::fromLatin1(texts.editObject));
     setRightsModule(QString::fromLatin1(texts.moduleKey));
@@ -49,7 +48,7 @@ bool TfrmEditCodeName::CheckInput()
     if (FOpt() != TOpType::otAdd)
         return true;
     try {
-        const QSqlDatabase db = dm().ADOCon();
+        const QSqlDatabase db = session().db();
         if (CodeNameList::codeExists(db, *m_texts.kind, edtCode()->text()))
             return refuse(edtCode(), text("系统已存在相同的%1条码。"));
         if (CodeNameList::nameExists(db, *m_texts.kind, m_edtName->text()))
@@ -64,7 +63,7 @@ bool TfrmEditCodeName::CheckInput()
 bool TfrmEditCodeName::SaveNew()
 {
     return writeRecord([this] {
-        m_id = CodeNameList::insert(dm().ADOCon(), *m_texts.kind, edtCode()->text(), m_edtName->text());
+        m_id = CodeNameList::insert(session().db(), *m_texts.kind, edtCode()->text(), m_edtName->text());
         return true;
     });
 }
@@ -72,7 +71,7 @@ bool TfrmEditCodeName::SaveNew()
 bool TfrmEditCodeName::SaveChange()
 {
     return writeRecord([this] {
-        CodeNameList::updateCode(dm().ADOCon(), *m_texts.kind, m_id, edtCode()->text());
+        CodeNameList::updateCode(session().db(), *m_texts.kind, m_id, edtCode()->text());
         return true;
     });
 }
@@ -80,7 +79,7 @@ bool TfrmEditCodeName::SaveChange()
 bool TfrmEditCodeName::LoadRecord(const QString &code)
 {
     try {
-        const CodeNameList::Entry e = CodeNameList::load(dm().ADOCon(), *m_texts.kind, code.toInt());
+        const CodeNameList::Entry e = CodeNameList::load(session().db(), *m_texts.kind, code.toInt());
         if (e.id == 0) {
             ShowWarning(text("当前没有%1记录。"));
             return false;
@@ -107,8 +106,8 @@ void TfrmEditCodeName::EditRecord(const QString &ACode)
     showModal();
 }
 
-TfrmCodeNameList::TfrmCodeNameList(const CodeNameTexts &texts, QWidget *parent)
-    : TfrmBaseBaseInfoNotLeftManager(QString::fromLatin1(texts.moduleKey), parent), m_texts(texts)
+TfrmCodeNameList::TfrmCodeNameList(Services &services, const CodeNameTexts &texts, QWidget *parent)
+    : TfrmBaseBaseInfoNotLeftManager(services, QString::fromLatin1(texts.moduleKey), parent), m_texts(texts)
 {
     setObjectName(QString::fromLatin1(texts.listObject));
     setWindowTitle(QString::fromUtf8(texts.listCaption));
@@ -135,7 +134,7 @@ int TfrmCodeNameList::currentId()
 void TfrmCodeNameList::AddRecord()
 {
     {
-        TfrmEditCodeName dlg(m_texts, this);
+        TfrmEditCodeName dlg(services(), m_texts, this);
         dlg.AddRecord();
     }
     RefreshRecord(grid()->model()->query().condition());
@@ -147,7 +146,7 @@ void TfrmCodeNameList::EditRecord()
     if (id <= 0)
         return;
     {
-        TfrmEditCodeName dlg(m_texts, this);
+        TfrmEditCodeName dlg(services(), m_texts, this);
         dlg.EditRecord(QString::number(id));
     }
     RefreshRecord(grid()->model()->query().condition());
@@ -158,7 +157,7 @@ void TfrmCodeNameList::ViewRecord()
     const int id = currentId();
     if (id <= 0)
         return;
-    TfrmEditCodeName dlg(m_texts, this);
+    TfrmEditCodeName dlg(services(), m_texts, this);
     dlg.ViewRecord(QString::number(id));
 }
 
@@ -171,7 +170,7 @@ void TfrmCodeNameList::DelRecord()
     if (!AskYesNo(QStringLiteral("是否真的要删除当前选中的%1。").arg(QString::fromUtf8(m_texts.word))))
         return;
     try {
-        CodeNameList::remove(dm().ADOCon(), *m_texts.kind, id);
+        CodeNameList::remove(session().db(), *m_texts.kind, id);
         ShowTip(QStringLiteral("删除成功。"));
     } catch (const DbError &e) {
         ShowError(QStringLiteral("删除失败。错误信息：") + e.text());

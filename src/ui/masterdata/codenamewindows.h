@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/masterdata/codenamelist.h"
 #include "ui/forms/base/tfrmbaseinput.h"
 #include "ui/forms/base/tfrmbasebaseinfomanager.h"
@@ -29,7 +31,7 @@ class TfrmEditCodeName : public TfrmBaseBaseInfoInput
 {
     Q_OBJECT
 public:
-    TfrmEditCodeName(const CodeNameTexts &texts, QWidget *parent = nullptr);
+    TfrmEditCodeName(Services &services, const CodeNameTexts &texts, QWidget *parent = nullptr);
     QLineEdit *edtName() const { return m_edtName; }
     void EditRecord(const QString &ACode) override;
 
@@ -53,7 +55,7 @@ class TfrmCodeNameList : public TfrmBaseBaseInfoNotLeftManager
 {
     Q_OBJECT
 public:
-    TfrmCodeNameList(const CodeNameTexts &texts, QWidget *parent = nullptr);
+    TfrmCodeNameList(Services &services, const CodeNameTexts &texts, QWidget *parent = nullptr);
     void AddRecord() override;
     void EditRecord() override;
     void DelRecord() override;
@@ -68,25 +70,25 @@ class TfrmEditColor : public TfrmEditCodeName
 {
     Q_OBJECT
 public:
-    explicit TfrmEditColor(QWidget *parent = nullptr) : TfrmEditCodeName(CodeNameWindows::Colours, parent) {}
+    explicit TfrmEditColor(Services &services, QWidget *parent = nullptr) : TfrmEditCodeName(services, CodeNameWindows::Colours, parent) {}
 };
 class TfrmEditSize : public TfrmEditCodeName
 {
     Q_OBJECT
 public:
-    explicit TfrmEditSize(QWidget *parent = nullptr) : TfrmEditCodeName(CodeNameWindows::Sizes, parent) {}
+    explicit TfrmEditSize(Services &services, QWidget *parent = nullptr) : TfrmEditCodeName(services, CodeNameWindows::Sizes, parent) {}
 };
 // "颜色管理"
 class TfrmZlColor : public TfrmCodeNameList
 {
     Q_OBJECT
 public:
-    explicit TfrmZlColor(QWidget *parent = nullptr) : TfrmCodeNameList(CodeNameWindows::Colours, parent) {}
+    explicit TfrmZlColor(Services &services, QWidget *parent = nullptr) : TfrmCodeNameList(services, CodeNameWindows::Colours, parent) {}
 };
 // "商品尺码管理"
 class TfrmSize : public TfrmCodeNameList
 {
     Q_OBJECT
 public:
-    explicit TfrmSize(QWidget *parent = nullptr) : TfrmCodeNameList(CodeNameWindows::Sizes, parent) {}
+    explicit TfrmSize(Services &services, QWidget *parent = nullptr) : TfrmCodeNameList(services, CodeNameWindows::Sizes, parent) {}
 };

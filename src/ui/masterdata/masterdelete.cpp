@@ -1,13 +1,13 @@
 #include "masterdelete.h"
 
+#include "core/app/session.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "ui/common/prompter.h"
 
-bool deleteMasterRecord(const MasterDeletion &deletion)
+bool deleteMasterRecord(const Session &session, const MasterDeletion &deletion)
 {
     try {
-        const QSqlDatabase db = dm().ADOCon();
+        const QSqlDatabase db = session.db();
         if (const QString table = deletion.usedIn(db); !table.isEmpty()) {
             ShowWarning(deletion.refusal(table));
             return false;

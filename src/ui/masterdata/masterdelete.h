@@ -12,6 +12,8 @@
 //     come in while the question was open): refuse when it is used now;
 //  4. say it is done.
 // A database error at any step is shown as "删除失败。错误信息：..." and the list is read again.
+class Session;
+
 struct MasterDeletion
 {
     // Which table uses the record, or empty when nothing does.
@@ -25,7 +27,7 @@ struct MasterDeletion
     std::function<QString(const QString &table)> refusal;
 };
 
-// Runs the steps on the program's connection. Returns true when the list should be read again
+// Runs the steps on the session's connection. Returns true when the list should be read again
 // (the record was deleted, or an error may have left things changed); false when nothing
 // happened (refused, or the operator said no).
-bool deleteMasterRecord(const MasterDeletion &deletion);
+bool deleteMasterRecord(const Session &session, const MasterDeletion &deletion);

@@ -2,7 +2,6 @@
 
 #include "core/data/schema.h"
 #include "core/util/money.h"
-#include "ui/masterdata/tfrmclassselect.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,12 +11,7 @@ namespace MasterInput {
 
 std::function<QString(QWidget *, const QString &)> &classPicker()
 {
-    static std::function<QString(QWidget *, const QString &)> f = [](QWidget *parent,
-                                                                     const QString &classTable) {
-        TfrmClassSelect picker(parent);
-        picker.ShowMe(classTable);
-        return picker.GetClass();
-    };
+    static std::function<QString(QWidget *, const QString &)> f;
     return f;
 }
 

@@ -14,7 +14,7 @@ class QWidget;
 namespace MasterInput {
 
 // Picks a class of the class table: "id)name", or empty when the picker was closed without a
-// choice. The class picker window by default.
+// choice. The class picker window, connected at start-up.
 std::function<QString(QWidget *parent, const QString &classTable)> &classPicker();
 // Picks an employee: the employee's name, or empty. Unset until the employee picker exists;
 // the buttons that use it are then disabled.

@@ -37,8 +37,8 @@ constexpr ClassWindowKind EmployeeClasses{"frmZlEmployeeClass", "职员分类管
 
 } // namespace
 
-TfrmBaseInfoClass::TfrmBaseInfoClass(const QString &moduleKey, QWidget *parent)
-    : TfrmBaseManager(moduleKey, parent)
+TfrmBaseInfoClass::TfrmBaseInfoClass(Services &services, const QString &moduleKey, QWidget *parent)
+    : TfrmBaseManager(services, moduleKey, parent)
 {
     m_tvClass = new QTreeWidget(this);
     m_tvClass->setObjectName(QStringLiteral("tvClass"));
@@ -92,8 +92,8 @@ void TfrmBaseInfoClass::btnDelClick()
         DeleteLevel();
 }
 
-TfrmClassTableManager::TfrmClassTableManager(const ClassWindowKind &kind, QWidget *parent)
-    : TfrmBaseInfoClass(QString::fromLatin1(kind.moduleKey), parent),
+TfrmClassTableManager::TfrmClassTableManager(Services &services, const ClassWindowKind &kind, QWidget *parent)
+    : TfrmBaseInfoClass(services, QString::fromLatin1(kind.moduleKey), parent),
       m_table(QString::fromLatin1(kind.classTable)),
       m_memberTable(QString::fromLatin1(kind.memberTable))
 {
@@ -104,49 +104,49 @@ TfrmClassTableManager::TfrmClassTableManager(const ClassWindowKind &kind, QWidge
 void TfrmClassTableManager::FormShow()
 {
     TfrmBaseInfoClass::FormShow();
-    ClassTree::LoadClassTree(m_table, tvClass());
+    ClassTree::LoadClassTree(session(), m_table, tvClass());
 }
 
 void TfrmClassTableManager::AddSameLevel()
 {
-    ClassTree::AddSameLevelClass(m_table, tvClass());
+    ClassTree::AddSameLevelClass(session(), m_table, tvClass());
     RefreshLevel();
 }
 
 void TfrmClassTableManager::AddSubLevel()
 {
-    ClassTree::AddSubClass(m_table, tvClass());
+    ClassTree::AddSubClass(session(), m_table, tvClass());
     RefreshLevel();
 }
 
 void TfrmClassTableManager::ModifyLevel()
 {
-    ClassTree::ModifyClass(m_table, tvClass());
+    ClassTree::ModifyClass(session(), m_table, tvClass());
     RefreshLevel();
 }
 
 void TfrmClassTableManager::DeleteLevel()
 {
-    ClassTree::DeleteClass(m_table, m_memberTable, tvClass());
+    ClassTree::DeleteClass(session(), m_table, m_memberTable, tvClass());
     RefreshLevel();
 }
 
 void TfrmClassTableManager::RefreshLevel()
 {
-    ClassTree::LoadClassTree(m_table, tvClass());
+    ClassTree::LoadClassTree(session(), m_table, tvClass());
 }
 
-TfrmZlSpInfoClass::TfrmZlSpInfoClass(QWidget *parent)
-    : TfrmClassTableManager(GoodsClasses, parent)
+TfrmZlSpInfoClass::TfrmZlSpInfoClass(Services &services, QWidget *parent)
+    : TfrmClassTableManager(services, GoodsClasses, parent)
 {
 }
 
-TfrmZlCustomClass::TfrmZlCustomClass(QWidget *parent)
-    : TfrmClassTableManager(PartnerClasses, parent)
+TfrmZlCustomClass::TfrmZlCustomClass(Services &services, QWidget *parent)
+    : TfrmClassTableManager(services, PartnerClasses, parent)
 {
 }
 
-TfrmZlEmployeeClass::TfrmZlEmployeeClass(QWidget *parent)
-    : TfrmClassTableManager(EmployeeClasses, parent)
+TfrmZlEmployeeClass::TfrmZlEmployeeClass(Services &services, QWidget *parent)
+    : TfrmClassTableManager(services, EmployeeClasses, parent)
 {
 }

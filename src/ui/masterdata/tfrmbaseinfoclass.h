@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "ui/forms/base/tfrmbasemanager.h"
 
 class QMenu;
@@ -13,7 +15,7 @@ class TfrmBaseInfoClass : public TfrmBaseManager
 {
     Q_OBJECT
 public:
-    explicit TfrmBaseInfoClass(const QString &moduleKey, QWidget *parent = nullptr);
+    explicit TfrmBaseInfoClass(Services &services, const QString &moduleKey, QWidget *parent = nullptr);
 
     QTreeWidget *tvClass() const { return m_tvClass; }
     QMenu *treeMenu() const { return m_treeMenu; }
@@ -51,7 +53,7 @@ class TfrmClassTableManager : public TfrmBaseInfoClass
 {
     Q_OBJECT
 public:
-    TfrmClassTableManager(const ClassWindowKind &kind, QWidget *parent = nullptr);
+    TfrmClassTableManager(Services &services, const ClassWindowKind &kind, QWidget *parent = nullptr);
 
     const QString &classTable() const { return m_table; }
 
@@ -74,7 +76,7 @@ class TfrmZlSpInfoClass : public TfrmClassTableManager
 {
     Q_OBJECT
 public:
-    explicit TfrmZlSpInfoClass(QWidget *parent = nullptr);
+    explicit TfrmZlSpInfoClass(Services &services, QWidget *parent = nullptr);
 };
 
 // "客户,供应商分类管理": the partner classes (ZlCustomClass, partners in ZlCustom).
@@ -82,7 +84,7 @@ class TfrmZlCustomClass : public TfrmClassTableManager
 {
     Q_OBJECT
 public:
-    explicit TfrmZlCustomClass(QWidget *parent = nullptr);
+    explicit TfrmZlCustomClass(Services &services, QWidget *parent = nullptr);
 };
 
 // "职员分类管理": the employee classes (ZlEmployeeClass, employees in ZlEmployee).
@@ -90,5 +92,5 @@ class TfrmZlEmployeeClass : public TfrmClassTableManager
 {
     Q_OBJECT
 public:
-    explicit TfrmZlEmployeeClass(QWidget *parent = nullptr);
+    explicit TfrmZlEmployeeClass(Services &services, QWidget *parent = nullptr);
 };

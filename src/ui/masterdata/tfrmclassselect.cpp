@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TfrmClassSelect::TfrmClassSelect(QWidget *parent) : QDialog(parent)
+TfrmClassSelect::TfrmClassSelect(Services &services, QWidget *parent) : QDialog(parent), WithServices(services)
 {
     setObjectName(QStringLiteral("frmClassSelect"));
     setWindowTitle(QStringLiteral("类别选择"));
@@ -61,7 +61,7 @@ void TfrmClassSelect::ShowMe(const QString &classTable)
 
 void TfrmClassSelect::reload()
 {
-    ClassTree::LoadClassTree(m_table, m_tree);
+    ClassTree::LoadClassTree(session(), m_table, m_tree);
 }
 
 void TfrmClassSelect::btnYesClick()
@@ -87,13 +87,13 @@ void TfrmClassSelect::btnNoClick()
 
 void TfrmClassSelect::BitBtn1Click()
 {
-    ClassTree::AddSameLevelClass(m_table, m_tree);
+    ClassTree::AddSameLevelClass(session(), m_table, m_tree);
     reload();
 }
 
 void TfrmClassSelect::BitBtn2Click()
 {
-    ClassTree::AddSubClass(m_table, m_tree);
+    ClassTree::AddSubClass(session(), m_table, m_tree);
     reload();
 }
 

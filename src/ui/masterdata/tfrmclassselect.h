@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -8,11 +10,11 @@ class QTreeWidget;
 // "类别选择": picks a class from one class table for the goods, partner and employee dialogs.
 // The result is the class key, ")" and the class name ("5)连衣裙"); empty when the dialog was
 // closed without a choice. New classes can be made while picking.
-class TfrmClassSelect : public QDialog
+class TfrmClassSelect : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
-    explicit TfrmClassSelect(QWidget *parent = nullptr);
+    explicit TfrmClassSelect(Services &services, QWidget *parent = nullptr);
 
     // Loads the class table into the tree and shows the dialog modally (the old program's
     // name for "show yourself"; callers and tests use it).

@@ -2,7 +2,6 @@
 
 #include "core/app/appstate.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/masterdata/warehouses.h"
 #include "ui/common/prompter.h"
 #include "ui/masterdata/masterinput.h"
@@ -18,7 +17,7 @@ const QString NoRow = QStringLiteral("当前没有仓库位置管理记录。");
 
 } // namespace
 
-TfrmEditCKInfo::TfrmEditCKInfo(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
+TfrmEditCKInfo::TfrmEditCKInfo(Services &services, QWidget *parent) : TfrmBaseBaseInfoInput(services, parent)
 {
     setObjectName(QStringLiteral("frmEditCKInfo"));
     setRightsModule(QStringLiteral("mmCKInfo"));
@@ -96,7 +95,7 @@ bool TfrmEditCKInfo::CheckInput()
     // tell the two apart.
     const int self = FOpt() == TOpType::otAdd ? 0 : m_id;
     try {
-        if (Warehouses::nameExists(dm().ADOCon(), edtCode()->text(), self))
+        if (Warehouses::nameExists(session().db(), edtCode()->text(), self))
             return refuse(edtCode(), QStringLiteral("系统已存在相同的仓库名称，请重新录入一个。"));
     } catch (const DbError &e) {
         ShowError(QStringLiteral("保存失败，错误信息：") + e.text());
@@ -121,7 +120,7 @@ Warehouses::Warehouse TfrmEditCKInfo::fromInputs() const
 bool TfrmEditCKInfo::SaveNew()
 {
     return writeRecord([this] {
-        Warehouses::insert(dm().ADOCon(), fromInputs(), appState().CurUserName);
+        Warehouses::insert(session().db(), fromInputs(), appState().CurUserName);
         return true;
     });
 }
@@ -129,14 +128,14 @@ bool TfrmEditCKInfo::SaveNew()
 bool TfrmEditCKInfo::SaveChange()
 {
     return writeRecord(
-        [this] { return Warehouses::update(dm().ADOCon(), fromInputs(), appState().CurUserName); }, NoRow);
+        [this] { return Warehouses::update(session().db(), fromInputs(), appState().CurUserName); }, NoRow);
 }
 
 bool TfrmEditCKInfo::LoadRecord(const QString &code)
 {
     std::optional<Warehouses::Warehouse> w;
     try {
-        w = Warehouses::load(dm().ADOCon(), code.toInt());
+        w = Warehouses::load(session().db(), code.toInt());
     } catch (const DbError &e) {
         ShowError(QStringLiteral("打开窗体失败。") + e.text());
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/masterdata/warehouses.h"
 #include "ui/forms/base/tfrmbaseinput.h"
 
@@ -12,7 +14,7 @@ class TfrmEditCKInfo : public TfrmBaseBaseInfoInput
 {
     Q_OBJECT
 public:
-    explicit TfrmEditCKInfo(QWidget *parent = nullptr);
+    explicit TfrmEditCKInfo(Services &services, QWidget *parent = nullptr);
 
     // `ACode` is the warehouse's id.
     void EditRecord(const QString &ACode) override;

@@ -20,7 +20,7 @@ const QString ClassTable = QStringLiteral("ZlCustomClass");
 
 } // namespace
 
-TfrmEditCustom::TfrmEditCustom(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
+TfrmEditCustom::TfrmEditCustom(Services &services, QWidget *parent) : TfrmBaseBaseInfoInput(services, parent)
 {
     setObjectName(QStringLiteral("frmEditCustom"));
     setRightsModule(QStringLiteral("mmCustom"));
@@ -122,7 +122,7 @@ bool TfrmEditCustom::CheckInput()
         return refuse(m_edtJK, QStringLiteral("参考折扣必须是数字。"));
     if (FOpt() == TOpType::otAdd) {
         try {
-            if (Partners::exists(dm().ADOCon(), edtCode()->text()))
+            if (Partners::exists(session().db(), edtCode()->text()))
                 return refuse(edtCode(),
                               QStringLiteral("系统已存在相同的客户,供应商名称，重新录入。"));
         } catch (const DbError &e) {
@@ -161,7 +161,7 @@ Partners::Partner TfrmEditCustom::fromInputs() const
 bool TfrmEditCustom::SaveNew()
 {
     return writeRecord([this] {
-        Partners::insert(dm().ADOCon(), fromInputs(), appState().CurUserName);
+        Partners::insert(session().db(), fromInputs(), appState().CurUserName);
         return true;
     });
 }
@@ -169,14 +169,14 @@ bool TfrmEditCustom::SaveNew()
 bool TfrmEditCustom::SaveChange()
 {
     return writeRecord(
-        [this] { return Partners::update(dm().ADOCon(), fromInputs(), appState().CurUserName); }, NoRow);
+        [this] { return Partners::update(session().db(), fromInputs(), appState().CurUserName); }, NoRow);
 }
 
 bool TfrmEditCustom::LoadRecord(const QString &code)
 {
     std::optional<Partners::Partner> p;
     try {
-        p = Partners::load(dm().ADOCon(), code);
+        p = Partners::load(session().db(), code);
     } catch (const DbError &e) {
         ShowError(QStringLiteral("打开窗体失败。") + e.text());
         return false;
@@ -187,7 +187,7 @@ bool TfrmEditCustom::LoadRecord(const QString &code)
     }
     edtCode()->setText(p->code);
     m_edtName->setText(p->name);
-    m_edtClass->setText(dm().GetZlClassCodeAndName(ClassTable, p->classId));
+    m_edtClass->setText(session().data().GetZlClassCodeAndName(ClassTable, p->classId));
     m_cbbState->setCurrentIndex(m_cbbState->findText(p->state));
     m_edtMan->setText(p->man);
     m_edtPhone->setText(p->phone);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/masterdata/partners.h"
 #include "ui/forms/base/tfrmbaseinput.h"
 
@@ -13,7 +15,7 @@ class TfrmEditCustom : public TfrmBaseBaseInfoInput
 {
     Q_OBJECT
 public:
-    explicit TfrmEditCustom(QWidget *parent = nullptr);
+    explicit TfrmEditCustom(Services &services, QWidget *parent = nullptr);
 
     void EditRecord(const QString &ACode) override;
     void ViewRecord(const QString &ACode) override;

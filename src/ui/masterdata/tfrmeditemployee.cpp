@@ -21,7 +21,7 @@ const QString ClassTable = QStringLiteral("ZlEmployeeClass");
 
 } // namespace
 
-TfrmEditEmployee::TfrmEditEmployee(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
+TfrmEditEmployee::TfrmEditEmployee(Services &services, QWidget *parent) : TfrmBaseBaseInfoInput(services, parent)
 {
     setObjectName(QStringLiteral("frmEditEmployee"));
     setRightsModule(QStringLiteral("mmEmp"));
@@ -111,7 +111,7 @@ bool TfrmEditEmployee::CheckInput()
         return refuse(m_cbbState, QStringLiteral("请选择职员状态。"));
     if (FOpt() == TOpType::otAdd) {
         try {
-            if (Employees::exists(dm().ADOCon(), edtCode()->text()))
+            if (Employees::exists(session().db(), edtCode()->text()))
                 return refuse(edtCode(), QStringLiteral("系统已存在相同的工号。"));
         } catch (const DbError &e) {
             ShowError(QStringLiteral("保存失败，错误信息：") + e.text());
@@ -139,7 +139,7 @@ Employees::Employee TfrmEditEmployee::fromInputs() const
 bool TfrmEditEmployee::SaveNew()
 {
     return writeRecord([this] {
-        Employees::insert(dm().ADOCon(), fromInputs(), appState().CurUserName);
+        Employees::insert(session().db(), fromInputs(), appState().CurUserName);
         return true;
     });
 }
@@ -147,14 +147,14 @@ bool TfrmEditEmployee::SaveNew()
 bool TfrmEditEmployee::SaveChange()
 {
     return writeRecord(
-        [this] { return Employees::update(dm().ADOCon(), fromInputs(), appState().CurUserName); }, NoRow);
+        [this] { return Employees::update(session().db(), fromInputs(), appState().CurUserName); }, NoRow);
 }
 
 bool TfrmEditEmployee::LoadRecord(const QString &code)
 {
     std::optional<Employees::Employee> e;
     try {
-        e = Employees::load(dm().ADOCon(), code);
+        e = Employees::load(session().db(), code);
     } catch (const DbError &error) {
         ShowError(QStringLiteral("打开窗体失败。") + error.text());
         return false;
@@ -171,6 +171,6 @@ bool TfrmEditEmployee::LoadRecord(const QString &code)
     m_dDate->setDate(e->inDate.isValid() ? e->inDate : QDate::currentDate());
     m_cbbState->setCurrentIndex(m_cbbState->findText(e->state));
     m_mmNote->setPlainText(e->note);
-    m_edtClass->setText(dm().GetZlClassCodeAndName(ClassTable, e->classId));
+    m_edtClass->setText(session().data().GetZlClassCodeAndName(ClassTable, e->classId));
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/masterdata/employees.h"
 #include "ui/forms/base/tfrmbaseinput.h"
 
@@ -15,7 +17,7 @@ class TfrmEditEmployee : public TfrmBaseBaseInfoInput
 {
     Q_OBJECT
 public:
-    explicit TfrmEditEmployee(QWidget *parent = nullptr);
+    explicit TfrmEditEmployee(Services &services, QWidget *parent = nullptr);
 
     // ">>" (object name BitBtn1, kept for tests and layout files): the class picker on the
     // employee classes.

@@ -71,26 +71,21 @@ std::function<QString(QWidget *, int)> &TfrmEditSp::groupPicker()
     return f;
 }
 
-std::function<QList<QPair<QString, QString>>(QWidget *, bool)> &TfrmEditSp::combinationPicker()
+QList<QPair<QString, QString>> TfrmEditSp::pickCombination(bool colours)
 {
-    static std::function<QList<QPair<QString, QString>>(QWidget *, bool)> f =
-        [](QWidget *parent, bool colours) -> QList<QPair<QString, QString>> {
-        QList<QPair<QString, QString>> entries;
-        try {
-            entries = colours ? Goods::colours(dm().ADOCon()) : Goods::sizes(dm().ADOCon());
-        } catch (const DbError &e) {
-            ShowError(e.text());
-            return {};
-        }
-        TfrmPickMany pick(colours ? QStringLiteral("选择颜色（可多选）")
-                                  : QStringLiteral("选择尺码（可多选）"),
-                          entries, parent);
-        return pick.exec() == QDialog::Accepted ? pick.chosen() : QList<QPair<QString, QString>>{};
-    };
-    return f;
+    QList<QPair<QString, QString>> entries;
+    try {
+        entries = colours ? Goods::colours(session().db()) : Goods::sizes(session().db());
+    } catch (const DbError &e) {
+        ShowError(e.text());
+        return {};
+    }
+    TfrmPickMany pick(colours ? QStringLiteral("选择颜色（可多选）") : QStringLiteral("选择尺码（可多选）"),
+                      entries, this);
+    return pick.exec() == QDialog::Accepted ? pick.chosen() : QList<QPair<QString, QString>>{};
 }
 
-TfrmEditSp::TfrmEditSp(QWidget *parent) : TfrmBaseBaseInfoInput(parent)
+TfrmEditSp::TfrmEditSp(Services &services, QWidget *parent) : TfrmBaseBaseInfoInput(services, parent)
 {
     setObjectName(QStringLiteral("frmEditSp"));
     setRightsModule(QStringLiteral("mmSpInfo"));
@@ -287,8 +282,8 @@ void TfrmEditSp::showPicker(int row, int column)
     const bool colour = column == ColColor;
     QList<QPair<QString, QString>> entries;
     try {
-        const QSqlDatabase db = dm().ADOCon();
-        const bool empty = colour ? !dm().CheckColor() : !dm().CheckSize();
+        const QSqlDatabase db = session().db();
+        const bool empty = colour ? !session().data().CheckColor() : !session().data().CheckSize();
         if (empty) {
             if (!AskYesNo(QStringLiteral("系统还没有该项资料，是否现在添加一条？")))
                 return;
@@ -380,12 +375,12 @@ bool TfrmEditSp::fillCombinations(const QList<QPair<QString, QString>> &colors,
 
 void TfrmEditSp::openQuickFill()
 {
-    if (FOpt() == TOpType::otView || !combinationPicker())
+    if (FOpt() == TOpType::otView)
         return;
-    const auto colors = combinationPicker()(this, true);
+    const auto colors = pickCombination(true);
     if (colors.isEmpty())
         return;
-    const auto sizes = combinationPicker()(this, false);
+    const auto sizes = pickCombination(false);
     if (sizes.isEmpty())
         return;
     fillCombinations(colors, sizes);
@@ -465,7 +460,7 @@ bool TfrmEditSp::CheckInput()
             p->setText(QStringLiteral("0"));
     }
     try {
-        if (FOpt() == TOpType::otAdd && Goods::exists(dm().ADOCon(), edtCode()->text())) {
+        if (FOpt() == TOpType::otAdd && Goods::exists(session().db(), edtCode()->text())) {
             refuse(edtCode(), QStringLiteral("注：款号款式具有唯一性，不能重复。系统已存在了相同的款号款式，重新录入。"));
             edtCode()->selectAll();
             return false;
@@ -518,7 +513,7 @@ bool TfrmEditSp::CheckInput()
                                           .arg(rows[i] + 1));
         }
         try {
-            const QString owner = Goods::barcodeOwner(dm().ADOCon(), variants[i].sn,
+            const QString owner = Goods::barcodeOwner(session().db(), variants[i].sn,
                                                       edtCode()->text(), variants[i].storedSh);
             if (!owner.isEmpty())
                 return refuse(m_grid, QStringLiteral("第%1行的商品条形码“%2”已被款号款式“%3”使用，"
@@ -536,7 +531,7 @@ bool TfrmEditSp::CheckInput()
 bool TfrmEditSp::SaveNew()
 {
     return writeRecord([this] {
-        Goods::saveNew(dm().ADOCon(), styleFromInputs(), variantsFromGrid(), appState().CurUserName);
+        Goods::saveNew(session().db(), styleFromInputs(), variantsFromGrid(), appState().CurUserName);
         return true;
     });
 }
@@ -546,7 +541,7 @@ bool TfrmEditSp::SaveChange()
     QList<int> rows;
     QList<Goods::Variant> variants = variantsFromGrid(&rows);
     if (!writeRecord([&] {
-            Goods::saveChange(dm().ADOCon(), styleFromInputs(), variants, appState().CurUserName);
+            Goods::saveChange(session().db(), styleFromInputs(), variants, appState().CurUserName);
             return true;
         }))
         return false;
@@ -574,7 +569,7 @@ void TfrmEditSp::clearForNew()
 bool TfrmEditSp::LoadRecord(const QString &code)
 {
     try {
-        const QSqlDatabase db = dm().ADOCon();
+        const QSqlDatabase db = session().db();
         const std::optional<Goods::Style> s = Goods::load(db, code);
         if (!s) {
             ShowWarning(QStringLiteral("当前没有商品记录。"));
@@ -583,7 +578,7 @@ bool TfrmEditSp::LoadRecord(const QString &code)
         clearForNew();
         edtCode()->setText(s->code);
         m_edtName->setText(s->name);
-        m_edtClass->setText(dm().GetZlClassCodeAndName(QStringLiteral("ZlSpClass"), s->classId));
+        m_edtClass->setText(session().data().GetZlClassCodeAndName(QStringLiteral("ZlSpClass"), s->classId));
         m_cbbState->setCurrentText(s->state);
         m_cbbSnKj->setCurrentIndex(m_cbbSnKj->findText(s->snRule));
         m_cbbKg->setEditText(s->kg);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/masterdata/goods.h"
 #include "ui/forms/base/tfrmbaseinput.h"
 
@@ -19,7 +21,7 @@ public:
     // Grid columns.
     enum Column { ColNo, ColColor, ColSize, ColMyCode, ColSn, ColHi, ColLow, ColColorCode, ColSizeCode };
 
-    explicit TfrmEditSp(QWidget *parent = nullptr);
+    explicit TfrmEditSp(Services &services, QWidget *parent = nullptr);
 
     void EditRecord(const QString &code) override;
     void ViewRecord(const QString &code) override;
@@ -48,10 +50,11 @@ public:
     // windows at start-up and by tests.
     static std::function<QString(QWidget *, const QString &classTable)> &classPicker();
     static std::function<QString(QWidget *, int tableType)> &groupPicker();
-    static std::function<QList<QPair<QString, QString>>(QWidget *, bool colours)> &combinationPicker();
 
 protected:
     bool CheckInput() override;
+    // The colours (or sizes) the operator ticks for the quick fill; empty when none or closed.
+    QList<QPair<QString, QString>> pickCombination(bool colours);
     bool SaveNew() override;
     bool SaveChange() override;
     bool LoadRecord(const QString &code) override;

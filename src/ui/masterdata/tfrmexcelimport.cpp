@@ -2,7 +2,6 @@
 
 #include "core/app/appstate.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/io/xlsxexport.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/progresswindow.h"
@@ -91,8 +90,8 @@ QPushButton *addButton(QWidget *parent, QLayout *layout, const char *name, const
 
 } // namespace
 
-TfrmExcelImport::TfrmExcelImport(MasterImport::Kind kind, QWidget *parent)
-    : QDialog(parent), m_kind(kind), m_spec(MasterImport::spec(kind))
+TfrmExcelImport::TfrmExcelImport(Services &services, MasterImport::Kind kind, QWidget *parent)
+    : QDialog(parent), WithServices(services), m_kind(kind), m_spec(MasterImport::spec(kind))
 {
     setObjectName(q(m_spec.dialogClass).mid(1)); // frmExcelToSp and so on
     setWindowTitle(q(m_spec.caption));
@@ -146,7 +145,7 @@ TfrmExcelImport::TfrmExcelImport(MasterImport::Kind kind, QWidget *parent)
     QComboBox *cls = addBox(QStringLiteral("cbbClass"), QStringLiteral("所属类别"));
     cls->addItem(QString(), 0);
     try {
-        for (const auto &c : MasterImport::classes(dm().ADOCon(), kind))
+        for (const auto &c : MasterImport::classes(session().db(), kind))
             cls->addItem(QStringLiteral("%1)%2").arg(c.first).arg(c.second), c.first);
     } catch (const DbError &e) {
         ShowError(e.text());
@@ -315,7 +314,7 @@ void TfrmExcelImport::btnYesClick()
     }
     if (!m_book || m_sheet < 0)
         return;
-    const QSqlDatabase db = dm().ADOCon();
+    const QSqlDatabase db = session().db();
     MasterImport::Outcome outcome;
     try {
         ProgressWindow progress(QStringLiteral("正在导入…"), this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/io/spreadsheet.h"
 #include "core/masterdata/masterimport.h"
 
@@ -21,11 +23,11 @@ class SheetModel;
 // refuses are listed with their row, column and reason, and can be saved as a spreadsheet.
 // One window for the three kinds; each kind's fields, texts and messages are its row in
 // MasterImport::spec. Opened modally by the list window's "导入" button.
-class TfrmExcelImport : public QDialog
+class TfrmExcelImport : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
-    explicit TfrmExcelImport(MasterImport::Kind kind, QWidget *parent = nullptr);
+    explicit TfrmExcelImport(Services &services, MasterImport::Kind kind, QWidget *parent = nullptr);
     ~TfrmExcelImport() override;
 
     // Reads a workbook as the open-file button does after its dialog (tests call it).
@@ -74,8 +76,8 @@ class TfrmExcelToSp : public TfrmExcelImport
 {
     Q_OBJECT
 public:
-    explicit TfrmExcelToSp(QWidget *parent = nullptr)
-        : TfrmExcelImport(MasterImport::Kind::Goods, parent)
+    explicit TfrmExcelToSp(Services &services, QWidget *parent = nullptr)
+        : TfrmExcelImport(services, MasterImport::Kind::Goods, parent)
     {
     }
 };
@@ -84,8 +86,8 @@ class TfrmExcelToCustom : public TfrmExcelImport
 {
     Q_OBJECT
 public:
-    explicit TfrmExcelToCustom(QWidget *parent = nullptr)
-        : TfrmExcelImport(MasterImport::Kind::Partners, parent)
+    explicit TfrmExcelToCustom(Services &services, QWidget *parent = nullptr)
+        : TfrmExcelImport(services, MasterImport::Kind::Partners, parent)
     {
     }
 };
@@ -94,8 +96,8 @@ class TfrmExceltoEmp : public TfrmExcelImport
 {
     Q_OBJECT
 public:
-    explicit TfrmExceltoEmp(QWidget *parent = nullptr)
-        : TfrmExcelImport(MasterImport::Kind::Employees, parent)
+    explicit TfrmExceltoEmp(Services &services, QWidget *parent = nullptr)
+        : TfrmExcelImport(services, MasterImport::Kind::Employees, parent)
     {
     }
 };

@@ -1,7 +1,6 @@
 #include "tfrmgroup.h"
 
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/masterdata/namelist.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/formhelpers.h"
@@ -42,7 +41,7 @@ int indexOfType(int type)
 
 } // namespace
 
-TfrmGroup::TfrmGroup(QWidget *parent) : QDialog(parent)
+TfrmGroup::TfrmGroup(Services &services, QWidget *parent) : QDialog(parent), WithServices(services)
 {
     setObjectName(QStringLiteral("frmGroup"));
     auto *layout = new QHBoxLayout(this);
@@ -87,7 +86,7 @@ bool TfrmGroup::openList(int tableType)
     m_index = index;
     m_className.clear();
     setWindowTitle(QString::fromUtf8(g.caption));
-    m_grid->model()->setDatabase(dm().ADOCon());
+    m_grid->model()->setDatabase(session().db());
     m_grid->model()->query() = NameList::listQuery(*g.kind);
     m_grid->setColumns({{QStringLiteral("iID"), QString(), ColumnKind::Integer},
                         {QString::fromLatin1(g.kind->column), QStringLiteral("名称"),
@@ -145,7 +144,7 @@ void TfrmGroup::btnAddClick()
         return;
     int id = 0;
     try {
-        id = NameList::insert(dm().ADOCon(), *g.kind, name);
+        id = NameList::insert(session().db(), *g.kind, name);
     } catch (const DbError &e) {
         ShowError(e.text());
         return;
@@ -166,7 +165,7 @@ void TfrmGroup::btnModClick()
     if (name.isEmpty())
         return;
     try {
-        NameList::rename(dm().ADOCon(), *g.kind, id, name);
+        NameList::rename(session().db(), *g.kind, id, name);
     } catch (const DbError &e) {
         ShowError(e.text());
         return;
@@ -182,7 +181,7 @@ void TfrmGroup::btnDelClick()
     if (!AskYesNo(QStringLiteral("确定要删除吗？")))
         return;
     try {
-        NameList::remove(dm().ADOCon(), *GroupTypes[m_index].kind, id);
+        NameList::remove(session().db(), *GroupTypes[m_index].kind, id);
     } catch (const DbError &e) {
         ShowError(e.text());
         return;

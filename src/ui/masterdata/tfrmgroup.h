@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include <QDialog>
 
 class DataGrid;
@@ -8,11 +10,11 @@ class QPushButton;
 // The small name lists kept by hand and picked from by the goods dialog, one at a time:
 // 1 sizes, 2 brands, 3 规格 (SpKg) names, 4 in/out kinds, 5 seasons, 6 units. A double click
 // picks the row's name (FClassName); closing in any other way picks nothing.
-class TfrmGroup : public QDialog
+class TfrmGroup : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
-    explicit TfrmGroup(QWidget *parent = nullptr);
+    explicit TfrmGroup(Services &services, QWidget *parent = nullptr);
 
     int FTableType() const { return m_tableType; }
     const QString &FClassName() const { return m_className; }

@@ -1,15 +1,14 @@
 #include "tfrmzlckinfo.h"
 
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/masterdata/warehouses.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
 #include "ui/masterdata/masterdelete.h"
 #include "ui/masterdata/tfrmeditckinfo.h"
 
-TfrmZlCKInfo::TfrmZlCKInfo(QWidget *parent)
-    : TfrmBaseBaseInfoNotLeftManager(QStringLiteral("mmCKInfo"), parent)
+TfrmZlCKInfo::TfrmZlCKInfo(Services &services, QWidget *parent)
+    : TfrmBaseBaseInfoNotLeftManager(services, QStringLiteral("mmCKInfo"), parent)
 {
     setObjectName(QStringLiteral("frmZlCKInfo"));
     setWindowTitle(QStringLiteral("仓库位置管理"));
@@ -39,7 +38,7 @@ int TfrmZlCKInfo::currentId()
 void TfrmZlCKInfo::AddRecord()
 {
     {
-        TfrmEditCKInfo d(this);
+        TfrmEditCKInfo d(services(), this);
         d.AddRecord();
     }
     RefreshRecord(grid()->model()->query().condition());
@@ -51,7 +50,7 @@ void TfrmZlCKInfo::EditRecord()
     if (id <= 0)
         return;
     {
-        TfrmEditCKInfo d(this);
+        TfrmEditCKInfo d(services(), this);
         d.EditRecord(QString::number(id));
     }
     const int row = grid()->currentRow();
@@ -64,7 +63,7 @@ void TfrmZlCKInfo::ViewRecord()
     const int id = currentId();
     if (id <= 0)
         return;
-    TfrmEditCKInfo d(this);
+    TfrmEditCKInfo d(services(), this);
     d.ViewRecord(QString::number(id));
 }
 
@@ -81,6 +80,6 @@ void TfrmZlCKInfo::DelRecord()
             return QStringLiteral("该仓库已经开始在使用，不能删除，如不使用请修改为停用状态。");
         },
     };
-    if (deleteMasterRecord(deletion))
+    if (deleteMasterRecord(session(), deletion))
         RefreshRecord(grid()->model()->query().condition());
 }

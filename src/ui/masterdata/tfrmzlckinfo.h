@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "ui/forms/base/tfrmbasebaseinfomanager.h"
 
 // "仓库位置管理": the warehouses.
@@ -7,7 +9,7 @@ class TfrmZlCKInfo : public TfrmBaseBaseInfoNotLeftManager
 {
     Q_OBJECT
 public:
-    explicit TfrmZlCKInfo(QWidget *parent = nullptr);
+    explicit TfrmZlCKInfo(Services &services, QWidget *parent = nullptr);
 
     void AddRecord() override;
     void EditRecord() override;

@@ -2,7 +2,6 @@
 
 #include "core/bills/billkinds.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/masterdata/partners.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
@@ -18,8 +17,8 @@ const QString NoRow = QStringLiteral("当前没有客户,供应商记录。");
 
 } // namespace
 
-TfrmZlCustom::TfrmZlCustom(QWidget *parent)
-    : TfrmBaseBaseInfoLeftManager(QStringLiteral("mmCustom"), QStringLiteral("ZlCustomClass"),
+TfrmZlCustom::TfrmZlCustom(Services &services, QWidget *parent)
+    : TfrmBaseBaseInfoLeftManager(services, QStringLiteral("mmCustom"), QStringLiteral("ZlCustomClass"),
                                   parent)
 {
     setObjectName(QStringLiteral("frmZlCustom"));
@@ -83,7 +82,7 @@ QString TfrmZlCustom::currentCode()
 void TfrmZlCustom::AddRecord()
 {
     {
-        TfrmEditCustom d(this);
+        TfrmEditCustom d(services(), this);
         d.AddRecord();
     }
     RefreshRecord(grid()->model()->query().condition());
@@ -95,7 +94,7 @@ void TfrmZlCustom::EditRecord()
     if (code.isEmpty())
         return;
     {
-        TfrmEditCustom d(this);
+        TfrmEditCustom d(services(), this);
         d.EditRecord(code);
     }
     const int row = grid()->currentRow();
@@ -108,7 +107,7 @@ void TfrmZlCustom::ViewRecord()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    TfrmEditCustom d(this);
+    TfrmEditCustom d(services(), this);
     d.ViewRecord(code);
 }
 
@@ -128,14 +127,14 @@ void TfrmZlCustom::DelRecord()
                              "该客户,供应商已经开始使用，不能删除，如不使用请修改为停用状态。");
         },
     };
-    if (deleteMasterRecord(deletion))
+    if (deleteMasterRecord(session(), deletion))
         RefreshRecord(grid()->model()->query().condition());
 }
 
 // The print button of this list imports from a spreadsheet; the list shows what came in.
 void TfrmZlCustom::PrintRecord()
 {
-    TfrmExcelToCustom d(this);
+    TfrmExcelToCustom d(services(), this);
     if (TfrmExcelImport::run(d))
         RefreshRecord({});
 }

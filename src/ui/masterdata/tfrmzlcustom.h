@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "ui/forms/base/tfrmbasebaseinfomanager.h"
 
 // "客户,供应商资料管理": the partners of the chosen class.
@@ -7,7 +9,7 @@ class TfrmZlCustom : public TfrmBaseBaseInfoLeftManager
 {
     Q_OBJECT
 public:
-    explicit TfrmZlCustom(QWidget *parent = nullptr);
+    explicit TfrmZlCustom(Services &services, QWidget *parent = nullptr);
 
     QList<TFieldObj> FillComboBoxField() override;
     void AddRecord() override;

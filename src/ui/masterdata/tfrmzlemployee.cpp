@@ -1,7 +1,6 @@
 #include "tfrmzlemployee.h"
 
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/masterdata/employees.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
@@ -17,8 +16,8 @@ const QString NoRow = QStringLiteral("当前没有职员记录。");
 
 } // namespace
 
-TfrmZlEmployee::TfrmZlEmployee(QWidget *parent)
-    : TfrmBaseBaseInfoLeftManager(QStringLiteral("mmEmp"), QStringLiteral("ZlEmployeeClass"),
+TfrmZlEmployee::TfrmZlEmployee(Services &services, QWidget *parent)
+    : TfrmBaseBaseInfoLeftManager(services, QStringLiteral("mmEmp"), QStringLiteral("ZlEmployeeClass"),
                                   parent)
 {
     setObjectName(QStringLiteral("frmZlEmployee"));
@@ -67,7 +66,7 @@ QString TfrmZlEmployee::currentCode()
 void TfrmZlEmployee::AddRecord()
 {
     {
-        TfrmEditEmployee d(this);
+        TfrmEditEmployee d(services(), this);
         d.AddRecord();
     }
     RefreshRecord(grid()->model()->query().condition());
@@ -79,7 +78,7 @@ void TfrmZlEmployee::EditRecord()
     if (code.isEmpty())
         return;
     {
-        TfrmEditEmployee d(this);
+        TfrmEditEmployee d(services(), this);
         d.EditRecord(code);
     }
     const int row = grid()->currentRow();
@@ -92,7 +91,7 @@ void TfrmZlEmployee::ViewRecord()
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    TfrmEditEmployee d(this);
+    TfrmEditEmployee d(services(), this);
     d.ViewRecord(code);
 }
 
@@ -114,14 +113,14 @@ void TfrmZlEmployee::DelRecord()
             return QStringLiteral("该人事资料已经开始使用，不能删除，如不使用请修改为离职状态。");
         },
     };
-    if (deleteMasterRecord(deletion))
+    if (deleteMasterRecord(session(), deletion))
         RefreshRecord(grid()->model()->query().condition());
 }
 
 // The print button of this list imports from a spreadsheet; the list shows what came in.
 void TfrmZlEmployee::PrintRecord()
 {
-    TfrmExceltoEmp d(this);
+    TfrmExceltoEmp d(services(), this);
     if (TfrmExcelImport::run(d))
         RefreshRecord({});
 }

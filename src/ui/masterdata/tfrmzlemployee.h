@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "ui/forms/base/tfrmbasebaseinfomanager.h"
 
 // "公司职员信息管理": the employees of the chosen class.
@@ -7,7 +9,7 @@ class TfrmZlEmployee : public TfrmBaseBaseInfoLeftManager
 {
     Q_OBJECT
 public:
-    explicit TfrmZlEmployee(QWidget *parent = nullptr);
+    explicit TfrmZlEmployee(Services &services, QWidget *parent = nullptr);
 
     QList<TFieldObj> FillComboBoxField() override;
     void AddRecord() override;

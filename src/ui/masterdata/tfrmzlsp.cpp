@@ -1,7 +1,6 @@
 #include "tfrmzlsp.h"
 
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/masterdata/goods.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
@@ -15,8 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmZlSp::TfrmZlSp(QWidget *parent)
-    : TfrmBaseBaseInfoLeftManager(QStringLiteral("mmSpInfo"), QStringLiteral("ZlSpClass"), parent)
+TfrmZlSp::TfrmZlSp(Services &services, QWidget *parent)
+    : TfrmBaseBaseInfoLeftManager(services, QStringLiteral("mmSpInfo"), QStringLiteral("ZlSpClass"), parent)
 {
     setObjectName(QStringLiteral("frmZlSp"));
     setWindowTitle(QStringLiteral("商品资料管理"));
@@ -39,7 +38,7 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
 
     m_variants = new DataGrid(this, DataGrid::Tint::List);
     m_variants->setObjectName(QStringLiteral("DBGridEh1"));
-    m_variants->model()->setDatabase(dm().ADOCon());
+    m_variants->model()->setDatabase(session().db());
     m_variants->model()->query() = Goods::variantsQuery();
     m_variants->setColumns({
         {QStringLiteral("SpCode"), QString()},
@@ -74,14 +73,14 @@ TfrmZlSp::TfrmZlSp(QWidget *parent)
     addToolbarCommands(
         CommandScope::GoodsListTools,
         {
-            {CommandId::GoodsLabels, [this] { TfrmPrintBarCode::showLabels(this); }},
+            {CommandId::GoodsLabels, [this] { TfrmPrintBarCode::showLabels(this->services(), this); }},
             {CommandId::GoodsStockGrid,
              [this] {
                  if (grid()->currentRow() < 0 || grid()->isEmpty()) {
                      ShowWarning(QStringLiteral("没有数据可查看。"));
                      return;
                  }
-                 TfrmStockGrid::show(grid()->currentValue(QStringLiteral("SpCode")).toString(),
+                 TfrmStockGrid::show(this->services(), grid()->currentValue(QStringLiteral("SpCode")).toString(),
                                      this);
              }},
         });
@@ -142,7 +141,7 @@ QString TfrmZlSp::currentCode(bool warn)
 void TfrmZlSp::AddRecord()
 {
     {
-        TfrmEditSp d(this);
+        TfrmEditSp d(services(), this);
         d.AddRecord();
     }
     RefreshRecord(grid()->model()->query().condition());
@@ -154,7 +153,7 @@ void TfrmZlSp::EditRecord()
     if (code.isEmpty())
         return;
     {
-        TfrmEditSp d(this);
+        TfrmEditSp d(services(), this);
         d.EditRecord(code);
     }
     const int row = grid()->currentRow();
@@ -167,7 +166,7 @@ void TfrmZlSp::ViewRecord()
     const QString code = currentCode(true);
     if (code.isEmpty())
         return;
-    TfrmEditSp d(this);
+    TfrmEditSp d(services(), this);
     d.ViewRecord(code);
 }
 
@@ -177,13 +176,13 @@ void TfrmZlSp::DelRecord()
     if (code.isEmpty())
         return;
     try {
-        if (Goods::styleInUse(dm().ADOCon(), code)) {
+        if (Goods::styleInUse(session().db(), code)) {
             ShowWarning(QStringLiteral("该款号下已有其它规格的商品在使用，请在下表中右键删除具体规格的商品。"));
             return;
         }
         if (!AskYesNo(QStringLiteral("是否真的要删除当前选中的商品资料。")))
             return;
-        Goods::removeStyle(dm().ADOCon(), code);
+        Goods::removeStyle(session().db(), code);
         ShowTip(QStringLiteral("删除成功。"));
     } catch (const DbError &e) {
         ShowError(QStringLiteral("删除失败。错误信息：") + e.text());
@@ -201,13 +200,13 @@ void TfrmZlSp::N17Click()
     const QString color = m_variants->currentValue(QStringLiteral("SpColor")).toString();
     const QString size = m_variants->currentValue(QStringLiteral("SpSize")).toString();
     try {
-        if (Goods::variantInUse(dm().ADOCon(), code, color, size)) {
+        if (Goods::variantInUse(session().db(), code, color, size)) {
             ShowWarning(QStringLiteral("该规格的商品已经在业务单据中使用，不能删除。"));
             return;
         }
         if (!AskYesNo(QStringLiteral("是否真的要删除当前选中的商品资料。")))
             return;
-        Goods::removeVariant(dm().ADOCon(), code, color, size);
+        Goods::removeVariant(session().db(), code, color, size);
         ShowTip(QStringLiteral("删除成功。"));
     } catch (const DbError &e) {
         ShowError(QStringLiteral("删除失败。错误信息：") + e.text());
@@ -218,7 +217,7 @@ void TfrmZlSp::N17Click()
 // The print button of this list imports from a spreadsheet; the list shows what came in.
 void TfrmZlSp::PrintRecord()
 {
-    TfrmExcelToSp d(this);
+    TfrmExcelToSp d(services(), this);
     if (TfrmExcelImport::run(d))
         RefreshRecord({});
 }

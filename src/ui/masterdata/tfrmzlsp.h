@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "ui/forms/base/tfrmbasebaseinfomanager.h"
 
 class DataGrid;
@@ -10,7 +12,7 @@ class TfrmZlSp : public TfrmBaseBaseInfoLeftManager
 {
     Q_OBJECT
 public:
-    explicit TfrmZlSp(QWidget *parent = nullptr);
+    explicit TfrmZlSp(Services &services, QWidget *parent = nullptr);
 
     QList<TFieldObj> FillComboBoxField() override;
     void AddRecord() override;

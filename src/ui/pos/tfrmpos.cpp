@@ -2,7 +2,6 @@
 
 #include "core/app/appstate.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/pos/poslookup.h"
 #include "ui/bills/tfrmselectcustom.h"
 #include "ui/bills/tfrmselectemp.h"
@@ -78,7 +77,7 @@ QString TfrmPos::nameOf(const QString &entry)
     return (cut < 0 ? QString() : entry.mid(cut + 1)).trimmed();
 }
 
-TfrmPos::TfrmPos(QWidget *parent) : QDialog(parent)
+TfrmPos::TfrmPos(Services &services, QWidget *parent) : QDialog(parent), WithServices(services)
 {
     setObjectName(QStringLiteral("frmPos"));
     setWindowTitle(QStringLiteral("前台收银"));
@@ -177,7 +176,7 @@ TfrmPos::TfrmPos(QWidget *parent) : QDialog(parent)
     // The keys reach their commands through the scan box and the grid (eventFilter), so a key
     // typed elsewhere (a dialog, the waiting list) stays that widget's own. 结帐 of a held bill
     // opened from a list needs that list's right; opened from the menu, none.
-    m_commands = new CommandSet(this, {CommandScope::Till}, [this] { return m_listModule; },
+    m_commands = new CommandSet(session(), this, {CommandScope::Till}, [this] { return m_listModule; },
                                 CommandSet::Shortcuts::Dispatched);
     for (const auto &key : KeyHandlers) {
         const CommandId id = key.first;
@@ -245,7 +244,7 @@ void TfrmPos::InitGrid()
     edtStock->clear();
     try {
         const int id = m_settings.stockId();
-        if (id > 0 && PosStore::warehouseExists(dm().ADOCon(), id))
+        if (id > 0 && PosStore::warehouseExists(session().db(), id))
             edtStock->setText(m_settings.stock);
     } catch (const DbError &e) {
         scanNote(QStringLiteral("读取仓库失败：") + e.text());
@@ -280,7 +279,7 @@ bool TfrmPos::EditRecord(const QString &ABillCode)
 {
     std::optional<PosStore::Bill> b;
     try {
-        b = PosStore::load(dm().ADOCon(), ABillCode);
+        b = PosStore::load(session().db(), ABillCode);
     } catch (const DbError &e) {
         ShowError(QStringLiteral("错误：") + e.text());
         return false;
@@ -301,7 +300,7 @@ bool TfrmPos::EditRecord(const QString &ABillCode)
     } else {
         edtCustom->setText(b->header.unitCode + QLatin1Char(')') + b->header.unitName);
         try {
-            m_sale.setCustomerRate(PosStore::customerRate(dm().ADOCon(), b->header.unitCode));
+            m_sale.setCustomerRate(PosStore::customerRate(session().db(), b->header.unitCode));
         } catch (const DbError &) {
         }
     }
@@ -425,7 +424,7 @@ TfrmPos::ScanOutcome TfrmPos::addScanned(const QString &text, bool interactive, 
 {
     PosLookup::Result found;
     try {
-        found = PosLookup::find(dm().ADOCon(), text);
+        found = PosLookup::find(session().db(), text);
     } catch (const DbError &e) {
         *why = QStringLiteral("错误：") + e.text();
         return ScanOutcome::Waiting;
@@ -445,7 +444,7 @@ TfrmPos::ScanOutcome TfrmPos::addScanned(const QString &text, bool interactive, 
             // A style number: its colours by sizes with the warehouse's stock, one cell per key.
             PosLookup::StyleGrid grid;
             try {
-                grid = PosLookup::styleGrid(dm().ADOCon(), found.goods, codeOf(edtStock->text()).toInt());
+                grid = PosLookup::styleGrid(session().db(), found.goods, codeOf(edtStock->text()).toInt());
             } catch (const DbError &e) {
                 *why = QStringLiteral("错误：") + e.text();
                 return ScanOutcome::Waiting;
@@ -552,7 +551,7 @@ PosStore::Header TfrmPos::header() const
     // The operator's own name by default: it names an employee only when exactly one has it.
     h.manCode = !m_cashier.code.isEmpty() && h.man == m_cashier.name
                     ? m_cashier.code
-                    : Employees::onlyCodeNamed(dm().ADOCon(), h.man);
+                    : Employees::onlyCodeNamed(session().db(), h.man);
     const QString custom = edtCustom->text().trimmed();
     if (custom != WalkIn) {
         h.unitCode = codeOf(custom);
@@ -586,7 +585,7 @@ bool TfrmPos::CanSave()
 
 bool TfrmPos::store(const PosPayment &pay, bool paid)
 {
-    const QSqlDatabase db = dm().ADOCon();
+    const QSqlDatabase db = session().db();
     try {
         PosStore::Header h = header();
         h.change = pay.change < Money() ? Money() : pay.change; // a short payment hands nothing back
@@ -649,7 +648,7 @@ void TfrmPos::checkout()
     const QString printed = m_lastCompleted;
     NewBill();
     if (m_settings.print)
-        TfrmReport::PrintPosBill(this, printed, false, !m_settings.printDirect);
+        TfrmReport::PrintPosBill(services(), this, printed, false, !m_settings.printDirect);
     edtSN->setFocus();
 }
 

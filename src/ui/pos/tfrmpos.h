@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/app/commands.h"
 #include "core/masterdata/employees.h"
 #include "core/pos/possale.h"
@@ -23,7 +25,7 @@ class QTimer;
 // zero price to confirm, goods already on the ticket as a return) waits in the list beside the
 // scan box, with a beep and a red note, until the cashier deals with it (Enter in an empty scan
 // box, or Tab to the list and Enter; Delete drops an entry).
-class TfrmPos : public QDialog
+class TfrmPos : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
@@ -33,7 +35,7 @@ public:
         otEdit // the sale on screen is a recalled held bill
     };
 
-    explicit TfrmPos(QWidget *parent = nullptr);
+    explicit TfrmPos(Services &services, QWidget *parent = nullptr);
     ~TfrmPos() override;
 
     // A new sale, shown modally.

@@ -5,7 +5,6 @@
 
 #include "core/app/appstate.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/pos/poslookup.h"
 #include "ui/bills/tfrmselectcustom.h"
 #include "ui/bills/tfrmselectemp.h"
@@ -51,7 +50,7 @@ void TfrmPos::recallBill()
 {
     QList<PosStore::HeldBill> bills;
     try {
-        bills = PosStore::held(dm().ADOCon());
+        bills = PosStore::held(session().db());
     } catch (const DbError &e) {
         ShowError(QStringLiteral("错误：") + e.text());
         return;
@@ -69,7 +68,7 @@ void TfrmPos::recallBill()
 
 void TfrmPos::changeCashier()
 {
-    const Employees::Handler man = TfrmSelectEmp::pick(this);
+    const Employees::Handler man = TfrmSelectEmp::pick(services(), this);
     if (!man.name.isEmpty()) {
         m_cashier = man;
         edtMan->setText(man.name);
@@ -83,11 +82,11 @@ void TfrmPos::chooseCustomer()
         ShowWarning(QStringLiteral("当前顾客已经在销售，请结帐后再更换其它顾客。"));
         return;
     }
-    const QString picked = TfrmSelectCustom::pick(this);
+    const QString picked = TfrmSelectCustom::pick(services(), this);
     if (!picked.trimmed().isEmpty()) {
         edtCustom->setText(picked.trimmed());
         try {
-            m_sale.setCustomerRate(PosStore::customerRate(dm().ADOCon(), codeOf(picked)));
+            m_sale.setCustomerRate(PosStore::customerRate(session().db(), codeOf(picked)));
         } catch (const DbError &e) {
             ShowError(QStringLiteral("错误：") + e.text());
         }
@@ -169,13 +168,13 @@ void TfrmPos::reprint()
         ShowWarning(QStringLiteral("单据编号为空，不能打印。"));
         return;
     }
-    TfrmReport::PrintPosBill(this, code, false, !m_settings.printDirect);
+    TfrmReport::PrintPosBill(services(), this, code, false, !m_settings.printDirect);
     edtSN->setFocus();
 }
 
 void TfrmPos::designReceipt()
 {
-    TfrmReport::PrintPosBill(this, receiptCode(), true, false);
+    TfrmReport::PrintPosBill(services(), this, receiptCode(), true, false);
     edtSN->setFocus();
 }
 
@@ -194,7 +193,7 @@ void TfrmPos::openDrawer()
 
 void TfrmPos::openSettings()
 {
-    TfrmPosSysSet d(this);
+    TfrmPosSysSet d(services(), this);
     d.exec();
     edtSN->setFocus();
 }

@@ -1,7 +1,6 @@
 #include "tfrmposreports.h"
 
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/lists/period.h"
 #include "ui/common/busywindow.h"
 #include "ui/common/datagrid.h"
@@ -14,9 +13,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-TfrmPosReport::TfrmPosReport(const QString &moduleKey, const QString &className, const QString &caption, TBillType printKind,
+TfrmPosReport::TfrmPosReport(Services &services, const QString &moduleKey, const QString &className, const QString &caption, TBillType printKind,
                              const QString &errorPrefix, QWidget *parent)
-    : TfrmBaseQueryLeftManager(moduleKey, parent), m_printKind(printKind),
+    : TfrmBaseQueryLeftManager(services, moduleKey, parent), m_printKind(printKind),
       m_errorPrefix(errorPrefix)
 {
     setObjectName(className);
@@ -56,7 +55,7 @@ void TfrmPosReport::PrintRecord()
 {
     if (!haveRows(QStringLiteral("打印")))
         return;
-    TfrmReport report(this);
+    TfrmReport report(services(), this);
     try {
         report.ShowReport(m_printKind, grid());
     } catch (const DbError &e) {
@@ -64,8 +63,8 @@ void TfrmPosReport::PrintRecord()
     }
 }
 
-TfrmPosSXCHDetail::TfrmPosSXCHDetail(QWidget *parent)
-    : TfrmPosReport(QStringLiteral("mmPosDetail"), QStringLiteral("frmPosSXCHDetail"), QStringLiteral("前台销售明细报表"),
+TfrmPosSXCHDetail::TfrmPosSXCHDetail(Services &services, QWidget *parent)
+    : TfrmPosReport(services, QStringLiteral("mmPosDetail"), QStringLiteral("frmPosSXCHDetail"), QStringLiteral("前台销售明细报表"),
                     TBillType::btPosDetail, QStringLiteral("生成销售出货明细报表出错："), parent)
 {
     rbPaid = new QRadioButton(QStringLiteral("统计已结帐单据"), this);
@@ -84,11 +83,11 @@ PosReports::Report TfrmPosSXCHDetail::report() const
     const PosReports::State s = rbHeld->isChecked() ? PosReports::State::Held
                                 : rbAll->isChecked() ? PosReports::State::All
                                                      : PosReports::State::Paid;
-    return PosReports::detail(Db::engineOf(dm().ADOCon()), beginDate(), endDate(), s);
+    return PosReports::detail(session().engine(), beginDate(), endDate(), s);
 }
 
-TfrmPosDay::TfrmPosDay(QWidget *parent)
-    : TfrmPosReport(QStringLiteral("mmPosDay"), QStringLiteral("frmPosDay"), QStringLiteral("前台销售日报表"), TBillType::btPosDay,
+TfrmPosDay::TfrmPosDay(Services &services, QWidget *parent)
+    : TfrmPosReport(services, QStringLiteral("mmPosDay"), QStringLiteral("frmPosDay"), QStringLiteral("前台销售日报表"), TBillType::btPosDay,
                     QStringLiteral("生成日销售报表错误："), parent)
 {
     start();
@@ -96,11 +95,11 @@ TfrmPosDay::TfrmPosDay(QWidget *parent)
 
 PosReports::Report TfrmPosDay::report() const
 {
-    return PosReports::daily(Db::engineOf(dm().ADOCon()), beginDate(), endDate());
+    return PosReports::daily(session().engine(), beginDate(), endDate());
 }
 
-TfrmPosMonth::TfrmPosMonth(QWidget *parent)
-    : TfrmPosReport(QStringLiteral("mmPosMonth"), QStringLiteral("frmPosMonth"), QStringLiteral("前台销售月报表"), TBillType::btPosMonth,
+TfrmPosMonth::TfrmPosMonth(Services &services, QWidget *parent)
+    : TfrmPosReport(services, QStringLiteral("mmPosMonth"), QStringLiteral("frmPosMonth"), QStringLiteral("前台销售月报表"), TBillType::btPosMonth,
                     QStringLiteral("生成月销售报表错误,请重试："), parent)
 {
     cbbMonth = new QComboBox(this);
@@ -118,5 +117,5 @@ TfrmPosMonth::TfrmPosMonth(QWidget *parent)
 
 PosReports::Report TfrmPosMonth::report() const
 {
-    return PosReports::monthly(Db::engineOf(dm().ADOCon()), beginDate(), endDate());
+    return PosReports::monthly(session().engine(), beginDate(), endDate());
 }

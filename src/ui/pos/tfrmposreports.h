@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/pos/posreports.h"
 #include "core/printing/tbilltype.h"
 #include "ui/forms/base/tfrmbasequerymanager.h"
@@ -17,7 +19,7 @@ public:
     void PrintRecord() override;
 
 protected:
-    TfrmPosReport(const QString &moduleKey, const QString &className, const QString &caption, TBillType printKind,
+    TfrmPosReport(Services &services, const QString &moduleKey, const QString &className, const QString &caption, TBillType printKind,
                   const QString &errorPrefix, QWidget *parent);
     virtual PosReports::Report report() const = 0;
     void addLeftRow(QWidget *w);
@@ -33,7 +35,7 @@ class TfrmPosSXCHDetail : public TfrmPosReport
 {
     Q_OBJECT
 public:
-    explicit TfrmPosSXCHDetail(QWidget *parent = nullptr);
+    explicit TfrmPosSXCHDetail(Services &services, QWidget *parent = nullptr);
     QRadioButton *rbPaid, *rbHeld, *rbAll;
 
 protected:
@@ -45,7 +47,7 @@ class TfrmPosDay : public TfrmPosReport
 {
     Q_OBJECT
 public:
-    explicit TfrmPosDay(QWidget *parent = nullptr);
+    explicit TfrmPosDay(Services &services, QWidget *parent = nullptr);
 
 protected:
     PosReports::Report report() const override;
@@ -56,7 +58,7 @@ class TfrmPosMonth : public TfrmPosReport
 {
     Q_OBJECT
 public:
-    explicit TfrmPosMonth(QWidget *parent = nullptr);
+    explicit TfrmPosMonth(Services &services, QWidget *parent = nullptr);
     QComboBox *cbbMonth;
 
 protected:

@@ -2,7 +2,6 @@
 
 #include "core/app/appstate.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/masterdata/warehouses.h"
 #include "ui/common/prompter.h"
 #include "ui/pos/drawerport.h"
@@ -82,7 +81,7 @@ void selectText(QComboBox *c, const QString &text)
 
 } // namespace
 
-TfrmPosSysSet::TfrmPosSysSet(QWidget *parent) : QDialog(parent), FstrAppPath(appState().AppPath)
+TfrmPosSysSet::TfrmPosSysSet(Services &services, QWidget *parent) : QDialog(parent), WithServices(services), FstrAppPath(appState().AppPath)
 {
     setObjectName(QStringLiteral("frmPosSysSet"));
     setWindowTitle(QStringLiteral("前台参数设置"));
@@ -149,7 +148,7 @@ void TfrmPosSysSet::fillStocks()
 {
     cbbStock->clear();
     try {
-        cbbStock->addItems(Warehouses::entries(dm().ADOCon()));
+        cbbStock->addItems(Warehouses::entries(session().db()));
     } catch (const DbError &e) {
         ShowError(QStringLiteral("读取仓库失败：") + e.text());
     }

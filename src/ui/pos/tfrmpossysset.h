@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/pos/possettings.h"
 
 #include <QDialog>
@@ -10,11 +12,11 @@ class QLineEdit;
 
 // "前台参数设置": POS.INI of this workstation. Saved settings apply from the cashier window's
 // next opening; the drawer test uses the boxes as they stand.
-class TfrmPosSysSet : public QDialog
+class TfrmPosSysSet : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
-    explicit TfrmPosSysSet(QWidget *parent = nullptr);
+    explicit TfrmPosSysSet(Services &services, QWidget *parent = nullptr);
 
     void btnYesClick();
     void testDrawer(); // "测试钱箱"

@@ -5,9 +5,9 @@
 #include "printing/printkinds.h"
 #include "ui/printing/tfrmreport.h"
 
-void PrintBill(QWidget *parent, BillKind kind, const QString &billCode)
+void PrintBill(Services &services, QWidget *parent, BillKind kind, const QString &billCode)
 {
-    TfrmReport report(parent);
+    TfrmReport report(services, parent);
     report.setRightsModule(QString::fromLatin1(BillKinds::info(kind).moduleKey));
     try {
         report.ShowReport(BillKinds::info(kind).printKind, billCode.trimmed());

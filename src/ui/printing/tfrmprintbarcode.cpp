@@ -2,7 +2,6 @@
 
 #include "core/app/appstate.h"
 #include "core/app/rights.h"
-#include "core/data/tdm.h"
 #include "printing/labelprint.h"
 #include "ui/bills/billpickers.h"
 #include "ui/common/busywindow.h"
@@ -29,7 +28,7 @@ const QString RightsModule = QStringLiteral("mmPrintBarCode");
 
 } // namespace
 
-TfrmPrintBarCode::TfrmPrintBarCode(QWidget *parent) : QDialog(parent)
+TfrmPrintBarCode::TfrmPrintBarCode(Services &services, QWidget *parent) : QDialog(parent), WithServices(services)
 {
     setObjectName(LayoutName);
     setWindowTitle(QStringLiteral("商品条码打印"));
@@ -96,15 +95,15 @@ TfrmPrintBarCode::TfrmPrintBarCode(QWidget *parent) : QDialog(parent)
     GetDBGridCol(LayoutName, m_grid);
 }
 
-void TfrmPrintBarCode::showLabels(QWidget *parent, const QList<LabelRow> &labels)
+void TfrmPrintBarCode::showLabels(Services &services, QWidget *parent, const QList<LabelRow> &labels)
 {
     // The goods list and the purchase receipt open the window too: the label command's right
     // decides there as it does in the menu.
-    if (!Rights::menuAllowed(Rights::menuRights(dm().ADOCon(), appState().CurUserCode), RightsModule)) {
+    if (!Rights::menuAllowed(Rights::menuRights(services.session().db(), services.session().operatorCode()), RightsModule)) {
         ShowWarning(noRightText());
         return;
     }
-    TfrmPrintBarCode w(parent);
+    TfrmPrintBarCode w(services, parent);
     w.addLabels(labels);
     w.exec();
 }
@@ -183,7 +182,7 @@ void TfrmPrintBarCode::BitBtn1Click()
         BusyWindow busy;
         table = LabelPrint::printTable(rows);
     }
-    TfrmReport report(this);
+    TfrmReport report(services(), this);
     report.setRightsModule(RightsModule);
     report.ShowReport(type, table, 0);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/printing/labelrows.h"
 
 #include <QDialog>
@@ -14,14 +16,14 @@ class QTableView;
 // main menu, the home page and the goods list with an empty list, and from the purchase
 // receipt filled with the receipt's goods. The list lives as long as the window; printing
 // leaves it as it was, for the next print.
-class TfrmPrintBarCode : public QDialog
+class TfrmPrintBarCode : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
-    explicit TfrmPrintBarCode(QWidget *parent = nullptr);
+    explicit TfrmPrintBarCode(Services &services, QWidget *parent = nullptr);
 
     // Creates the window, adds `labels` (the caller's goods), shows it modally and frees it.
-    static void showLabels(QWidget *parent, const QList<LabelRow> &labels = {});
+    static void showLabels(Services &services, QWidget *parent, const QList<LabelRow> &labels = {});
 
     // A caller that pre-fills the list: after creating the window, before showing it.
     void addLabels(const QList<LabelRow> &labels);

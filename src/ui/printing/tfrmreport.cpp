@@ -1,7 +1,6 @@
 #include "tfrmreport.h"
 
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/progresswindow.h"
@@ -114,7 +113,7 @@ QString TfrmReport::designWarningText()
     return QStringLiteral("警告！在不熟悉Mirelo报表设计器前请勿修改本报表模板。");
 }
 
-TfrmReport::TfrmReport(QWidget *parent) : QDialog(parent)
+TfrmReport::TfrmReport(Services &services, QWidget *parent) : QDialog(parent), WithServices(services)
 {
     setObjectName(QStringLiteral("frmReport"));
     setWindowTitle(QStringLiteral("报表输出"));
@@ -203,7 +202,7 @@ bool TfrmReport::ShowReport(TBillType type, const QString &sBillCode)
 {
     const PrintKindInfo &k = PrintKinds::info(type);
     if (k.source == PrintSource::Pos) {
-        PrintPosBill(parentWidget(), sBillCode, false, true);
+        PrintPosBill(services(), parentWidget(), sBillCode, false, true);
         return false;
     }
     if (k.source != PrintSource::Bill) {
@@ -211,7 +210,7 @@ bool TfrmReport::ShowReport(TBillType type, const QString &sBillCode)
         ShowWarning(QStringLiteral("没有数据可打印。"));
         return false;
     }
-    if (!m_job.loadBill(dm().ADOCon(), type, sBillCode)) {
+    if (!m_job.loadBill(session().db(), type, sBillCode)) {
         ShowWarning(BillNotFound);
         return false;
     }
@@ -307,7 +306,7 @@ void TfrmReport::design()
 {
     // Designing changes the template every workstation prints with: the print right of the
     // module that opened the window is checked again here.
-    if (!m_rightsModule.isEmpty() && !RequireRight(m_rightsModule, QStringLiteral("btnPrint")))
+    if (!m_rightsModule.isEmpty() && !RequireRight(session(), m_rightsModule, QStringLiteral("btnPrint")))
         return;
     ShowWarning(designWarningText());
     const DesignerHook &hook = designerHook();
@@ -323,7 +322,7 @@ void TfrmReport::design()
     hook(this, m_job.designFile());
 }
 
-bool TfrmReport::PrintPosBill(QWidget *parent, const QString &sCode, bool design, bool preview)
+bool TfrmReport::PrintPosBill(Services &services, QWidget *parent, const QString &sCode, bool design, bool preview)
 {
     if (design) {
         // The designer edits the receipt's template and needs no sale: F9 works before the
@@ -341,7 +340,7 @@ bool TfrmReport::PrintPosBill(QWidget *parent, const QString &sCode, bool design
     }
     ReportJob job;
     try {
-        if (!job.loadBill(dm().ADOCon(), TBillType::btPos, sCode)) {
+        if (!job.loadBill(services.session().db(), TBillType::btPos, sCode)) {
             ShowWarning(BillNotFound);
             return false;
         }

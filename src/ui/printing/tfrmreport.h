@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "printing/printkinds.h"
 #include "printing/reportjob.h"
 
@@ -17,7 +19,7 @@ class QRadioButton;
 // one ShowReport and deletes the window afterwards; ShowReport shows it modally when the
 // template exists. The operator chooses the output: the preview, the default printer, a PDF
 // file, or the template in the report designer.
-class TfrmReport : public QDialog
+class TfrmReport : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
@@ -35,7 +37,7 @@ public:
     using OutputHook =
         std::function<bool(const PreparedReport &report, Output output, QString *error)>;
 
-    explicit TfrmReport(QWidget *parent = nullptr);
+    explicit TfrmReport(Services &services, QWidget *parent = nullptr);
     ~TfrmReport() override;
 
     // A stored bill by its code (the bill kinds), from a bill list or a bill window; btPos
@@ -52,7 +54,7 @@ public:
 
     // The front-desk receipt of a stored bill: designed (design), previewed (preview) or
     // printed at once. Shows its own messages; returns whether it printed.
-    static bool PrintPosBill(QWidget *parent, const QString &sCode, bool design, bool preview);
+    static bool PrintPosBill(Services &services, QWidget *parent, const QString &sCode, bool design, bool preview);
 
     void setOutput(Output output);
     Output output() const;

@@ -49,8 +49,8 @@ int filtersOf(BillKind kind)
 
 } // namespace
 
-TfrmBillDetail::TfrmBillDetail(BillKind kind, QWidget *parent)
-    : TfrmStatReport({texts(kind).moduleKey, texts(kind).className, texts(kind).caption, texts(kind).printKind,
+TfrmBillDetail::TfrmBillDetail(Services &services, BillKind kind, QWidget *parent)
+    : TfrmStatReport(services, {texts(kind).moduleKey, texts(kind).className, texts(kind).caption, texts(kind).printKind,
                       texts(kind).failed, texts(kind).noRow},
                      filtersOf(kind), parent),
       m_kind(kind)

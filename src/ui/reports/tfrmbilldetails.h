@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/bills/billkinds.h"
 #include "ui/reports/tfrmstatreport.h"
 
@@ -9,7 +11,7 @@ class TfrmBillDetail : public TfrmStatReport
 {
     Q_OBJECT
 public:
-    TfrmBillDetail(BillKind kind, QWidget *parent = nullptr);
+    TfrmBillDetail(Services &services, BillKind kind, QWidget *parent = nullptr);
 
 protected:
     Reports::Report report() const override;
@@ -22,7 +24,7 @@ private:
     class Name : public TfrmBillDetail                                                            \
     {                                                                                             \
     public:                                                                                       \
-        explicit Name(QWidget *parent = nullptr) : TfrmBillDetail(BillKind::Kind, parent) {}      \
+        explicit Name(Services &services, QWidget *parent = nullptr) : TfrmBillDetail(services, BillKind::Kind, parent) {}      \
     };
 MIRELO_BILL_DETAIL(TfrmCKJHDetail, CKJH)
 MIRELO_BILL_DETAIL(TfrmCKTHDetail, CKTH)

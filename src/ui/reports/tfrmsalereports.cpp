@@ -16,9 +16,9 @@ constexpr int SaleFilters = TfrmStatReport::Unit | TfrmStatReport::Man | TfrmSta
 
 } // namespace
 
-TfrmSaleStat::TfrmSaleStat(const Texts &texts, SalesReports::Grouping grouping, const char *salesCaption,
+TfrmSaleStat::TfrmSaleStat(Services &services, const Texts &texts, SalesReports::Grouping grouping, const char *salesCaption,
                            const char *returnsCaption, QWidget *parent)
-    : TfrmStatReport(texts, SaleFilters, parent), m_grouping(grouping)
+    : TfrmStatReport(services, texts, SaleFilters, parent), m_grouping(grouping)
 {
     btnSXCH = new QRadioButton(QString::fromUtf8(salesCaption), this);
     btnSXCH->setObjectName(QStringLiteral("btnSXCH"));
@@ -60,8 +60,8 @@ Reports::Report TfrmSaleStat::report() const
     return SalesReports::sales(engine(), g, kind, beginDate(), endDate(), filters());
 }
 
-TfrmDaySale::TfrmDaySale(QWidget *parent)
-    : TfrmSaleStat({"mmDaySaleReport", "frmDaySale", "每日销售报表", TBillType::btDayReport, "生成日销售报表错误："},
+TfrmDaySale::TfrmDaySale(Services &services, QWidget *parent)
+    : TfrmSaleStat(services, {"mmDaySaleReport", "frmDaySale", "每日销售报表", TBillType::btDayReport, "生成日销售报表错误："},
                    SalesReports::Grouping::Day, "销售出货日报表", "销售退货日报表", parent)
 {
     cbbGrouping = new QComboBox(this);
@@ -71,8 +71,8 @@ TfrmDaySale::TfrmDaySale(QWidget *parent)
     start();
 }
 
-TfrmMonthSale::TfrmMonthSale(QWidget *parent)
-    : TfrmSaleStat({"mmMonthSaleReport", "frmMonthSale", "月度销售报表", TBillType::btMonthReport,
+TfrmMonthSale::TfrmMonthSale(Services &services, QWidget *parent)
+    : TfrmSaleStat(services, {"mmMonthSaleReport", "frmMonthSale", "月度销售报表", TBillType::btMonthReport,
                     "生成月销售报表错误,请重试："},
                    SalesReports::Grouping::Month, "销售出货月报表", "销售退货月报表", parent)
 {
@@ -80,8 +80,8 @@ TfrmMonthSale::TfrmMonthSale(QWidget *parent)
     start();
 }
 
-TfrmYearSale::TfrmYearSale(QWidget *parent)
-    : TfrmSaleStat({"mmYearSaleReport", "frmYearSale", "年终销售报表", TBillType::btYearReport, "生成年终销售报表错误："},
+TfrmYearSale::TfrmYearSale(Services &services, QWidget *parent)
+    : TfrmSaleStat(services, {"mmYearSaleReport", "frmYearSale", "年终销售报表", TBillType::btYearReport, "生成年终销售报表错误："},
                    SalesReports::Grouping::Year, "销售出货年终报表", "销售退货年终报表", parent)
 {
     addPresets(SalesReports::yearPresets());
@@ -90,8 +90,8 @@ TfrmYearSale::TfrmYearSale(QWidget *parent)
     RefreshRecord();
 }
 
-TfrmCustomSale::TfrmCustomSale(QWidget *parent)
-    : TfrmStatReport({"mmCustomSaleReport", "frmCustomSale", "客户销售排行榜", TBillType::btCustomReport,
+TfrmCustomSale::TfrmCustomSale(Services &services, QWidget *parent)
+    : TfrmStatReport(services, {"mmCustomSaleReport", "frmCustomSale", "客户销售排行榜", TBillType::btCustomReport,
                       "生成客户销售报表错误："},
                      Unit | State | Source, parent)
 {
@@ -106,8 +106,8 @@ Reports::Report TfrmCustomSale::report() const
     return r;
 }
 
-TfrmCountCos::TfrmCountCos(const Texts &texts, SalesReports::ProfitBy by, QWidget *parent)
-    : TfrmStatReport(texts, State | Source, parent), m_by(by)
+TfrmCountCos::TfrmCountCos(Services &services, const Texts &texts, SalesReports::ProfitBy by, QWidget *parent)
+    : TfrmStatReport(services, texts, State | Source, parent), m_by(by)
 {
     lblCostNote = new QLabel(QStringLiteral("提示：成本按每件商品（仓库、颜色、尺码）当前的平均成本计算，"
                                             "不是销售当时的成本；没有库存记录或没有进货成本的商品成本按0计，"
@@ -126,22 +126,22 @@ Reports::Report TfrmCountCos::report() const
     return SalesReports::profit(engine(), m_by, beginDate(), endDate(), filters());
 }
 
-TfrmCountSpCos::TfrmCountSpCos(QWidget *parent)
-    : TfrmCountCos({"mmSpSaleLR", "frmCountSpCos", "商品利润统计报表", TBillType::btSpCos, "生成商品利润报表错误："},
+TfrmCountSpCos::TfrmCountSpCos(Services &services, QWidget *parent)
+    : TfrmCountCos(services, {"mmSpSaleLR", "frmCountSpCos", "商品利润统计报表", TBillType::btSpCos, "生成商品利润报表错误："},
                    SalesReports::ProfitBy::Goods, parent)
 {
     start();
 }
 
-TfrmCountCustomCos::TfrmCountCustomCos(QWidget *parent)
-    : TfrmCountCos({"mmCusSaleLR", "frmCountCustomCos", "客户利润统计报表", TBillType::btCusCos, "生成客户利润报表错误："},
+TfrmCountCustomCos::TfrmCountCustomCos(Services &services, QWidget *parent)
+    : TfrmCountCos(services, {"mmCusSaleLR", "frmCountCustomCos", "客户利润统计报表", TBillType::btCusCos, "生成客户利润报表错误："},
                    SalesReports::ProfitBy::Partner, parent)
 {
     start();
 }
 
-TfrmCountEmpCos::TfrmCountEmpCos(QWidget *parent)
-    : TfrmCountCos({"mmEmpSaleLR", "frmCountEmpCos", "员工销售利润统计", TBillType::btEmpCos, ""},
+TfrmCountEmpCos::TfrmCountEmpCos(Services &services, QWidget *parent)
+    : TfrmCountCos(services, {"mmEmpSaleLR", "frmCountEmpCos", "员工销售利润统计", TBillType::btEmpCos, ""},
                    SalesReports::ProfitBy::Employee, parent)
 {
     start();

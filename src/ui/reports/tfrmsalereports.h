@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/reports/salesreports.h"
 #include "ui/reports/tfrmstatreport.h"
 
@@ -18,7 +20,7 @@ public:
     QComboBox *cbbGrouping = nullptr; // the day report's "统计方式"
 
 protected:
-    TfrmSaleStat(const Texts &texts, SalesReports::Grouping grouping, const char *salesCaption,
+    TfrmSaleStat(Services &services, const Texts &texts, SalesReports::Grouping grouping, const char *salesCaption,
                  const char *returnsCaption, QWidget *parent);
     Reports::Report report() const override;
     void addPresets(const QStringList &names);
@@ -32,7 +34,7 @@ class TfrmDaySale : public TfrmSaleStat
 {
     Q_OBJECT
 public:
-    explicit TfrmDaySale(QWidget *parent = nullptr);
+    explicit TfrmDaySale(Services &services, QWidget *parent = nullptr);
 };
 
 // "月度销售报表"
@@ -40,7 +42,7 @@ class TfrmMonthSale : public TfrmSaleStat
 {
     Q_OBJECT
 public:
-    explicit TfrmMonthSale(QWidget *parent = nullptr);
+    explicit TfrmMonthSale(Services &services, QWidget *parent = nullptr);
 };
 
 // "年终销售报表"
@@ -48,7 +50,7 @@ class TfrmYearSale : public TfrmSaleStat
 {
     Q_OBJECT
 public:
-    explicit TfrmYearSale(QWidget *parent = nullptr);
+    explicit TfrmYearSale(Services &services, QWidget *parent = nullptr);
 };
 
 // "客户销售排行榜": sales less returns per customer, largest first.
@@ -56,7 +58,7 @@ class TfrmCustomSale : public TfrmStatReport
 {
     Q_OBJECT
 public:
-    explicit TfrmCustomSale(QWidget *parent = nullptr);
+    explicit TfrmCustomSale(Services &services, QWidget *parent = nullptr);
 
 protected:
     Reports::Report report() const override;
@@ -71,7 +73,7 @@ public:
     QLabel *lblCostNote;
 
 protected:
-    TfrmCountCos(const Texts &texts, SalesReports::ProfitBy by, QWidget *parent);
+    TfrmCountCos(Services &services, const Texts &texts, SalesReports::ProfitBy by, QWidget *parent);
     Reports::Report report() const override;
 
 private:
@@ -83,7 +85,7 @@ class TfrmCountSpCos : public TfrmCountCos
 {
     Q_OBJECT
 public:
-    explicit TfrmCountSpCos(QWidget *parent = nullptr);
+    explicit TfrmCountSpCos(Services &services, QWidget *parent = nullptr);
 };
 
 // "客户利润统计报表"
@@ -91,7 +93,7 @@ class TfrmCountCustomCos : public TfrmCountCos
 {
     Q_OBJECT
 public:
-    explicit TfrmCountCustomCos(QWidget *parent = nullptr);
+    explicit TfrmCountCustomCos(Services &services, QWidget *parent = nullptr);
 };
 
 // "员工销售利润统计"
@@ -99,5 +101,5 @@ class TfrmCountEmpCos : public TfrmCountCos
 {
     Q_OBJECT
 public:
-    explicit TfrmCountEmpCos(QWidget *parent = nullptr);
+    explicit TfrmCountEmpCos(Services &services, QWidget *parent = nullptr);
 };

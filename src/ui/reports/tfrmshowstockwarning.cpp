@@ -43,7 +43,7 @@ QStandardItem *numberItem(double value, int decimals)
 
 } // namespace
 
-TfrmShowStockWarning::TfrmShowStockWarning(QWidget *parent) : QDialog(parent)
+TfrmShowStockWarning::TfrmShowStockWarning(Services &services, QWidget *parent) : QDialog(parent), WithServices(services)
 {
     setObjectName(LayoutName);
     setWindowTitle(QStringLiteral("库存警报"));
@@ -86,7 +86,7 @@ void TfrmShowStockWarning::fillGrid()
                                         QStringLiteral("库存上限"), QStringLiteral("库存数量"),
                                         QStringLiteral("尺码")});
     const int decimals = formatDecimals(appState().CountFormat);
-    for (const StockWarningRow &r : dm().showWarningRows()) {
+    for (const StockWarningRow &r : session().data().showWarningRows()) {
         QStandardItem *stock = textItem(QString::number(r.stockId));
         stock->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_model->appendRow({stock, textItem(r.spCode), textItem(r.spColor),

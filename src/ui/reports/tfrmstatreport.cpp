@@ -2,7 +2,6 @@
 
 #include "core/bills/billkinds.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/lists/period.h"
 #include "core/reports/report.h"
 #include "ui/bills/tfrmbilllist.h"
@@ -44,8 +43,8 @@ QString codeOf(const QString &item)
 
 } // namespace
 
-TfrmStatReport::TfrmStatReport(const Texts &texts, int filters, QWidget *parent)
-    : TfrmBaseQueryLeftManager(QLatin1String(texts.moduleKey), parent), m_texts(texts)
+TfrmStatReport::TfrmStatReport(Services &services, const Texts &texts, int filters, QWidget *parent)
+    : TfrmBaseQueryLeftManager(services, QLatin1String(texts.moduleKey), parent), m_texts(texts)
 {
     setObjectName(QLatin1String(texts.className));
     setWindowTitle(QString::fromUtf8(texts.caption));
@@ -125,7 +124,7 @@ void TfrmStatReport::pickSpCode()
     QComboBox *b = m_boxes.value(SpCode);
     if (!b)
         return;
-    const QString code = TfrmSelectSp::pick(this);
+    const QString code = TfrmSelectSp::pick(services(), this);
     if (code.isEmpty())
         return;
     m_ticks.value(SpCode)->setChecked(true);
@@ -150,7 +149,7 @@ void TfrmStatReport::setTickText(Filter f, const QString &text)
 
 void TfrmStatReport::fill()
 {
-    const QSqlDatabase db = dm().ADOCon();
+    const QSqlDatabase db = session().db();
     auto add = [&](Filter f, Reports::Choice choice) {
         QComboBox *b = m_boxes.value(f);
         if (!b)
@@ -201,7 +200,7 @@ Reports::Filters TfrmStatReport::filters() const
 
 Engine TfrmStatReport::engine() const
 {
-    return Db::engineOf(dm().ADOCon());
+    return session().engine();
 }
 
 void TfrmStatReport::start()
@@ -227,7 +226,7 @@ void TfrmStatReport::PrintRecord()
 {
     if (!haveRows(QStringLiteral("打印")))
         return;
-    TfrmReport report(this);
+    TfrmReport report(services(), this);
     try {
         report.ShowReport(m_texts.printKind, grid());
     } catch (const DbError &e) {

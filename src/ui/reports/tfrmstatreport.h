@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/printing/tbilltype.h"
 #include "core/reports/report.h"
 #include "ui/forms/base/tfrmbasequerymanager.h"
@@ -56,7 +58,7 @@ protected:
         const char *errorPrefix;
         const char *noRow = nullptr; // viewing with no row; nullptr: the report has no bills
     };
-    TfrmStatReport(const Texts &texts, int filters, QWidget *parent);
+    TfrmStatReport(Services &services, const Texts &texts, int filters, QWidget *parent);
     virtual Reports::Report report() const = 0;
     Engine engine() const;
     QFormLayout *leftForm() const;

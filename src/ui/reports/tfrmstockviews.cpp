@@ -3,7 +3,6 @@
 #include "core/app/appstate.h"
 #include "core/bills/stockrebuild.h"
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "core/lists/period.h"
 #include "core/masterdata/warehouses.h"
 #include "core/reports/salesreports.h"
@@ -51,7 +50,7 @@ void collectIds(const QTreeWidgetItem *item, QList<int> &ids)
 
 } // namespace
 
-TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryManager(QStringLiteral("mmViewStock"), parent)
+TfrmViewStock::TfrmViewStock(Services &services, QWidget *parent) : TfrmBaseQueryManager(services, QStringLiteral("mmViewStock"), parent)
 {
     setObjectName(QStringLiteral("frmViewStock"));
     setWindowTitle(QStringLiteral("查看商品库存"));
@@ -102,10 +101,10 @@ TfrmViewStock::TfrmViewStock(QWidget *parent) : TfrmBaseQueryManager(QStringLite
         QList<int> ids;
         if (item->parent())
             collectIds(item, ids);
-        runQuery(StockReports::stockCondition(Db::engineOf(dm().ADOCon()), ids, QString(), QString(), false));
+        runQuery(StockReports::stockCondition(session().engine(), ids, QString(), QString(), false));
     });
     connect(grid(), &DataGrid::currentRowChanged, this, [this] { loadDetail(); });
-    ClassTree::LoadClassTree(QStringLiteral("ZlSpClass"), tvSpClass);
+    ClassTree::LoadClassTree(session(), QStringLiteral("ZlSpClass"), tvSpClass);
     runQuery({});
 }
 
@@ -126,7 +125,7 @@ void TfrmViewStock::loadDetail()
 {
     const QString code = grid()->currentRow() >= 0 ? grid()->currentValue(QStringLiteral("SpCode")).toString() : QString();
     const Reports::Report r = StockReports::stockDetail(code, hideZero());
-    DBGridEh1->model()->setDatabase(dm().ADOCon());
+    DBGridEh1->model()->setDatabase(session().db());
     DBGridEh1->model()->query() = r.query;
     DBGridEh1->setColumns(r.columns);
     try {
@@ -144,7 +143,7 @@ void TfrmViewStock::RefreshRecord()
 void TfrmViewStock::btnSearchClick()
 {
     bool needField = false;
-    const Condition c = StockReports::stockCondition(Db::engineOf(dm().ADOCon()), {}, cbbField->currentText(),
+    const Condition c = StockReports::stockCondition(session().engine(), {}, cbbField->currentText(),
                                                      edtKey->text(), cbxLike->isChecked(), &needField);
     if (needField) {
         ShowWarning(QStringLiteral("请先选择查询字段。"));
@@ -160,7 +159,7 @@ void TfrmViewStock::ViewRecord()
         ShowWarning(QStringLiteral("没有数据可查看。"));
         return;
     }
-    TfrmStockGrid::show(grid()->currentValue(QStringLiteral("SpCode")).toString(), this);
+    TfrmStockGrid::show(services(), grid()->currentValue(QStringLiteral("SpCode")).toString(), this);
 }
 
 void TfrmViewStock::PrintRecord()
@@ -183,7 +182,7 @@ void TfrmViewStock::printAs(TBillType kind)
         ShowWarning(QStringLiteral("没有数据可打印。"));
         return;
     }
-    TfrmReport report(this);
+    TfrmReport report(services(), this);
     try {
         report.ShowReport(kind, source);
     } catch (const DbError &e) {
@@ -206,7 +205,7 @@ void TfrmViewStock::rebuildStock(bool costQuestion)
                                          : QStringLiteral("正在计算库存，请稍后...因计算机环境因素影响，需少许时间。"),
                             this);
     try {
-        const WorkResult r = StockRebuild::rebuild(dm().ADOCon(), [&](qint64 step, qint64 total) {
+        const WorkResult r = StockRebuild::rebuild(session().db(), [&](qint64 step, qint64 total) {
             if (step < total)
                 progress.setText(StockRebuild::stepText(int(step)));
             return progress.report(step, total);
@@ -221,8 +220,8 @@ void TfrmViewStock::rebuildStock(bool costQuestion)
                           : QStringLiteral("计算完成，请点击本窗口的刷新按钮查看最新库存状态。"));
 }
 
-TfrmInOutDetail::TfrmInOutDetail(QWidget *parent)
-    : TfrmStatReport({"mmInOutDetail", "frmInOutDetail", "商品出入库明细报表", TBillType::btInOutReport,
+TfrmInOutDetail::TfrmInOutDetail(Services &services, QWidget *parent)
+    : TfrmStatReport(services, {"mmInOutDetail", "frmInOutDetail", "商品出入库明细报表", TBillType::btInOutReport,
                       "生成商品出入库明细报表错误,请重试：", "没有数据可查看。"},
                      SpCode | SpName | SpKg | Color | Size | Stock | State, parent)
 {
@@ -234,7 +233,7 @@ Reports::Report TfrmInOutDetail::report() const
     return StockReports::inOut(engine(), beginDate(), endDate(), filters());
 }
 
-TfrmStockGrid::TfrmStockGrid(const QString &spCode, QWidget *parent) : QDialog(parent), m_spCode(spCode.trimmed())
+TfrmStockGrid::TfrmStockGrid(Services &services, const QString &spCode, QWidget *parent) : QDialog(parent), WithServices(services), m_spCode(spCode.trimmed())
 {
     setObjectName(QStringLiteral("frmStockGrid"));
     setWindowTitle(QStringLiteral("颜色尺码表 - ") + m_spCode);
@@ -247,7 +246,7 @@ TfrmStockGrid::TfrmStockGrid(const QString &spCode, QWidget *parent) : QDialog(p
     cbbCK->setObjectName(QStringLiteral("cbbCK"));
     cbbCK->addItem(QStringLiteral("全部仓库"), 0);
     try {
-        for (const auto &[id, name] : Warehouses::idsAndNames(dm().ADOCon()))
+        for (const auto &[id, name] : Warehouses::idsAndNames(session().db()))
             cbbCK->addItem(name, id);
     } catch (const DbError &e) {
         ShowError(QStringLiteral("初始化失败。") + e.text());
@@ -284,9 +283,9 @@ TfrmStockGrid::TfrmStockGrid(const QString &spCode, QWidget *parent) : QDialog(p
     refresh();
 }
 
-void TfrmStockGrid::show(const QString &spCode, QWidget *parent)
+void TfrmStockGrid::show(Services &services, const QString &spCode, QWidget *parent)
 {
-    TfrmStockGrid d(spCode, parent);
+    TfrmStockGrid d(services, spCode, parent);
     d.exec();
 }
 
@@ -297,11 +296,11 @@ void TfrmStockGrid::refresh()
     StockReports::Grid g;
     try {
         if (rbStock->isChecked()) {
-            g = StockReports::stockGrid(dm().ADOCon(), m_spCode, cbbCK->currentData().toInt());
+            g = StockReports::stockGrid(session().db(), m_spCode, cbbCK->currentData().toInt());
         } else {
             Reports::Filters f;
             f.stockId = cbbCK->currentData().toInt();
-            g = SalesReports::salesGrid(dm().ADOCon(), m_spCode, dDate1->date(), dDate2->date(), f);
+            g = SalesReports::salesGrid(session().db(), m_spCode, dDate1->date(), dDate2->date(), f);
         }
     } catch (const DbError &e) {
         ShowError(QStringLiteral("读取数据失败：") + e.text());

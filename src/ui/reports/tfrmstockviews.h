@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/reports/stockreports.h"
 #include "ui/reports/tfrmstatreport.h"
 
@@ -23,7 +25,7 @@ class TfrmViewStock : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:
-    explicit TfrmViewStock(QWidget *parent = nullptr);
+    explicit TfrmViewStock(Services &services, QWidget *parent = nullptr);
 
     void RefreshRecord() override;
     void ViewRecord() override;
@@ -49,7 +51,7 @@ class TfrmInOutDetail : public TfrmStatReport
 {
     Q_OBJECT
 public:
-    explicit TfrmInOutDetail(QWidget *parent = nullptr);
+    explicit TfrmInOutDetail(Services &services, QWidget *parent = nullptr);
 
 protected:
     Reports::Report report() const override;
@@ -57,12 +59,12 @@ protected:
 
 // One style as a colour x size grid with totals both ways: its stock (all warehouses or one),
 // or its net sales of a period.
-class TfrmStockGrid : public QDialog
+class TfrmStockGrid : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
-    explicit TfrmStockGrid(const QString &spCode, QWidget *parent = nullptr);
-    static void show(const QString &spCode, QWidget *parent);
+    explicit TfrmStockGrid(Services &services, const QString &spCode, QWidget *parent = nullptr);
+    static void show(Services &services, const QString &spCode, QWidget *parent);
 
     QComboBox *cbbCK;
     QRadioButton *rbStock, *rbSales;

@@ -1,3 +1,4 @@
+#include "testservices.h"
 #include "dayfixture.h"
 
 #include "core/app/apppaths.h"
@@ -136,8 +137,8 @@ ShopDay::ShopDay(Engine engine) : m_engine(engine)
         m_oldAccountSet = appState().AccountSetName;
         appState().AccountSetName = m_scratch->databaseName();
     }
-    Modules::installEditors();
-    m_main = std::make_unique<TfrmMain>();
+    Modules::installEditors(testServices());
+    m_main = std::make_unique<TfrmMain>(testServices());
     m_main->show();
     QApplication::setActiveWindow(m_main.get());
     if (!QTest::qWaitForWindowActive(m_main.get()))
@@ -197,11 +198,11 @@ void ShopDay::restart(DayDriver &d)
     d.setMainWindow(nullptr);
     appState().CurUserCode.clear();
     appState().CurUserName.clear();
-    TfrmLogin login;
+    TfrmLogin login(testServices());
     login.exec();
     if (!login.CanLogin())
         return d.fail(QStringLiteral("nobody logged in"));
-    m_main = std::make_unique<TfrmMain>();
+    m_main = std::make_unique<TfrmMain>(testServices());
     m_main->show();
     QApplication::setActiveWindow(m_main.get());
     d.setMainWindow(m_main.get());

@@ -1,6 +1,5 @@
 #include "tfrmbasebaseinfomanager.h"
 
-#include "core/data/tdm.h"
 #include "core/util/routines.h"
 #include "ui/common/busywindow.h"
 #include "ui/common/classtree.h"
@@ -21,8 +20,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(const QString &moduleKey, QWidget *parent)
-    : TfrmBaseManager(moduleKey, parent)
+TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(Services &services, const QString &moduleKey, QWidget *parent)
+    : TfrmBaseManager(services, moduleKey, parent)
 {
     auto *g = new DataGrid(this, DataGrid::Tint::List);
     g->setObjectName(QStringLiteral("DBGrid"));
@@ -52,7 +51,7 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(const QString &moduleKey, QWidg
 
 void TfrmBaseBaseInfoManager::setList(const ListQuery &query, const QList<ListColumn> &columns)
 {
-    grid()->model()->setDatabase(dm().ADOCon());
+    grid()->model()->setDatabase(session().db());
     grid()->model()->query() = query;
     grid()->setColumns(columns);
 }
@@ -68,10 +67,10 @@ void TfrmBaseBaseInfoManager::RefreshRecord(const Condition &AWhere)
     }
 }
 
-TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(const QString &moduleKey,
+TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(Services &services, const QString &moduleKey,
                                                          const QString &classTable,
                                                          QWidget *parent)
-    : TfrmBaseBaseInfoManager(moduleKey, parent), m_classTable(classTable)
+    : TfrmBaseBaseInfoManager(services, moduleKey, parent), m_classTable(classTable)
 {
     m_tvClass = new QTreeWidget(splitter());
     m_tvClass->setObjectName(QStringLiteral("tvClass"));
@@ -83,7 +82,7 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(const QString &moduleKe
     auto *treeMenu = new QMenu(m_tvClass);
     QAction *reload = treeMenu->addAction(QStringLiteral("刷新类别"));
     connect(reload, &QAction::triggered, this,
-            [this] { ClassTree::LoadClassTree(m_classTable, m_tvClass); });
+            [this] { ClassTree::LoadClassTree(session(), m_classTable, m_tvClass); });
     connect(m_tvClass, &QWidget::customContextMenuRequested, this,
             [this, treeMenu](const QPoint &p) { treeMenu->exec(m_tvClass->viewport()->mapToGlobal(p)); });
     connect(m_tvClass, &QTreeWidget::currentItemChanged, this,
@@ -128,7 +127,7 @@ void TfrmBaseBaseInfoLeftManager::FormShow()
 {
     TfrmBaseBaseInfoManager::FormShow();
     fillFields();
-    ClassTree::LoadClassTree(m_classTable, m_tvClass);
+    ClassTree::LoadClassTree(session(), m_classTable, m_tvClass);
 }
 
 bool TfrmBaseBaseInfoLeftManager::eventFilter(QObject *watched, QEvent *event)
@@ -194,10 +193,10 @@ bool TfrmBaseBaseInfoLeftManager::SearchByField(const QString &column, const QSt
             return false;
         }
         const QDate d = QDate::fromString(value, QStringLiteral("yyyy-M-d"));
-        RefreshRecord(Condition::dateRange(dm().engine(), column, d, d));
+        RefreshRecord(Condition::dateRange(session().engine(), column, d, d));
         return true;
     }
     RefreshRecord(exact ? Condition::equals(column, value)
-                        : Condition::contains(dm().engine(), column, value));
+                        : Condition::contains(session().engine(), column, value));
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/lists/condition.h"
 #include "core/lists/listcolumn.h"
 #include "core/lists/listquery.h"
@@ -17,7 +19,7 @@ class TfrmBaseBaseInfoManager : public TfrmBaseManager
 {
     Q_OBJECT
 public:
-    TfrmBaseBaseInfoManager(const QString &moduleKey, QWidget *parent = nullptr);
+    TfrmBaseBaseInfoManager(Services &services, const QString &moduleKey, QWidget *parent = nullptr);
 
     virtual void AddRecord() {}
     virtual void EditRecord() {}
@@ -53,7 +55,7 @@ class TfrmBaseBaseInfoLeftManager : public TfrmBaseBaseInfoManager
     Q_OBJECT
 public:
     // `classTable` is the class tree shown on the left (ZlSpClass, ZlCustomClass, ...).
-    TfrmBaseBaseInfoLeftManager(const QString &moduleKey, const QString &classTable,
+    TfrmBaseBaseInfoLeftManager(Services &services, const QString &moduleKey, const QString &classTable,
                                 QWidget *parent = nullptr);
 
     QTreeWidget *classTree() const { return m_tvClass; }

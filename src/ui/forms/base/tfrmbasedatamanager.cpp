@@ -1,7 +1,6 @@
 #include "tfrmbasedatamanager.h"
 
 #include "core/data/database.h"
-#include "core/data/tdm.h"
 #include "ui/common/busywindow.h"
 #include "ui/common/datagrid.h"
 #include "ui/forms/base/listcommands.h"
@@ -20,8 +19,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TfrmBaseDataManager::TfrmBaseDataManager(const QString &moduleKey, QWidget *parent)
-    : TfrmBaseManager(moduleKey, parent)
+TfrmBaseDataManager::TfrmBaseDataManager(Services &services, const QString &moduleKey, QWidget *parent)
+    : TfrmBaseManager(services, moduleKey, parent)
 {
     auto *g = new DataGrid(this, DataGrid::Tint::Bill);
     g->setObjectName(QStringLiteral("DBGridMain"));
@@ -49,7 +48,7 @@ TfrmBaseDataManager::TfrmBaseDataManager(const QString &moduleKey, QWidget *pare
 
 void TfrmBaseDataManager::setList(const ListQuery &query, const QList<ListColumn> &columns)
 {
-    grid()->model()->setDatabase(dm().ADOCon());
+    grid()->model()->setDatabase(session().db());
     grid()->model()->query() = query;
     grid()->setColumns(columns);
 }
@@ -70,8 +69,8 @@ void TfrmBaseDataManager::RefreshRecord()
     reload(grid()->model()->query().condition());
 }
 
-TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(const QString &moduleKey, QWidget *parent)
-    : TfrmBaseDataManager(moduleKey, parent)
+TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(Services &services, const QString &moduleKey, QWidget *parent)
+    : TfrmBaseDataManager(services, moduleKey, parent)
 {
     const QDate today = QDate::currentDate();
     const Period month = Periods::currentMonth(today);
@@ -224,7 +223,7 @@ void TfrmBaseDataLeftManager::SearchRecord(const QDate &ABeginDate, const QDate 
                                            TBillState ABs, bool ALike, const QString &AFieldValue,
                                            const QString &AFieldName)
 {
-    const Engine engine = dm().engine();
+    const Engine engine = session().engine();
     Condition c = Condition::dateRange(engine, QStringLiteral("dDate"), ABeginDate, AEndDate);
     // Only columns of the list's own field list are put into the statement.
     bool known = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/lists/condition.h"
 #include "core/lists/listcolumn.h"
 #include "core/lists/listquery.h"
@@ -33,7 +35,7 @@ class TfrmBaseDataManager : public TfrmBaseManager
 {
     Q_OBJECT
 public:
-    TfrmBaseDataManager(const QString &moduleKey, QWidget *parent = nullptr);
+    TfrmBaseDataManager(Services &services, const QString &moduleKey, QWidget *parent = nullptr);
 
     virtual void AddRecord() {}
     virtual void EditRecord() {}
@@ -55,7 +57,7 @@ class TfrmBaseDataLeftManager : public TfrmBaseDataManager
 {
     Q_OBJECT
 public:
-    TfrmBaseDataLeftManager(const QString &moduleKey, QWidget *parent = nullptr);
+    TfrmBaseDataLeftManager(Services &services, const QString &moduleKey, QWidget *parent = nullptr);
 
     const TSearchObj &FSearchObj() const { return m_search; }
     virtual QList<TFieldObj> FillComboBoxField() = 0;

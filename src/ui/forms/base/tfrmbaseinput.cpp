@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmBaseInput::TfrmBaseInput(QWidget *parent) : QDialog(parent)
+TfrmBaseInput::TfrmBaseInput(Services &services, QWidget *parent) : QDialog(parent), WithServices(services)
 {
     auto *layout = new QVBoxLayout(this);
     m_form = new QFormLayout;
@@ -78,7 +78,7 @@ void TfrmBaseInput::setCodeLabel(const QString &label)
         l->setText(label);
 }
 
-TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(QWidget *parent) : TfrmBaseInput(parent)
+TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(Services &services, QWidget *parent) : TfrmBaseInput(services, parent)
 {
     connect(btnAdd(), &QPushButton::clicked, this, &TfrmBaseBaseInfoInput::btnAddClick);
     connect(btnSave(), &QPushButton::clicked, this, &TfrmBaseBaseInfoInput::btnSaveClick);
@@ -184,7 +184,7 @@ void TfrmBaseBaseInfoInput::btnAddClick()
 void TfrmBaseBaseInfoInput::btnSaveClick()
 {
     if (!m_rightsModule.isEmpty() && m_opt != TOpType::otView
-        && !RequireRight(m_rightsModule, m_opt == TOpType::otAdd ? QStringLiteral("btnAdd")
+        && !RequireRight(session(), m_rightsModule, m_opt == TOpType::otAdd ? QStringLiteral("btnAdd")
                                                                   : QStringLiteral("btnMod")))
         return;
     if (!FieldLimits::check(this) || !CheckInput())

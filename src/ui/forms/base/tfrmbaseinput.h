@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -14,11 +16,11 @@ enum class TOpType { otAdd, otEdit, otView };
 
 // The record dialog base: the buttons "新增(&A)", "保存(&S)", "关闭(&C)" and the key edit
 // "编码"; descendants add their fields to the form.
-class TfrmBaseInput : public QDialog
+class TfrmBaseInput : public QDialog, public WithServices
 {
     Q_OBJECT
 public:
-    explicit TfrmBaseInput(QWidget *parent = nullptr);
+    explicit TfrmBaseInput(Services &services, QWidget *parent = nullptr);
 
     QLineEdit *edtCode() const { return m_edtCode; }
     QPushButton *btnAdd() const { return m_btnAdd; }
@@ -48,7 +50,7 @@ class TfrmBaseBaseInfoInput : public TfrmBaseInput
 {
     Q_OBJECT
 public:
-    explicit TfrmBaseBaseInfoInput(QWidget *parent = nullptr);
+    explicit TfrmBaseBaseInfoInput(Services &services, QWidget *parent = nullptr);
 
     TOpType FOpt() const { return m_opt; }
 

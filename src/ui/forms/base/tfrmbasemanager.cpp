@@ -13,8 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmBaseManager::TfrmBaseManager(const QString &moduleKey, QWidget *parent)
-    : TfrmModuleWindow(parent), m_moduleKey(moduleKey)
+TfrmBaseManager::TfrmBaseManager(Services &services, const QString &moduleKey, QWidget *parent)
+    : TfrmModuleWindow(services, parent), m_moduleKey(moduleKey)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -53,7 +53,7 @@ void TfrmBaseManager::buildCommands(CommandScope family, Handlers ops,
                                     bool menuNeedsVisibleButton)
 {
     m_menuNeedsVisible = menuNeedsVisibleButton;
-    m_commands = new CommandSet(this, {family}, [this] { return m_moduleKey; });
+    m_commands = new CommandSet(session(), this, {family}, [this] { return m_moduleKey; });
     // The menu items keep the old program's names: "mi" and the button's.
     m_commands->setActionNamePrefix(QStringLiteral("mi"));
     m_commands->setGuard([this](CommandId id) { return buttonAllows(id); });
@@ -152,7 +152,7 @@ void TfrmBaseManager::ToExcel(DataGrid *grid, const QString &sheetName)
 
 void TfrmBaseManager::FormShow()
 {
-    ModuleIfTrue(m_moduleKey, this);
+    ModuleIfTrue(session(), m_moduleKey, this);
     if (m_grid)
         m_grid->restoreLayout(objectName());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/app/commands.h"
 #include "ui/app/tfrmmodulewindow.h"
 
@@ -24,7 +26,7 @@ class TfrmBaseManager : public TfrmModuleWindow
     Q_OBJECT
 public:
     // `moduleKey` selects the operator's control rights (for example "mmColor").
-    TfrmBaseManager(const QString &moduleKey, QWidget *parent = nullptr);
+    TfrmBaseManager(Services &services, const QString &moduleKey, QWidget *parent = nullptr);
 
     DataGrid *grid() const { return m_grid; }
     QToolButton *button(CommandId id) const;

@@ -1,6 +1,5 @@
 #include "tfrmbasequerymanager.h"
 
-#include "core/data/tdm.h"
 #include "core/lists/period.h"
 #include "ui/common/busywindow.h"
 #include "ui/common/datagrid.h"
@@ -14,8 +13,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TfrmBaseQueryManager::TfrmBaseQueryManager(const QString &moduleKey, QWidget *parent)
-    : TfrmBaseManager(moduleKey, parent)
+TfrmBaseQueryManager::TfrmBaseQueryManager(Services &services, const QString &moduleKey, QWidget *parent)
+    : TfrmBaseManager(services, moduleKey, parent)
 {
     auto *g = new DataGrid(this, DataGrid::Tint::List);
     g->setObjectName(QStringLiteral("DBGrid"));
@@ -34,7 +33,7 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(const QString &moduleKey, QWidget *pa
 
 void TfrmBaseQueryManager::setList(const ListQuery &query, const QList<ListColumn> &columns)
 {
-    grid()->model()->setDatabase(dm().ADOCon());
+    grid()->model()->setDatabase(session().db());
     grid()->model()->query() = query;
     grid()->setColumns(columns);
 }
@@ -67,8 +66,8 @@ void TfrmBaseQueryManager::RefreshRecord()
     }
 }
 
-TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(const QString &moduleKey, QWidget *parent)
-    : TfrmBaseQueryManager(moduleKey, parent)
+TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(Services &services, const QString &moduleKey, QWidget *parent)
+    : TfrmBaseQueryManager(services, moduleKey, parent)
 {
     auto *pages = new QTabWidget(splitter());
     pages->setObjectName(QStringLiteral("pgLeft"));

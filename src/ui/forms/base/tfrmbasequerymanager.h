@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/services.h"
+
 #include "core/lists/listcolumn.h"
 #include "core/lists/listquery.h"
 #include "ui/forms/base/tfrmbasemanager.h"
@@ -12,7 +14,7 @@ class TfrmBaseQueryManager : public TfrmBaseManager
 {
     Q_OBJECT
 public:
-    TfrmBaseQueryManager(const QString &moduleKey, QWidget *parent = nullptr);
+    TfrmBaseQueryManager(Services &services, const QString &moduleKey, QWidget *parent = nullptr);
 
     // The base bodies refuse an empty report with the messages of the family.
     virtual void ViewRecord();
@@ -37,7 +39,7 @@ class TfrmBaseQueryLeftManager : public TfrmBaseQueryManager
 {
     Q_OBJECT
 public:
-    TfrmBaseQueryLeftManager(const QString &moduleKey, QWidget *parent = nullptr);
+    TfrmBaseQueryLeftManager(Services &services, const QString &moduleKey, QWidget *parent = nullptr);
 
     QDate beginDate() const;
     QDate endDate() const;
