@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     Session session(data, appState());
     Services services(session);
     Modules::installEditors(services);
-    if (const QStringList missing = Modules::missingWiring(); !missing.isEmpty()) {
+    if (const QStringList missing = Modules::missingWiring(services); !missing.isEmpty()) {
         ShowError(QStringLiteral("程序组件未接通，无法启动：") + missing.join(QStringLiteral("、")));
         return 1;
     }

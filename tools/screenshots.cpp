@@ -9,7 +9,7 @@
 #include "ui/common/services.h"
 #include "ui/app/modules.h"
 #include "ui/app/startup.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "core/bills/pickersmatrix.h"
 #include "ui/bills/tfrmbilllist.h"
 #include "ui/bills/tfrmstockbill.h"
@@ -334,7 +334,7 @@ void moneyWindows(const QString &out)
         TfrmSXSKBill w(services());
         w.AddRecord();
         w.edtEmp()->setText(QStringLiteral("赵会计"));
-        BillPickers::partner() = [](QWidget *) { return QStringLiteral("K001)宁波时尚服装批发部"); };
+        services().pickers.partner = [](QWidget *) { return QStringLiteral("K001)宁波时尚服装批发部"); };
         w.selectPartner();
         w.cbbBank()->showPopup();
         w.cbbBank()->hidePopup();
@@ -560,7 +560,7 @@ int main(int argc, char *argv[])
         TfrmCKJHBill w(services());
         w.AddRecord();
         w.edtEmp()->setText(QStringLiteral("王建国"));
-        BillPickers::partner() = [](QWidget *) { return QStringLiteral("G001)广州锦绣服饰厂"); };
+        services().pickers.partner = [](QWidget *) { return QStringLiteral("G001)广州锦绣服饰厂"); };
         w.selectPartner();
         w.cbbInStock()->setCurrentIndex(0);
         for (const char *sn : {"A23010101", "A23010102", "A23010103", "A23010301", "A23010302",
@@ -577,7 +577,7 @@ int main(int argc, char *argv[])
         TfrmSXCHBill w(services());
         w.AddRecord();
         w.edtEmp()->setText(QStringLiteral("刘小军"));
-        BillPickers::partner() = [](QWidget *) { return QStringLiteral("K001)宁波时尚服装批发部"); };
+        services().pickers.partner = [](QWidget *) { return QStringLiteral("K001)宁波时尚服装批发部"); };
         w.selectPartner();
         w.cbbInStock()->setCurrentIndex(1);
         for (const char *sn : {"A23100101", "A23100102", "A23100201", "A23110203", "C25010306"})
@@ -606,7 +606,7 @@ int main(int argc, char *argv[])
         w.AddRecord();
         w.edtEmp()->setText(QStringLiteral("林小姐"));
         w.cbbInStock()->setCurrentIndex(1);
-        BillPickers::goods() = [](QWidget *, PriceSide) -> std::optional<GoodsPick> {
+        services().pickers.goods = [](QWidget *, PriceSide) -> std::optional<GoodsPick> {
             GoodsPick g;
             g.code = QStringLiteral("A2310");
             g.name = QStringLiteral("纯棉圆领T恤");

@@ -5,7 +5,7 @@
 #include "core/bills/billconfirm.h"
 #include "core/bills/billstore.h"
 #include "core/data/tdm.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "ui/bills/tfrmtradebill.h"
 
 #include <QComboBox>
@@ -18,7 +18,7 @@ namespace BillFixtures {
 inline void fillTradeHeader(TfrmTradeBill &w)
 {
     w.edtEmp()->setText(QStringLiteral("林小姐"));
-    BillPickers::partner() = [](QWidget *) { return QStringLiteral("G001)广州锦绣服饰厂"); };
+    testServices().pickers.partner = [](QWidget *) { return QStringLiteral("G001)广州锦绣服饰厂"); };
     w.selectPartner();
     w.cbbInStock()->setCurrentIndex(0);
 }

@@ -8,7 +8,7 @@
 #include "billfixtures.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "ui/bills/tfrmstockbill.h"
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/common/datafill.h"
@@ -65,8 +65,8 @@ private slots:
     }
     void cleanup()
     {
-        BillPickers::partner() = nullptr;
-        registerAddEditor(AddEditor::Stock, nullptr);
+        testServices().pickers.partner = nullptr;
+        testServices().addEditors.at(std::size_t(AddEditor::Stock)) = nullptr;
         m_home.reset();
     }
 
@@ -320,11 +320,11 @@ void TstBillKeyboard::warehouseAddedOnTheSpot()
     const QSqlDatabase db = dm().ADOCon();
     Db::exec(db, QStringLiteral("DELETE FROM ZlCKInfo"));
     int added = 0;
-    registerAddEditor(AddEditor::Stock, [&] {
+    testServices().addEditors.at(std::size_t(AddEditor::Stock)) = [&] {
         ++added;
         Db::exec(db, QStringLiteral("INSERT INTO ZlCKInfo (CKName) VALUES (?)"),
                  {QStringLiteral("新仓库%1").arg(added)});
-    });
+    };
     ScriptedPrompter p;
     TfrmCKJHBill w(testServices());
     w.AddRecord();

@@ -8,7 +8,7 @@
 #include "core/data/tdm.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "ui/bills/tfrmstockbill.h"
 #include "ui/bills/tfrmtradebill.h"
 
@@ -40,7 +40,7 @@ void fillHeader(TfrmGoodsBillBase &w, BillKind kind)
     const BillKindInfo &k = BillKinds::info(kind);
     if (k.trade) {
         const bool customer = k.partners == PartnerSide::Customer;
-        BillPickers::partner() = [customer](QWidget *) {
+        testServices().pickers.partner = [customer](QWidget *) {
             return customer ? QStringLiteral("K001)宁波时尚服装批发部")
                             : QStringLiteral("G001)广州锦绣服饰厂");
         };
@@ -110,7 +110,7 @@ private slots:
     }
     void cleanup()
     {
-        BillPickers::partner() = nullptr;
+        testServices().pickers.partner = nullptr;
         m_home.reset();
     }
 

@@ -11,7 +11,7 @@
 #include "billfixtures.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "ui/bills/tfrmbilllist.h"
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/common/datagrid.h"
@@ -55,9 +55,9 @@ private slots:
         m_home = std::make_unique<DemoShop>();
         QVERIFY(m_home->ok());
         TfrmTradeBill::runModal() = false;
-        BillPickers::partner() = nullptr;
-        BillPickers::employee() = nullptr;
-        BillPickers::goods() = nullptr;
+        testServices().pickers.partner = nullptr;
+        testServices().pickers.employee = nullptr;
+        testServices().pickers.goods = nullptr;
     }
     void cleanup()
     {
@@ -129,7 +129,7 @@ void TstBillWindows::checksInOrder()
     QCOMPARE(save(), QStringLiteral("请选择经手人。"));
     w.edtEmp()->setText(QStringLiteral("林小姐"));
     QCOMPARE(save(), QStringLiteral("请选择供应商。"));
-    BillPickers::partner() = [](QWidget *) { return QStringLiteral("G001)广州锦绣服饰厂"); };
+    testServices().pickers.partner = [](QWidget *) { return QStringLiteral("G001)广州锦绣服饰厂"); };
     w.selectPartner();
     QCOMPARE(save(), QStringLiteral("请选择入库的仓库。"));
     w.cbbInStock()->setCurrentIndex(1);
@@ -213,7 +213,7 @@ void TstBillWindows::handlerCodeStored()
         if (pickedCode.isEmpty()) {
             w.edtEmp()->setText(name);
         } else {
-            BillPickers::employee() = [=](QWidget *) { return Employees::Handler{pickedCode, name}; };
+            testServices().pickers.employee = [=](QWidget *) { return Employees::Handler{pickedCode, name}; };
             w.selectEmployee();
         }
         QCOMPARE(w.edtEmp()->text(), name);
@@ -244,10 +244,10 @@ void TstBillWindows::partnerDiscountAndPicker()
     TfrmCKJHBill w(testServices());
     w.AddRecord();
     w.FillSpToGrid_SN(QStringLiteral("A23010101"));
-    BillPickers::partner() = [](QWidget *) { return QStringLiteral("G002)苏州丝绸织造有限公司"); };
+    testServices().pickers.partner = [](QWidget *) { return QStringLiteral("G002)苏州丝绸织造有限公司"); };
     w.selectPartner();
     // Lines added afterwards take the partner's discount; earlier ones keep theirs.
-    BillPickers::goods() = [](QWidget *, PriceSide side) -> std::optional<GoodsPick> {
+    testServices().pickers.goods = [](QWidget *, PriceSide side) -> std::optional<GoodsPick> {
         if (side != PriceSide::Purchase)
             return std::nullopt;
         GoodsPick g;
@@ -378,7 +378,7 @@ void TstBillWindows::salesAndReturns()
     Db::exec(db, QStringLiteral("UPDATE ZlCustom SET CusPrice = ? WHERE CusCode = 'K001'"),
              {Db::money(db, Money::fromUnits(9500))});
     ScriptedPrompter p;
-    BillPickers::partner() = [](QWidget *) { return QStringLiteral("K001)宁波时尚服装批发部"); };
+    testServices().pickers.partner = [](QWidget *) { return QStringLiteral("K001)宁波时尚服装批发部"); };
     {
         TfrmSXCHBill w(testServices());
         w.AddRecord();

@@ -68,8 +68,6 @@ QByteArray headerStateHex(int columns)
     return g.header()->saveState().toHex();
 }
 
-using AddShortcut = void (*)();
-const AddShortcut Shortcuts[] = {AddEmp, AddCus, AddSp, AddStock, AddColor, AddSize};
 const AddEditor Kinds[] = {AddEditor::Employee, AddEditor::Custom, AddEditor::Sp,
                            AddEditor::Stock,    AddEditor::Color,  AddEditor::Size};
 
@@ -240,24 +238,24 @@ void TstGridLayout::addShortcuts()
     QFETCH(int, kind);
     ScriptedPrompter p;
     const QString notYet = QStringLiteral("该资料的编辑窗口尚在建设中，请稍后版本再使用。");
-    Shortcuts[kind]();
+    testServices().addRecord(Kinds[kind]);
     QCOMPARE(p.texts(), QStringList{notYet});
     QCOMPARE(p.shown.first().title, QStringLiteral("友情提示"));
 
     // A registered editor runs instead, and only for its own kind.
     int runs = 0;
-    registerAddEditor(Kinds[kind], [&runs] { ++runs; });
+    testServices().addEditors.at(std::size_t(Kinds[kind])) = [&runs] { ++runs; };
     p.clear();
-    Shortcuts[kind]();
+    testServices().addRecord(Kinds[kind]);
     QCOMPARE(runs, 1);
     QVERIFY(p.shown.isEmpty());
-    Shortcuts[(kind + 1) % 6]();
+    testServices().addRecord(Kinds[(kind + 1) % 6]);
     QCOMPARE(runs, 1);
     QCOMPARE(p.texts(), QStringList{notYet});
 
-    registerAddEditor(Kinds[kind], {});
+    testServices().addEditors.at(std::size_t(Kinds[kind])) = nullptr;
     p.clear();
-    Shortcuts[kind]();
+    testServices().addRecord(Kinds[kind]);
     QCOMPARE(runs, 1);
     QCOMPARE(p.texts(), QStringList{notYet});
 }

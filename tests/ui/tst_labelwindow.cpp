@@ -13,7 +13,7 @@
 #include "billfixtures.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/masterdata/tfrmzlsp.h"
 #include "ui/printing/labellistmodel.h"
@@ -98,7 +98,7 @@ private slots:
         AppPaths::ensureFolders(appState().AppPath);
         AppPaths::installShippedFiles(appState().AppPath);
         TfrmTradeBill::runModal() = false;
-        BillPickers::goods() = nullptr;
+        testServices().pickers.goods = nullptr;
         TfrmReport::outputHook() = [this](const PreparedReport &report, TfrmReport::Output,
                                           QString *) {
             m_printed << report;
@@ -109,7 +109,7 @@ private slots:
     void cleanup()
     {
         TfrmReport::outputHook() = nullptr;
-        BillPickers::goods() = nullptr;
+        testServices().pickers.goods = nullptr;
         m_home.reset();
     }
     void windowAndSchemes();
@@ -287,7 +287,7 @@ void TstLabelWindow::addGoodsThroughPicker()
     // Three variants ticked with 1, 1 and 4: three rows, the last of 4 copies. The picker is
     // asked for the wholesale reference price.
     PriceSide asked = PriceSide::None;
-    BillPickers::goods() = [&asked](QWidget *, PriceSide side) -> std::optional<GoodsPick> {
+    testServices().pickers.goods = [&asked](QWidget *, PriceSide side) -> std::optional<GoodsPick> {
         asked = side;
         GoodsPick g;
         g.code = QStringLiteral("A2310");
@@ -323,7 +323,7 @@ void TstLabelWindow::addGoodsThroughPicker()
     // The same variants again: rows added again. Nothing chosen: nothing added.
     w.BitBtn3Click();
     QCOMPARE(w.labels().size(), 7);
-    BillPickers::goods() = [](QWidget *, PriceSide) -> std::optional<GoodsPick> { return std::nullopt; };
+    testServices().pickers.goods = [](QWidget *, PriceSide) -> std::optional<GoodsPick> { return std::nullopt; };
     w.BitBtn3Click();
     QCOMPARE(w.labels().size(), 7);
 }

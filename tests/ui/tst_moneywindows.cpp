@@ -15,7 +15,7 @@
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "ui/app/modules.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "ui/bills/tfrmbilllist.h"
 #include "ui/bills/tfrmmoneybill.h"
 #include "ui/common/datagrid.h"
@@ -76,9 +76,9 @@ private slots:
         m_home = std::make_unique<DemoShop>();
         QVERIFY(m_home->ok());
         TfrmBillBase::runModal() = false;
-        BillPickers::partner() = nullptr;
-        BillPickers::bill() = nullptr;
-        BillPickers::fee() = nullptr;
+        testServices().pickers.partner = nullptr;
+        testServices().pickers.bill = nullptr;
+        testServices().pickers.fee = nullptr;
     }
     void cleanup() { m_home.reset(); }
 
@@ -105,7 +105,7 @@ void TstMoneyWindows::receiptFromItsWindow()
     w.AddRecord();
     // No partner yet: the bill picker does not open.
     w.strGrid()->setCurrentCell(0, 1);
-    BillPickers::bill() = [&](QWidget *, const QString &type, const QString &partner) {
+    testServices().pickers.bill = [&](QWidget *, const QString &type, const QString &partner) {
         return type == QLatin1String("OUT") && partner == QLatin1String("K001") ? sale : QString();
     };
     w.mmAddRowClick();
@@ -114,7 +114,7 @@ void TstMoneyWindows::receiptFromItsWindow()
     QCoreApplication::processEvents();
     QCOMPARE(p.lastText(), QStringLiteral("请选择往来单位。"));
     w.edtEmp()->setText(QStringLiteral("林小姐"));
-    BillPickers::partner() = [](QWidget *) { return QStringLiteral("K001)宁波时尚服装批发部"); };
+    testServices().pickers.partner = [](QWidget *) { return QStringLiteral("K001)宁波时尚服装批发部"); };
     w.selectPartner();
     w.findChild<QAction *>(QStringLiteral("mmAddSp"))->trigger();
     // The whole open amount is proposed; picking it again is refused.
@@ -166,7 +166,7 @@ void TstMoneyWindows::feeBillChecks()
     chooseBank(w, bank);
     w.btnSaveClick();
     QCOMPARE(p.lastText(), QStringLiteral("表格中的费用项目资料填写不完整。"));
-    BillPickers::fee() = [](QWidget *) { return QStringLiteral("房租"); };
+    testServices().pickers.fee = [](QWidget *) { return QStringLiteral("房租"); };
     w.strGrid()->setCurrentCell(0, 1);
     w.findChild<QAction *>(QStringLiteral("mmAddSp"))->trigger();
     QCOMPARE(w.cell(0, 1), QStringLiteral("房租"));
@@ -178,10 +178,10 @@ void TstMoneyWindows::feeBillChecks()
     w.findChild<QAction *>(QStringLiteral("mmAddSp"))->trigger();
     QCOMPARE(p.lastText(), QStringLiteral("表格中已存在相同的行信息，请重新选择。"));
     // Three lines of 33.3333 are stored and posted as 99.9999.
-    BillPickers::fee() = [](QWidget *) { return QStringLiteral("水电费"); };
+    testServices().pickers.fee = [](QWidget *) { return QStringLiteral("水电费"); };
     w.strGrid()->setCurrentCell(1, 1);
     w.findChild<QAction *>(QStringLiteral("mmAddSp"))->trigger();
-    BillPickers::fee() = [](QWidget *) { return QStringLiteral("运费"); };
+    testServices().pickers.fee = [](QWidget *) { return QStringLiteral("运费"); };
     w.strGrid()->setCurrentCell(2, 1);
     w.findChild<QAction *>(QStringLiteral("mmAddSp"))->trigger();
     for (int r = 0; r < 3; ++r)
@@ -374,18 +374,18 @@ void TstMoneyWindows::accountReports()
     }
     QVERIFY(found);
     // "查看" opens the row's bill by its code, in view mode.
-    const BillWindows::Opener *registered = BillWindows::opener(BillKind::SXCH);
-    const BillWindows::Opener saleWindow = registered ? *registered : BillWindows::Opener();
+    const BillOpener *registered = testServices().billOpener(BillKind::SXCH);
+    const BillOpener saleWindow = registered ? *registered : BillOpener();
     QString opened;
-    BillWindows::setOpener(BillKind::SXCH, [&opened](QWidget *, TOpType mode, const QString &code) {
+    testServices().billOpeners[BillKind::SXCH] = [&opened](QWidget *, TOpType mode, const QString &code) {
         if (mode == TOpType::otView)
             opened = code;
-    });
+    };
     for (int i = 0; i < count.grid()->model()->rowCount(); ++i)
         if (count.grid()->model()->value(i, QStringLiteral("BillCode")).toString() == sale)
             count.grid()->setCurrentRow(i);
     count.ViewRecord();
-    BillWindows::setOpener(BillKind::SXCH, saleWindow);
+    testServices().billOpeners[BillKind::SXCH] = saleWindow;
     QCOMPARE(opened, sale);
     count.cbbUnit->setEditText(QStringLiteral("NOBODY)"));
     count.RefreshRecord();
@@ -421,7 +421,7 @@ void TstMoneyWindows::reachableFromTheMenu()
     for (CommandId item : {CommandId::MenuCKFK, CommandId::MenuSXSK, CommandId::MenuSRDJ, CommandId::MenuZCDJ, CommandId::MenuBank, CommandId::MenuBankView, CommandId::MenuFeeClass, CommandId::MenuYsMoney, CommandId::MenuYfMoney, CommandId::MenuSRDJDetail, CommandId::MenuZCDJDetail, CommandId::MenuBankDetail, CommandId::MenuYsSum, CommandId::MenuYfSum, CommandId::MenuYsCount, CommandId::MenuYfCount, CommandId::MenuSKDetail, CommandId::MenuFKDetail, CommandId::MenuSKDJCount, CommandId::MenuFKDJCount})
         QVERIFY2(Modules::find(item), MenuCatalog::item(item)->component);
     Modules::installEditors(testServices());
-    QVERIFY2(Modules::missingWiring().isEmpty(), qPrintable(Modules::missingWiring().join(QLatin1Char(','))));
+    QVERIFY2(Modules::missingWiring(testServices()).isEmpty(), qPrintable(Modules::missingWiring(testServices()).join(QLatin1Char(','))));
 }
 
 QTEST_MAIN(TstMoneyWindows)

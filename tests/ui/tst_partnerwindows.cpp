@@ -97,18 +97,18 @@ private slots:
         TfrmBaseBaseInfoInput::runModal() = false;
         m_picks.clear();
         m_pickedTables.clear();
-        MasterInput::classPicker() = [this](QWidget *, const QString &table) {
+        testServices().pickers.masterClass = [this](QWidget *, const QString &table) {
             m_pickedTables << table;
             return m_picks.isEmpty() ? QString() : m_picks.takeFirst();
         };
-        MasterInput::employeePicker() = [this](QWidget *) {
+        testServices().pickers.employeeName = [this](QWidget *) {
             return m_picks.isEmpty() ? QString() : m_picks.takeFirst();
         };
     }
     void cleanup()
     {
-        MasterInput::classPicker() = nullptr;
-        MasterInput::employeePicker() = nullptr;
+        testServices().pickers.masterClass = nullptr;
+        testServices().pickers.employeeName = nullptr;
         m_home.reset();
     }
 
@@ -708,13 +708,13 @@ void TstPartnerWindows::warehouseRenameAndPickers()
     ScriptedPrompter p;
     {
         // Without an employee picker the ">>" buttons wait for it; names can still be typed.
-        MasterInput::employeePicker() = nullptr;
+        testServices().pickers.employeeName = nullptr;
         TfrmEditCKInfo d(testServices());
         QCOMPARE(d.windowTitle(), s("仓库信息编辑"));
         QVERIFY(!d.BitBtn1()->isEnabled());
         QCOMPARE(d.BitBtn2()->toolTip(), s("功能建设中"));
     }
-    MasterInput::employeePicker() = [this](QWidget *) {
+    testServices().pickers.employeeName = [this](QWidget *) {
         return m_picks.isEmpty() ? QString() : m_picks.takeFirst();
     };
     addUse(QStringLiteral("SPRK"), QStringLiteral("CKid"), 2);

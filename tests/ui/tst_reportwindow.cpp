@@ -137,14 +137,14 @@ void TstReportWindow::init()
     AppPaths::installShippedFiles(appState().AppPath);
     QVERIFY(QFile::exists(PrintKinds::templatePath(TBillType::btCKJH)));
     TfrmReport::runModal() = false;
-    TfrmReport::designerHook() = nullptr;
+    testServices().designer = nullptr;
     TfrmReport::outputHook() = nullptr;
     m_printed.clear();
 }
 
 void TstReportWindow::cleanup()
 {
-    TfrmReport::designerHook() = nullptr;
+    testServices().designer = nullptr;
     TfrmReport::outputHook() = nullptr;
     dm().close();
     m_home.reset();
@@ -499,7 +499,7 @@ void TstReportWindow::designerWarning()
     }
     prompter.clear();
     QStringList opened;
-    TfrmReport::designerHook() = [&](QWidget *, const QString &path) {
+    testServices().designer = [&](QWidget *, const QString &path) {
         // The warning came first.
         QCOMPARE(prompter.shown.size(), 1);
         opened << path;

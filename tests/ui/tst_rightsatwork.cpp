@@ -12,7 +12,7 @@
 #include "clerkfixture.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "ui/bills/tfrmbilllist.h"
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/common/datagrid.h"
@@ -56,7 +56,7 @@ private slots:
     }
     void cleanup()
     {
-        BillPickers::partner() = nullptr;
+        testServices().pickers.partner = nullptr;
         m_home.reset();
     }
 

@@ -12,7 +12,7 @@
 #include "core/data/tdm.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "ui/bills/tfrmstockbill.h"
 
 #include <QComboBox>
@@ -81,9 +81,9 @@ private slots:
         appState().CurUserCode = QStringLiteral("admin");
         appState().CurUserName = QStringLiteral("系统管理员");
         TfrmStockBill::runModal() = false;
-        BillPickers::partner() = nullptr;
-        BillPickers::employee() = nullptr;
-        BillPickers::goods() = nullptr;
+        testServices().pickers.partner = nullptr;
+        testServices().pickers.employee = nullptr;
+        testServices().pickers.goods = nullptr;
     }
     void cleanup()
     {
@@ -273,7 +273,7 @@ void TstStockBills::transferMovesBetweenWarehouses()
     w.FillSpToGrid_SN(QStringLiteral("A23010102"));
     QCOMPARE(w.cell(1, C::ColPrice), QStringLiteral("85"));
     std::optional<PriceSide> pickedAs;
-    BillPickers::goods() = [&pickedAs](QWidget *, PriceSide side) -> std::optional<GoodsPick> {
+    testServices().pickers.goods = [&pickedAs](QWidget *, PriceSide side) -> std::optional<GoodsPick> {
         pickedAs = side;
         return blackShirts();
     };
@@ -342,7 +342,7 @@ void TstStockBills::stocktakePostsTheDifference()
     QVERIFY(!(w.strGrid()->cellIndex(0, C::ColSysQty).flags() & Qt::ItemIsEditable));
     QVERIFY(w.strGrid()->cellIndex(0, C::ColPDQty).flags() & Qt::ItemIsEditable);
     std::optional<PriceSide> pickedAs;
-    BillPickers::goods() = [&pickedAs](QWidget *, PriceSide side) -> std::optional<GoodsPick> {
+    testServices().pickers.goods = [&pickedAs](QWidget *, PriceSide side) -> std::optional<GoodsPick> {
         pickedAs = side;
         return blackShirts();
     };
@@ -407,7 +407,7 @@ void TstStockBills::stocktakePostsTheDifference()
 void TstStockBills::stocktakeRefusesAVariantTwice()
 {
     ScriptedPrompter p;
-    BillPickers::goods() = [](QWidget *, PriceSide) -> std::optional<GoodsPick> {
+    testServices().pickers.goods = [](QWidget *, PriceSide) -> std::optional<GoodsPick> {
         return blackShirts();
     };
     TfrmKCPDBill w(testServices());
@@ -470,7 +470,7 @@ void TstStockBills::reopenedBillsKeepNoteAndRemark()
 
     // A stocktake reopened keeps its note, remark and the recorded quantities it was taken with,
     // even when stock has moved since.
-    BillPickers::goods() = [](QWidget *, PriceSide) -> std::optional<GoodsPick> {
+    testServices().pickers.goods = [](QWidget *, PriceSide) -> std::optional<GoodsPick> {
         return blackShirts();
     };
     {
@@ -533,7 +533,7 @@ void TstStockBills::enterWalksTheColumns()
     {
         TfrmKCPDBill w(testServices());
         w.AddRecord();
-        BillPickers::goods() = [](QWidget *, PriceSide) -> std::optional<GoodsPick> {
+        testServices().pickers.goods = [](QWidget *, PriceSide) -> std::optional<GoodsPick> {
             return blackShirts();
         };
         w.cbbInStock()->setCurrentIndex(0);

@@ -110,10 +110,10 @@ void TstStockWindows::rowsOpenTheirBills()
     ScriptedPrompter p;
     const QString sale = confirmedSale();
     QString opened;
-    BillWindows::setOpener(BillKind::SXCH, [&](QWidget *, TOpType mode, const QString &code) {
+    testServices().billOpeners[BillKind::SXCH] = [&](QWidget *, TOpType mode, const QString &code) {
         if (mode == TOpType::otView)
             opened = code;
-    });
+    };
     TfrmSXCHDetail detail(testServices());
     QVERIFY(detail.grid()->model()->rowCount() >= 1);
     for (int r = 0; r < detail.grid()->model()->rowCount(); ++r) {

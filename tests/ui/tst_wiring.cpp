@@ -2,7 +2,7 @@
 // windows): every connection is made, and a missing one is named, never a silent no-op.
 #include "testservices.h"
 #include "ui/app/modules.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "ui/bills/tfrmbilllist.h"
 #include "ui/printing/tfrmreport.h"
 
@@ -16,18 +16,18 @@ private slots:
     void everythingConnected()
     {
         Modules::installEditors(testServices());
-        QCOMPARE(Modules::missingWiring(), QStringList());
+        QCOMPARE(Modules::missingWiring(testServices()), QStringList());
     }
     void aGapIsNamed()
     {
         Modules::installEditors(testServices());
-        BillPickers::goods() = nullptr;
-        TfrmReport::designerHook() = nullptr;
-        BillWindows::setOpener(BillKind::KCPD, nullptr);
-        QCOMPARE(Modules::missingWiring(),
-                 (QStringList{"BillPickers::goods", "TfrmReport::designerHook", "BillWindows 库存盘点单"}));
+        testServices().pickers.goods = nullptr;
+        testServices().designer = nullptr;
+        testServices().billOpeners[BillKind::KCPD] = nullptr;
+        QCOMPARE(Modules::missingWiring(testServices()),
+                 (QStringList{"pickers.goods", "designer", "BillWindows 库存盘点单"}));
         Modules::installEditors(testServices());
-        QVERIFY(Modules::missingWiring().isEmpty());
+        QVERIFY(Modules::missingWiring(testServices()).isEmpty());
     }
 };
 

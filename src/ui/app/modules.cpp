@@ -13,7 +13,7 @@
 #include "ui/app/tfrmusermanager.h"
 #include "ui/app/helpwindow.h"
 #include "ui/common/prompter.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "ui/bills/tfrmbilllist.h"
 #include "ui/bills/tfrmmoneybill.h"
 #include "ui/bills/tfrmmutilinput.h"
@@ -81,7 +81,7 @@ Action page(CommandId id)
 
 // Opens a bill window of a kind in a mode, for its list.
 template <typename Window>
-BillWindows::Opener billWindow(Services &services, BillKind kind)
+BillOpener billWindow(Services &services, BillKind kind)
 {
     return [&services, kind](QWidget *parent, TOpType mode, const QString &code) {
         Window w(services, kind, parent);
@@ -255,45 +255,39 @@ const std::map<CommandId, Action> &table()
 void installEditors(Services &services)
 {
     // The shortcuts that add a missing master record open the record dialogs.
-    registerAddEditor(AddEditor::Color, [&services] {
-        TfrmEditColor d(services);
-        d.AddRecord();
-    });
-    registerAddEditor(AddEditor::Size, [&services] {
-        TfrmEditSize d(services);
-        d.AddRecord();
-    });
-    registerAddEditor(AddEditor::Employee, [&services] {
-        TfrmEditEmployee d(services);
-        d.AddRecord();
-    });
-    registerAddEditor(AddEditor::Custom, [&services] {
-        TfrmEditCustom d(services);
-        d.AddRecord();
-    });
-    registerAddEditor(AddEditor::Stock, [&services] {
-        TfrmEditCKInfo d(services);
-        d.AddRecord();
-    });
-    registerAddEditor(AddEditor::Sp, [&services] {
-        TfrmEditSp d(services);
-        d.AddRecord();
-    });
+    const auto adds = [&services](AddEditor kind, auto open) {
+        services.addEditors.at(std::size_t(kind)) = open;
+    };
+    adds(AddEditor::Color, [&services] { TfrmEditColor(services).AddRecord(); });
+    adds(AddEditor::Size, [&services] { TfrmEditSize(services).AddRecord(); });
+    adds(AddEditor::Employee, [&services] { TfrmEditEmployee(services).AddRecord(); });
+    adds(AddEditor::Custom, [&services] { TfrmEditCustom(services).AddRecord(); });
+    adds(AddEditor::Stock, [&services] { TfrmEditCKInfo(services).AddRecord(); });
+    adds(AddEditor::Sp, [&services] { TfrmEditSp(services).AddRecord(); });
     // The pickers of the bill windows and master-record dialogs.
-    BillPickers::goods() = [&services](QWidget *parent, PriceSide side) {
+    PickDialogs &p = services.pickers;
+    p.goods = [&services](QWidget *parent, PriceSide side) {
         return TfrmMutilInput::pick(services, parent, side);
     };
-    BillPickers::partner() = [&services](QWidget *parent) { return TfrmSelectCustom::pick(services, parent); };
-    BillPickers::employee() = [&services](QWidget *parent) { return TfrmSelectEmp::pick(services, parent); };
-    BillPickers::bill() = [&services](QWidget *parent, const QString &type, const QString &partner) {
+    p.partner = [&services](QWidget *parent) { return TfrmSelectCustom::pick(services, parent); };
+    p.employee = [&services](QWidget *parent) { return TfrmSelectEmp::pick(services, parent); };
+    p.employeeName = [&services](QWidget *parent) { return TfrmSelectEmp::pickName(services, parent); };
+    p.bill = [&services](QWidget *parent, const QString &type, const QString &partner) {
         return TfrmSelectBill::pick(services, parent, type, partner);
     };
-    BillPickers::fee() = [&services](QWidget *parent) { return TfrmSelectFee::pick(services, parent); };
-    MasterInput::employeePicker() = [&services](QWidget *parent) {
-        return TfrmSelectEmp::pickName(services, parent);
+    p.fee = [&services](QWidget *parent) { return TfrmSelectFee::pick(services, parent); };
+    p.masterClass = [&services](QWidget *parent, const QString &table) {
+        TfrmClassSelect pick(services, parent);
+        pick.ShowMe(table);
+        return pick.GetClass();
+    };
+    p.nameListEntry = [&services](QWidget *parent, int kind) {
+        TfrmGroup pick(services, parent);
+        pick.ShowME(kind);
+        return pick.FClassName();
     };
     // "设计报表" of the report window opens the designer with the print's data for its lists.
-    TfrmReport::designerHook() = [](QWidget *parent, const QString &templatePath) {
+    services.designer = [](QWidget *parent, const QString &templatePath) {
         const auto *report = qobject_cast<TfrmReport *>(parent);
         const ReportData data = report ? report->job().reportData() : ReportData();
         TfrmReportDesigner::design(templatePath, report ? &data : nullptr, parent);
@@ -301,61 +295,20 @@ void installEditors(Services &services)
     // The bill lists open their bill windows: a trade bill's or a stock bill's, by the kind's row.
     for (const BillKindInfo &k : BillKinds::goods()) {
         if (k.tillSale)
-            BillWindows::setOpener(k.kind, [&services](QWidget *parent, TOpType mode, const QString &code) {
+            services.billOpeners[k.kind] = [&services](QWidget *parent, TOpType mode, const QString &code) {
                 cashierWindow(services, parent, mode, code);
-            });
+            };
         else
-            BillWindows::setOpener(k.kind, k.trade ? billWindow<TfrmTradeBill>(services, k.kind)
-                                                   : billWindow<TfrmStockBill>(services, k.kind));
+            services.billOpeners[k.kind] = k.trade ? billWindow<TfrmTradeBill>(services, k.kind)
+                                                   : billWindow<TfrmStockBill>(services, k.kind);
     }
     for (const BillKindInfo &k : BillKinds::money())
-        BillWindows::setOpener(k.kind, billWindow<TfrmMoneyBill>(services, k.kind));
-    // The goods dialog picks its class and its small-list names with the picking dialogs.
-    MasterInput::classPicker() = [&services](QWidget *parent, const QString &table) {
-        TfrmClassSelect pick(services, parent);
-        pick.ShowMe(table);
-        return pick.GetClass();
-    };
-    TfrmEditSp::classPicker() = [&services](QWidget *parent, const QString &table) {
-        TfrmClassSelect pick(services, parent);
-        pick.ShowMe(table);
-        return pick.GetClass();
-    };
-    TfrmEditSp::groupPicker() = [&services](QWidget *parent, int kind) {
-        TfrmGroup pick(services, parent);
-        pick.ShowME(kind);
-        return pick.FClassName();
-    };
+        services.billOpeners[k.kind] = billWindow<TfrmMoneyBill>(services, k.kind);
 }
 
-QStringList missingWiring()
+QStringList missingWiring(const Services &services)
 {
-    QStringList missing;
-    for (AddEditor kind : AllAddEditors) {
-        if (!hasAddEditor(kind))
-            missing << QStringLiteral("AddEditor %1").arg(int(kind));
-    }
-    const std::pair<const char *, bool> hooks[] = {
-        {"BillPickers::goods", bool(BillPickers::goods())},
-        {"BillPickers::partner", bool(BillPickers::partner())},
-        {"BillPickers::employee", bool(BillPickers::employee())},
-        {"BillPickers::bill", bool(BillPickers::bill())},
-        {"BillPickers::fee", bool(BillPickers::fee())},
-        {"MasterInput::employeePicker", bool(MasterInput::employeePicker())},
-        {"MasterInput::classPicker", bool(MasterInput::classPicker())},
-        {"TfrmReport::designerHook", bool(TfrmReport::designerHook())},
-        {"TfrmEditSp::classPicker", bool(TfrmEditSp::classPicker())},
-        {"TfrmEditSp::groupPicker", bool(TfrmEditSp::groupPicker())},
-    };
-    for (const auto &[name, set] : hooks) {
-        if (!set)
-            missing << QString::fromLatin1(name);
-    }
-    for (const BillKindInfo &k : BillKinds::all()) {
-        if (!BillWindows::opener(k.kind))
-            missing << QStringLiteral("BillWindows %1").arg(QString::fromUtf8(k.name));
-    }
-    return missing;
+    return services.missing();
 }
 
 const Action *find(CommandId id)

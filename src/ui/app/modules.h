@@ -21,7 +21,7 @@ using Action = std::function<void(TfrmMain &)>;
 void installEditors(Services &services);
 // What is not connected (names for the message and the log); empty when everything is. The
 // start-up refuses to go on with a gap, so a missing connection can never be a silent no-op.
-QStringList missingWiring();
+QStringList missingWiring(const Services &services);
 
 // What a main-menu command does, or nullptr.
 const Action *find(CommandId id);

@@ -5,7 +5,7 @@
 #include "core/data/billcodes.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "ui/common/commandset.h"
 #include "ui/common/datafill.h"
 #include "ui/common/fieldlimits.h"
@@ -529,14 +529,14 @@ void TfrmBillBase::selectEmployee()
         if (!session().data().CheckEmp()) {
             if (!AskYesNo(QStringLiteral("系统还没有经手人资料，是否现在添加一个？")))
                 return;
-            AddEmp();
+            services().addRecord(AddEditor::Employee);
         }
     } catch (const DbError &e) {
         ShowError(e.text());
         return;
     }
-    if (BillPickers::employee())
-        showEmployee(BillPickers::employee()(this));
+    if (services().pickers.employee)
+        showEmployee(services().pickers.employee(this));
     // On to the field after the handler in the header's reading order.
     enterAfter(HeaderField::Employee);
 }
@@ -582,13 +582,13 @@ std::optional<QString> TfrmBillBase::pickPartner()
         if (!session().data().CheckCus()) {
             if (!AskYesNo(QStringLiteral("系统还没有该项资料，是否现在添加一条？")))
                 return std::nullopt;
-            AddCus();
+            services().addRecord(AddEditor::Custom);
         }
     } catch (const DbError &e) {
         ShowError(e.text());
         return std::nullopt;
     }
-    if (!BillPickers::partner())
+    if (!services().pickers.partner)
         return std::nullopt;
-    return BillPickers::partner()(this).trimmed();
+    return services().pickers.partner(this).trimmed();
 }

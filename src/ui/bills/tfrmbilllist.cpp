@@ -13,30 +13,6 @@
 #include <QHash>
 #include <QToolButton>
 
-namespace BillWindows {
-namespace {
-
-QHash<int, Opener> &openers()
-{
-    static QHash<int, Opener> map;
-    return map;
-}
-
-} // namespace
-
-void setOpener(BillKind kind, Opener opener)
-{
-    openers().insert(int(kind), std::move(opener));
-}
-
-const Opener *opener(BillKind kind)
-{
-    const auto it = openers().constFind(int(kind));
-    return it == openers().cend() || !*it ? nullptr : &it.value();
-}
-
-} // namespace BillWindows
-
 namespace {
 
 QString u(const char *text) { return QString::fromUtf8(text); }
@@ -92,7 +68,7 @@ bool TfrmBillList::current(const char *noRecord, QString *code, bool *confirmed)
 
 void TfrmBillList::open(TOpType mode, const QString &code)
 {
-    const BillWindows::Opener *o = BillWindows::opener(m_kind);
+    const BillOpener *o = services().billOpener(m_kind);
     if (!o) {
         ShowInfo(QStringLiteral("该单据的录入窗口尚在建设中，请稍后版本再使用。"));
         return;

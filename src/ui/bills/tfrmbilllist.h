@@ -8,15 +8,6 @@
 
 #include <functional>
 
-// How a list opens its bill window; registered by the bill windows as they arrive.
-namespace BillWindows {
-
-using Opener = std::function<void(QWidget *parent, TOpType mode, const QString &billCode)>;
-void setOpener(BillKind kind, Opener opener);
-const Opener *opener(BillKind kind);
-
-} // namespace BillWindows
-
 // The list of one kind of goods bill: search by period, field and state; new, change, view,
 // delete, confirm and cancel-confirm. What differs between the kinds is table data.
 class TfrmBillList : public TfrmBaseDataLeftManager

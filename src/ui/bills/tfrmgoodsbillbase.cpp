@@ -3,7 +3,7 @@
 #include "core/app/appstate.h"
 #include "core/bills/stockposting.h"
 #include "core/util/routines.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 #include "ui/common/datafill.h"
@@ -114,7 +114,7 @@ bool TfrmGoodsBillBase::goodsPickable()
         if (!session().data().CheckSp()) {
             if (!AskYesNo(QStringLiteral("系统还没有商品资料，是否现在添加一条商品资料？")))
                 return false;
-            AddSp();
+            services().addRecord(AddEditor::Sp);
         }
     } catch (const DbError &e) {
         ShowError(e.text());
@@ -133,9 +133,9 @@ void TfrmGoodsBillBase::pickLine()
         m_cbbStock->showPopup();
         return;
     }
-    if (!BillPickers::goods())
+    if (!services().pickers.goods)
         return;
-    const std::optional<GoodsPick> pick = BillPickers::goods()(this, info().pickerPrice);
+    const std::optional<GoodsPick> pick = services().pickers.goods(this, info().pickerPrice);
     if (!pick)
         return;
     const int first = std::max(0, m_grid->currentRow());
@@ -173,7 +173,7 @@ void TfrmGoodsBillBase::fillListsWith(const std::function<int()> &readLists)
     if (readLists() != 0 || m_opt == TOpType::otView)
         return;
     ShowInfo(QStringLiteral("您还没有添加过货品仓库记录，现在就添加吧！"));
-    AddStock();
+    services().addRecord(AddEditor::Stock);
     readLists();
 }
 

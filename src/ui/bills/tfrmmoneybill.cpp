@@ -5,7 +5,7 @@
 #include "core/finance/banks.h"
 #include "core/finance/feeitems.h"
 #include "core/util/routines.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "ui/common/datafill.h"
 #include "ui/common/fieldlimits.h"
 #include "ui/common/listcombo.h"
@@ -154,14 +154,14 @@ void TfrmMoneyBill::pickLine()
             ShowWarning(QStringLiteral("请选择往来单位。"));
             return;
         }
-        if (!BillPickers::bill())
+        if (!services().pickers.bill)
             return;
         const QString type = info().partners == PartnerSide::Supplier ? QStringLiteral("IN") : QStringLiteral("OUT");
-        key = BillPickers::bill()(this, type, TextBefore(m_edtCustom->text(), QStringLiteral(")")));
+        key = services().pickers.bill(this, type, TextBefore(m_edtCustom->text(), QStringLiteral(")")));
     } else {
-        if (!BillPickers::fee())
+        if (!services().pickers.fee)
             return;
-        key = BillPickers::fee()(this);
+        key = services().pickers.fee(this);
     }
     if (FillSpToGrid(key, row)) {
         m_grid->setFocus();

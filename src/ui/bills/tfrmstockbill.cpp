@@ -8,7 +8,7 @@
 #include "core/masterdata/namelist.h"
 #include "core/masterdata/warehouses.h"
 #include "core/util/routines.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "ui/common/datafill.h"
 #include "ui/common/fieldlimits.h"
 #include "ui/common/listcombo.h"

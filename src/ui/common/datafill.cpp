@@ -2,10 +2,8 @@
 
 #include "core/app/session.h"
 #include "core/data/tdm.h"
-#include "ui/common/prompter.h"
 
 #include <QComboBox>
-#include <array>
 
 namespace {
 
@@ -19,23 +17,6 @@ void replaceItems(QComboBox *combobox, const QStringList &names)
         combobox->setEditText(typed);
 }
 
-std::function<void()> &editorOf(AddEditor kind)
-{
-    static std::array<std::function<void()>, std::size_t(AddEditor::Size) + 1> registry;
-    return registry.at(std::size_t(kind));
-}
-
-void runEditor(AddEditor kind)
-{
-    // A copy: the editor may register or remove editors while it runs.
-    const std::function<void()> editor = editorOf(kind);
-    if (!editor) {
-        ShowInfo(QStringLiteral("该资料的编辑窗口尚在建设中，请稍后版本再使用。"));
-        return;
-    }
-    editor();
-}
-
 } // namespace
 
 void FillColor(const Session &session, QComboBox *combobox)
@@ -46,39 +27,4 @@ void FillColor(const Session &session, QComboBox *combobox)
 void FillSize(const Session &session, QComboBox *combobox)
 {
     replaceItems(combobox, session.data().sizeNames());
-}
-
-void registerAddEditor(AddEditor kind, std::function<void()> editor)
-{
-    editorOf(kind) = std::move(editor);
-}
-
-bool hasAddEditor(AddEditor kind)
-{
-    return bool(editorOf(kind));
-}
-
-void AddEmp()
-{
-    runEditor(AddEditor::Employee);
-}
-void AddCus()
-{
-    runEditor(AddEditor::Custom);
-}
-void AddSp()
-{
-    runEditor(AddEditor::Sp);
-}
-void AddStock()
-{
-    runEditor(AddEditor::Stock);
-}
-void AddColor()
-{
-    runEditor(AddEditor::Color);
-}
-void AddSize()
-{
-    runEditor(AddEditor::Size);
 }

@@ -3,7 +3,7 @@
 #include "core/data/database.h"
 #include "core/lists/period.h"
 #include "core/util/routines.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "ui/bills/tfrmbilllist.h"
 #include "ui/common/busywindow.h"
 #include "ui/common/datagrid.h"
@@ -70,7 +70,7 @@ void openBill(Services &services, QWidget *parent, Side side, const QString &cod
 {
     const BillKindInfo &settling = BillKinds::info(settlementKind(side));
     const auto view = [&](BillKind kind) {
-        if (const BillWindows::Opener *open = BillWindows::opener(kind))
+        if (const BillOpener *open = services.billOpener(kind))
             (*open)(parent, TOpType::otView, code);
     };
     if (code.startsWith(QLatin1String(settling.prefix), Qt::CaseInsensitive)) {
@@ -126,12 +126,12 @@ void TfrmAccountReport::addPartnerAndMan()
         form->addRow(combo);
     };
     // The pickers are looked up when used: the program (or a test) may set them later.
-    box(btnUnit, cbbUnit, "btnUnit", "cbbUnit", "往来单位", [](QWidget *w) {
-        return BillPickers::partner() ? BillPickers::partner()(w) : QString();
+    box(btnUnit, cbbUnit, "btnUnit", "cbbUnit", "往来单位", [this](QWidget *w) {
+        return services().pickers.partner ? services().pickers.partner(w) : QString();
     });
     // The bills' handlers are filtered by name here, as the receivable reports show them.
-    box(btnMan, cbbMan, "btnMan", "cbbMan", "经手人", [](QWidget *w) {
-        return BillPickers::employee() ? BillPickers::employee()(w).name : QString();
+    box(btnMan, cbbMan, "btnMan", "cbbMan", "经手人", [this](QWidget *w) {
+        return services().pickers.employee ? services().pickers.employee(w).name : QString();
     });
 }
 

@@ -4,7 +4,7 @@
 #include "core/data/database.h"
 #include "core/finance/openingbalances.h"
 #include "core/util/routines.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
@@ -173,8 +173,8 @@ TfrmEditInitMoney::TfrmEditInitMoney(Services &services, int billType, QWidget *
 
 void TfrmEditInitMoney::SpeedButton1Click()
 {
-    if (FOpt() != TOpType::otView && BillPickers::partner()) {
-        const QString chosen = BillPickers::partner()(this).trimmed();
+    if (FOpt() != TOpType::otView && services().pickers.partner) {
+        const QString chosen = services().pickers.partner(this).trimmed();
         if (!chosen.isEmpty())
             m_edtUnit->setText(chosen);
     }
@@ -182,8 +182,8 @@ void TfrmEditInitMoney::SpeedButton1Click()
 
 void TfrmEditInitMoney::SpeedButton2Click()
 {
-    if (FOpt() != TOpType::otView && BillPickers::employee()) {
-        const QString chosen = BillPickers::employee()(this).name.trimmed();
+    if (FOpt() != TOpType::otView && services().pickers.employee) {
+        const QString chosen = services().pickers.employee(this).name.trimmed();
         if (!chosen.isEmpty())
             m_edtMan->setText(chosen);
     }

@@ -109,7 +109,7 @@ void TfrmFeeDetail::ViewRecord()
         ShowWarning(u(m_texts.noRow));
         return;
     }
-    if (const BillWindows::Opener *open = BillWindows::opener(m_texts.kind))
+    if (const BillOpener *open = services().billOpener(m_texts.kind))
         (*open)(this, TOpType::otView, grid()->currentValue(QStringLiteral("BillCode")).toString());
 }
 

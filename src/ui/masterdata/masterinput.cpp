@@ -9,18 +9,6 @@
 
 namespace MasterInput {
 
-std::function<QString(QWidget *, const QString &)> &classPicker()
-{
-    static std::function<QString(QWidget *, const QString &)> f;
-    return f;
-}
-
-std::function<QString(QWidget *)> &employeePicker()
-{
-    static std::function<QString(QWidget *)> f;
-    return f;
-}
-
 int columnSize(const char *table, const char *column)
 {
     return Schema::textSize(table, column);

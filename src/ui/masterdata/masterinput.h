@@ -8,17 +8,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
 
-// What the partner, employee and warehouse dialogs share: the pickers behind their ">>"
-// buttons (replaceable, so tests answer in their place) and input limits taken from the schema,
-// so an edit never takes more than its column holds.
+// What the partner, employee and warehouse dialogs share: input limits taken from the schema,
+// so an edit never takes more than its column holds. (The pickers behind their ">>" buttons
+// come with the services.)
 namespace MasterInput {
-
-// Picks a class of the class table: "id)name", or empty when the picker was closed without a
-// choice. The class picker window, connected at start-up.
-std::function<QString(QWidget *parent, const QString &classTable)> &classPicker();
-// Picks an employee: the employee's name, or empty. Unset until the employee picker exists;
-// the buttons that use it are then disabled.
-std::function<QString(QWidget *parent)> &employeePicker();
 
 // The text size of a column of our schema (0 when unlimited).
 int columnSize(const char *table, const char *column);

@@ -30,7 +30,7 @@ TfrmEditCKInfo::TfrmEditCKInfo(Services &services, QWidget *parent) : TfrmBaseBa
         MasterInput::limitLength(e, "ZlCKInfo", column);
         return e;
     };
-    const bool canPick = bool(MasterInput::employeePicker());
+    const bool canPick = bool(this->services().pickers.employeeName);
     const auto withPicker = [this, canPick](QLineEdit *e, const char *name) {
         auto *b = new QPushButton(QStringLiteral(">>"), this);
         b->setObjectName(QString::fromLatin1(name));
@@ -67,13 +67,13 @@ TfrmEditCKInfo::TfrmEditCKInfo(Services &services, QWidget *parent) : TfrmBaseBa
 
 void TfrmEditCKInfo::BitBtn1Click()
 {
-    if (const auto &pick = MasterInput::employeePicker())
+    if (const auto &pick = services().pickers.employeeName)
         m_edtCKMan->setText(pick(this).trimmed());
 }
 
 void TfrmEditCKInfo::BitBtn2Click()
 {
-    if (const auto &pick = MasterInput::employeePicker())
+    if (const auto &pick = services().pickers.employeeName)
         m_edtLinkMan->setText(pick(this).trimmed());
 }
 

@@ -84,7 +84,7 @@ TfrmEditCustom::TfrmEditCustom(Services &services, QWidget *parent) : TfrmBaseBa
 
 void TfrmEditCustom::BitBtn1Click()
 {
-    if (const auto &pick = MasterInput::classPicker())
+    if (const auto &pick = services().pickers.masterClass)
         m_edtClass->setText(pick(this, ClassTable));
 }
 

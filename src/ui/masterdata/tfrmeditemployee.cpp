@@ -79,7 +79,7 @@ TfrmEditEmployee::TfrmEditEmployee(Services &services, QWidget *parent) : TfrmBa
 
 void TfrmEditEmployee::BitBtn1Click()
 {
-    if (const auto &pick = MasterInput::classPicker())
+    if (const auto &pick = services().pickers.masterClass)
         m_edtClass->setText(pick(this, ClassTable));
 }
 

@@ -59,18 +59,6 @@ Money priceOf(const QLineEdit *e)
 
 } // namespace
 
-std::function<QString(QWidget *, const QString &)> &TfrmEditSp::classPicker()
-{
-    static std::function<QString(QWidget *, const QString &)> f;
-    return f;
-}
-
-std::function<QString(QWidget *, int)> &TfrmEditSp::groupPicker()
-{
-    static std::function<QString(QWidget *, int)> f;
-    return f;
-}
-
 QList<QPair<QString, QString>> TfrmEditSp::pickCombination(bool colours)
 {
     QList<QPair<QString, QString>> entries;
@@ -114,7 +102,8 @@ TfrmEditSp::TfrmEditSp(Services &services, QWidget *parent) : TfrmBaseBaseInfoIn
         c->setObjectName(QString::fromLatin1(name));
         c->lineEdit()->setMaxLength(type == 6 ? 255 : 50);
         c->setPicker([this, type] {
-            return groupPicker() ? groupPicker()(this, type) : QString();
+            const auto &pick = this->services().pickers.nameListEntry;
+            return pick ? pick(this, type) : QString();
         });
         return c;
     };
@@ -188,8 +177,8 @@ TfrmEditSp::TfrmEditSp(Services &services, QWidget *parent) : TfrmBaseBaseInfoIn
     setBody(m_grid);
 
     connect(btnAddCls, &QPushButton::clicked, this, [this] {
-        if (classPicker())
-            m_edtClass->setText(classPicker()(this, QStringLiteral("ZlSpClass")));
+        if (const auto &pick = this->services().pickers.masterClass)
+            m_edtClass->setText(pick(this, QStringLiteral("ZlSpClass")));
     });
     connect(quick, &QPushButton::clicked, this, &TfrmEditSp::openQuickFill);
     resize(820, 600);
@@ -288,9 +277,9 @@ void TfrmEditSp::showPicker(int row, int column)
             if (!AskYesNo(QStringLiteral("系统还没有该项资料，是否现在添加一条？")))
                 return;
             if (colour)
-                AddColor();
+                services().addRecord(AddEditor::Color);
             else
-                AddSize();
+                services().addRecord(AddEditor::Size);
         }
         entries = colour ? Goods::colours(db) : Goods::sizes(db);
     } catch (const DbError &e) {

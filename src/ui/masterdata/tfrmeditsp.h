@@ -46,11 +46,6 @@ public:
     QComboBox *cbbSnKj() const { return m_cbbSnKj; }
     QLineEdit *priceEdit(int i) const; // 0 purchase, 1 wholesale, 2 retail
 
-    // How the dialog picks a class and a name from the small lists; replaced by the program's
-    // windows at start-up and by tests.
-    static std::function<QString(QWidget *, const QString &classTable)> &classPicker();
-    static std::function<QString(QWidget *, int tableType)> &groupPicker();
-
 protected:
     bool CheckInput() override;
     // The colours (or sizes) the operator ticks for the quick fill; empty when none or closed.

@@ -3,7 +3,7 @@
 #include "core/app/appstate.h"
 #include "core/app/rights.h"
 #include "printing/labelprint.h"
-#include "ui/bills/billpickers.h"
+#include "ui/common/services.h"
 #include "ui/common/busywindow.h"
 #include "ui/common/gridlayout.h"
 #include "ui/common/prompter.h"
@@ -195,7 +195,7 @@ void TfrmPrintBarCode::BitBtn2Click()
 void TfrmPrintBarCode::BitBtn3Click()
 {
     // The picker of the wholesale bills: it shows the wholesale reference price.
-    const auto &picker = BillPickers::goods();
+    const auto &picker = services().pickers.goods;
     if (!picker)
         return;
     const std::optional<GoodsPick> pick = picker(this, PriceSide::Wholesale);

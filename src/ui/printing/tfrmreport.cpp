@@ -85,12 +85,6 @@ Result deliver(QWidget *parent, const PreparedReport &report, TfrmReport::Output
 
 } // namespace
 
-TfrmReport::DesignerHook &TfrmReport::designerHook()
-{
-    static DesignerHook hook;
-    return hook;
-}
-
 TfrmReport::OutputHook &TfrmReport::outputHook()
 {
     static OutputHook hook;
@@ -309,7 +303,7 @@ void TfrmReport::design()
     if (!m_rightsModule.isEmpty() && !RequireRight(session(), m_rightsModule, QStringLiteral("btnPrint")))
         return;
     ShowWarning(designWarningText());
-    const DesignerHook &hook = designerHook();
+    const DesignerOpener &hook = services().designer;
     if (!hook) {
         ShowInfo(NotBuilt);
         return;
@@ -332,7 +326,7 @@ bool TfrmReport::PrintPosBill(Services &services, QWidget *parent, const QString
             ShowError(PosTemplateMissing);
             return false;
         }
-        if (const DesignerHook &hook = designerHook())
+        if (const DesignerOpener &hook = services.designer)
             hook(parent, file);
         else
             ShowInfo(NotBuilt);

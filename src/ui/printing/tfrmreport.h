@@ -30,8 +30,6 @@ public:
         Pdf,
         Design
     };
-    // Opens a template in the report designer.
-    using DesignerHook = std::function<void(QWidget *parent, const QString &templatePath)>;
     // Takes the prepared pages in place of the preview window or the printer; returns false
     // with the reason when it failed. For tools and tests that print without a person.
     using OutputHook =
@@ -67,8 +65,6 @@ public:
     // FstrReportFileName: the template of the current print.
     QString reportFileName() const { return m_job.templateFile(); }
 
-    // Filled by the report designer when it is built; empty until then.
-    static DesignerHook &designerHook();
     static OutputHook &outputHook();
     // Whether ShowReport runs the window's modal loop (tests drive it without).
     static bool &runModal();

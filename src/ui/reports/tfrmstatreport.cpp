@@ -246,6 +246,6 @@ void TfrmStatReport::ViewRecord()
     const BillKindInfo *k = kindOfCode(code);
     if (!k)
         return;
-    if (const BillWindows::Opener *open = BillWindows::opener(k->kind))
+    if (const BillOpener *open = services().billOpener(k->kind))
         (*open)(this, TOpType::otView, code);
 }

@@ -11,9 +11,6 @@ class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 
-// The modes of a record dialog.
-enum class TOpType { otAdd, otEdit, otView };
-
 // The record dialog base: the buttons "新增(&A)", "保存(&S)", "关闭(&C)" and the key edit
 // "编码"; descendants add their fields to the form.
 class TfrmBaseInput : public QDialog, public WithServices
