@@ -25,12 +25,12 @@ void headerColumns(const QSqlDatabase &db, const BillKindInfo &k, const Header &
     if (k.remarkColumn)
         put(t(k.remarkColumn), h.remark.trimmed());
     if (k.transfer) {
-        put(QStringLiteral("OutCK"), h.outCk);
+        put(t(k.outStockColumn), h.outCk);
         put(QStringLiteral("OutCKName"), h.outCkName.trimmed());
-        put(QStringLiteral("InCK"), h.inCk);
+        put(t(k.stockColumn), h.inCk);
         put(QStringLiteral("InCKName"), h.inCkName.trimmed());
     } else {
-        put(QStringLiteral("CKid"), h.ckId);
+        put(t(k.stockColumn), h.ckId);
     }
     if (k.hasInOutType)
         put(QStringLiteral("InOutType"), h.inOutType.trimmed());
@@ -310,12 +310,12 @@ std::optional<Bill> load(const QSqlDatabase &db, BillKind kind, const QString &r
     if (k.remarkColumn)
         h.remark = q.value(t(k.remarkColumn)).toString();
     if (k.transfer) {
-        h.outCk = v("OutCK").toInt();
-        h.inCk = v("InCK").toInt();
+        h.outCk = q.value(t(k.outStockColumn)).toInt();
+        h.inCk = q.value(t(k.stockColumn)).toInt();
         h.outCkName = v("OutCKName").toString();
         h.inCkName = v("InCKName").toString();
     } else {
-        h.ckId = v("CKid").toInt();
+        h.ckId = q.value(t(k.stockColumn)).toInt();
     }
     if (k.hasInOutType)
         h.inOutType = v("InOutType").toString();

@@ -1,5 +1,6 @@
 #include "moneystore.h"
 
+#include "core/bills/linekinds.h"
 #include "core/data/billcodes.h"
 #include "core/data/database.h"
 
@@ -24,7 +25,59 @@ struct Statements
     QString deleteHeader;
     QString selectHeader;
     QString selectLines;
+    QList<LineField> lineFields; // what insertLine binds after the code and selectLines gives
 };
+
+// The stored columns of the kind's lines, from its line-kind table.
+QList<const LineColumn *> storedLineColumns(const BillKindInfo &k)
+{
+    QList<const LineColumn *> out;
+    for (const LineColumn &c : LineKinds::columns(k.lineKind))
+        if (c.stored)
+            out << &c;
+    return out;
+}
+
+QVariant storedValue(const QSqlDatabase &db, const Line &l, LineField field)
+{
+    switch (field) {
+    case LineField::LineNo:
+        return l.sh;
+    case LineField::Key:
+        return l.ref.trimmed();
+    case LineField::SettledType:
+        return l.type.trimmed();
+    case LineField::Amount:
+        return Db::money(db, l.amount);
+    case LineField::Note:
+        return l.note.trimmed();
+    default:
+        throw RuleRefused(QStringLiteral("收付款和费用单据的明细没有第 %1 种字段。").arg(int(field)));
+    }
+}
+
+void takeStored(Line &l, LineField field, const QVariant &v)
+{
+    switch (field) {
+    case LineField::LineNo:
+        l.sh = v.toInt();
+        break;
+    case LineField::Key:
+        l.ref = v.toString();
+        break;
+    case LineField::SettledType:
+        l.type = v.toString();
+        break;
+    case LineField::Amount:
+        l.amount = Money::fromVariant(v);
+        break;
+    case LineField::Note:
+        l.note = v.toString();
+        break;
+    default:
+        break;
+    }
+}
 
 // The header columns a window fills, in the order headerValues() gives their values.
 QStringList headerColumns(const BillKindInfo &k)
@@ -54,21 +107,20 @@ Statements make(const BillKindInfo &k)
     // Only an unconfirmed bill changes: a confirmed one has posted its lines.
     s.updateHeader = QStringLiteral("UPDATE %1 SET %2 WHERE BillCode = ? AND IsSH = FALSE")
                          .arg(t(k.header), sets.join(QStringLiteral(", ")));
-    if (settles(k)) {
-        s.insertLine = QStringLiteral("INSERT INTO %1 (BillCode, SH, BusBillCode, BillType, ThisGet, GetNote)"
-                                      " VALUES (?, ?, ?, ?, ?, ?)")
-                           .arg(t(k.lines));
-        s.selectLines = QStringLiteral("SELECT SH, BusBillCode, BillType, ThisGet, GetNote FROM %1"
-                                       " WHERE BillCode = ? ORDER BY SH")
-                            .arg(t(k.lines));
-    } else {
-        s.insertLine = QStringLiteral("INSERT INTO %1 (BillCode, Sh, FeeName, FeeMoney, FeeNote)"
-                                      " VALUES (?, ?, ?, ?, ?)")
-                           .arg(t(k.lines));
-        s.selectLines = QStringLiteral("SELECT Sh, FeeName, '', FeeMoney, FeeNote FROM %1"
-                                       " WHERE BillCode = ? ORDER BY Sh")
-                            .arg(t(k.lines));
+    // The lines' columns are the stored columns of the kind's line table.
+    QStringList lineColumns, lineMarks;
+    QString lineNo;
+    for (const LineColumn *c : storedLineColumns(k)) {
+        lineColumns << t(c->stored);
+        lineMarks << QStringLiteral("?");
+        s.lineFields << c->field;
+        if (c->field == LineField::LineNo)
+            lineNo = t(c->stored);
     }
+    s.insertLine = QStringLiteral("INSERT INTO %1 (BillCode, %2) VALUES (?, %3)")
+                       .arg(t(k.lines), lineColumns.join(QStringLiteral(", ")), lineMarks.join(QStringLiteral(", ")));
+    s.selectLines = QStringLiteral("SELECT %2 FROM %1 WHERE BillCode = ? ORDER BY %3")
+                        .arg(t(k.lines), lineColumns.join(QStringLiteral(", ")), lineNo);
     s.deleteLines = QStringLiteral("DELETE FROM %1 WHERE BillCode = ?").arg(t(k.lines));
     s.deleteHeader = QStringLiteral("DELETE FROM %1 WHERE BillCode = ? AND IsSH = FALSE").arg(t(k.header));
     s.selectHeader = QStringLiteral("SELECT %2, IsSH FROM %1 WHERE BillCode = ?")
@@ -115,13 +167,12 @@ QVariantList headerValues(const QSqlDatabase &db, const BillKindInfo &k, const H
 void insertLines(const QSqlDatabase &db, const BillKindInfo &k, const QString &code,
                  const QList<Line> &lines)
 {
-    const QString &sql = statements(k).insertLine;
+    const Statements &s = statements(k);
     for (const Line &l : lines) {
-        QVariantList v{code, l.sh, l.ref.trimmed()};
-        if (settles(k))
-            v << l.type.trimmed();
-        v << Db::money(db, l.amount) << l.note.trimmed();
-        Db::exec(db, sql, v);
+        QVariantList v{code};
+        for (LineField f : s.lineFields)
+            v << storedValue(db, l, f);
+        Db::exec(db, s.insertLine, v);
     }
 }
 
@@ -225,11 +276,8 @@ std::optional<Bill> load(const QSqlDatabase &db, BillKind kind, const QString &r
     auto lines = Db::exec(db, s.selectLines, {code});
     while (lines.next()) {
         Line l;
-        l.sh = lines.value(0).toInt();
-        l.ref = lines.value(1).toString();
-        l.type = lines.value(2).toString();
-        l.amount = Money::fromVariant(lines.value(3));
-        l.note = lines.value(4).toString();
+        for (int c = 0; c < s.lineFields.size(); ++c)
+            takeStored(l, s.lineFields.at(c), lines.value(c));
         b.lines << l;
     }
     return b;
