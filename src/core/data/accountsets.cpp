@@ -75,18 +75,10 @@ bool AccountSets::managementExists() const
 {
     if (!m_network)
         return QFile::exists(m_dataPath + ManagementFile);
-    const QString conn = uniqueConnectionName("pgadmin");
-    bool found = false;
-    try {
-        QSqlDatabase db = Db::open(conn, serverSpec(m_server, QStringLiteral("postgres")));
-        found = Db::exists(db, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"),
-                           {ManagementDatabase});
-    } catch (const DbError &) {
-        Db::close(conn);
-        throw;
-    }
-    Db::close(conn);
-    return found;
+    const Db::OwnConnection connection(uniqueConnectionName("pgadmin"),
+                                       serverSpec(m_server, QStringLiteral("postgres")));
+    return Db::exists(connection.db(), QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"),
+                      {ManagementDatabase});
 }
 
 void AccountSets::open()
@@ -225,15 +217,9 @@ void AccountSets::serverAdminExec(const QString &sql) const
 {
     // CREATE/DROP DATABASE cannot run inside a database that is being created or dropped, nor
     // inside a transaction: use a short connection to the server's maintenance database.
-    const QString conn = uniqueConnectionName("pgadmin");
-    try {
-        QSqlDatabase db = Db::open(conn, serverSpec(m_server, QStringLiteral("postgres")));
-        Db::exec(db, sql);
-    } catch (const DbError &) {
-        Db::close(conn);
-        throw;
-    }
-    Db::close(conn);
+    const Db::OwnConnection connection(uniqueConnectionName("pgadmin"),
+                                       serverSpec(m_server, QStringLiteral("postgres")));
+    Db::exec(connection.db(), sql);
 }
 
 AccountSets::CreateResult AccountSets::create(const QString &rawName, const QString &password,

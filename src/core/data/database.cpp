@@ -337,6 +337,27 @@ void close(const QString &name)
     QSqlDatabase::removeDatabase(name);
 }
 
+OwnConnection::OwnConnection(QString connectionName, const ConnectionSpec &spec)
+    : m_name(std::move(connectionName))
+{
+    try {
+        open(m_name, spec);
+    } catch (...) {
+        close(m_name);
+        throw;
+    }
+}
+
+OwnConnection::~OwnConnection()
+{
+    close(m_name);
+}
+
+QSqlDatabase OwnConnection::db() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
 ConnectionSpec specOf(const QSqlDatabase &db)
 {
     ConnectionSpec s;

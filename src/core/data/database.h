@@ -115,6 +115,24 @@ QSqlDatabase open(const QString &connectionName, const ConnectionSpec &spec);
 QSqlDatabase createSqlite(const QString &connectionName, const QString &file);
 void close(const QString &connectionName);
 
+// A connection of its own for one piece of work: opened when made (throws DbError, leaving
+// nothing open), closed when it goes, also when the work throws. Copies of db() must be gone
+// by then: declare them after it.
+class OwnConnection
+{
+public:
+    OwnConnection(QString connectionName, const ConnectionSpec &spec);
+    ~OwnConnection();
+    OwnConnection(const OwnConnection &) = delete;
+    OwnConnection &operator=(const OwnConnection &) = delete;
+
+    QSqlDatabase db() const;
+    const QString &name() const { return m_name; }
+
+private:
+    QString m_name;
+};
+
 Engine engineOf(const QSqlDatabase &db);
 // The libpq connection under a PostgreSQL connection (nullptr on SQLite), for what Qt's driver
 // does not offer: cancelling a statement from another thread, COPY.

@@ -70,15 +70,10 @@ void atomicReplace(const QString &from, const QString &to)
 template <typename Work>
 void withPrivateConnection(const QString &file, Work &&work)
 {
-    const QString name = QStringLiteral("maintenance-") + QUuid::createUuid().toString(QUuid::Id128);
-    try {
-        QSqlDatabase db = Db::open(name, ConnectionSpec::sqlite(file));
-        work(db);
-    } catch (...) {
-        Db::close(name);
-        throw;
-    }
-    Db::close(name);
+    const Db::OwnConnection connection(QStringLiteral("maintenance-") + QUuid::createUuid().toString(QUuid::Id128),
+                                       ConnectionSpec::sqlite(file));
+    QSqlDatabase db = connection.db();
+    work(db);
 }
 
 // Runs `work` on a connection to a file the operator chose (a restore's source). The file is read
@@ -91,20 +86,14 @@ void withChosenFile(const QString &file, Work &&work)
     ConnectionSpec spec = ConnectionSpec::sqlite(file);
     spec.keepJournalMode = true;
     const QString name = QStringLiteral("maintenance-") + QUuid::createUuid().toString(QUuid::Id128);
+    std::optional<Db::OwnConnection> connection;
     try {
-        Db::open(name, spec);
+        connection.emplace(name, spec);
     } catch (const DbError &) {
-        Db::close(name);
         throw DbError(QStringLiteral("不能打开文件“%1”：它不是本软件的账套文件，或者没有读取它的权限。")
                           .arg(QDir::toNativeSeparators(file)));
     }
-    try {
-        work(QSqlDatabase::database(name, false));
-    } catch (...) {
-        Db::close(name);
-        throw;
-    }
-    Db::close(name);
+    work(connection->db());
 }
 
 // The integrity check and the tables of an account set, on an open connection. Messages name

@@ -140,16 +140,17 @@ Result onOwnConnection(const ConnectionSpec &spec, const char *purpose, const Wo
     static std::atomic<int> serial{0};
     const QString name = QStringLiteral("list-%1-%2").arg(QLatin1String(purpose)).arg(++serial);
     try {
-        const QSqlDatabase db = Db::open(name, spec);
+        const Db::OwnConnection connection(name, spec);
+        const QSqlDatabase db = connection.db();
         worker.cancel->arm(db);
         // Asked again before the cancel could reach this connection's statement.
         if (worker.wanted())
             work(db, r);
+        worker.cancel->disarm();
     } catch (const DbError &e) {
+        worker.cancel->disarm();
         r.error = e.text();
     }
-    worker.cancel->disarm();
-    Db::close(name);
     return r;
 }
 
