@@ -1,8 +1,5 @@
 #include "tfrmbillbase.h"
 
-#include "core/app/appstate.h"
-#include "core/bills/billconfirm.h"
-#include "core/data/billcodes.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 #include "ui/common/services.h"
@@ -12,15 +9,12 @@
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
 #include "ui/common/rights.h"
-#include "ui/printing/printbill.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -44,6 +38,7 @@ TfrmBillBase::TfrmBillBase(Services &services, BillKind kind, QWidget *parent)
     const char *ownTitle = m_texts.entry.priceTitle;
     m_lines = new BillLineModel(kind, ownTitle ? QString::fromUtf8(ownTitle) : QString(), lineFormats(), this);
     setObjectName(QStringLiteral("frm%1Bill").arg(QLatin1String(BillKinds::info(kind).header)));
+    m_controller = std::make_unique<BillController>(*this, [this](bool asChange) { return storeBill(asChange); });
 }
 
 Money TfrmBillBase::parsed(const QString &text)
@@ -148,43 +143,15 @@ void TfrmBillBase::makeMenuAndConnections()
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { m_pMenu->exec(m_grid->viewport()->mapToGlobal(p)); });
 
-    m_cbbPick = new QComboBox(m_grid->viewport());
-    m_cbbPick->setObjectName(QStringLiteral("cbbPick"));
-    m_cbbPick->hide();
-    connect(m_cbbPick, &QComboBox::textActivated, this, [this](const QString &text) {
-        const int row = m_cbbPick->property("row").toInt();
-        const int column = m_cbbPick->property("column").toInt();
-        m_cbbPick->hide();
-        if (!text.trimmed().isEmpty())
-            setCell(row, column, text.trimmed());
-        emit cellPicked(row, column);
-    });
-
     btnAdd()->setEnabled(false);
     if (m_btnSelectSP)
         connect(m_btnSelectSP, &QPushButton::clicked, this,
                 [this] { runCommand(CommandId::BillPickLine); });
-    connect(m_grid, &BillLineView::cellClicked, this, &TfrmBillBase::cellChosen);
-    connect(m_grid, &BillLineView::currentCellChanged, this, &TfrmBillBase::cellChosen);
-    connect(m_grid, &BillLineView::cellDoubleClicked, this, [this](int, int column) {
-        if (column == KeyColumn && m_opt != TOpType::otView)
-            pickLine();
-    });
-    m_grid->installEventFilter(this);
-}
-
-bool TfrmBillBase::drawBillCode()
-{
-    const BillKindInfo &k = BillKinds::info(m_kind);
-    try {
-        // A peek: the save draws the code for real.
-        edtCode()->setText(BillCodes::peek(session().db(), QLatin1String(k.header),
-                                           QLatin1String(k.prefix), QDate::currentDate()));
-    } catch (const DbError &e) {
-        ShowError(QStringLiteral("新建单据失败。原因：生成单据出错。") + e.text());
-        return false;
-    }
-    return true;
+    // The grid's drop-down picks, the picker it asks for (Enter on an empty key, a double
+    // click) and Enter past the last line, which saves.
+    connect(m_grid, &BillLineView::cellPicked, this, &TfrmBillBase::cellPicked);
+    connect(m_grid, &BillLineView::pickWanted, this, [this] { pickLine(); });
+    connect(m_grid, &BillLineView::walkedOffEnd, this, [this] { runCommand(CommandId::BillSave); });
 }
 
 QString TfrmBillBase::caption(TOpType opt) const
@@ -200,27 +167,6 @@ QString TfrmBillBase::caption(TOpType opt) const
     return u(texts().viewCaption);
 }
 
-void TfrmBillBase::reportConfirmError(const QString &error)
-{
-    switch (texts().failure) {
-    case ConfirmFailure::AuditFailed:
-        ShowError(QStringLiteral("审核失败。") + error);
-        break;
-    case ConfirmFailure::Error:
-        ShowError(QStringLiteral("错误：") + error);
-        break;
-    case ConfirmFailure::Hint:
-        ShowWarning(QStringLiteral("提示：") + error);
-        break;
-    case ConfirmFailure::Plain:
-        ShowError(error);
-        break;
-    case ConfirmFailure::ConfirmFailed:
-        ShowError(QStringLiteral("单据审核失败。") + error);
-        break;
-    }
-}
-
 QString TfrmBillBase::rightsModule() const
 {
     return QString::fromLatin1(info().moduleKey);
@@ -233,7 +179,7 @@ void TfrmBillBase::applyRights()
 
 void TfrmBillBase::printBill()
 {
-    PrintBill(services(), this, m_kind, edtCode()->text());
+    m_controller->print();
 }
 
 void TfrmBillBase::showModal()
@@ -246,33 +192,9 @@ void TfrmBillBase::showModal()
         show();
 }
 
-QString TfrmBillBase::contentSnapshot() const
-{
-    QStringList parts;
-    for (const QLineEdit *e : findChildren<QLineEdit *>()) {
-        // The scan box is a tool, not part of the bill; the grid's editors are read below.
-        if (e->property("tool").toBool() || m_grid->isAncestorOf(e))
-            continue;
-        parts << e->objectName() + QLatin1Char('=') + e->text();
-    }
-    for (const QComboBox *c : findChildren<QComboBox *>()) {
-        if (c != m_cbbPick)
-            parts << c->objectName() + QLatin1Char('=') + c->currentText();
-    }
-    if (m_dDate)
-        parts << m_dDate->date().toString(Qt::ISODate);
-    parts << lines().snapshot();
-    return parts.join(QChar(0x1f));
-}
-
-void TfrmBillBase::markClean()
-{
-    m_cleanSnapshot = contentSnapshot();
-}
-
 bool TfrmBillBase::hasUnsavedChanges() const
 {
-    return m_opt != TOpType::otView && contentSnapshot() != m_cleanSnapshot;
+    return m_controller->hasUnsavedChanges();
 }
 
 void TfrmBillBase::reject()
@@ -294,23 +216,29 @@ void TfrmBillBase::reject()
     TfrmBaseInput::reject();
 }
 
+void TfrmBillBase::setMode(TOpType opt)
+{
+    m_opt = opt;
+    m_grid->setViewOnly(opt == TOpType::otView);
+}
+
 void TfrmBillBase::AddRecord()
 {
     setWindowTitle(caption(TOpType::otAdd));
-    m_opt = TOpType::otAdd;
+    setMode(TOpType::otAdd);
     fillLists();
     NewBill();
-    markClean();
+    m_controller->markClean();
     showModal();
 }
 
 void TfrmBillBase::EditRecord(const QString &ABillCode)
 {
     setWindowTitle(caption(TOpType::otEdit));
-    m_opt = TOpType::otEdit;
+    setMode(TOpType::otEdit);
     if (!load(ABillCode))
         return;
-    markClean();
+    m_controller->markClean();
     btnSave()->setEnabled(true);
     m_commands->action(CommandId::BillClearGrid)->setEnabled(false);
     showModal();
@@ -319,7 +247,7 @@ void TfrmBillBase::EditRecord(const QString &ABillCode)
 void TfrmBillBase::ViewRecord(const QString &ABillCode)
 {
     setWindowTitle(caption(TOpType::otView));
-    m_opt = TOpType::otView;
+    setMode(TOpType::otView);
     if (!load(ABillCode))
         return;
     if (m_btnSelectSP) {
@@ -332,7 +260,7 @@ void TfrmBillBase::ViewRecord(const QString &ABillCode)
         if (!e->property("tool").toBool() && !m_grid->isAncestorOf(e))
             e->setReadOnly(true);
     for (QComboBox *c : findChildren<QComboBox *>())
-        if (c != m_cbbPick)
+        if (!m_grid->isAncestorOf(c))
             c->setEnabled(false);
     m_dDate->setEnabled(false);
     btnSave()->hide();
@@ -348,13 +276,13 @@ void TfrmBillBase::ViewRecord(const QString &ABillCode)
 
 void TfrmBillBase::btnAddClick()
 {
-    m_saved = false;
-    m_opt = TOpType::otAdd;
+    m_controller->startNew();
+    setMode(TOpType::otAdd);
     NewBill();
     btnAdd()->setEnabled(false);
     btnSave()->setEnabled(true);
     m_btnSh->setEnabled(true);
-    markClean();
+    m_controller->markClean();
     // Buttons enabled for the new bill stay greyed where the operator has no right.
     applyRights();
 }
@@ -416,87 +344,20 @@ void TfrmBillBase::btnSaveClick()
         ShowError(QStringLiteral("保存失败"));
         return;
     }
-    if (!CheckInput())
+    if (!CheckInput() || !m_controller->save())
         return;
-    // Once stored, the window holds that bill: edits made after the save are saved as its
-    // change (they were kept on screen only, and the save key did nothing).
-    const bool stored = m_opt != TOpType::otAdd || m_saved;
-    const bool ok = stored ? SaveChange() : SaveNew();
-    if (!ok) {
-        ShowError(QStringLiteral("保存失败"));
-        return;
-    }
     if (m_opt == TOpType::otAdd)
         btnAdd()->setEnabled(true);
-    m_saved = true;
-    markClean();
     applyRights();
     ShowInfo(QStringLiteral("已成功保存为草稿单据，需【审核】后单据才能生效入账。"));
 }
 
-bool TfrmBillBase::SaveNew()
-{
-    try {
-        // Another workstation may have taken the code shown: the window shows what was stored.
-        edtCode()->setText(storeBill(false));
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("提示：") + e.text());
-        return false;
-    }
-    return true;
-}
-
-bool TfrmBillBase::SaveChange()
-{
-    try {
-        storeBill(true);
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("提示：") + e.text());
-        return false;
-    }
-    return true;
-}
-
-bool TfrmBillBase::ConfirmBill()
-{
-    const BillConfirm::Result r = BillConfirm::confirm(session().db(), m_kind, edtCode()->text(),
-                                                       appState().CurUserName);
-    using S = BillConfirm::Status;
-    switch (r.status) {
-    case S::Ok:
-        m_btnSh->setEnabled(false);
-        btnSave()->setEnabled(false);
-        return true;
-    case S::NotFound:
-        ShowWarning(u(texts().notSaved));
-        return false;
-    case S::Busy:
-        ShowWarning(QStringLiteral("系统正忙...请稍后再试。"));
-        return false;
-    case S::AlreadyConfirmed:
-        ShowWarning(u(m_texts.list.alreadyConfirmed));
-        return false;
-    default:
-        reportConfirmError(r.error);
-        return false;
-    }
-}
-
 void TfrmBillBase::btnShClick()
 {
-    if (!m_saved) {
-        ShowWarning(QStringLiteral("单据未保存，不能执行审核过程。"));
+    if (!m_controller->confirm())
         return;
-    }
-    // A confirmation posts the stored bill: edits made since the save would not be in it.
-    if (hasUnsavedChanges()) {
-        ShowWarning(QStringLiteral("单据已修改，请先保存后再审核。"));
-        return;
-    }
-    if (!ConfirmBill()) {
-        ShowError(QStringLiteral("单据审核入账失败！"));
-        return;
-    }
+    m_btnSh->setEnabled(false);
+    btnSave()->setEnabled(false);
     if (m_opt == TOpType::otAdd)
         btnAdd()->setEnabled(true);
     applyRights();
@@ -553,19 +414,6 @@ void TfrmBillBase::showEmployee(const Employees::Handler &handler)
 {
     m_emp = {handler.code.trimmed(), handler.name.trimmed()};
     m_edtEmp->setText(m_emp.name);
-}
-
-bool TfrmBillBase::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && watched == m_grid && m_grid->currentRow() >= 0) {
-            moveOnFrom(m_grid->currentRow(), m_grid->currentColumn());
-            return true;
-        }
-    }
-    return TfrmBaseInput::eventFilter(watched, event);
 }
 
 void TfrmBillBase::keyPressEvent(QKeyEvent *event)

@@ -7,6 +7,7 @@
 #include "core/masterdata/employees.h"
 #include "core/util/money.h"
 #include "core/bills/billlinemodel.h"
+#include "ui/bills/billcontroller.h"
 #include "ui/bills/billheaderform.h"
 #include "ui/bills/billlineview.h"
 #include "ui/bills/billtexts.h"
@@ -14,23 +15,23 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 
 class CommandSet;
-class QComboBox;
 class QGridLayout;
 class QDateEdit;
 class QLineEdit;
 class QMenu;
-class QStyledItemDelegate;
 
-// What every bill window shares, goods and money bills alike: the code, date and employee
-// header fields, the bill's lines (a BillDocument behind a BillLineModel, shown in a grid built
-// from the column table of the bill's line kind) with the grid's popup menu and Enter walk, the
-// window texts of the kind, the operator's rights, and the draft-save-confirm cycle. Column 0
-// of every grid holds the line number and column 1 the line's key (a style number, a settled
-// bill, a fee item), which the line picker fills.
+// What every bill window shares, goods and money bills alike: the header built from its table
+// (BillHeaderForm: the code, date and employee fields and the family's own), the bill's lines
+// (a BillDocument behind a BillLineModel, shown in a BillLineView built from the column table
+// of the bill's line kind) with the grid's popup menu, the window texts of the kind, the
+// operator's rights, and the commands of the draft-save-confirm cycle, which BillController
+// carries out. Column 0 of every grid holds the line number and column 1 the line's key (a
+// style number, a settled bill, a fee item), which the line picker fills.
 class TfrmBillBase : public TfrmBaseInput
 {
     Q_OBJECT
@@ -39,7 +40,7 @@ public:
 
     BillKind kind() const { return m_kind; }
     TOpType FOpt() const { return m_opt; }
-    bool FifSave() const { return m_saved; }
+    bool FifSave() const { return m_controller->stored(); }
 
     void AddRecord();
     void EditRecord(const QString &ABillCode);
@@ -111,8 +112,6 @@ protected:
     // The settings' decimals for the lines' figures.
     static LineFormats lineFormats();
     static Money parsed(const QString &text);
-    // Quantities and prices take digits and a point only; `negative` lets a minus sign lead.
-    static QStyledItemDelegate *numberDelegate(bool negative, QObject *parent);
 
     // Pieces of the window, built by the derived constructors in their own order.
     QLineEdit *makeEdit(const char *name, int max = 255);
@@ -150,36 +149,18 @@ protected:
     QString rightsModule() const;
     void applyRights();
 
-    // What the operator can change, as one text: compared with the text taken when the bill
-    // was last new, loaded or saved. Widgets with the property "tool" (a scan box) are not
-    // part of the bill.
-    QString contentSnapshot() const;
-    void markClean();
-
     bool CheckInput();
-    // Stores the window's bill as new or as a change; false after the message.
-    bool SaveNew();
-    bool SaveChange();
     // Stores the header shown and the document's lines: as a new bill, returning the code it
     // was stored under, or as the change of the stored bill. Throws DbError.
     virtual QString storeBill(bool asChange) = 0;
-    bool ConfirmBill();
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
-    bool drawBillCode();
+    // The next free code of the kind into the code field; false after the message.
+    bool drawBillCode() { return m_controller->drawCode(); }
     QString caption(TOpType opt) const;
-    void reportConfirmError(const QString &error);
     void clearLines();
     bool lineInUse(int row) const;
-    bool lineComplete(int row) const;
-    // The rows after `row` are numbered on from `lastNo`.
-    void numberRowsFrom(int row, int lastNo);
     void showModal();
-    void cellChosen(int row, int column);
-    void moveOnFrom(int row, int column);
-    // The names a cell of this column is chosen from (colours, sizes); empty: typed.
-    QStringList cellChoices(int column) const;
 
     // What differs between the bills beyond their tables.
     virtual bool checkHeader() = 0;
@@ -199,11 +180,9 @@ protected:
     BillKind m_kind;
     const BillTexts &m_texts;
     TOpType m_opt = TOpType::otAdd;
-    bool m_saved = false;
     QDateEdit *m_dDate = nullptr;
     QLineEdit *m_edtEmp = nullptr;
     QLineEdit *m_edtMoney = nullptr;
-    QComboBox *m_cbbPick = nullptr;
     QPushButton *m_btnSh = nullptr, *m_btnPrint = nullptr, *m_btnSelectEmp = nullptr,
                 *m_btnSelectSP = nullptr;
     BillLineModel *m_lines = nullptr;
@@ -211,10 +190,12 @@ protected:
     QMenu *m_pMenu = nullptr;
     BillHeaderForm *m_header = nullptr;
     CommandSet *m_commands = nullptr;
-    QString m_cleanSnapshot;
+    std::unique_ptr<BillController> m_controller;
 
 private:
     void moveCodeIntoHeader();
+    // The window's mode, which the grid follows (no drop-downs or picker when viewing).
+    void setMode(TOpType opt);
     Employees::Handler m_emp; // the handler last picked or loaded
     void showTotal();
 };

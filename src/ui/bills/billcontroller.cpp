@@ -1,0 +1,184 @@
+#include "billcontroller.h"
+
+#include "core/app/appstate.h"
+#include "core/bills/billconfirm.h"
+#include "core/data/billcodes.h"
+#include "core/data/database.h"
+#include "ui/bills/billtexts.h"
+#include "ui/bills/tfrmbillbase.h"
+#include "ui/common/prompter.h"
+#include "ui/printing/printbill.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+namespace {
+
+QString u(const char *t)
+{
+    return QString::fromUtf8(t);
+}
+
+} // namespace
+
+BillController::BillController(TfrmBillBase &window, std::function<QString(bool asChange)> store)
+    : m_window(window), m_store(std::move(store)), m_kind(window.kind()),
+      m_texts(BillTextTable::texts(window.kind()))
+{
+}
+
+QLineEdit *BillController::edtCode() const
+{
+    return m_window.edtCode();
+}
+
+bool BillController::drawCode()
+{
+    const BillKindInfo &k = BillKinds::info(m_kind);
+    try {
+        // A peek: the save draws the code for real.
+        edtCode()->setText(BillCodes::peek(m_window.session().db(), QLatin1String(k.header),
+                                           QLatin1String(k.prefix), QDate::currentDate()));
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("新建单据失败。原因：生成单据出错。") + e.text());
+        return false;
+    }
+    return true;
+}
+
+bool BillController::save()
+{
+    // Once stored, the window holds that bill: edits made after the save are saved as its
+    // change (they were kept on screen only, and the save key did nothing).
+    const bool stored = m_window.FOpt() != TOpType::otAdd || m_stored;
+    const bool ok = stored ? saveChange() : saveNew();
+    if (!ok) {
+        ShowError(QStringLiteral("保存失败"));
+        return false;
+    }
+    m_stored = true;
+    markClean();
+    return true;
+}
+
+bool BillController::saveNew()
+{
+    try {
+        // Another workstation may have taken the code shown: the window shows what was stored.
+        edtCode()->setText(m_store(false));
+    } catch (const DbError &e) {
+        ShowWarning(QStringLiteral("提示：") + e.text());
+        return false;
+    }
+    return true;
+}
+
+bool BillController::saveChange()
+{
+    try {
+        m_store(true);
+    } catch (const DbError &e) {
+        ShowWarning(QStringLiteral("提示：") + e.text());
+        return false;
+    }
+    return true;
+}
+
+bool BillController::confirm()
+{
+    if (!m_stored) {
+        ShowWarning(QStringLiteral("单据未保存，不能执行审核过程。"));
+        return false;
+    }
+    // A confirmation posts the stored bill: edits made since the save would not be in it.
+    if (hasUnsavedChanges()) {
+        ShowWarning(QStringLiteral("单据已修改，请先保存后再审核。"));
+        return false;
+    }
+    if (!confirmStored()) {
+        ShowError(QStringLiteral("单据审核入账失败！"));
+        return false;
+    }
+    return true;
+}
+
+bool BillController::confirmStored()
+{
+    const BillConfirm::Result r = BillConfirm::confirm(m_window.session().db(), m_kind, edtCode()->text(),
+                                                       appState().CurUserName);
+    using S = BillConfirm::Status;
+    switch (r.status) {
+    case S::Ok:
+        return true;
+    case S::NotFound:
+        ShowWarning(u(m_texts.entry.notSaved));
+        return false;
+    case S::Busy:
+        ShowWarning(QStringLiteral("系统正忙...请稍后再试。"));
+        return false;
+    case S::AlreadyConfirmed:
+        ShowWarning(u(m_texts.list.alreadyConfirmed));
+        return false;
+    default:
+        reportConfirmError(r.error);
+        return false;
+    }
+}
+
+void BillController::reportConfirmError(const QString &error)
+{
+    switch (m_texts.entry.failure) {
+    case ConfirmFailure::AuditFailed:
+        ShowError(QStringLiteral("审核失败。") + error);
+        break;
+    case ConfirmFailure::Error:
+        ShowError(QStringLiteral("错误：") + error);
+        break;
+    case ConfirmFailure::Hint:
+        ShowWarning(QStringLiteral("提示：") + error);
+        break;
+    case ConfirmFailure::Plain:
+        ShowError(error);
+        break;
+    case ConfirmFailure::ConfirmFailed:
+        ShowError(QStringLiteral("单据审核失败。") + error);
+        break;
+    }
+}
+
+void BillController::print() const
+{
+    PrintBill(m_window.services(), &m_window, m_kind, edtCode()->text());
+}
+
+QString BillController::snapshot() const
+{
+    const BillLineView *grid = m_window.strGrid();
+    QStringList parts;
+    for (const QLineEdit *e : m_window.findChildren<QLineEdit *>()) {
+        // The scan box is a tool, not part of the bill; the grid's editors are read below.
+        if (e->property("tool").toBool() || grid->isAncestorOf(e))
+            continue;
+        parts << e->objectName() + QLatin1Char('=') + e->text();
+    }
+    // The grid's colour and size drop-down is a way of typing into a cell, not a field.
+    for (const QComboBox *c : m_window.findChildren<QComboBox *>()) {
+        if (!grid->isAncestorOf(c))
+            parts << c->objectName() + QLatin1Char('=') + c->currentText();
+    }
+    if (m_window.dDate())
+        parts << m_window.dDate()->date().toString(Qt::ISODate);
+    parts << m_window.lines().snapshot();
+    return parts.join(QChar(0x1f));
+}
+
+void BillController::markClean()
+{
+    m_cleanSnapshot = snapshot();
+}
+
+bool BillController::hasUnsavedChanges() const
+{
+    return m_window.FOpt() != TOpType::otView && snapshot() != m_cleanSnapshot;
+}
