@@ -168,7 +168,7 @@ void TfrmPos::reprint()
         ShowWarning(QStringLiteral("单据编号为空，不能打印。"));
         return;
     }
-    TfrmReport::PrintPosBill(services(), this, code, false, !m_settings.printDirect);
+    printReceipt(code, true);
     edtSN->setFocus();
 }
 
