@@ -26,6 +26,7 @@
 #include "ui/printing/tfrmreport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>

@@ -12,6 +12,11 @@ constexpr char ESC = 0x1B;
 constexpr char GS = 0x1D;
 constexpr char LF = 0x0A;
 
+QByteArray bytes(std::initializer_list<char> list)
+{
+    return QByteArray(list.begin(), qsizetype(list.size()));
+}
+
 int charColumns(char32_t c)
 {
     return c < 0x80 ? 1 : 2;
@@ -201,24 +206,24 @@ QByteArray encode(const QList<Line> &lines, const QString &barcode, const Option
     Line::Align align = Line::Left;
     for (const Line &l : lines) {
         if (l.align != align) {
-            b += QByteArray{ESC, 'a', char(l.align == Line::Center ? 1 : 0)};
+            b += bytes({ESC, 'a', char(l.align == Line::Center ? 1 : 0)});
             align = l.align;
         }
         if (l.bold != bold) {
-            b += QByteArray{ESC, 'E', char(l.bold ? 1 : 0)};
+            b += bytes({ESC, 'E', char(l.bold ? 1 : 0)});
             bold = l.bold;
         }
         if (l.doubleSize != big) {
-            b += QByteArray{GS, '!', char(l.doubleSize ? 0x11 : 0x00)};
+            b += bytes({GS, '!', char(l.doubleSize ? 0x11 : 0x00)});
             big = l.doubleSize;
         }
         b += gb18030(l.text);
         b += LF;
     }
     if (bold)
-        b += QByteArray{ESC, 'E', 0};
+        b += bytes({ESC, 'E', 0});
     if (big)
-        b += QByteArray{GS, '!', 0};
+        b += bytes({GS, '!', 0});
     // Bill codes are ASCII; anything else has no CODE128 form and is left to the printed text.
     const QByteArray code = barcode.toLatin1();
     const bool printable = !barcode.isEmpty() && barcode.size() <= 60
@@ -226,20 +231,20 @@ QByteArray encode(const QList<Line> &lines, const QString &barcode, const Option
                                           [](QChar c) { return c.unicode() >= 32 && c.unicode() < 127; });
     if (o.barcode && printable) {
         if (align != Line::Center)
-            b += QByteArray{ESC, 'a', 1};
+            b += bytes({ESC, 'a', 1});
         align = Line::Center;
-        b += QByteArray{GS, 'h', char(60)};  // height in dots
-        b += QByteArray{GS, 'w', char(2)};   // module width
-        b += QByteArray{GS, 'H', char(2)};   // the text below the bars
+        b += bytes({GS, 'h', char(60)});  // height in dots
+        b += bytes({GS, 'w', char(2)});   // module width
+        b += bytes({GS, 'H', char(2)});   // the text below the bars
         const QByteArray data = QByteArray("{B") + code;
-        b += QByteArray{GS, 'k', char(73), char(data.size())};
+        b += bytes({GS, 'k', char(73), char(data.size())});
         b += data;
         b += LF;
     }
     if (align != Line::Left)
-        b += QByteArray{ESC, 'a', 0};
-    b += QByteArray{ESC, 'd', char(4)}; // the last line past the cutter
-    b += QByteArray{GS, 'V', char(1)};  // partial cut
+        b += bytes({ESC, 'a', 0});
+    b += bytes({ESC, 'd', char(4)}); // the last line past the cutter
+    b += bytes({GS, 'V', char(1)});  // partial cut
     if (o.openDrawer)
         b += drawerKick(o.drawerCommand);
     return b;

@@ -6,6 +6,11 @@ namespace {
 constexpr char ESC = 0x1B;
 constexpr int Digits = 8;
 
+QByteArray bytes(std::initializer_list<char> list)
+{
+    return QByteArray(list.begin(), qsizetype(list.size()));
+}
+
 const char *lampName(int n)
 {
     switch (n) {
@@ -28,7 +33,7 @@ const char *lampName(int n)
 
 QByteArray init()
 {
-    return QByteArray{ESC, '@'};
+    return bytes({ESC, '@'});
 }
 
 QByteArray show(Lamp lamp, const Money &amount, int decimals)
@@ -42,8 +47,8 @@ QByteArray show(Lamp lamp, const Money &amount, int decimals)
             break;
         text = amount.toString(d);
     }
-    QByteArray b{ESC, 's', char('0' + int(lamp))};
-    b += QByteArray{ESC, 'Q', 'A'};
+    QByteArray b = bytes({ESC, 's', char('0' + int(lamp))});
+    b += bytes({ESC, 'Q', 'A'});
     b += text.toLatin1();
     b += '\r';
     return b;
