@@ -238,8 +238,7 @@ QByteArray encode(const QList<Line> &lines, const QString &barcode, const Option
         b += bytes({GS, 'H', char(2)});   // the text below the bars
         const QByteArray data = QByteArray("{B") + code;
         b += bytes({GS, 'k', char(73), char(data.size())});
-        b += data;
-        b += LF;
+        b += data; // printed as it comes, no line feed needed
     }
     if (align != Line::Left)
         b += bytes({ESC, 'a', 0});

@@ -240,6 +240,21 @@ void TfrmPos::display(PoleDisplay::Lamp lamp, const Money &amount)
         scanNote(m_display->error());
 }
 
+bool TfrmPos::drawerOnPrinter() const
+{
+    return m_settings.receiptRoute == PosSettings::ReceiptRoute::EscPos && m_settings.drawerViaPrinter;
+}
+
+void TfrmPos::kickDrawerThroughPrinter()
+{
+    QByteArray kick;
+    QString error;
+    if (!m_settings.command.trimmed().isEmpty() && !Drawer::evaluate(m_settings.command, &kick, &error))
+        ShowWarning(QStringLiteral("打开钱箱失败。") + error);
+    else if (!ReceiptPrinter::send(m_settings, EscPos::drawerKick(kick), &error))
+        ShowWarning(QStringLiteral("打开钱箱失败。") + error);
+}
+
 void TfrmPos::printReceipt(const QString &code, bool reprint)
 {
     if (m_settings.receiptRoute == PosSettings::ReceiptRoute::Template) {
@@ -677,14 +692,9 @@ void TfrmPos::checkout()
     display(PoleDisplay::Lamp::Change, payment.change < Money() ? Money() : payment.change);
     if (m_settings.print) {
         printReceipt(printed, false);
-    } else if (m_settings.receiptRoute == PosSettings::ReceiptRoute::EscPos && m_settings.drawerViaPrinter) {
+    } else if (drawerOnPrinter()) {
         // No receipt, but the drawer behind the printer still opens for the money.
-        QByteArray kick;
-        QString error;
-        if (!m_settings.command.trimmed().isEmpty() && !Drawer::evaluate(m_settings.command, &kick, &error))
-            ShowWarning(QStringLiteral("打开钱箱失败。") + error);
-        else if (!ReceiptPrinter::send(m_settings, EscPos::drawerKick(kick), &error))
-            ShowWarning(QStringLiteral("打开钱箱失败。") + error);
+        kickDrawerThroughPrinter();
     }
     edtSN->setFocus();
 }

@@ -122,6 +122,10 @@ private:
     void printReceipt(const QString &code, bool reprint);
     // The customer display, when there is one; a failure is noted once beside the scan box.
     void display(PoleDisplay::Lamp lamp, const Money &amount);
+    // The drawer is wired to the receipt printer: F11 and a checkout without a receipt kick it
+    // there.
+    bool drawerOnPrinter() const;
+    void kickDrawerThroughPrinter();
 
     FOperState Fopt = FOperState::otAdd;
     PosSettings m_settings;

@@ -180,6 +180,11 @@ void TfrmPos::designReceipt()
 
 void TfrmPos::openDrawer()
 {
+    if (drawerOnPrinter()) {
+        kickDrawerThroughPrinter();
+        edtSN->setFocus();
+        return;
+    }
     const QString port = m_settings.port.trimmed();
     // A port that is neither a parallel nor a serial one means no drawer.
     if (!port.contains(QLatin1String("LPT"), Qt::CaseInsensitive)
