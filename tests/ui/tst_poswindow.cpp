@@ -646,7 +646,8 @@ void TstPosWindow::reportsShowPaidSales()
 
 // The receipt route set to the receipt printer on the network: checkout sends the sale's
 // ESC/POS receipt there (the bill code, its two lines, the total, the cut) and no template
-// prints; the customer display shows each price, the total and the change; F8 sends it again.
+// prints; the customer display shows each price, the total and the change; F8 sends it again;
+// F11 kicks the drawer through the printer.
 void TstPosWindow::escPosReceiptAtCheckout()
 {
     Listener printer;
@@ -701,6 +702,11 @@ void TstPosWindow::escPosReceiptAtCheckout()
     QVERIFY(lineContaining(again, QStringLiteral("单号：") + code) >= 0);
     QCOMPARE(paidBills(), 1);
     QVERIFY(m_printed.isEmpty());
+    // F11: the drawer wired to the printer gets its kick there, nothing else.
+    press(w.edtSN, Qt::Key_F11);
+    QTRY_COMPARE(printer.closed, 3);
+    QCOMPARE(EscPos::decode(printer.received.at(2)), QStringList{QStringLiteral("<drawer 0 60 255>")});
+    QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
 }
 
 // No printer where the settings say: the cashier is told, the sale is stored once and the next
