@@ -1,7 +1,9 @@
 // The front desk on a generated shop (50,000 styles x 12 variants = 600,000 variants): a
 // barcode scan from Enter to the line on screen, a typed style number, the contains-search
-// fallback, and a checkout with its receipt laid out. Each beside its floor, measured in the
-// same run: the plain indexed statement prepared once and run alone.
+// fallback, a checkout with its receipt laid out, and a checkout to the last byte of its ESC/POS
+// receipt at a network printer on this machine. Each beside its floor, measured in the same
+// run: the plain indexed statement prepared once and run alone; for the receipt, its bytes
+// written to a socket by hand.
 // Run: bench_pos [styles]   (SQLite; PostgreSQL when MIRELO_TEST_PG is set)
 #include "benchservices.h"
 #include "core/app/apppaths.h"
@@ -16,6 +18,7 @@
 #include "core/pos/posstore.h"
 #include "shopgenerator.h"
 #include "ui/common/prompter.h"
+#include "ui/pos/receiptprinter.h"
 #include "ui/pos/tfrmpos.h"
 #include "ui/printing/tfrmreport.h"
 
@@ -25,13 +28,85 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
 QString barcode(int style, int styles)
 {
     return QStringLiteral("G%1%2").arg((style * 4099) % styles, 6, 10, QLatin1Char('0')).arg(QStringLiteral("0102"));
+}
+
+using Clock = std::chrono::steady_clock;
+
+// A receipt printer on a local port: a thread takes each connection, reads it to its end and
+// notes when its last byte came.
+class CapturePrinter
+{
+public:
+    CapturePrinter()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(m_fd, 8);
+        socklen_t len = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~CapturePrinter()
+    {
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+        m_thread.join();
+    }
+    int port() const { return m_port; }
+    int received() const { return m_done.load(); }
+    // Waits for the n-th receipt and gives the time of its last byte.
+    Clock::time_point waitFor(int n) const
+    {
+        while (m_done.load() < n)
+            std::this_thread::yield();
+        return Clock::time_point(Clock::duration(m_last.load()));
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            const int c = ::accept(m_fd, nullptr, nullptr);
+            if (c < 0)
+                return;
+            char buf[8192];
+            Clock::time_point last = Clock::now();
+            while (::read(c, buf, sizeof buf) > 0)
+                last = Clock::now();
+            ::close(c);
+            m_last.store(last.time_since_epoch().count());
+            m_done.fetch_add(1);
+        }
+    }
+    int m_fd = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::atomic<int> m_done{0};
+    std::atomic<Clock::rep> m_last{0};
+};
+
+double msSince(Clock::time_point start, Clock::time_point end)
+{
+    return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
 } // namespace
@@ -134,6 +209,52 @@ int main(int argc, char *argv[])
         TfrmReport::PrintPosBill(benchServices(), nullptr, code, false, false);
         checkoutMs << t.nsecsElapsed() / 1e6;
     }
+    // Checkout with the ESC/POS route: stored and posted, the receipt laid out and sent to the
+    // network printer, up to its last byte there. Floor: the same bytes sent by hand.
+    QList<double> escPosMs, escPosFloorMs;
+    {
+        CapturePrinter printer;
+        PosSettings escPos = settings;
+        escPos.receiptRoute = PosSettings::ReceiptRoute::EscPos;
+        escPos.printerLink = PosSettings::PrinterLink::Network;
+        escPos.printerHost = QStringLiteral("127.0.0.1:%1").arg(printer.port());
+        int sent = 0;
+        for (int run = 0; run < 9; ++run) {
+            PosSale sale;
+            for (int k = 0; k < 5; ++k)
+                sale.add(PosLookup::find(db, barcode(100 + run * 5 + k, size.styles)).goods.first());
+            PosStore::Header h;
+            h.date = QDate::currentDate();
+            h.man = QStringLiteral("admin");
+            h.ckId = 1;
+            h.ckName = QStringLiteral("门店");
+            const Clock::time_point start = Clock::now();
+            const QString code = PosStore::saveNew(db, h, sale.lines(), sale.totalMoney(), true, QStringLiteral("admin"));
+            QString error;
+            if (!ReceiptPrinter::printBill(db, code, escPos, appState(), false, &error)) {
+                std::printf("ESC/POS receipt not sent: %s\n", qPrintable(error));
+                break;
+            }
+            escPosMs << msSince(start, printer.waitFor(++sent));
+            // The floor: the receipt's bytes, laid out beforehand, written to a socket by hand.
+            const QByteArray bytes = ReceiptPrinter::billBytes(db, code, escPos, appState(), false, &error);
+            const Clock::time_point floorStart = Clock::now();
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(quint16(printer.port()));
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+                && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size()) {
+                ::close(fd);
+                escPosFloorMs << msSince(floorStart, printer.waitFor(++sent));
+            } else {
+                ::close(fd);
+                std::printf("the floor's socket failed\n");
+                break;
+            }
+        }
+    }
     Bench::Table table(QStringLiteral("Front desk (%1)").arg(QLatin1String(bench.engineName())));
     table.add(QStringLiteral("scan: Enter to the line on screen"), scanMs, floorMs, {0, 10});
     table.add(QStringLiteral("barcode lookup alone"), lookupMs, floorMs, {});
@@ -142,6 +263,7 @@ int main(int argc, char *argv[])
     table.add(QStringLiteral("unknown barcode (every step misses)"), unknownMs, {}, {});
     table.add(QStringLiteral("checkout: sale stored and posted"), saveMs, {}, {});
     table.add(QStringLiteral("checkout to receipt laid out"), checkoutMs, {}, {0, 300});
+    table.add(QStringLiteral("checkout to last ESC/POS receipt byte at the printer"), escPosMs, escPosFloorMs, {0, 150});
     table.print();
     TfrmReport::outputHook() = nullptr;
     plain = QSqlQuery();

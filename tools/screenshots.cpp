@@ -48,6 +48,7 @@
 #include "ui/pos/posdialogs.h"
 #include "ui/pos/tfrmpos.h"
 #include "ui/pos/tfrmposreports.h"
+#include "ui/pos/tfrmpossysset.h"
 #include "core/data/database.h"
 #include "core/app/credentials.h"
 #include "core/app/operators.h"
@@ -733,6 +734,21 @@ int main(int argc, char *argv[])
                 TfrmPosStyleGrid grid(PosLookup::styleGrid(db, style.goods, 1), &w);
                 save(&grid, out + QStringLiteral("/pos-style-grid.png"));
             }
+        }
+        {
+            // The receipt page of the front-desk settings: an 80 mm ESC/POS printer on the
+            // network, the drawer behind it.
+            PosSettings r = s;
+            r.receiptRoute = PosSettings::ReceiptRoute::EscPos;
+            r.paperWidth = 80;
+            r.printerLink = PosSettings::PrinterLink::Network;
+            r.printerHost = QStringLiteral("192.168.1.100:9100");
+            r.drawerViaPrinter = true;
+            r.save(appState().AppPath);
+            TfrmPosSysSet d(services());
+            d.findChild<QTabWidget *>()->setCurrentIndex(1);
+            save(&d, out + QStringLiteral("/pos-settings-receipt.png"));
+            s.save(appState().AppPath);
         }
         {
             PosSale sale;

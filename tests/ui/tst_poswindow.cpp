@@ -7,9 +7,12 @@
 #include "core/app/appstate.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
+#include "core/pos/escpos.h"
+#include "core/pos/poledisplay.h"
 #include "core/pos/poslookup.h"
 #include "core/pos/possettings.h"
 #include "core/pos/posstore.h"
+#include "printerfixtures.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "core/bills/stockposting.h"
@@ -23,13 +26,16 @@
 #include "ui/printing/tfrmreport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTableWidget>
 #include <QTest>
@@ -83,6 +89,25 @@ void postKeys(QWidget *target, const QString &text)
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
 }
 
+// Scans `codes` into the till and checks out with F10, Enter (paid at the amount due).
+void sellAndCheckOut(TfrmPos &w, const QStringList &codes)
+{
+    for (const QString &c : codes) {
+        QTest::keyClicks(w.edtSN, c);
+        press(w.edtSN, Qt::Key_Return);
+    }
+    onNextDialog([](QDialog *d) { press(d->findChild<QLineEdit *>(QStringLiteral("edtSkMoney")), Qt::Key_Return); });
+    press(w.edtSN, Qt::Key_F10);
+}
+
+qsizetype lineContaining(const QStringList &lines, const QString &part)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines.at(i).contains(part))
+            return i;
+    return -1;
+}
+
 int paidBills()
 {
     return Db::scalar(dm().ADOCon(), QStringLiteral("SELECT COUNT(*) FROM SXPOS WHERE IsSH = TRUE")).toInt();
@@ -131,6 +156,9 @@ private slots:
     void zeroPriceAsks();
     void reportsShowPaidSales();
     void cashierCodeStored();
+    void escPosReceiptAtCheckout();
+    void escPosPrinterAbsentKeepsTheSale();
+    void receiptSettingsPage();
 
 private:
     std::unique_ptr<DemoShop> m_home;
@@ -614,6 +642,152 @@ void TstPosWindow::reportsShowPaidSales()
     detail.rbAll->click();
     QCOMPARE(detail.grid()->model()->rowCount(), 6);
     QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
+}
+
+// The receipt route set to the receipt printer on the network: checkout sends the sale's
+// ESC/POS receipt there (the bill code, its two lines, the total, the cut) and no template
+// prints; the customer display shows each price, the total and the change; F8 sends it again;
+// F11 kicks the drawer through the printer.
+void TstPosWindow::escPosReceiptAtCheckout()
+{
+    Listener printer;
+    PtyFixture pole;
+    QVERIFY(pole.ok());
+    PosSettings s = PosSettings::load(appState().AppPath);
+    s.receiptRoute = PosSettings::ReceiptRoute::EscPos;
+    s.printerLink = PosSettings::PrinterLink::Network;
+    s.printerHost = printer.address();
+    s.drawerViaPrinter = true;
+    s.displayPort = pole.path();
+    QVERIFY(s.save(appState().AppPath));
+    const QStringList codes = barcodes(2);
+    ScriptedPrompter p;
+    TfrmPos w(testServices());
+    activate(w);
+    sellAndCheckOut(w, codes);
+    QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
+    QCOMPARE(paidBills(), 1);
+    const QString code = w.lastCompleted();
+    const std::optional<PosStore::Bill> b = PosStore::load(dm().ADOCon(), code);
+    QVERIFY(b && b->lines.size() == 2);
+    QTRY_COMPARE(printer.closed, 1);
+    QVERIFY(m_printed.isEmpty()); // the template route was not taken
+    const QStringList receipt = EscPos::decode(printer.received.first());
+    QVERIFY2(lineContaining(receipt, QStringLiteral("单号：") + code) >= 0, qPrintable(receipt.join(QLatin1Char('\n'))));
+    QVERIFY(receipt.contains(QStringLiteral("<barcode CODE128 %1>").arg(code)));
+    for (const PosLine &l : b->lines) {
+        QVERIFY2(lineContaining(receipt, l.spName) >= 0, qPrintable(l.spName));
+        QVERIFY(lineContaining(receipt, QStringLiteral("%1 × %2").arg(l.qty.shortString(), l.jkPrice.toString(2))) >= 0);
+    }
+    const qsizetype total = lineContaining(receipt, QStringLiteral("应收"));
+    QVERIFY(total > 0);
+    QVERIFY(receipt.at(total).endsWith(b->due.toString(2)));
+    QVERIFY(receipt.mid(total - 2, 2).contains(QStringLiteral("<size 2x2>")));
+    const qsizetype cut = receipt.indexOf(QStringLiteral("<cut>"));
+    QVERIFY(cut > total);
+    QCOMPARE(receipt.last(), QStringLiteral("<drawer 0 60 255>"));
+    // The customer saw each price as it was scanned, then the total and the change.
+    QStringList shown;
+    for (const QString &d : PoleDisplay::decode(pole.take()))
+        if (d.startsWith(QLatin1String("<show")))
+            shown << d;
+    QCOMPARE(shown, (QStringList{QStringLiteral("<show %1>").arg(b->lines.at(0).jkPrice.toString(2)),
+                                 QStringLiteral("<show %1>").arg(b->lines.at(1).jkPrice.toString(2)),
+                                 QStringLiteral("<show %1>").arg(b->due.toString(2)), QStringLiteral("<show 0.00>")}));
+    // F8: the same receipt again, marked as a reprint; still one sale.
+    press(w.edtSN, Qt::Key_F8);
+    QTRY_COMPARE(printer.closed, 2);
+    const QStringList again = EscPos::decode(printer.received.at(1));
+    QVERIFY(again.contains(QStringLiteral("（重印）")));
+    QVERIFY(lineContaining(again, QStringLiteral("单号：") + code) >= 0);
+    QCOMPARE(paidBills(), 1);
+    QVERIFY(m_printed.isEmpty());
+    // F11: the drawer wired to the printer gets its kick there, nothing else.
+    press(w.edtSN, Qt::Key_F11);
+    QTRY_COMPARE(printer.closed, 3);
+    QCOMPARE(EscPos::decode(printer.received.at(2)), QStringList{QStringLiteral("<drawer 0 60 255>")});
+    QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
+}
+
+// No printer where the settings say: the cashier is told, the sale is stored once and the next
+// customer can be served; F8 tries again once the printer is back.
+void TstPosWindow::escPosPrinterAbsentKeepsTheSale()
+{
+    PosSettings s = PosSettings::load(appState().AppPath);
+    s.receiptRoute = PosSettings::ReceiptRoute::EscPos;
+    s.printerLink = PosSettings::PrinterLink::Network;
+    s.printerHost = QStringLiteral("127.0.0.1:%1").arg(closedPort());
+    QVERIFY(s.save(appState().AppPath));
+    ScriptedPrompter p;
+    TfrmPos w(testServices());
+    activate(w);
+    sellAndCheckOut(w, barcodes(2));
+    QCOMPARE(p.shown.size(), 1);
+    const QString code = w.lastCompleted();
+    QVERIFY(p.lastText().contains(QStringLiteral("单据%1已保存，小票没有打印出来。").arg(code)));
+    QVERIFY(p.lastText().contains(QStringLiteral("打印机连接失败：")));
+    QCOMPARE(paidBills(), 1);
+    QVERIFY(w.sale().isEmpty());
+    QVERIFY(m_printed.isEmpty());
+    // F8 with the printer still away: said again, nothing stored twice.
+    press(w.edtSN, Qt::Key_F8);
+    QCOMPARE(p.shown.size(), 2);
+    QCOMPARE(paidBills(), 1);
+}
+
+// The receipt and display settings: an older POS.INI keeps the template route; the page's
+// boxes are reached by their keys and saved into the file.
+void TstPosWindow::receiptSettingsPage()
+{
+    {
+        // A POS.INI from before the receipt printer: only the older keys.
+        const QString stock = PosSettings::load(appState().AppPath).stock;
+        QFile f(PosSettings::fileName(appState().AppPath));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[POS]\r\nIfPrint=1\r\nPORT=LPT1\r\nSTOCK=%1\r\n").arg(stock).toUtf8());
+    }
+    const PosSettings old = PosSettings::load(appState().AppPath);
+    QVERIFY(!old.stock.isEmpty());
+    QCOMPARE(old.receiptRoute, PosSettings::ReceiptRoute::Template);
+    QVERIFY(old.displayPort.isEmpty());
+    ScriptedPrompter p;
+    TfrmPosSysSet d(testServices());
+    activate(d);
+    QCOMPARE(d.cbbReceiptRoute->currentIndex(), 0);
+    QVERIFY(!d.edtPrinterHost->isEnabled());
+    auto *tabs = d.findChild<QTabWidget *>();
+    QVERIFY(tabs);
+    QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("小票与客显"));
+    QTest::keyClick(&d, Qt::Key_R, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d.cbbReceiptRoute));
+    QTest::keyClick(d.cbbReceiptRoute, Qt::Key_Down);
+    QCOMPARE(d.cbbReceiptRoute->currentIndex(), 1);
+    QTest::keyClick(&d, Qt::Key_W, Qt::AltModifier);
+    QTest::keyClick(d.cbbPaper, Qt::Key_Down);
+    QTest::keyClick(&d, Qt::Key_L, Qt::AltModifier);
+    QTest::keyClick(d.cbbPrinterLink, Qt::Key_Down);
+    QVERIFY(d.edtPrinterHost->isEnabled());
+    QTest::keyClick(&d, Qt::Key_H, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d.edtPrinterHost));
+    QTest::keyClicks(d.edtPrinterHost, QStringLiteral("192.168.1.88:9100"));
+    QTest::keyClick(&d, Qt::Key_K, Qt::AltModifier);
+    QTRY_VERIFY(d.chkPrinterDrawer->isChecked());
+    QTest::keyClick(&d, Qt::Key_X, Qt::AltModifier);
+    QTest::keyClicks(d.cbbDisplayPort, QStringLiteral("COM2"));
+    d.btnYesClick();
+    QCOMPARE(p.lastText(), QStringLiteral("保存成功。"));
+    const PosSettings s = PosSettings::load(appState().AppPath);
+    QCOMPARE(s.receiptRoute, PosSettings::ReceiptRoute::EscPos);
+    QCOMPARE(s.paperWidth, 80);
+    QCOMPARE(s.receiptColumns(), 48);
+    QCOMPARE(s.printerLink, PosSettings::PrinterLink::Network);
+    QCOMPARE(s.printerHost, QStringLiteral("192.168.1.88:9100"));
+    QVERIFY(s.drawerViaPrinter);
+    QCOMPARE(s.displayPort, QStringLiteral("COM2"));
+    QCOMPARE(s.displayBaud, QStringLiteral("2400"));
+    // What the other page held is kept.
+    QCOMPARE(s.stock, old.stock);
 }
 
 QTEST_MAIN(TstPosWindow)

@@ -54,6 +54,19 @@ PosSettings PosSettings::load(const QString &appPath, const PosSettings &d)
     s.baud = ini.value(Section, QStringLiteral("BAND"), d.baud);
     s.command = ini.value(Section, QStringLiteral("COMMAND"), d.command);
     s.stock = ini.value(Section, QStringLiteral("STOCK"), d.stock);
+    s.receiptRoute = ini.intValue(Section, QStringLiteral("ReceiptRoute"), int(d.receiptRoute)) == 1
+                         ? ReceiptRoute::EscPos
+                         : ReceiptRoute::Template;
+    s.paperWidth = ini.intValue(Section, QStringLiteral("PaperWidth"), d.paperWidth) == 80 ? 80 : 58;
+    const int link = ini.intValue(Section, QStringLiteral("PrinterLink"), int(d.printerLink));
+    s.printerLink = link == 1 ? PrinterLink::Network : link == 2 ? PrinterLink::Serial : PrinterLink::Device;
+    s.printerDevice = ini.value(Section, QStringLiteral("PrinterDevice"), d.printerDevice);
+    s.printerHost = ini.value(Section, QStringLiteral("PrinterHost"), d.printerHost);
+    s.printerCom = ini.value(Section, QStringLiteral("PrinterCom"), d.printerCom);
+    s.printerBaud = ini.value(Section, QStringLiteral("PrinterBaud"), d.printerBaud);
+    s.drawerViaPrinter = ini.intValue(Section, QStringLiteral("PrinterDrawer"), d.drawerViaPrinter ? 1 : 0) != 0;
+    s.displayPort = ini.value(Section, QStringLiteral("DisplayPort"), d.displayPort);
+    s.displayBaud = ini.value(Section, QStringLiteral("DisplayBaud"), d.displayBaud);
     return s;
 }
 
@@ -70,5 +83,15 @@ bool PosSettings::save(const QString &appPath, QString *error) const
     ini.setValue(Section, QStringLiteral("BAND"), baud);
     ini.setValue(Section, QStringLiteral("COMMAND"), command);
     ini.setValue(Section, QStringLiteral("STOCK"), stock);
+    ini.setValue(Section, QStringLiteral("ReceiptRoute"), int(receiptRoute));
+    ini.setValue(Section, QStringLiteral("PaperWidth"), paperWidth);
+    ini.setValue(Section, QStringLiteral("PrinterLink"), int(printerLink));
+    ini.setValue(Section, QStringLiteral("PrinterDevice"), printerDevice.trimmed());
+    ini.setValue(Section, QStringLiteral("PrinterHost"), printerHost.trimmed());
+    ini.setValue(Section, QStringLiteral("PrinterCom"), printerCom.trimmed());
+    ini.setValue(Section, QStringLiteral("PrinterBaud"), printerBaud.trimmed());
+    ini.setValue(Section, QStringLiteral("PrinterDrawer"), drawerViaPrinter ? 1 : 0);
+    ini.setValue(Section, QStringLiteral("DisplayPort"), displayPort.trimmed());
+    ini.setValue(Section, QStringLiteral("DisplayBaud"), displayBaud.trimmed());
     return ini.save(error);
 }

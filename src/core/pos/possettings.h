@@ -15,6 +15,33 @@ struct PosSettings
     QString baud = QStringLiteral("9600");
     QString command;
     QString stock; // selling warehouse as "id)name"
+
+    // The receipt after checkout and on reprint: the report template (any printer, A4 too) or
+    // ESC/POS bytes straight to a receipt printer.
+    enum class ReceiptRoute
+    {
+        Template = 0,
+        EscPos = 1
+    };
+    ReceiptRoute receiptRoute = ReceiptRoute::Template; // ReceiptRoute
+    int paperWidth = 58;                                // PaperWidth: 58 or 80 (mm)
+    int receiptColumns() const { return paperWidth == 80 ? 48 : 32; }
+    // Where the receipt printer is.
+    enum class PrinterLink
+    {
+        Device = 0,  // a device file: /dev/usb/lp0, LPT1
+        Network = 1, // host:port, port 9100 when none is given
+        Serial = 2   // COMn or /dev/ttyUSB0 at printerBaud
+    };
+    PrinterLink printerLink = PrinterLink::Device;     // PrinterLink
+    QString printerDevice = QStringLiteral("/dev/usb/lp0"); // PrinterDevice
+    QString printerHost;                               // PrinterHost
+    QString printerCom = QStringLiteral("COM1");       // PrinterCom
+    QString printerBaud = QStringLiteral("9600");      // PrinterBaud
+    bool drawerViaPrinter = false; // PrinterDrawer: the receipt kicks the drawer wired to the printer
+    // The customer display: a serial port (COMn or /dev/ttyUSB0); empty when there is none.
+    QString displayPort;                         // DisplayPort
+    QString displayBaud = QStringLiteral("2400"); // DisplayBaud
     // Why the file could not be read (the values are then the defaults); empty when it was.
     QString problem;
 

@@ -168,7 +168,7 @@ void TfrmPos::reprint()
         ShowWarning(QStringLiteral("单据编号为空，不能打印。"));
         return;
     }
-    TfrmReport::PrintPosBill(services(), this, code, false, !m_settings.printDirect);
+    printReceipt(code, true);
     edtSN->setFocus();
 }
 
@@ -180,6 +180,11 @@ void TfrmPos::designReceipt()
 
 void TfrmPos::openDrawer()
 {
+    if (drawerOnPrinter()) {
+        kickDrawerThroughPrinter();
+        edtSN->setFocus();
+        return;
+    }
     const QString port = m_settings.port.trimmed();
     // A port that is neither a parallel nor a serial one means no drawer.
     if (!port.contains(QLatin1String("LPT"), Qt::CaseInsensitive)

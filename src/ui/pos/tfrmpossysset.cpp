@@ -126,6 +126,50 @@ TfrmPosSysSet::TfrmPosSysSet(Services &services, QWidget *parent) : QDialog(pare
     form->addRow(QStringLiteral("钱箱指令"), cbbCmd);
     form->addRow(QStringLiteral("默认出货仓 "), cbbStock);
     tabs->addTab(page, QStringLiteral("常规设置"));
+
+    auto *receiptPage = new QWidget(tabs);
+    auto *receiptForm = new QFormLayout(receiptPage);
+    cbbReceiptRoute = choiceBox(receiptPage, QStringLiteral("cbbReceiptRoute"),
+                                {QStringLiteral("模板打印（报表模板，A4/激光/普通打印机）"),
+                                 QStringLiteral("小票打印机（ESC/POS 热敏打印机）")}, false);
+    cbbPaper = choiceBox(receiptPage, QStringLiteral("cbbPaper"),
+                         {QStringLiteral("58mm（每行32列）"), QStringLiteral("80mm（每行48列）")}, false);
+    cbbPrinterLink = choiceBox(receiptPage, QStringLiteral("cbbPrinterLink"),
+                               {QStringLiteral("设备文件（USB/并口）"), QStringLiteral("网络打印机"),
+                                QStringLiteral("串口")}, false);
+    edtPrinterDevice = new QLineEdit(receiptPage);
+    edtPrinterDevice->setObjectName(QStringLiteral("edtPrinterDevice"));
+    edtPrinterDevice->setPlaceholderText(QStringLiteral("/dev/usb/lp0 或 LPT1"));
+    edtPrinterHost = new QLineEdit(receiptPage);
+    edtPrinterHost->setObjectName(QStringLiteral("edtPrinterHost"));
+    edtPrinterHost->setPlaceholderText(QStringLiteral("192.168.1.100:9100"));
+    QStringList comPorts;
+    for (int i = 1; i <= 6; ++i)
+        comPorts << QStringLiteral("COM%1").arg(i);
+    const QStringList bauds{QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),
+                            QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("115200")};
+    cbbPrinterCom = choiceBox(receiptPage, QStringLiteral("cbbPrinterCom"), comPorts, true);
+    cbbPrinterBaud = choiceBox(receiptPage, QStringLiteral("cbbPrinterBaud"), bauds, false);
+    chkPrinterDrawer = new QCheckBox(QStringLiteral("结帐时通过打印机打开钱箱(&K)"), receiptPage);
+    chkPrinterDrawer->setObjectName(QStringLiteral("chkPrinterDrawer"));
+    // No display by default; a COM port or a serial device path can be typed.
+    cbbDisplayPort = choiceBox(receiptPage, QStringLiteral("cbbDisplayPort"),
+                               QStringList{QString()} + comPorts, true);
+    cbbDisplayPort->lineEdit()->setPlaceholderText(QStringLiteral("不使用客显"));
+    cbbDisplayBaud = choiceBox(receiptPage, QStringLiteral("cbbDisplayBaud"), bauds, false);
+    receiptForm->addRow(QStringLiteral("小票方式(&R)"), cbbReceiptRoute);
+    receiptForm->addRow(QStringLiteral("纸宽(&W)"), cbbPaper);
+    receiptForm->addRow(QStringLiteral("打印机连接(&L)"), cbbPrinterLink);
+    receiptForm->addRow(QStringLiteral("设备文件(&D)"), edtPrinterDevice);
+    receiptForm->addRow(QStringLiteral("网络打印机 主机:端口(&H)"), edtPrinterHost);
+    receiptForm->addRow(QStringLiteral("打印机串口(&P)"), cbbPrinterCom);
+    receiptForm->addRow(QStringLiteral("打印机波特率(&B)"), cbbPrinterBaud);
+    receiptForm->addRow(QString(), chkPrinterDrawer);
+    receiptForm->addRow(QStringLiteral("客显串口(&X)"), cbbDisplayPort);
+    receiptForm->addRow(QStringLiteral("客显波特率(&Y)"), cbbDisplayBaud);
+    tabs->addTab(receiptPage, QStringLiteral("小票与客显"));
+    connect(cbbReceiptRoute, &QComboBox::currentIndexChanged, this, &TfrmPosSysSet::enableReceiptBoxes);
+    connect(cbbPrinterLink, &QComboBox::currentIndexChanged, this, &TfrmPosSysSet::enableReceiptBoxes);
     layout->addWidget(tabs);
     auto *box = new QDialogButtonBox(this);
     QPushButton *test = box->addButton(QStringLiteral("测试钱箱"), QDialogButtonBox::ActionRole);
@@ -168,6 +212,31 @@ void TfrmPosSysSet::load()
     selectText(cbbBand, s.baud);
     selectText(cbbCmd, s.command);
     selectText(cbbStock, s.stock);
+    cbbReceiptRoute->setCurrentIndex(int(s.receiptRoute));
+    cbbPaper->setCurrentIndex(s.paperWidth == 80 ? 1 : 0);
+    cbbPrinterLink->setCurrentIndex(int(s.printerLink));
+    edtPrinterDevice->setText(s.printerDevice);
+    edtPrinterHost->setText(s.printerHost);
+    selectText(cbbPrinterCom, s.printerCom);
+    selectText(cbbPrinterBaud, s.printerBaud);
+    chkPrinterDrawer->setChecked(s.drawerViaPrinter);
+    selectText(cbbDisplayPort, s.displayPort);
+    selectText(cbbDisplayBaud, s.displayBaud);
+    enableReceiptBoxes();
+}
+
+void TfrmPosSysSet::enableReceiptBoxes()
+{
+    // Only what the chosen route and link use can be changed; the rest keeps its values.
+    const bool escPos = cbbReceiptRoute->currentIndex() == int(PosSettings::ReceiptRoute::EscPos);
+    const int link = cbbPrinterLink->currentIndex();
+    cbbPaper->setEnabled(escPos);
+    cbbPrinterLink->setEnabled(escPos);
+    chkPrinterDrawer->setEnabled(escPos);
+    edtPrinterDevice->setEnabled(escPos && link == int(PosSettings::PrinterLink::Device));
+    edtPrinterHost->setEnabled(escPos && link == int(PosSettings::PrinterLink::Network));
+    cbbPrinterCom->setEnabled(escPos && link == int(PosSettings::PrinterLink::Serial));
+    cbbPrinterBaud->setEnabled(escPos && link == int(PosSettings::PrinterLink::Serial));
 }
 
 PosSettings TfrmPosSysSet::current() const
@@ -182,6 +251,20 @@ PosSettings TfrmPosSysSet::current() const
     s.baud = cbbBand->currentText().trimmed();
     s.command = cbbCmd->currentText().trimmed();
     s.stock = cbbStock->currentText();
+    s.receiptRoute = cbbReceiptRoute->currentIndex() == 1 ? PosSettings::ReceiptRoute::EscPos
+                                                          : PosSettings::ReceiptRoute::Template;
+    s.paperWidth = cbbPaper->currentIndex() == 1 ? 80 : 58;
+    const int link = cbbPrinterLink->currentIndex();
+    s.printerLink = link == 1   ? PosSettings::PrinterLink::Network
+                    : link == 2 ? PosSettings::PrinterLink::Serial
+                                : PosSettings::PrinterLink::Device;
+    s.printerDevice = edtPrinterDevice->text().trimmed();
+    s.printerHost = edtPrinterHost->text().trimmed();
+    s.printerCom = cbbPrinterCom->currentText().trimmed();
+    s.printerBaud = cbbPrinterBaud->currentText().trimmed();
+    s.drawerViaPrinter = chkPrinterDrawer->isChecked();
+    s.displayPort = cbbDisplayPort->currentText().trimmed();
+    s.displayBaud = cbbDisplayBaud->currentText().trimmed();
     return s;
 }
 

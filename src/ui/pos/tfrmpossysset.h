@@ -26,8 +26,14 @@ public:
     QLineEdit *edtTitle;
     QComboBox *cbbBGColor, *cbbFontColor, *cbbPort, *cbbBand, *cbbCmd, *cbbStock;
     QCheckBox *btnPrint, *btnPrview;
+    // 小票与客显: the receipt route and printer, the customer display.
+    QComboBox *cbbReceiptRoute, *cbbPaper, *cbbPrinterLink, *cbbPrinterCom, *cbbPrinterBaud, *cbbDisplayPort,
+        *cbbDisplayBaud;
+    QLineEdit *edtPrinterDevice, *edtPrinterHost;
+    QCheckBox *chkPrinterDrawer;
 
 private:
     void load();
     void fillStocks();
+    void enableReceiptBoxes();
 };
