@@ -9,6 +9,7 @@
 #include <functional>
 
 class DesignerFieldTree;
+class DesignerToolbars;
 class DesignerScene;
 class QAction;
 class QComboBox;
@@ -69,18 +70,16 @@ public:
     QUndoStack *undoStack() const { return m_undo; }
     DesignerFieldTree *fieldTree() const { return m_fields; }
     DesignerProperties *properties() const { return m_properties; }
-    QAction *action(const QString &name) const { return m_actions.value(name); }
+    QAction *action(const QString &name) const;
 
 public slots:
     void reject() override;
 
 private:
     friend class DesignerSnapshot;
+    friend class DesignerToolbars;
 
     void buildWindow();
-    void buildActions();
-    QAction *makeAction(QToolBar *bar, const QString &name, const QString &text, const QString &tip,
-                        const std::function<void()> &run, bool checkable = false);
     // Puts a new state of the template on the undo stack; commands with the same non-empty
     // key in a row merge into one step.
     void change(const QString &what, const ReportTemplate &after,
@@ -94,11 +93,9 @@ private:
     const ReportObject *firstSelectedObject() const;
     void geometryEdited();
     void selectionChanged();
-    void refreshFormatBar();
     void refreshStatus();
     void updateTitle();
     int targetBand(const DesignerInsert *insert) const;
-    QPointF freePlace(const ReportTemplate &report, int band, QPointF pos, double width) const;
     void addObject(ReportObject object, int band, QPointF pos, const QString &what,
                    const DesignerInsert *hint = nullptr);
     bool loadImage(QByteArray *png, QSize *size);
@@ -124,9 +121,6 @@ private:
     QGraphicsView *m_view = nullptr;
     DesignerFieldTree *m_fields = nullptr;
     DesignerProperties *m_properties = nullptr;
-    QHash<QString, QAction *> m_actions;
-    QComboBox *m_fontFamily = nullptr;
-    QComboBox *m_fontSize = nullptr;
-    QComboBox *m_zoom = nullptr;
+    DesignerToolbars *m_toolbars = nullptr;
     QLabel *m_status = nullptr;
 };

@@ -1,6 +1,8 @@
 // The editing commands of the report designer: inserting, deleting, aligning, the clipboard,
 // the page, and the state of the format bar and the status line.
 
+#include "designertemplate.h"
+#include "designertoolbars.h"
 #include "designerfieldtree.h"
 #include "designerpagedialog.h"
 #include "designerpainter.h"
@@ -36,13 +38,6 @@ double roundMm(double mm)
     return std::round(mm * 100) / 100;
 }
 
-double printableWidth(const ReportPage &page)
-{
-    if (page.labels)
-        return page.label.width;
-    return std::max(1.0, page.pageWidth() - page.leftMargin - page.rightMargin);
-}
-
 bool isDataBand(BandKind kind)
 {
     return kind == BandKind::MasterData || kind == BandKind::DetailData;
@@ -73,27 +68,6 @@ int TfrmReportDesigner::targetBand(const DesignerInsert *insert) const
     return 0;
 }
 
-// The first place from `pos` to the right that no object of the band starts at, so objects
-// inserted one after another line up instead of piling on one spot.
-QPointF TfrmReportDesigner::freePlace(const ReportTemplate &report, int band, QPointF pos,
-                                      double width) const
-{
-    const QList<ReportObject> &objects = report.bands.at(band).objects;
-    const double limit = printableWidth(report.page);
-    for (int guard = 0; guard < 1000; ++guard) {
-        const auto taken =
-            std::find_if(objects.cbegin(), objects.cend(), [&](const ReportObject &o) {
-                return std::abs(o.geometry.x() - pos.x()) < 0.01 &&
-                       std::abs(o.geometry.y() - pos.y()) < 0.01;
-            });
-        if (taken == objects.cend())
-            break;
-        pos.rx() += std::max(taken->geometry.width(), 2.0);
-        if (pos.x() + width > limit + 0.01)
-            pos = QPointF(0, pos.y() + std::max(taken->geometry.height(), 2.0));
-    }
-    return pos;
-}
 
 void TfrmReportDesigner::addObject(ReportObject object, int band, QPointF pos, const QString &what,
                                    const DesignerInsert *hint)
@@ -113,7 +87,7 @@ void TfrmReportDesigner::addObject(ReportObject object, int band, QPointF pos, c
         band = targetBand(hint);
     if (pos.x() < 0 || pos.y() < 0)
         pos = band == m_scene->insertBand() ? m_scene->insertPos() : QPointF(0, 0);
-    pos = freePlace(after, band, pos, object.geometry.width());
+    pos = DesignerTemplate::freePlace(after, band, pos, object.geometry.width());
     object.geometry.moveTopLeft(pos);
     object.name = DesignerPainter::newObjectName(after, object.kind);
     after.bands[band].objects.append(object);
@@ -121,7 +95,7 @@ void TfrmReportDesigner::addObject(ReportObject object, int band, QPointF pos, c
     change(what, after, {ref});
     // The next one goes to the right of this one, or starts the next row.
     QPointF next(pos.x() + object.geometry.width(), pos.y());
-    if (next.x() >= printableWidth(after.page) - 1)
+    if (next.x() >= DesignerTemplate::printableWidth(after.page) - 1)
         next = QPointF(0, pos.y() + object.geometry.height());
     m_scene->setInsertPoint(band, next);
 }
@@ -234,7 +208,7 @@ void TfrmReportDesigner::insertObject(ObjectKind kind)
                             ? QStringLiteral("从表")
                             : m_data->dataSetNames().first();
         o.frame = FrameAll;
-        o.geometry.setSize(QSizeF(printableWidth(m_report.page), 6));
+        o.geometry.setSize(QSizeF(DesignerTemplate::printableWidth(m_report.page), 6));
         addObject(o, band, QPointF(0, 0),
                   QStringLiteral("插入%1").arg(DesignerPainter::objectTitle(kind)));
         return;
@@ -430,14 +404,14 @@ void TfrmReportDesigner::toggleVisible()
             break;
         }
     }
-    refreshFormatBar();
+    m_toolbars->refresh();
 }
 
 void TfrmReportDesigner::toggleFrame(int side)
 {
     const QList<DesignerRef> refs = selectedObjects();
     if (refs.isEmpty()) {
-        refreshFormatBar();
+        m_toolbars->refresh();
         return;
     }
     bool all = true;
@@ -451,7 +425,7 @@ void TfrmReportDesigner::toggleFrame(int side)
         else
             o.frame |= side;
     });
-    refreshFormatBar();
+    m_toolbars->refresh();
 }
 
 void TfrmReportDesigner::setZoom(int percent)
@@ -480,63 +454,10 @@ void TfrmReportDesigner::selectionChanged()
         refs = selection();
     }
     m_properties->showSelection(m_report, refs);
-    refreshFormatBar();
+    m_toolbars->refresh();
     refreshStatus();
 }
 
-void TfrmReportDesigner::refreshFormatBar()
-{
-    const ReportObject *o = firstSelectedObject();
-    const bool anything = !selection().isEmpty();
-    const bool many = selectedObjects().size() >= 2;
-    for (const char *name : {"alignLeft", "alignRight", "alignTop", "alignBottom"})
-        action(QString::fromLatin1(name))->setEnabled(many);
-    for (const char *name : {"delete"})
-        action(QString::fromLatin1(name))->setEnabled(anything);
-    for (const char *name : {"cut", "copy"})
-        action(QString::fromLatin1(name))->setEnabled(o != nullptr);
-    action(QStringLiteral("visible"))->setEnabled(anything);
-    m_fontFamily->setEnabled(o);
-    m_fontSize->setEnabled(o);
-    static const char *const formatActions[] = {
-        "bold",      "italic",     "underline",   "textLeft",   "textCenter",
-        "textRight", "textTop",    "textMiddle",  "textBottom", "frameLeft",
-        "frameTop",  "frameRight", "frameBottom", "frameAll",   "frameNone"};
-    for (const char *name : formatActions)
-        action(QString::fromLatin1(name))->setEnabled(o);
-
-    auto check = [this](const char *name, bool on) {
-        QAction *a = action(QString::fromLatin1(name));
-        const QSignalBlocker blocker(a);
-        a->setChecked(on);
-    };
-    if (o) {
-        const QSignalBlocker b1(m_fontFamily), b2(m_fontSize);
-        m_fontFamily->setCurrentText(o->font.family);
-        m_fontSize->setCurrentText(QString::number(o->font.size));
-    }
-    check("bold", o && o->font.bold);
-    check("italic", o && o->font.italic);
-    check("underline", o && o->font.underline);
-    check("textLeft", o && o->hAlign == HAlign::Left);
-    check("textCenter", o && o->hAlign == HAlign::Center);
-    check("textRight", o && o->hAlign == HAlign::Right);
-    check("textTop", o && o->vAlign == VAlign::Top);
-    check("textMiddle", o && o->vAlign == VAlign::Middle);
-    check("textBottom", o && o->vAlign == VAlign::Bottom);
-    check("frameLeft", o && (o->frame & FrameLeft));
-    check("frameTop", o && (o->frame & FrameTop));
-    check("frameRight", o && (o->frame & FrameRight));
-    check("frameBottom", o && (o->frame & FrameBottom));
-    bool visible = o ? o->visible : true;
-    if (!o) {
-        for (const DesignerRef &r : selection()) {
-            visible = m_report.bands.at(r.band).visible;
-            break;
-        }
-    }
-    check("visible", anything && visible);
-}
 
 void TfrmReportDesigner::refreshStatus()
 {
