@@ -5,6 +5,7 @@
 #include "core/bills/stockposting.h"
 #include "core/data/billcodes.h"
 #include "core/data/database.h"
+#include "core/pos/paymethods.h"
 
 #include <QDateTime>
 
@@ -83,10 +84,48 @@ void insertLines(const QSqlDatabase &db, const QString &code, const QList<PosLin
     }
 }
 
+const QString InsertPayment = QStringLiteral(
+    "INSERT INTO SXPOS_Pay (BillCode, Sh, MethodID, MethodName, PayMoney, ChangeMoney)"
+    " VALUES (?, ?, ?, ?, ?, ?)");
+
+void insertPayments(const QSqlDatabase &db, const QString &code, const QList<PosTender> &payments)
+{
+    if (payments.isEmpty())
+        return;
+    static const QString last = QStringLiteral("SELECT MAX(Sh) FROM SXPOS_Pay WHERE BillCode = ?");
+    int sh = Db::scalar(db, last, {code}).toInt();
+    for (const PosTender &p : payments)
+        Db::exec(db, InsertPayment,
+                 {code, ++sh, p.methodId, p.method.trimmed(), Db::money(db, p.amount),
+                  Db::money(db, p.change)});
+}
+
 } // namespace
 
+QList<PosTender> storedPayments(const QSqlDatabase &db, const QString &code)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT p.MethodID, p.MethodName, m.GivesChange, p.PayMoney, p.ChangeMoney FROM SXPOS_Pay p"
+        " LEFT JOIN PosPayMethod m ON m.ID = p.MethodID WHERE p.BillCode = ? ORDER BY p.Sh");
+    QList<PosTender> out;
+    auto q = Db::exec(db, sql, {code.trimmed()});
+    while (q.next())
+        out << PosTender{q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toBool(),
+                         Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4))};
+    return out;
+}
+
+QString paymentsText(const QList<PosTender> &payments, int decimals)
+{
+    QStringList parts;
+    for (const PosTender &p : payments)
+        parts << p.method + QLatin1Char(' ') + (p.amount - p.change).toString(decimals);
+    return parts.join(QStringLiteral(" / "));
+}
+
 QString saveNew(const QSqlDatabase &db, Header h, const QList<PosLine> &lines, const Money &taken,
-                bool paid, const QString &operatorName, const QDate &codeDay)
+                bool paid, const QString &operatorName, const QDate &codeDay,
+                const QList<PosTender> &payments)
 {
     const Totals t = totalsOf(lines);
     return Db::retriedTransaction(
@@ -101,15 +140,18 @@ QString saveNew(const QSqlDatabase &db, Header h, const QList<PosLine> &lines, c
                       Db::money(db, t.discount), h.unitCode.trimmed(), h.unitName.trimmed(),
                       Db::money(db, paid ? h.change : Money())});
             insertLines(db, code, lines);
-            if (paid)
+            if (paid) {
+                insertPayments(db, code, payments);
                 StockPosting::postBill(db, kind(), code, 1);
+            }
             return code;
         },
         Transaction::Lock::Immediate);
 }
 
 bool saveHeld(const QSqlDatabase &db, const Header &h, const QList<PosLine> &lines,
-              const Money &taken, bool paid, const QString &operatorName)
+              const Money &taken, bool paid, const QString &operatorName,
+              const QList<PosTender> &payments)
 {
     const Totals t = totalsOf(lines);
     const QString code = h.code.trimmed();
@@ -129,8 +171,10 @@ bool saveHeld(const QSqlDatabase &db, const Header &h, const QList<PosLine> &lin
                 return false;
             Db::exec(db, DeleteLines, {code});
             insertLines(db, code, lines);
-            if (paid)
+            if (paid) {
+                insertPayments(db, code, payments);
                 StockPosting::postBill(db, kind(), code, 1);
+            }
             return true;
         },
         Transaction::Lock::Immediate);
@@ -177,6 +221,13 @@ std::optional<Bill> load(const QSqlDatabase &db, const QString &rawCode)
         line.jkPrice = Money::fromVariant(l.value(10));
         line.money = Money::fromVariant(l.value(11));
         b.lines << line;
+    }
+    b.payments = storedPayments(db, code);
+    if (b.payments.isEmpty() && b.paid && !(b.taken.isZero() && b.header.change.isZero())) {
+        // Stored before payment methods (or confirmed from the list): all of it in cash.
+        const PayMethods::Method cash = PayMethods::cash(db);
+        b.payments << PosTender{cash.id, cash.id ? cash.name : QStringLiteral("现金"), true,
+                                b.taken + b.header.change, b.header.change};
     }
     return b;
 }
