@@ -114,7 +114,8 @@ void TstSplitTender::settle()
     QFETCH(QString, lines);
     QFETCH(QString, refused);
     PosPayment p = PosPayment::settle(m(due), tenders(tendered));
-    QVERIFY2(p.refused.startsWith(refused) && p.refused.isEmpty() == refused.isEmpty(), qPrintable(p.refused));
+    QVERIFY2(refused.isEmpty() ? p.refused.isEmpty() : p.refused.startsWith(refused),
+             qPrintable(QStringLiteral("refused: [%1], expected [%2]").arg(p.refused, refused)));
     if (!refused.isEmpty()) {
         QVERIFY(p.lines.isEmpty());
         return;
@@ -249,6 +250,21 @@ void TstPayMethods::paymentLinesStoredWithTheSale()
     QCOMPARE(PosStore::paymentsText(PosStore::load(db, held)->payments), QStringLiteral("支付宝 158.00"));
     QCOMPARE(PayMethods::remove(db, methods.at(2).id), PayMethods::Outcome::InUse);
 
+    // A ticket taken back (反结帐) after 50 was taken before payment lines were kept: the rest by
+    // WeChat keeps the 50 as cash ahead of it.
+    Db::exec(db, QStringLiteral("INSERT INTO SXPOS (BillCode, dDate, IsSH, GetedMoney, ZlMoney, BillYsMoney)"
+                                " VALUES ('OLD2', ?, FALSE, 50, 0, 158)"),
+             {Db::date(db, h.date)});
+    PosStore::Header old2 = h;
+    old2.code = QStringLiteral("OLD2");
+    const PosPayment restOf = PosPayment::settle(line.money - m(QStringLiteral("50")), {by(1, "108")});
+    QVERIFY(PosStore::saveHeld(db, old2, {line}, restOf.taken + m(QStringLiteral("50")), true,
+                               QStringLiteral("a"), restOf.lines));
+    b = PosStore::load(db, QStringLiteral("OLD2"));
+    QCOMPARE(PosStore::paymentsText(b->payments), QStringLiteral("现金 50.00 / 微信 108.00"));
+    QCOMPARE(b->taken, m(QStringLiteral("158")));
+    QCOMPARE(b->header.change, Money());
+
     // The bill list names the payments of each sale; an old sale's as cash, a held one's none.
     PosStore::saveNew(db, h, {line}, Money(), false, QStringLiteral("a"), h.date);
     const ListQuery list = BillStore::listQuery(BillKind::POS, Engine(engine));
@@ -256,7 +272,7 @@ void TstPayMethods::paymentLinesStoredWithTheSale()
     auto q = Db::exec(db, list.allRowsSql(), list.condition().values);
     while (q.next())
         shown[q.value(QStringLiteral("BillCode")).toString()] = q.value(QStringLiteral("PayMethods")).toString();
-    QCOMPARE(shown.size(), 4);
+    QCOMPARE(shown.size(), 5);
     QCOMPARE(shown.value(code), QStringLiteral("现金 100.00 / 微信 58.00"));
     QCOMPARE(shown.value(QStringLiteral("OLD1")), QStringLiteral("现金 80.00"));
     QCOMPARE(shown.value(held), QStringLiteral("支付宝 158.00"));

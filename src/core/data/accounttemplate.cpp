@@ -1,9 +1,9 @@
 #include "accounttemplate.h"
 
-#include "core/pos/paymethods.h"
 #include "core/app/menucatalog.h"
 #include "core/data/database.h"
 #include "core/data/schema.h"
+#include "core/pos/paymethods.h"
 #include "core/util/money.h"
 #include "core/util/passwordhash.h"
 

@@ -1,8 +1,8 @@
 #include "schemaupgrade.h"
 
-#include "core/pos/paymethods.h"
 #include "core/data/database.h"
 #include "core/data/schema.h"
+#include "core/pos/paymethods.h"
 #include "core/util/applog.h"
 
 #include <QHash>

@@ -1,5 +1,6 @@
 #include "possale.h"
 
+#include <QStringList>
 #include <QVariant>
 
 PosSale::PosSale(int priceDecimals, int moneyDecimals)

@@ -8,6 +8,7 @@
 #include "core/pos/paymethods.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 namespace PosStore {
 
@@ -155,9 +156,28 @@ bool saveHeld(const QSqlDatabase &db, const Header &h, const QList<PosLine> &lin
 {
     const Totals t = totalsOf(lines);
     const QString code = h.code.trimmed();
+    static const QString before = tillStatement(
+        "SELECT GetedMoney, ZlMoney FROM %H WHERE BillCode = ? AND IsSH = FALSE");
+    static const QString hasLines = QStringLiteral("SELECT 1 FROM SXPOS_Pay WHERE BillCode = ?");
+    static const QString changeSum = tillStatement(
+        "UPDATE %H SET ZlMoney = (SELECT SUM(ChangeMoney) FROM SXPOS_Pay WHERE BillCode = ?)"
+        " WHERE BillCode = ?");
     return Db::retriedTransaction(
         db,
         [&] {
+            // What a ticket checked out before payment lines were kept took stays as cash, ahead
+            // of what this checkout takes.
+            QList<PosTender> earlier;
+            if (paid && !payments.isEmpty()) {
+                auto b = Db::exec(db, before, {code});
+                if (b.next() && !Db::exists(db, hasLines, {code})) {
+                    const Money taken = Money::fromVariant(b.value(0)), change = Money::fromVariant(b.value(1));
+                    if (!taken.isZero() || !change.isZero()) {
+                        const PayMethods::Method cash = PayMethods::cash(db);
+                        earlier << PosTender{cash.id, cash.name, true, taken + change, change};
+                    }
+                }
+            }
             auto q = Db::exec(db, UpdateHeld,
                               {Db::date(db, h.date), h.man.trimmed(), h.manCode.trimmed(),
                                Db::money(db, paid ? taken : Money()), SaleNote, paid, operatorName,
@@ -172,7 +192,10 @@ bool saveHeld(const QSqlDatabase &db, const Header &h, const QList<PosLine> &lin
             Db::exec(db, DeleteLines, {code});
             insertLines(db, code, lines);
             if (paid) {
-                insertPayments(db, code, payments);
+                insertPayments(db, code, earlier + payments);
+                // The change of every checkout of the ticket, as its lines keep it.
+                if (!payments.isEmpty())
+                    Db::exec(db, changeSum, {code, code});
                 StockPosting::postBill(db, kind(), code, 1);
             }
             return true;
