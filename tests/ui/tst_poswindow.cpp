@@ -543,7 +543,7 @@ void TstPosWindow::splitTenderByKeys()
         ++keys;
         methodAfter = pay->lblMethod->text();
         QCOMPARE(sk->text(), (due - Money::fromInt(100)).toString(2));
-        QCOMPARE(pay->edtzlMoney->text(), QStringLiteral("0")); // no change from WeChat
+        QCOMPARE(pay->edtzlMoney->text(), QStringLiteral("0.00")); // all tendered, nothing back
         press(sk, Qt::Key_Return);
         ++keys;
     });

@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
+#include <QKeySequence>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -374,8 +374,7 @@ TfrmGetMoney::TfrmGetMoney(const Money &due, int moneyDecimals, const QList<PayM
         b->setCheckable(true);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, i] { chooseMethod(int(i)); });
-        auto *key = new QShortcut(QKeySequence(QLatin1String(c.shortcut)), this);
-        connect(key, &QShortcut::activated, this, [this, i] { chooseMethod(int(i)); });
+        m_keys << QKeySequence(QLatin1String(c.shortcut));
         methodButtons << b;
         row->addWidget(b);
     }
@@ -494,6 +493,14 @@ void TfrmGetMoney::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         confirm();
+        return;
+    }
+    // A method's key comes here from the amount box, which has no use for it. The keypad's
+    // digits count as the digits.
+    const QKeySequence pressed(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+    const qsizetype method = m_keys.indexOf(pressed);
+    if (method >= 0) {
+        chooseMethod(int(method));
         return;
     }
     QDialog::keyPressEvent(event);

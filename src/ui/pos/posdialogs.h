@@ -6,6 +6,7 @@
 #include "core/pos/posstore.h"
 
 #include <QDialog>
+#include <QKeySequence>
 
 class QLabel;
 class QLineEdit;
@@ -133,6 +134,7 @@ private:
     QList<PayMethods::Method> m_methods;
     QList<Money> m_amounts; // per method, what is tendered by it
     QList<bool> m_typed;    // per method, whether the cashier typed its amount
+    QList<QKeySequence> m_keys; // per method, its key
     int m_current = 0;
     bool m_selected = false;
     PosPayment m_payment;
