@@ -782,7 +782,7 @@ std::optional<ShopLedger::ReportView> ShopLedger::expectedReport(const QString &
             }
             const qint64 other = b.byMethod.isEmpty() ? 0 : b.byFen;
             cash += b.paidFen - other;
-            if (b.byMethod == QLatin1String("微信"))
+            if (b.byMethod == QStringLiteral("微信"))
                 wechat += other;
         }
         if (qty != 0 || fen != 0)
