@@ -32,6 +32,7 @@ std::optional<MenuCatalog::Controls> controlsOf(CommandScope scope)
     case CommandScope::BillButtons:
     case CommandScope::BillGridMenu:
     case CommandScope::Till:
+    case CommandScope::TillPayment:
         return C::BillList;
     case CommandScope::Report:
         return C::Report;
@@ -87,6 +88,7 @@ void TstCommands::everyCommandHasAKnownRightsKey_data()
         {"bill buttons", CommandScope::BillButtons},
         {"bill grid menu", CommandScope::BillGridMenu},
         {"till", CommandScope::Till},
+        {"till payment", CommandScope::TillPayment},
         {"stock view's own", CommandScope::StockViewTools},
         {"goods list's own", CommandScope::GoodsListTools},
         {"goods variants' menu", CommandScope::GoodsVariantMenu},
@@ -149,6 +151,8 @@ void TstCommands::noWindowSharesAKey_data()
     QTest::newRow("bill window") << QList<CommandScope>{CommandScope::BillButtons,
                                                         CommandScope::BillGridMenu};
     QTest::newRow("till") << QList<CommandScope>{CommandScope::Till};
+    // The payment dialog runs over the till: its method keys take none of the till's.
+    QTest::newRow("till payment") << QList<CommandScope>{CommandScope::Till, CommandScope::TillPayment};
 }
 
 void TstCommands::noWindowSharesAKey()
@@ -184,7 +188,7 @@ void TstCommands::noWindowSharesAKey()
 void TstCommands::everyIdHasARow()
 {
     QStringList missing;
-    for (int i = 0; i <= int(CommandId::TillDeleteLine); ++i) {
+    for (int i = 0; i <= int(CommandId::TillPay9); ++i) {
         bool found = false;
         for (CommandScope scope : Commands::scopes())
             found = found || Commands::find(scope, CommandId(i)) != nullptr;

@@ -91,6 +91,7 @@ private slots:
     void drawerKick_data();
     void drawerKick();
     void paymentRowsFromTheSale();
+    void splitTenderRows();
     void returnTicketPaysOut();
     void exchangeTicket();
     void poleDisplay_data();
@@ -289,6 +290,26 @@ void TstEscPos::paymentRowsFromTheSale()
     b.header.unitName = QStringLiteral("李女士");
     QVERIFY(indexContaining(textLines(EscPos::decode(EscPos::encode(receiptOf(b), EscPos::Options()))),
                             QStringLiteral("顾客：李女士")) >= 0);
+}
+
+// A sale paid by two methods prints a row per payment line; change only under cash.
+void TstEscPos::splitTenderRows()
+{
+    PosStore::Bill b = sale();
+    b.header.change = m("2.00");
+    b.payments << PosTender{1, QStringLiteral("现金"), true, m("102.00"), m("2.00")}
+               << PosTender{2, QStringLiteral("微信"), false, m("98.00"), Money()};
+    const EscPos::Receipt r = receiptOf(b);
+    QCOMPARE(r.payments.size(), 2);
+    QCOMPARE(r.payments.at(1).method, QStringLiteral("微信"));
+    QVERIFY(!r.payments.at(1).givesChange);
+    const QStringList t = textLines(EscPos::decode(EscPos::encode(r, EscPos::Options())));
+    const qsizetype cash = t.indexOf(EscPos::leftRight(QStringLiteral("实收(现金)"), QStringLiteral("102.00"), 32).first());
+    const qsizetype change = t.indexOf(EscPos::leftRight(QStringLiteral("找零"), QStringLiteral("2.00"), 32).first());
+    const qsizetype wechat = t.indexOf(EscPos::leftRight(QStringLiteral("实收(微信)"), QStringLiteral("98.00"), 32).first());
+    QVERIFY(cash >= 0 && change == cash + 1 && wechat == change + 1);
+    QCOMPARE(t.count(EscPos::leftRight(QStringLiteral("找零"), QStringLiteral("2.00"), 32).first()), 1);
+    QCOMPARE(indexContaining(t.mid(wechat + 1), QStringLiteral("找零")), -1);
 }
 
 void TstEscPos::returnTicketPaysOut()

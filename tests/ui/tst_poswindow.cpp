@@ -25,6 +25,7 @@
 #include "ui/pos/tfrmpossysset.h"
 #include "ui/printing/tfrmreport.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -150,6 +151,9 @@ private slots:
     void holdAndRecall();
     void exchangeAndRefusedNumbers();
     void shortPaymentAsks();
+    void splitTenderByKeys_data();
+    void splitTenderByKeys();
+    void payOutByAChosenMethod();
     void drawerTestSaysSent();
     void billListConfirmsCancelsDeletes();
     void styleNumberShowsTheGrid();
@@ -482,6 +486,154 @@ void TstPosWindow::shortPaymentAsks()
     const std::optional<PosStore::Bill> paid = PosStore::load(dm().ADOCon(), w.lastCompleted());
     QCOMPARE(paid->taken, due);
     QCOMPARE(paid->header.change, Money::fromUnits(505000));
+}
+
+// The column of `title` in a list window's grid; -1 when it has none.
+static int columnTitled(QAbstractItemModel *m, const QString &title)
+{
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == title)
+            return c;
+    return -1;
+}
+
+void TstPosWindow::splitTenderByKeys_data()
+{
+    TestDb::addEngineColumn();
+    TestDb::addEngineRows();
+}
+
+// Three scans paid 100 in cash and the rest by WeChat: F10, the amount, Ctrl+2 (WeChat takes
+// what is open), Enter. The sale keeps both payment lines, the bill list names them and the
+// daily report has the WeChat amount in its own column.
+void TstPosWindow::splitTenderByKeys()
+{
+    QFETCH(int, engine);
+    dm().close();
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::DemoShop);
+    const QSqlDatabase db = s.db();
+    PosSettings settings = PosSettings::load(appState().AppPath);
+    const QVariant ck = Db::scalar(db, QStringLiteral("SELECT MIN(ID) FROM ZlCKInfo"));
+    settings.stock = QStringLiteral("%1)%2").arg(ck.toInt()).arg(
+        Db::scalar(db, QStringLiteral("SELECT CKName FROM ZlCKInfo WHERE ID = ?"), {ck}).toString());
+    settings.print = false;
+    QVERIFY(settings.save(appState().AppPath));
+    const QStringList codes = barcodes(3);
+    QCOMPARE(codes.size(), 3);
+    ScriptedPrompter p;
+    TfrmPos w(testServices());
+    activate(w);
+    for (const QString &c : codes) {
+        QTest::keyClicks(w.edtSN, c);
+        press(w.edtSN, Qt::Key_Return);
+    }
+    const Money due = w.sale().totalMoney();
+    QVERIFY(due > Money::fromInt(100));
+    int keys = 0;
+    QString method, change, methodAfter;
+    onNextDialog([&](QDialog *d) {
+        auto *pay = qobject_cast<TfrmGetMoney *>(d);
+        QVERIFY(pay);
+        auto *sk = pay->edtSkMoney;
+        method = pay->lblMethod->text();
+        QCOMPARE(sk->text(), due.toString(2)); // the due amount, in the first method
+        QTest::keyClicks(sk, QStringLiteral("100"));
+        change = pay->edtzlMoney->text();
+        QTest::keyClick(sk, Qt::Key_2, Qt::ControlModifier);
+        ++keys;
+        methodAfter = pay->lblMethod->text();
+        QCOMPARE(sk->text(), (due - Money::fromInt(100)).toString(2));
+        QCOMPARE(pay->edtzlMoney->text(), QStringLiteral("0.00")); // all tendered, nothing back
+        press(sk, Qt::Key_Return);
+        ++keys;
+    });
+    press(w.edtSN, Qt::Key_F10);
+    ++keys;
+    QVERIFY(keys <= 4);
+    QCOMPARE(method, QStringLiteral("收现金 ￥"));
+    QCOMPARE(change, (Money::fromInt(100) - due).toString(2));
+    QCOMPARE(methodAfter, QStringLiteral("收微信 ￥"));
+    QVERIFY2(p.shown.isEmpty(), qPrintable(p.texts().join(QLatin1Char('|'))));
+    const std::optional<PosStore::Bill> b = PosStore::load(db, w.lastCompleted());
+    QVERIFY(b);
+    QCOMPARE(b->taken, due);
+    QCOMPARE(b->header.change, Money());
+    const QString text = QStringLiteral("现金 100.00 / 微信 %1").arg((due - Money::fromInt(100)).toString(2));
+    QCOMPARE(PosStore::paymentsText(b->payments), text);
+
+    // The bill list and the daily report.
+    TfrmPOSSX list(testServices());
+    list.show();
+    QAbstractItemModel *m = list.grid()->model();
+    const int payCol = columnTitled(m, QStringLiteral("付款方式"));
+    const int codeCol = columnTitled(m, QStringLiteral("单据编号"));
+    QVERIFY(payCol >= 0 && codeCol >= 0);
+    QString shown;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, codeCol).data().toString() == w.lastCompleted())
+            shown = m->index(r, payCol).data().toString();
+    QCOMPARE(shown, text);
+    TfrmPosDay day(testServices());
+    QAbstractItemModel *days = day.grid()->model();
+    const int wechat = columnTitled(days, QStringLiteral("微信"));
+    QVERIFY(wechat >= 0);
+    QVERIFY(columnTitled(days, QStringLiteral("现金")) >= 0);
+    QCOMPARE(days->rowCount(), 1);
+    QCOMPARE(Money::fromVariant(days->index(0, wechat).data(Qt::EditRole)), due - Money::fromInt(100));
+}
+
+// A ticket that pays out goes by the method chosen in the dialog; WeChat gives no change, and
+// more than is due by a card is refused with the reason, the dialog open.
+void TstPosWindow::payOutByAChosenMethod()
+{
+    const QStringList codes = barcodes(1);
+    ScriptedPrompter p;
+    TfrmPos w(testServices());
+    activate(w);
+    QTest::keyClicks(w.edtSN, codes.first());
+    press(w.edtSN, Qt::Key_Return);
+    const Money due = w.sale().totalMoney();
+    QString refusal;
+    onNextDialog([&](QDialog *d) {
+        auto *pay = qobject_cast<TfrmGetMoney *>(d);
+        auto *sk = pay->edtSkMoney;
+        QTest::keyClick(sk, Qt::Key_4, Qt::ControlModifier); // card takes the whole due
+        QCOMPARE(sk->text(), due.toString(2));
+        sk->selectAll();
+        QTest::keyClicks(sk, (due + Money::fromInt(10)).toString(2));
+        press(sk, Qt::Key_Return);
+        refusal = d->findChild<QLabel *>(QStringLiteral("lblNote"))->text();
+        QVERIFY(d->isVisible());
+        sk->selectAll();
+        QTest::keyClicks(sk, due.toString(2));
+        press(sk, Qt::Key_Return);
+    });
+    press(w.edtSN, Qt::Key_F10);
+    QVERIFY(refusal.startsWith(QStringLiteral("银行卡收款超过应收金额")));
+    QCOMPARE(PosStore::paymentsText(PosStore::load(dm().ADOCon(), w.lastCompleted())->payments),
+             QStringLiteral("银行卡 %1").arg(due.toString(2)));
+
+    // The customer brings it back: paid out by WeChat.
+    QTest::keyClicks(w.edtSN, codes.first());
+    press(w.edtSN, Qt::Key_Return);
+    w.DBGRID->selectRow(0);
+    onNextDialog([](QDialog *d) {
+        auto *qty = d->findChild<QLineEdit *>(QStringLiteral("edtNewQty"));
+        qty->selectAll();
+        QTest::keyClicks(qty, QStringLiteral("-1"));
+        press(qty, Qt::Key_Return);
+    });
+    press(w.edtSN, Qt::Key_F5);
+    QCOMPARE(w.sale().totalMoney(), -due);
+    onNextDialog([](QDialog *d) {
+        auto *sk = d->findChild<QLineEdit *>(QStringLiteral("edtSkMoney"));
+        QTest::keyClick(sk, Qt::Key_2, Qt::ControlModifier);
+        press(sk, Qt::Key_Return);
+    });
+    press(w.edtSN, Qt::Key_F10);
+    const std::optional<PosStore::Bill> out = PosStore::load(dm().ADOCon(), w.lastCompleted());
+    QCOMPARE(out->taken, -due);
+    QCOMPARE(PosStore::paymentsText(out->payments), QStringLiteral("微信 %1").arg((-due).toString(2)));
 }
 
 void TstPosWindow::drawerTestSaysSent()

@@ -161,6 +161,20 @@ constexpr Command Till[] = {
     {K::Command, Id::TillSettings, "btnSysSet", "系统设置", "F12", Everyone},
     {K::Command, Id::TillDeleteLine, "btnDel", "删除行", "Del", Everyone},
 };
+// The payment dialog's keys: Ctrl and the number shown on a method's button, so they never take
+// a key the till or the typed amount needs.
+constexpr Command TillPayment[] = {
+    {K::Command, Id::TillPay1, "btnPay1", "付款方式1", "Ctrl+1", Everyone},
+    {K::Command, Id::TillPay2, "btnPay2", "付款方式2", "Ctrl+2", Everyone},
+    {K::Command, Id::TillPay3, "btnPay3", "付款方式3", "Ctrl+3", Everyone},
+    {K::Command, Id::TillPay4, "btnPay4", "付款方式4", "Ctrl+4", Everyone},
+    {K::Command, Id::TillPay5, "btnPay5", "付款方式5", "Ctrl+5", Everyone},
+    {K::Command, Id::TillPay6, "btnPay6", "付款方式6", "Ctrl+6", Everyone},
+    {K::Command, Id::TillPay7, "btnPay7", "付款方式7", "Ctrl+7", Everyone},
+    {K::Command, Id::TillPay8, "btnPay8", "付款方式8", "Ctrl+8", Everyone},
+    {K::Command, Id::TillPay9, "btnPay9", "付款方式9", "Ctrl+9", Everyone},
+};
+
 
 // The main menu's commands come from the menu catalogue: each item is guarded by its own
 // right.
@@ -183,6 +197,7 @@ constexpr CommandScope AllScopes[] = {
     CommandScope::Report,         CommandScope::ClassTree,        CommandScope::StockViewTools,
     CommandScope::GoodsListTools, CommandScope::GoodsVariantMenu, CommandScope::Operators,
     CommandScope::BillButtons,    CommandScope::BillGridMenu,     CommandScope::Till,
+    CommandScope::TillPayment,
 };
 
 } // namespace
@@ -214,6 +229,8 @@ std::span<const Command> rows(CommandScope scope)
         return BillGridMenu;
     case CommandScope::Till:
         return Till;
+    case CommandScope::TillPayment:
+        return TillPayment;
     }
     return {};
 }

@@ -136,7 +136,7 @@ enum class CommandId
     BillCopyGrid,
     BillAddRow,
     BillClearGrid,
-    // The till's keys (the last ids: a test walks the ids up to TillDeleteLine).
+    // The till's keys (a test walks the ids up to the last, TillPay9).
     TillHold,
     TillRecall,
     TillCashier,
@@ -150,6 +150,16 @@ enum class CommandId
     TillDrawer,
     TillSettings,
     TillDeleteLine,
+    // The payment dialog's method keys: the n-th method the till offers (the last ids).
+    TillPay1,
+    TillPay2,
+    TillPay3,
+    TillPay4,
+    TillPay5,
+    TillPay6,
+    TillPay7,
+    TillPay8,
+    TillPay9,
 };
 
 // Who may give a command. Every command has one (there is no default: a row without its key
@@ -195,6 +205,7 @@ enum class CommandScope
     BillButtons,      // the buttons under every bill window
     BillGridMenu,     // a bill window's grid menu
     Till,             // the till's keys
+    TillPayment,      // the payment dialog's keys, one per payment method in their order
 };
 
 struct Command

@@ -50,7 +50,10 @@ struct Bill
 };
 
 // The list window of one kind's bills, of any kind (goods, front desk, money): its headers.
-ListQuery listQuery(BillKind kind);
+// The list of a kind's bills. A front-desk sale's row also has its payments as text
+// (PayMethods, "现金 100.00 / 微信 58.00"; a sale stored before payment methods shows what it
+// took as cash), made in the engine's own words.
+ListQuery listQuery(BillKind kind, Engine engine = Engine::SQLite);
 
 // The sum of the lines' amounts: what a bill with a total stores as BillMoney (and as its open
 // amount, less what was settled). Saving always stores this, never a total given from outside.

@@ -100,6 +100,20 @@ QString dateKey(Engine engine, const QString &expr, int length)
     return QStringLiteral("SUBSTR(CAST(%1 AS TEXT), 1, %2)").arg(expr).arg(length);
 }
 
+QString moneyText(Engine engine, const QString &expr)
+{
+    if (engine == Engine::PostgreSQL)
+        return QStringLiteral("TRIM(TO_CHAR(%1, 'FM9999999999990.00'))").arg(expr);
+    return QStringLiteral("PRINTF('%.2f', %1)").arg(expr);
+}
+
+QString joinTexts(Engine engine, const QString &expr, const QString &separator)
+{
+    if (engine == Engine::PostgreSQL)
+        return QStringLiteral("STRING_AGG(%1, '%2')").arg(expr, separator);
+    return QStringLiteral("GROUP_CONCAT(%1, '%2')").arg(expr, separator);
+}
+
 QString roundMoney(Engine engine, const QString &expr)
 {
     if (engine == Engine::PostgreSQL)

@@ -35,6 +35,11 @@ QString dateKey(Engine engine, const QString &expr, int length);
 // `expr` rounded to four decimals for storing (SQLite keeps REAL money exact that way;
 // NUMERIC(19,4) needs nothing).
 QString roundMoney(Engine engine, const QString &expr);
+// A money expression as text with two decimals ("100.00", "-60.00").
+QString moneyText(Engine engine, const QString &expr);
+// The aggregate joining the texts of `expr` with `separator` (a constant of ours), in the order
+// the rows come (an ordered subquery gives them in its order).
+QString joinTexts(Engine engine, const QString &expr, const QString &separator);
 // SUM(expr) of a money or quantity column as a whole number of ten-thousandths (read it with
 // Money::fromUnits). Exact at any number of rows: SQLite adds REAL values as doubles, which
 // drift once the total is large and the rows many; their integer units add exactly.

@@ -174,6 +174,15 @@ constexpr Column ZlInitMoney[] = {
     txt("UnitCode", 50), txt("TheUnit", 50), txt("InNote", 50), money("BillMoney"),
     money("GetedMoney"), boolean("IsSH"), txt("OperMan", 50), dt("InputDate"),
     dt("LastDate"), txt("SHMan", 50)};
+// How a front-desk sale can be paid: the shop adds, renames and switches methods off; a method
+// a sale used is never deleted. Only a method that gives change may be tendered over the due.
+constexpr Column PosPayMethod[] = {autoNo("ID"), txt("MethodName", 20), boolean("GivesChange"),
+                                   boolean("Enabled"), integer("SortNo")};
+// The payments of a front-desk sale, one line per method tendered, with the method's name as it
+// was then. PayMoney is what was tendered (negative when the ticket paid out); ChangeMoney what
+// this line handed back (SXPOS.ZlMoney is their sum), so a method's takings are the difference.
+constexpr Column SXPOS_Pay[] = {txt("BillCode", 255), integer("Sh"), integer("MethodID"),
+                                txt("MethodName", 20), money("PayMoney"), money("ChangeMoney")};
 // The last sequence number handed out per code prefix and day: codes drawn here are never
 // handed out twice, even after the bill that had one was deleted.
 constexpr Column BillCodeSeq[] = {txt("Prefix", 10), txt("CodeDay", 8), integer("LastNo")};
@@ -203,6 +212,7 @@ constexpr Table Tables[] = {
     {"SRDJ", SRDJ},                {"SRDJ_2", FeeLine},
     {"ZCDJ", ZCDJ},                {"ZCDJ_2", FeeLine},
     {"SXPOS", SXPOS},              {"SXPOS_2", SXPOS_2},
+    {"PosPayMethod", PosPayMethod}, {"SXPOS_Pay", SXPOS_Pay},
     {"ZlInitMoney", ZlInitMoney},
     {"BillCodeSeq", BillCodeSeq},
 };
@@ -251,6 +261,9 @@ constexpr Index Indexes[] = {
     {"ux_zcdj2_line", "ZCDJ_2", "BillCode,Sh", true, nullptr},
     {"ux_sxpos_billcode", "SXPOS", "BillCode", true, nullptr},
     {"ux_sxpos2_line", "SXPOS_2", "BillCode,SpCode,SpColor,SpSize", true, nullptr},
+    {"ux_pospaymethod_name", "PosPayMethod", "MethodName", true, nullptr},
+    {"ux_sxpospay_line", "SXPOS_Pay", "BillCode,Sh", true, nullptr},
+    {"ix_sxpospay_method", "SXPOS_Pay", "MethodID", false, nullptr},
     {"ux_zlinitmoney_billcode", "ZlInitMoney", "BillCode", true, nullptr},
     {"ux_billcodeseq_key", "BillCodeSeq", "Prefix,CodeDay", true, nullptr},
     // One opening balance per partner and side; fee items are told apart by their names.

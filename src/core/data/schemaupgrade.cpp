@@ -2,6 +2,7 @@
 
 #include "core/data/database.h"
 #include "core/data/schema.h"
+#include "core/pos/paymethods.h"
 #include "core/util/applog.h"
 
 #include <QHash>
@@ -118,6 +119,9 @@ Result bringUpToDate(const QSqlDatabase &db)
     }
     if (!ddl.isEmpty())
         Db::execScript(db, ddl);
+    // A table that comes with rows of its own gets them with the table.
+    if (result.added.contains(QStringLiteral("PosPayMethod")))
+        PayMethods::addShipped(db);
 
     const QSet<QString> indexes = existingIndexes(db);
     for (const Schema::Index &i : Schema::accountSetIndexes()) {

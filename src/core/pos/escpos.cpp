@@ -112,8 +112,12 @@ Receipt Receipt::fromBill(const PosStore::Bill &bill, const QString &shopName, c
         r.customer = bill.header.unitName;
     r.lines = bill.lines;
     r.due = bill.due;
-    // The sale keeps what it took and the change handed back: the customer gave their sum.
-    r.payments.append(PaymentRow{QStringLiteral("现金"), bill.taken + bill.header.change, bill.header.change});
+    // One row per payment line; a sale without any (not paid yet) took nothing but what it
+    // keeps, in cash, and the change handed back: the customer gave their sum.
+    for (const PosTender &t : bill.payments)
+        r.payments.append(PaymentRow{t.method, t.amount, t.change, t.givesChange});
+    if (r.payments.isEmpty())
+        r.payments.append(PaymentRow{QStringLiteral("现金"), bill.taken + bill.header.change, bill.header.change});
     return r;
 }
 
@@ -182,7 +186,8 @@ QList<Line> layout(const Receipt &r, const Options &o)
             continue;
         }
         add(out, leftRight(QStringLiteral("实收(%1)").arg(p.method), money(p.received, o), w));
-        add(out, leftRight(QStringLiteral("找零"), money(p.change, o), w));
+        if (p.givesChange)
+            add(out, leftRight(QStringLiteral("找零"), money(p.change, o), w));
     }
     add(out, {rule(w)});
     if (!r.footer.isEmpty())

@@ -25,13 +25,14 @@ QStringList wrap(const QString &text, int width);
 // not fit, `left` on its own lines and `right` flush right under it.
 QStringList leftRight(const QString &left, const QString &right, int width);
 
-// One payment row of a receipt. A cash sale has one: what the customer handed over and the
-// change; other methods come as further rows.
+// One payment row of a receipt, one per payment line of the sale: what the customer handed
+// over by the method and, for a method that gives change (cash), the change.
 struct PaymentRow
 {
     QString method;  // "现金"
     Money received;  // 实收 (negative: paid out to the customer)
     Money change;    // 找零
+    bool givesChange = true; // prints a 找零 row
 };
 
 // What a receipt says, taken from the stored sale.

@@ -26,17 +26,51 @@ const BillKindInfo &till()
     return BillKinds::info(BillKind::POS);
 }
 
-QString grouped(Engine e, int keyLength, const char *alias)
+// The column of a payment method in the daily and monthly reports.
+QString payColumn(const PayMethods::Method &m)
 {
-    // The business date as text, cut to the day or the month: the same on both engines.
+    return QStringLiteral("Pay_%1").arg(m.id);
+}
+
+QString grouped(Engine e, int keyLength, const char *alias, const QList<PayMethods::Method> &methods,
+                int cashId)
+{
+    // The business date as text, cut to the day or the month: the same on both engines. Each
+    // bill's lines and payments are summed per bill first, so neither multiplies the other.
+    // A method's amount is what it took (tendered less change); a sale stored without payment
+    // lines took its GetedMoney in cash.
     const QString key = Dialect::dateKey(e, QStringLiteral("a.dDate"), keyLength);
-    return QStringLiteral("SELECT %1 AS %2, %3 AS SpQty, %4 AS SpMoney"
-                          " FROM %5 a JOIN %6 b ON b.BillCode = a.BillCode"
+    QStringList perBill, outer;
+    for (const PayMethods::Method &m : methods) {
+        const QString c = payColumn(m);
+        perBill << QStringLiteral("SUM(CASE WHEN MethodID = %1 THEN PayMoney - ChangeMoney ELSE 0 END) AS %2")
+                       .arg(m.id)
+                       .arg(c);
+        const QString value = m.id == cashId
+                                  ? QStringLiteral("CASE WHEN p.BillCode IS NULL THEN a.GetedMoney ELSE p.%1 END").arg(c)
+                                  : QStringLiteral("COALESCE(p.%1, 0)").arg(c);
+        outer << QStringLiteral(", %1 AS %2").arg(Dialect::roundMoney(e, QStringLiteral("SUM(%1)").arg(value)), c);
+    }
+    const QString payments = perBill.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(" LEFT JOIN (SELECT BillCode, %1 FROM SXPOS_Pay GROUP BY BillCode) p"
+                                                  " ON p.BillCode = a.BillCode")
+                                       .arg(perBill.join(QStringLiteral(", ")));
+    return QStringLiteral("SELECT %1 AS %2, %3 AS SpQty, %4 AS SpMoney%7"
+                          " FROM %5 a JOIN (SELECT BillCode, SUM(SpQty) AS SpQty, SUM(SpMoney) AS SpMoney"
+                          " FROM %6 GROUP BY BillCode) b ON b.BillCode = a.BillCode%8"
                           " WHERE a.IsSH = TRUE AND a.dDate >= ? AND a.dDate < ?"
                           " GROUP BY %1")
         .arg(key, QLatin1String(alias), Dialect::roundMoney(e, QStringLiteral("SUM(b.SpQty)")),
              Dialect::roundMoney(e, QStringLiteral("SUM(b.SpMoney)")), QLatin1String(till().header),
-             QLatin1String(till().lines));
+             QLatin1String(till().lines), outer.join(QString()), payments);
+}
+
+QList<ListColumn> withMethods(QList<ListColumn> columns, const QList<PayMethods::Method> &methods)
+{
+    for (const PayMethods::Method &m : methods)
+        columns << ListColumn{payColumn(m), m.name, K::Money, 100, true};
+    return columns;
 }
 
 QDate monthStart(const QDate &d)
@@ -78,23 +112,27 @@ Report detail(Engine engine, const QDate &from, const QDate &to, State state)
     return r;
 }
 
-Report daily(Engine engine, const QDate &from, const QDate &to)
+Report daily(Engine engine, const QDate &from, const QDate &to, const QList<PayMethods::Method> &methods,
+             int cashId)
 {
     Report r;
-    r.query = ListQuery(grouped(engine, 10, "dDate"), {QStringLiteral("dDate")});
+    r.query = ListQuery(grouped(engine, 10, "dDate", methods, cashId), {QStringLiteral("dDate")});
     r.query.setCondition(rangeFirst(engine, from, to));
-    r.columns = {col("dDate", "日期", K::Text, 100), col("SpQty", "销售数量", K::Count, 100, true),
-                 col("SpMoney", "销售金额", K::Money, 120, true)};
+    r.columns = withMethods({col("dDate", "日期", K::Text, 100), col("SpQty", "销售数量", K::Count, 100, true),
+                             col("SpMoney", "销售金额", K::Money, 120, true)},
+                            methods);
     return r;
 }
 
-Report monthly(Engine engine, const QDate &from, const QDate &to)
+Report monthly(Engine engine, const QDate &from, const QDate &to, const QList<PayMethods::Method> &methods,
+               int cashId)
 {
     Report r;
-    r.query = ListQuery(grouped(engine, 7, "YearMonth"), {QStringLiteral("YearMonth")});
+    r.query = ListQuery(grouped(engine, 7, "YearMonth", methods, cashId), {QStringLiteral("YearMonth")});
     r.query.setCondition(rangeFirst(engine, from, to));
-    r.columns = {col("YearMonth", "月份", K::Text, 100), col("SpQty", "销售数量", K::Count, 100, true),
-                 col("SpMoney", "销售金额", K::Money, 120, true)};
+    r.columns = withMethods({col("YearMonth", "月份", K::Text, 100), col("SpQty", "销售数量", K::Count, 100, true),
+                             col("SpMoney", "销售金额", K::Money, 120, true)},
+                            methods);
     return r;
 }
 

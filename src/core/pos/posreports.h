@@ -3,6 +3,7 @@
 #include "core/data/dialect.h"
 #include "core/lists/listcolumn.h"
 #include "core/lists/listquery.h"
+#include "core/pos/paymethods.h"
 
 #include <QDate>
 #include <QList>
@@ -25,11 +26,15 @@ struct Report
 };
 
 Report detail(Engine engine, const QDate &from, const QDate &to, State state);
-// Paid bills only, one row per business day ("yyyy-MM-dd").
-Report daily(Engine engine, const QDate &from, const QDate &to);
+// Paid bills only, one row per business day ("yyyy-MM-dd"), with one column per payment method
+// of `methods` (PayMethods::reported): what the method took, change deducted; a sale stored
+// without payment lines counts as taken by the method `cashId` (PayMethods::cash).
+Report daily(Engine engine, const QDate &from, const QDate &to,
+             const QList<PayMethods::Method> &methods = {}, int cashId = 0);
 // Paid bills only, one row per year and month ("yyyy-MM"): December and the January after it
-// are two rows, and a month of another year is never added in.
-Report monthly(Engine engine, const QDate &from, const QDate &to);
+// are two rows, and a month of another year is never added in. Method columns as daily.
+Report monthly(Engine engine, const QDate &from, const QDate &to,
+               const QList<PayMethods::Method> &methods = {}, int cashId = 0);
 
 struct Range
 {

@@ -1,5 +1,6 @@
 #include "possale.h"
 
+#include <QStringList>
 #include <QVariant>
 
 PosSale::PosSale(int priceDecimals, int moneyDecimals)
@@ -115,20 +116,78 @@ Money PosSale::grossMoney() const
     return sum;
 }
 
-PosPayment PosPayment::settle(const Money &due, const Money &received)
+PosPayment PosPayment::settle(const Money &due, const QList<PosTender> &tendered)
 {
     PosPayment p;
+    const auto refuse = [](const QString &why) {
+        PosPayment r;
+        r.refused = why;
+        return r;
+    };
+    QList<PosTender> tenders;
+    for (const PosTender &t : tendered) {
+        if (t.amount < Money())
+            return refuse(QStringLiteral("%1的金额不能为负数。").arg(t.method));
+        if (!t.amount.isZero())
+            tenders << t;
+    }
     if (due < Money()) {
-        // The ticket pays out: the cashier hands back at most what is owed.
+        // The ticket pays out by one method: the cashier hands back at most what is owed.
         p.paysOut = true;
+        if (tenders.size() > 1)
+            return refuse(QStringLiteral("退款只能用一种付款方式。"));
         const Money owed = -due;
-        const Money handed = received < owed ? received : owed;
+        Money handed;
+        if (!tenders.isEmpty()) {
+            handed = tenders.first().amount < owed ? tenders.first().amount : owed;
+            PosTender line = tenders.first();
+            line.amount = -handed;
+            p.lines << line;
+        }
         p.taken = -handed;
         p.shortPaid = handed < owed;
         return p;
     }
-    p.taken = received < due ? received : due;
-    p.change = received - due;
-    p.shortPaid = received < due;
+    Money total, fromChangeGivers;
+    for (const PosTender &t : std::as_const(tenders)) {
+        total += t.amount;
+        if (t.givesChange)
+            fromChangeGivers += t.amount;
+    }
+    const Money over = total - due;
+    if (over > Money()) {
+        // Only a method that gives change may be tendered beyond the due amount.
+        if (over > fromChangeGivers) {
+            QStringList names;
+            for (const PosTender &t : std::as_const(tenders))
+                if (!t.givesChange)
+                    names << t.method;
+            return refuse(QStringLiteral("%1收款超过应收金额（多 %2），%1不能找零。")
+                              .arg(names.join(QStringLiteral("、")),
+                                   (total - fromChangeGivers - due).toString(2)));
+        }
+        p.change = over;
+    }
+    p.taken = total < due ? total : due;
+    p.shortPaid = total < due;
+    // The change is handed back from the change-giving tenders, the last first.
+    Money left = p.change;
+    p.lines = tenders;
+    for (auto it = p.lines.rbegin(); it != p.lines.rend() && left > Money(); ++it) {
+        if (!it->givesChange)
+            continue;
+        const Money part = it->amount < left ? it->amount : left;
+        it->change = part;
+        left -= part;
+    }
+    return p;
+}
+
+PosPayment PosPayment::settle(const Money &due, const Money &received)
+{
+    // The old single-amount form: a received amount below the due, or a change, all in cash.
+    PosPayment p = settle(due, QList<PosTender>{{0, QStringLiteral("现金"), true, received, Money()}});
+    if (due >= Money())
+        p.change = received - due; // negative while less is received, as the dialog shows it
     return p;
 }

@@ -62,15 +62,32 @@ private:
     QList<PosLine> m_lines;
 };
 
-// What a payment settles. `due` is the sale's total; `received` what the cashier typed (for a
-// ticket that pays out, the amount handed back). The bill keeps `taken`; a short payment is
-// one where less was taken than is due.
+// One amount tendered by one method. For a ticket that pays out, `amount` is what is handed
+// back (positive, as typed); the stored line keeps it negative.
+struct PosTender
+{
+    int methodId = 0;
+    QString method;          // the method's name as paid
+    bool givesChange = false;
+    Money amount;            // tendered (a line: negative when paid out)
+    Money change;            // handed back from this tender (lines only)
+};
+
+// What a payment settles. `due` is the sale's total; the tenders what the cashier took by each
+// method (for a ticket that pays out, the amount handed back by one method). The bill keeps
+// `taken` (tendered less change); a short payment is one where less was taken than is due.
+// Change comes only from a method that gives change; a payment the rules refuse has `refused`
+// set to the cashier's message and nothing else.
 struct PosPayment
 {
     Money taken;
     Money change;
     bool shortPaid = false;
     bool paysOut = false;
+    QList<PosTender> lines; // the payment lines to store, in the order tendered
+    QString refused;
 
+    static PosPayment settle(const Money &due, const QList<PosTender> &tendered);
+    // Everything in cash (the method that gives change).
     static PosPayment settle(const Money &due, const Money &received);
 };

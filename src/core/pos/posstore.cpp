@@ -5,8 +5,10 @@
 #include "core/bills/stockposting.h"
 #include "core/data/billcodes.h"
 #include "core/data/database.h"
+#include "core/pos/paymethods.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 namespace PosStore {
 
@@ -83,10 +85,48 @@ void insertLines(const QSqlDatabase &db, const QString &code, const QList<PosLin
     }
 }
 
+const QString InsertPayment = QStringLiteral(
+    "INSERT INTO SXPOS_Pay (BillCode, Sh, MethodID, MethodName, PayMoney, ChangeMoney)"
+    " VALUES (?, ?, ?, ?, ?, ?)");
+
+void insertPayments(const QSqlDatabase &db, const QString &code, const QList<PosTender> &payments)
+{
+    if (payments.isEmpty())
+        return;
+    static const QString last = QStringLiteral("SELECT MAX(Sh) FROM SXPOS_Pay WHERE BillCode = ?");
+    int sh = Db::scalar(db, last, {code}).toInt();
+    for (const PosTender &p : payments)
+        Db::exec(db, InsertPayment,
+                 {code, ++sh, p.methodId, p.method.trimmed(), Db::money(db, p.amount),
+                  Db::money(db, p.change)});
+}
+
 } // namespace
 
+QList<PosTender> storedPayments(const QSqlDatabase &db, const QString &code)
+{
+    static const QString sql = QStringLiteral(
+        "SELECT p.MethodID, p.MethodName, m.GivesChange, p.PayMoney, p.ChangeMoney FROM SXPOS_Pay p"
+        " LEFT JOIN PosPayMethod m ON m.ID = p.MethodID WHERE p.BillCode = ? ORDER BY p.Sh");
+    QList<PosTender> out;
+    auto q = Db::exec(db, sql, {code.trimmed()});
+    while (q.next())
+        out << PosTender{q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toBool(),
+                         Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4))};
+    return out;
+}
+
+QString paymentsText(const QList<PosTender> &payments, int decimals)
+{
+    QStringList parts;
+    for (const PosTender &p : payments)
+        parts << p.method + QLatin1Char(' ') + (p.amount - p.change).toString(decimals);
+    return parts.join(QStringLiteral(" / "));
+}
+
 QString saveNew(const QSqlDatabase &db, Header h, const QList<PosLine> &lines, const Money &taken,
-                bool paid, const QString &operatorName, const QDate &codeDay)
+                bool paid, const QString &operatorName, const QDate &codeDay,
+                const QList<PosTender> &payments)
 {
     const Totals t = totalsOf(lines);
     return Db::retriedTransaction(
@@ -101,21 +141,43 @@ QString saveNew(const QSqlDatabase &db, Header h, const QList<PosLine> &lines, c
                       Db::money(db, t.discount), h.unitCode.trimmed(), h.unitName.trimmed(),
                       Db::money(db, paid ? h.change : Money())});
             insertLines(db, code, lines);
-            if (paid)
+            if (paid) {
+                insertPayments(db, code, payments);
                 StockPosting::postBill(db, kind(), code, 1);
+            }
             return code;
         },
         Transaction::Lock::Immediate);
 }
 
 bool saveHeld(const QSqlDatabase &db, const Header &h, const QList<PosLine> &lines,
-              const Money &taken, bool paid, const QString &operatorName)
+              const Money &taken, bool paid, const QString &operatorName,
+              const QList<PosTender> &payments)
 {
     const Totals t = totalsOf(lines);
     const QString code = h.code.trimmed();
+    static const QString before = tillStatement(
+        "SELECT GetedMoney, ZlMoney FROM %H WHERE BillCode = ? AND IsSH = FALSE");
+    static const QString hasLines = QStringLiteral("SELECT 1 FROM SXPOS_Pay WHERE BillCode = ?");
+    static const QString changeSum = tillStatement(
+        "UPDATE %H SET ZlMoney = (SELECT SUM(ChangeMoney) FROM SXPOS_Pay WHERE BillCode = ?)"
+        " WHERE BillCode = ?");
     return Db::retriedTransaction(
         db,
         [&] {
+            // What a ticket checked out before payment lines were kept took stays as cash, ahead
+            // of what this checkout takes.
+            QList<PosTender> earlier;
+            if (paid && !payments.isEmpty()) {
+                auto b = Db::exec(db, before, {code});
+                if (b.next() && !Db::exists(db, hasLines, {code})) {
+                    const Money taken = Money::fromVariant(b.value(0)), change = Money::fromVariant(b.value(1));
+                    if (!taken.isZero() || !change.isZero()) {
+                        const PayMethods::Method cash = PayMethods::cash(db);
+                        earlier << PosTender{cash.id, cash.name, true, taken + change, change};
+                    }
+                }
+            }
             auto q = Db::exec(db, UpdateHeld,
                               {Db::date(db, h.date), h.man.trimmed(), h.manCode.trimmed(),
                                Db::money(db, paid ? taken : Money()), SaleNote, paid, operatorName,
@@ -129,8 +191,13 @@ bool saveHeld(const QSqlDatabase &db, const Header &h, const QList<PosLine> &lin
                 return false;
             Db::exec(db, DeleteLines, {code});
             insertLines(db, code, lines);
-            if (paid)
+            if (paid) {
+                insertPayments(db, code, earlier + payments);
+                // The change of every checkout of the ticket, as its lines keep it.
+                if (!payments.isEmpty())
+                    Db::exec(db, changeSum, {code, code});
                 StockPosting::postBill(db, kind(), code, 1);
+            }
             return true;
         },
         Transaction::Lock::Immediate);
@@ -177,6 +244,13 @@ std::optional<Bill> load(const QSqlDatabase &db, const QString &rawCode)
         line.jkPrice = Money::fromVariant(l.value(10));
         line.money = Money::fromVariant(l.value(11));
         b.lines << line;
+    }
+    b.payments = storedPayments(db, code);
+    if (b.payments.isEmpty() && b.paid && !(b.taken.isZero() && b.header.change.isZero())) {
+        // Stored before payment methods (or confirmed from the list): all of it in cash.
+        const PayMethods::Method cash = PayMethods::cash(db);
+        b.payments << PosTender{cash.id, cash.id ? cash.name : QStringLiteral("现金"), true,
+                                b.taken + b.header.change, b.header.change};
     }
     return b;
 }

@@ -37,6 +37,10 @@ struct Bill
     bool paid = false;    // IsSH
     Money due;            // BillYsMoney
     Money taken;          // GetedMoney
+    // The payment lines in the order tendered; a sale stored without any (before payment
+    // methods, or confirmed from the list) reads as one cash line of what it took plus its
+    // change.
+    QList<PosTender> payments;
 };
 
 struct HeldBill
@@ -48,18 +52,28 @@ struct HeldBill
 
 // Stores the sale as a new bill under a code drawn inside the same transaction and returns
 // that code. `paid`: confirmed, with `taken` as the money taken, and posted to stock. A code is
-// never handed out twice, even after its bill was deleted. Throws DbError; nothing is stored
-// then.
+// never handed out twice, even after its bill was deleted. `payments`: the payment lines
+// (PosPayment::lines), stored with the sale in its transaction. Throws DbError; nothing is
+// stored then.
 QString saveNew(const QSqlDatabase &db, Header header, const QList<PosLine> &lines,
                 const Money &taken, bool paid, const QString &operatorName,
-                const QDate &codeDay = QDate::currentDate());
+                const QDate &codeDay = QDate::currentDate(),
+                const QList<PosTender> &payments = {});
 
 // Stores the sale over the recalled bill `header.code`, replacing its lines (a line removed
 // on screen goes now, with the rest of the save). Only a bill that is still held changes: false
 // when another till or the list has checked it out (or it was deleted), and nothing is
-// written. Throws DbError.
+// written. `payments` are added after the payment lines the bill has (a re-checkout after 反结帐
+// asks only for the rest). Throws DbError.
 bool saveHeld(const QSqlDatabase &db, const Header &header, const QList<PosLine> &lines,
-              const Money &taken, bool paid, const QString &operatorName);
+              const Money &taken, bool paid, const QString &operatorName,
+              const QList<PosTender> &payments = {});
+
+// The payment lines of a sale as stored; none for a sale stored without them.
+QList<PosTender> storedPayments(const QSqlDatabase &db, const QString &code);
+// "现金 100.00 / 微信 58.00": the payments as the bill list and the receipt name them (the
+// amounts taken, change deducted).
+QString paymentsText(const QList<PosTender> &payments, int decimals = 2);
 
 std::optional<Bill> load(const QSqlDatabase &db, const QString &code);
 QList<HeldBill> held(const QSqlDatabase &db);

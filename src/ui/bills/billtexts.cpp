@@ -406,6 +406,7 @@ const QList<BillTexts> &table()
                               col("UnitCode", "顾客编码"),
                               col("TheUnit", "顾客名称", K::Text, 120),
                               col("GetedMoney", "已收金额", K::Money),
+                              col("PayMethods", "付款方式", K::Text, 180),
                               col("SxNote", "收银备注", K::Text, 120),
                               col("IsSH", "结帐状态", K::Flag, 60),
                               col("OperMan", "操作员", K::Text, 80),

@@ -29,7 +29,7 @@ TfrmBillList::TfrmBillList(Services &services, BillKind kind, QWidget *parent)
     QList<ListColumn> columns = l.columns;
     for (ListColumn &c : columns)
         c.summed = l.summedCaptions.contains(c.title);
-    setList(BillStore::listQuery(kind), columns);
+    setList(BillStore::listQuery(kind, session().engine()), columns);
     if (l.confirmCaption)
         if (QToolButton *b = button(CommandId::ListConfirm))
             b->setText(u(l.confirmCaption));

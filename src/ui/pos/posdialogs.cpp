@@ -1,15 +1,19 @@
 #include "posdialogs.h"
 
+#include "core/app/commands.h"
 #include "ui/common/prompter.h"
 
 #include <QDialogButtonBox>
+#include <algorithm>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QKeySequence>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -344,14 +348,38 @@ void TfrmPosModPrice::confirm()
 
 // ---- payment ---------------------------------------------------------------------------------
 
-TfrmGetMoney::TfrmGetMoney(const Money &due, int moneyDecimals, QWidget *parent)
-    : QDialog(parent), m_due(due), m_decimals(moneyDecimals)
+TfrmGetMoney::TfrmGetMoney(const Money &due, int moneyDecimals, const QList<PayMethods::Method> &methods,
+                           QWidget *parent)
+    : QDialog(parent), m_due(due), m_decimals(moneyDecimals), m_methods(methods)
 {
     setObjectName(QStringLiteral("frmGetMoney"));
     setWindowTitle(QStringLiteral("收款窗口"));
+    if (m_methods.isEmpty())
+        m_methods << PayMethods::Method{0, QStringLiteral("现金"), true, true, 1};
+    const std::span<const Command> keys = Commands::rows(CommandScope::TillPayment);
+    if (m_methods.size() > qsizetype(keys.size()))
+        m_methods.resize(qsizetype(keys.size())); // one key each; the rest are not offered
+    m_amounts = QList<Money>(m_methods.size());
     const bool paysOut = due < Money();
     const Money shown = paysOut ? -due : due;
     auto *layout = new QVBoxLayout(this);
+
+    // One button per method, with its key.
+    auto *row = new QHBoxLayout;
+    for (qsizetype i = 0; i < m_methods.size(); ++i) {
+        const Command &c = keys[std::size_t(i)];
+        auto *b = new QPushButton(QStringLiteral("%1\n%2").arg(m_methods.at(i).name, QLatin1String(c.shortcut)), this);
+        b->setObjectName(QLatin1String(c.objectName));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setCheckable(true);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, i] { chooseMethod(int(i)); });
+        m_keys << QKeySequence(QLatin1String(c.shortcut));
+        methodButtons << b;
+        row->addWidget(b);
+    }
+    layout->addLayout(row);
+
     auto *form = new QFormLayout;
     QFont big = font();
     big.setPointSize(big.pointSize() + 8);
@@ -366,26 +394,99 @@ TfrmGetMoney::TfrmGetMoney(const Money &due, int moneyDecimals, QWidget *parent)
         e->setFont(big);
     lblDue = new QLabel(paysOut ? QStringLiteral("应退金额 ￥") : QStringLiteral("应收金额 ￥"), this);
     form->addRow(lblDue, edtYsMoney);
-    form->addRow(new QLabel(paysOut ? QStringLiteral("实退金额 ￥") : QStringLiteral("实收金额 ￥"), this),
-                 edtSkMoney);
+    lblMethod = new QLabel(this);
+    lblMethod->setObjectName(QStringLiteral("lblMethod"));
+    form->addRow(lblMethod, edtSkMoney);
     form->addRow(new QLabel(QStringLiteral("找零金额 ￥"), this), edtzlMoney);
+    lblTendered = new QLabel(this);
+    lblTendered->setObjectName(QStringLiteral("lblTendered"));
+    form->addRow(new QLabel(paysOut ? QStringLiteral("退款方式") : QStringLiteral("已收"), this), lblTendered);
     layout->addLayout(form);
     m_note = noteLabel(this);
     layout->addWidget(m_note);
     addButtons(this, layout, QStringLiteral("确定 【Enter】"), QStringLiteral("取消 【Esc】"), [this] { confirm(); });
-    connect(edtSkMoney, &QLineEdit::textEdited, this, [this] { showChange(); });
+    connect(edtSkMoney, &QLineEdit::textEdited, this, [this] {
+        m_typed[m_current] = true;
+        keepTyped();
+        showChange();
+    });
+    m_typed = QList<bool>(m_methods.size(), false);
+    chooseMethod(0);
+}
+
+// What the amount box holds belongs to the current method.
+void TfrmGetMoney::keepTyped()
+{
+    const auto typed = posNumber(edtSkMoney->text());
+    m_amounts[m_current] = typed ? *typed : Money();
+}
+
+void TfrmGetMoney::chooseMethod(int index)
+{
+    if (index < 0 || index >= m_methods.size())
+        return;
+    keepTyped();
+    const Money owed = m_due < Money() ? -m_due : m_due;
+    if (m_due < Money()) {
+        // A pay-out goes by one method: the amount moves to the chosen one.
+        const Money amount = m_amounts.at(m_current);
+        m_amounts.fill(Money());
+        m_amounts[index] = amount;
+    } else if (index != m_current) {
+        // An amount the dialog proposed and the cashier left alone was only a proposal: the
+        // method chosen instead takes it.
+        if (!m_typed.at(m_current))
+            m_amounts[m_current] = Money();
+    }
+    if (m_due >= Money() && index != m_current && m_amounts.at(index).isZero()) {
+        // What the other methods leave open.
+        Money others;
+        for (qsizetype i = 0; i < m_amounts.size(); ++i)
+            if (i != index)
+                others += m_amounts.at(i);
+        m_amounts[index] = owed > others ? owed - others : Money();
+    }
+    m_current = index;
+    for (qsizetype i = 0; i < methodButtons.size(); ++i)
+        methodButtons.at(i)->setChecked(i == index);
+    lblMethod->setText(QStringLiteral("%1%2 ￥").arg(m_due < Money() ? QStringLiteral("退") : QStringLiteral("收"),
+                                                    m_methods.at(index).name));
+    edtSkMoney->setText(m_amounts.at(index).toString(m_decimals));
     edtSkMoney->selectAll();
     edtSkMoney->setFocus();
+    m_note->clear();
+    showChange();
+}
+
+QList<PosTender> TfrmGetMoney::tenders() const
+{
+    QList<PosTender> out;
+    for (qsizetype i = 0; i < m_methods.size(); ++i) {
+        if (m_amounts.at(i).isZero())
+            continue;
+        const PayMethods::Method &x = m_methods.at(i);
+        out << PosTender{x.id, x.name, x.givesChange, m_amounts.at(i), Money()};
+    }
+    return out;
 }
 
 void TfrmGetMoney::showChange()
 {
-    const auto received = posNumber(edtSkMoney->text());
-    if (!received || m_due < Money()) {
+    const QList<PosTender> t = tenders();
+    QStringList parts;
+    for (const PosTender &x : t)
+        parts << x.method + QLatin1Char(' ') + x.amount.toString(m_decimals);
+    lblTendered->setText(parts.join(QStringLiteral(" / ")));
+    const bool anyChangeGiver = std::any_of(t.begin(), t.end(), [](const PosTender &x) { return x.givesChange; });
+    if (m_due < Money() || !anyChangeGiver) {
         edtzlMoney->setText(QStringLiteral("0"));
         return;
     }
-    edtzlMoney->setText(PosPayment::settle(m_due, *received).change.toString(m_decimals));
+    Money total;
+    for (const PosTender &x : t)
+        total += x.amount;
+    // Negative while less than the due amount is tendered, as the cashier has always seen it.
+    edtzlMoney->setText((total - m_due).toString(m_decimals));
 }
 
 void TfrmGetMoney::keyPressEvent(QKeyEvent *event)
@@ -394,19 +495,33 @@ void TfrmGetMoney::keyPressEvent(QKeyEvent *event)
         confirm();
         return;
     }
+    // A method's key comes here from the amount box, which has no use for it. The keypad's
+    // digits count as the digits.
+    const QKeySequence pressed(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+    const qsizetype method = m_keys.indexOf(pressed);
+    if (method >= 0) {
+        chooseMethod(int(method));
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 
 void TfrmGetMoney::confirm()
 {
-    const auto received = posNumber(edtSkMoney->text());
-    if (!received) {
+    if (!posNumber(edtSkMoney->text())) {
         m_note->setText(QStringLiteral("请输入数字。"));
         edtSkMoney->selectAll();
         edtSkMoney->setFocus();
         return;
     }
-    const PosPayment p = PosPayment::settle(m_due, *received);
+    keepTyped();
+    const PosPayment p = PosPayment::settle(m_due, tenders());
+    if (!p.refused.isEmpty()) {
+        m_note->setText(p.refused);
+        edtSkMoney->selectAll();
+        edtSkMoney->setFocus();
+        return;
+    }
     if (p.shortPaid && !p.paysOut
         && !AskYesNo(QStringLiteral("实收金额少于应收金额（少收 %1），确定按实收金额结帐吗？")
                          .arg((m_due - p.taken).toString(m_decimals)))) {

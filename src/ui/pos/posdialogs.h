@@ -1,13 +1,16 @@
 #pragma once
 
+#include "core/pos/paymethods.h"
 #include "core/pos/poslookup.h"
 #include "core/pos/possale.h"
 #include "core/pos/posstore.h"
 
 #include <QDialog>
+#include <QKeySequence>
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 
 // The cashier's small dialogs. Each is keyboard-only: Enter confirms, Esc cancels. A number
@@ -95,17 +98,28 @@ private:
 };
 
 // "收款窗口": the amount due (or, for a ticket that pays out, the amount to hand back), the
-// amount received and the change. A short payment is confirmed with a question.
+// amount taken by the chosen method and the change. The due amount is filled into the first
+// method; Ctrl+n (the number on the method's button) chooses the n-th method and fills in what
+// is still open, so a part in one method and the rest in another is: amount, Ctrl+n, Enter.
+// Change shows only while a method that gives change is tendered. A short payment is confirmed
+// with a question; a payment the rules refuse (more than due by a method that gives no change,
+// a pay-out by two methods) stays open with the reason.
 class TfrmGetMoney : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmGetMoney(const Money &due, int moneyDecimals, QWidget *parent = nullptr);
+    // `methods`: the enabled payment methods in their order; none means cash only.
+    TfrmGetMoney(const Money &due, int moneyDecimals, const QList<PayMethods::Method> &methods = {},
+                 QWidget *parent = nullptr);
     bool GetSelect() const { return m_selected; }
     Money GetMoney() const { return m_payment.taken; }
     const PosPayment &payment() const { return m_payment; }
+    // Makes method `index` the one the amount box holds, filling in what is still open.
+    void chooseMethod(int index);
+    int currentMethod() const { return m_current; }
     QLineEdit *edtYsMoney, *edtSkMoney, *edtzlMoney;
-    QLabel *lblDue;
+    QLabel *lblDue, *lblMethod, *lblTendered;
+    QList<QPushButton *> methodButtons;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -113,8 +127,15 @@ protected:
 private:
     void confirm();
     void showChange();
+    void keepTyped();
+    QList<PosTender> tenders() const;
     Money m_due;
     int m_decimals;
+    QList<PayMethods::Method> m_methods;
+    QList<Money> m_amounts; // per method, what is tendered by it
+    QList<bool> m_typed;    // per method, whether the cashier typed its amount
+    QList<QKeySequence> m_keys; // per method, its key
+    int m_current = 0;
     bool m_selected = false;
     PosPayment m_payment;
     QLabel *m_note;

@@ -632,12 +632,14 @@ bool TfrmPos::store(const PosPayment &pay, bool paid)
         h.change = pay.change < Money() ? Money() : pay.change; // a short payment hands nothing back
         if (Fopt == FOperState::otAdd) {
             const QString code = PosStore::saveNew(db, h, m_sale.lines(), pay.taken, paid,
-                                                   appState().CurUserName);
+                                                   appState().CurUserName, QDate::currentDate(),
+                                                   pay.lines);
             if (paid)
                 m_lastCompleted = code;
             return true;
         }
-        if (!PosStore::saveHeld(db, h, m_sale.lines(), pay.taken, paid, appState().CurUserName)) {
+        if (!PosStore::saveHeld(db, h, m_sale.lines(), pay.taken, paid, appState().CurUserName,
+                                pay.lines)) {
             ShowWarning(QStringLiteral("提示：单据%1已经结帐或已被删除（可能在其它收银台），本次没有保存。")
                             .arg(m_editCode));
             return false;
@@ -668,7 +670,15 @@ void TfrmPos::checkout()
     }
     const Money due = m_sale.totalMoney() - m_takenBefore;
     display(PoleDisplay::Lamp::Total, due);
-    TfrmGetMoney pay(due, m_moneyDecimals, this);
+    QList<PayMethods::Method> methods;
+    try {
+        methods = PayMethods::enabled(session().db());
+    } catch (const DbError &e) {
+        ShowWarning(QStringLiteral("提示：读取付款方式失败：") + e.text());
+        edtSN->setFocus();
+        return;
+    }
+    TfrmGetMoney pay(due, m_moneyDecimals, methods, this);
     pay.exec();
     if (!pay.GetSelect()) {
         edtSN->setFocus();

@@ -93,9 +93,31 @@ TfrmPosDay::TfrmPosDay(Services &services, QWidget *parent)
     start();
 }
 
+namespace {
+
+// The payment methods the takings reports give a column each, and the method old sales count
+// as; none when they cannot be read (the report's own statement then says what is wrong).
+struct ReportedMethods
+{
+    QList<PayMethods::Method> methods;
+    int cashId = 0;
+};
+
+ReportedMethods reportedMethods(const QSqlDatabase &db)
+{
+    try {
+        return {PayMethods::reported(db), PayMethods::cash(db).id};
+    } catch (const DbError &) {
+        return {};
+    }
+}
+
+} // namespace
+
 PosReports::Report TfrmPosDay::report() const
 {
-    return PosReports::daily(session().engine(), beginDate(), endDate());
+    const ReportedMethods m = reportedMethods(session().db());
+    return PosReports::daily(session().engine(), beginDate(), endDate(), m.methods, m.cashId);
 }
 
 TfrmPosMonth::TfrmPosMonth(Services &services, QWidget *parent)
@@ -117,5 +139,6 @@ TfrmPosMonth::TfrmPosMonth(Services &services, QWidget *parent)
 
 PosReports::Report TfrmPosMonth::report() const
 {
-    return PosReports::monthly(session().engine(), beginDate(), endDate());
+    const ReportedMethods m = reportedMethods(session().db());
+    return PosReports::monthly(session().engine(), beginDate(), endDate(), m.methods, m.cashId);
 }

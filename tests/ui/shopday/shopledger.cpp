@@ -282,6 +282,14 @@ QString ShopLedger::apply(const QString &fact, const std::function<QString()> &c
         b.paidFen = 0;
         if (b.confirmed && !parseFen(o.value(QStringLiteral("paid")), &b.paidFen))
             return QStringLiteral("a sale at the till says what was paid");
+        b.byMethod.clear();
+        b.byFen = 0;
+        if (o.contains(QStringLiteral("by"))) {
+            const QString by = o.value(QStringLiteral("by"));
+            b.byMethod = by.section(QLatin1Char(':'), 0, 0);
+            if (b.byMethod.isEmpty() || !parseFen(by.section(QLatin1Char(':'), 1), &b.byFen))
+                return QStringLiteral("by= says a method and its amount (by=微信:119)");
+        }
     } else {
         return QStringLiteral("no such fact");
     }
@@ -760,9 +768,11 @@ std::optional<ShopLedger::ReportView> ShopLedger::expectedReport(const QString &
     }
     if (name == QLatin1String("tillday")) {
         // The front desk's takings by day: every checked-out ticket, all of today.
+        // What cash took and what WeChat took (the rest of every ticket is cash).
         v.keyTitles = {QStringLiteral("日期")};
-        v.valueTitles = {QStringLiteral("销售数量"), QStringLiteral("销售金额")};
-        qint64 qty = 0, fen = 0;
+        v.valueTitles = {QStringLiteral("销售数量"), QStringLiteral("销售金额"), QStringLiteral("现金"),
+                         QStringLiteral("微信")};
+        qint64 qty = 0, fen = 0, cash = 0, wechat = 0;
         for (const Bill &b : m_bills) {
             if (b.deleted || !b.confirmed || b.kind != QLatin1String("POS"))
                 continue;
@@ -770,9 +780,14 @@ std::optional<ShopLedger::ReportView> ShopLedger::expectedReport(const QString &
                 qty += l.qty;
                 fen += l.moneyFen();
             }
+            const qint64 other = b.byMethod.isEmpty() ? 0 : b.byFen;
+            cash += b.paidFen - other;
+            if (b.byMethod == QStringLiteral("微信"))
+                wechat += other;
         }
         if (qty != 0 || fen != 0)
-            v.rows.insert(QDate::currentDate().toString(Qt::ISODate), {QString::number(qty), amountText(fen)});
+            v.rows.insert(QDate::currentDate().toString(Qt::ISODate),
+                          {QString::number(qty), amountText(fen), amountText(cash), amountText(wechat)});
         return v;
     }
     if (name == QLatin1String("inout")) {

@@ -11,7 +11,10 @@
 //   snapshot NAME | restore NAME                               a backup taken, and restored
 //   settle T KIND bank=1 to=CODE : BILLTAG AMOUNT; ...        a receipt or payment
 //   fee T KIND bank=1 : NAME AMOUNT; ...                       income or expense
-//   till T wh=2 [to=CODE] paid=AMOUNT : BARCODE QTY PRICE; ... a front-desk sale, checked out
+//   till T wh=2 [to=CODE] paid=AMOUNT [by=METHOD:AMOUNT] : BARCODE QTY PRICE; ...
+//                                                              a front-desk sale, checked out; by=
+//                                                              names what another method than cash
+//                                                              took of what was paid
 //   till T held wh=2 : ...                                     the same, held (F1)
 // T is the script's name for the bill; its code is read from the bill window on top the first
 // time the bill is named, or given as code=CODE (a bill another workstation made).
@@ -94,6 +97,8 @@ private:
         QList<Settle> settles;
         int bank = 0;
         qint64 paidFen = 0; // front desk: what was taken
+        QString byMethod;   // front desk: the method other than cash that took a part
+        qint64 byFen = 0;   //   and how much of paidFen it took
         bool confirmed = false;
         bool deleted = false;
         qint64 totalFen() const;
