@@ -41,6 +41,7 @@
 #include "printing/labelprint.h"
 #include "ui/printing/tfrmprintbarcode.h"
 #include "core/app/apppaths.h"
+#include "core/pos/paymethods.h"
 #include "core/pos/poslookup.h"
 #include "core/pos/possettings.h"
 #include "core/pos/posstore.h"
@@ -724,9 +725,10 @@ int main(int argc, char *argv[])
             w.edtSN->setText(codes.at(0));
             w.scan();
             save(&w, out + QStringLiteral("/pos-cashier.png"));
-            TfrmGetMoney pay(w.sale().totalMoney(), 2, &w);
-            pay.edtSkMoney->setText(QStringLiteral("1000"));
-            pay.edtzlMoney->setText((Money::fromInt(1000) - w.sale().totalMoney()).toString(2));
+            // Split tender: 100 in cash, the rest by WeChat (Ctrl+2 fills it in).
+            TfrmGetMoney pay(w.sale().totalMoney(), 2, PayMethods::enabled(db), &w);
+            pay.edtSkMoney->setText(QStringLiteral("100"));
+            pay.chooseMethod(1);
             save(&pay, out + QStringLiteral("/pos-payment.png"));
             // A typed style number: its colours by sizes with the warehouse's stock.
             const PosLookup::Result style = PosLookup::find(db, QStringLiteral("A2301"));

@@ -2,18 +2,14 @@
 
 #include "core/app/appstate.h"
 #include "core/data/database.h"
-#include "core/pos/drawer.h"
 #include "core/pos/poslookup.h"
 #include "ui/bills/tfrmselectcustom.h"
 #include "ui/bills/tfrmselectemp.h"
 #include "ui/common/commandset.h"
 #include "ui/common/prompter.h"
-#include "ui/pos/customerdisplay.h"
-#include "ui/pos/drawerport.h"
 #include "ui/pos/posdialogs.h"
-#include "ui/pos/receiptprinter.h"
 #include "ui/pos/tfrmpossysset.h"
-#include "ui/printing/tfrmreport.h"
+#include "ui/pos/tilldevices.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -215,6 +211,7 @@ TfrmPos::TfrmPos(Services &services, QWidget *parent) : QDialog(parent), WithSer
     edtSN->installEventFilter(this);
     DBGRID->installEventFilter(this);
     lstPending->installEventFilter(this);
+    m_devices = std::make_unique<TillDevices>(services, m_settings, this);
     InitMyVar();
     InitGrid();
     NewBill();
@@ -228,43 +225,14 @@ TfrmPos::~TfrmPos() = default;
 void TfrmPos::InitMyVar()
 {
     m_settings = PosSettings::load(appState().AppPath);
-    m_display = std::make_unique<CustomerDisplay>(m_settings, m_moneyDecimals);
+    m_devices->reopenDisplay(m_moneyDecimals);
 }
 
 void TfrmPos::display(PoleDisplay::Lamp lamp, const Money &amount)
 {
-    if (!m_display || !m_display->enabled())
-        return;
-    m_display->show(lamp, amount);
-    if (!m_display->error().isEmpty())
-        scanNote(m_display->error());
-}
-
-bool TfrmPos::drawerOnPrinter() const
-{
-    return m_settings.receiptRoute == PosSettings::ReceiptRoute::EscPos && m_settings.drawerViaPrinter;
-}
-
-void TfrmPos::kickDrawerThroughPrinter()
-{
-    QByteArray kick;
-    QString error;
-    if (!m_settings.command.trimmed().isEmpty() && !Drawer::evaluate(m_settings.command, &kick, &error))
-        ShowWarning(QStringLiteral("打开钱箱失败。") + error);
-    else if (!ReceiptPrinter::send(m_settings, EscPos::drawerKick(kick), &error))
-        ShowWarning(QStringLiteral("打开钱箱失败。") + error);
-}
-
-void TfrmPos::printReceipt(const QString &code, bool reprint)
-{
-    if (m_settings.receiptRoute == PosSettings::ReceiptRoute::Template) {
-        TfrmReport::PrintPosBill(services(), this, code, false, !m_settings.printDirect);
-        return;
-    }
-    QString error;
-    if (!ReceiptPrinter::printBill(session().db(), code, m_settings, appState(), reprint, &error))
-        ShowWarning(QStringLiteral("单据%1已保存，小票没有打印出来。\n%2\n请检查打印机后按【重打小票 F8】。")
-                        .arg(code, error));
+    m_devices->display(lamp, amount);
+    if (const QString error = m_devices->displayError(); !error.isEmpty())
+        scanNote(error);
 }
 
 void TfrmPos::InitGrid()
@@ -422,7 +390,7 @@ void TfrmPos::scan()
         scanNote(QStringLiteral("%1（%2）").arg(why, text.trimmed()));
         QApplication::beep();
     } else {
-        scanNote(m_display->error()); // a display that failed stays said
+        scanNote(m_devices->displayError()); // a display that failed stays said
     }
     edtSN->setFocus();
 }
@@ -455,7 +423,7 @@ void TfrmPos::resolvePending(int index)
         ShowWarning(QStringLiteral("%1（%2）").arg(why, text));
     } else {
         delete lstPending->takeItem(index);
-        scanNote(m_display->error());
+        scanNote(m_devices->displayError());
     }
     edtSN->setFocus();
 }
@@ -700,12 +668,10 @@ void TfrmPos::checkout()
     const QString printed = m_lastCompleted;
     NewBill();
     display(PoleDisplay::Lamp::Change, payment.change < Money() ? Money() : payment.change);
-    if (m_settings.print) {
-        printReceipt(printed, false);
-    } else if (drawerOnPrinter()) {
-        // No receipt, but the drawer behind the printer still opens for the money.
-        kickDrawerThroughPrinter();
-    }
+    if (m_settings.print)
+        m_devices->printReceipt(printed, false);
+    else // no receipt, but a drawer behind the printer still opens for the money
+        m_devices->openDrawerWithoutReceipt();
     edtSN->setFocus();
 }
 

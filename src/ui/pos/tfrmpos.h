@@ -14,7 +14,7 @@
 #include <memory>
 
 class CommandSet;
-class CustomerDisplay;
+class TillDevices;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -117,19 +117,12 @@ private:
     int currentRow() const;
     QString receiptCode() const;
     bool askClose();
-    // The receipt of the stored sale `code` by the route of the settings: the report template, or
-    // ESC/POS bytes to the receipt printer (a failure is said; the sale stays as stored).
-    void printReceipt(const QString &code, bool reprint);
     // The customer display, when there is one; a failure is noted once beside the scan box.
     void display(PoleDisplay::Lamp lamp, const Money &amount);
-    // The drawer is wired to the receipt printer: F11 and a checkout without a receipt kick it
-    // there.
-    bool drawerOnPrinter() const;
-    void kickDrawerThroughPrinter();
 
     FOperState Fopt = FOperState::otAdd;
     PosSettings m_settings;
-    std::unique_ptr<CustomerDisplay> m_display;
+    std::unique_ptr<TillDevices> m_devices; // receipt, drawer and customer display
     PosSale m_sale;
     QString m_editCode;
     // What a loaded bill had already taken (checked out, then 反结帐 in the list): it stays

@@ -10,10 +10,9 @@
 #include "ui/bills/tfrmselectemp.h"
 #include "ui/common/commandset.h"
 #include "ui/common/prompter.h"
-#include "ui/pos/drawerport.h"
 #include "ui/pos/posdialogs.h"
 #include "ui/pos/tfrmpossysset.h"
-#include "ui/printing/tfrmreport.h"
+#include "ui/pos/tilldevices.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -168,31 +167,19 @@ void TfrmPos::reprint()
         ShowWarning(QStringLiteral("单据编号为空，不能打印。"));
         return;
     }
-    printReceipt(code, true);
+    m_devices->printReceipt(code, true);
     edtSN->setFocus();
 }
 
 void TfrmPos::designReceipt()
 {
-    TfrmReport::PrintPosBill(services(), this, receiptCode(), true, false);
+    m_devices->designReceipt(receiptCode());
     edtSN->setFocus();
 }
 
 void TfrmPos::openDrawer()
 {
-    if (drawerOnPrinter()) {
-        kickDrawerThroughPrinter();
-        edtSN->setFocus();
-        return;
-    }
-    const QString port = m_settings.port.trimmed();
-    // A port that is neither a parallel nor a serial one means no drawer.
-    if (!port.contains(QLatin1String("LPT"), Qt::CaseInsensitive)
-        && !port.contains(QLatin1String("COM"), Qt::CaseInsensitive) && !port.startsWith(QLatin1String("/dev/")))
-        return;
-    QString error;
-    if (!DrawerPort::send(port, m_settings.baud, m_settings.command, &error))
-        ShowWarning(QStringLiteral("打开钱箱失败。") + error);
+    m_devices->openDrawer();
     edtSN->setFocus();
 }
 
