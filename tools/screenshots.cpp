@@ -727,7 +727,9 @@ int main(int argc, char *argv[])
             save(&w, out + QStringLiteral("/pos-cashier.png"));
             // Split tender: 100 in cash, the rest by WeChat (Ctrl+2 fills it in).
             TfrmGetMoney pay(w.sale().totalMoney(), 2, PayMethods::enabled(db), &w);
+            // As the cashier types it: an edit the dialog keeps when the next method is chosen.
             pay.edtSkMoney->setText(QStringLiteral("100"));
+            emit pay.edtSkMoney->textEdited(pay.edtSkMoney->text());
             pay.chooseMethod(1);
             save(&pay, out + QStringLiteral("/pos-payment.png"));
             // A typed style number: its colours by sizes with the warehouse's stock.
