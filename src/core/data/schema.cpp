@@ -181,7 +181,7 @@ constexpr Column PosPayMethod[] = {autoNo("ID"), txt("MethodName", 20), boolean(
 // The payments of a front-desk sale, one line per method tendered, with the method's name as it
 // was then. PayMoney is what was tendered (negative when the ticket paid out); ChangeMoney what
 // this line handed back (SXPOS.ZlMoney is their sum), so a method's takings are the difference.
-constexpr Column SXPOS_Pay[] = {txt("BillCode", 255), integer("Sh"), integer("MethodID"),
+constexpr Column SxposPay[] = {txt("BillCode", 255), integer("Sh"), integer("MethodID"),
                                 txt("MethodName", 20), money("PayMoney"), money("ChangeMoney")};
 // The last sequence number handed out per code prefix and day: codes drawn here are never
 // handed out twice, even after the bill that had one was deleted.
@@ -212,7 +212,7 @@ constexpr Table Tables[] = {
     {"SRDJ", SRDJ},                {"SRDJ_2", FeeLine},
     {"ZCDJ", ZCDJ},                {"ZCDJ_2", FeeLine},
     {"SXPOS", SXPOS},              {"SXPOS_2", SXPOS_2},
-    {"PosPayMethod", PosPayMethod}, {"SXPOS_Pay", SXPOS_Pay},
+    {"PosPayMethod", PosPayMethod}, {"SXPOS_Pay", SxposPay},
     {"ZlInitMoney", ZlInitMoney},
     {"BillCodeSeq", BillCodeSeq},
 };
