@@ -177,6 +177,7 @@ constexpr BillKindInfo Kinds[] = {
      .signs = {-1, 0, 0},
      .confirmerColumn = nullptr,
      .takingsColumn = "GetedMoney",
+     .tenderTable = "SXPOS_Pay",
      .linePrice = P::Retail,
      .pickerPrice = P::Retail,
      .partners = PartnerSide::Customer,
@@ -333,6 +334,8 @@ std::vector<NamedColumn> namedColumns()
         add(k.lines, {"BillCode", k.lineNoColumn, k.amountColumn});
         if (k.paymentTable)
             add(k.paymentTable, {"BusBillCode"});
+        if (k.tenderTable)
+            add(k.tenderTable, {"BillCode", "ShiftID"});
         for (const SettledBill &s : k.settles)
             add(s.table, {"BillCode", "GetedMoney"});
     }

@@ -122,9 +122,14 @@ struct BillKindInfo
     PostingSigns outSigns = {};         // a transfer's sending side; zero for every other bill
     const char *paymentTable = nullptr; // lines that settle the bill (JHFK_2, SXSK_2)
     const char *confirmerColumn = "SHMan"; // who confirmed it; nullptr when the bill keeps none
-    // Money taken on the bill (front desk: GetedMoney): set to BillMoney when the bill is
-    // confirmed from its list and to 0 when the confirmation is cancelled.
+    // Money taken on the bill (front desk: GetedMoney): set to BillMoney when a bill that took
+    // nothing is confirmed from its list; kept when the confirmation is cancelled (the money is
+    // in the drawer).
     const char *takingsColumn = nullptr;
+    // The bill's payment lines by method (front desk: SXPOS_Pay, by BillCode, each in the shift
+    // it was tendered in): deleted with the bill, which is refused once a shift holding them
+    // has closed.
+    const char *tenderTable = nullptr;
 
     // Goods, prices and partners.
     PriceSide linePrice = PriceSide::Purchase; // the price a picked or scanned line takes

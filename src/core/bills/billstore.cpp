@@ -3,6 +3,7 @@
 #include "core/bills/linekinds.h"
 #include "core/data/billcodes.h"
 #include "core/data/database.h"
+#include "core/pos/shifts.h"
 
 #include <QDateTime>
 
@@ -190,22 +191,24 @@ void insertLines(const QSqlDatabase &db, const BillKindInfo &k, const QString &c
 
 ListQuery listQuery(BillKind kind, Engine engine)
 {
-    if (kind == BillKind::POS) {
+    const BillKindInfo &k = BillKinds::info(kind);
+    if (k.tenderTable) {
         const QString sep = QStringLiteral(" / ");
         const QString lines = QStringLiteral(
-            "(SELECT %1 FROM (SELECT p.MethodName || ' ' || %2 AS PayText FROM SXPOS_Pay p"
+            "(SELECT %1 FROM (SELECT p.MethodName || ' ' || %2 AS PayText FROM %3 p"
             " WHERE p.BillCode = a.BillCode ORDER BY p.Sh) pt)")
                                   .arg(Dialect::joinTexts(engine, QStringLiteral("PayText"), sep),
-                                       Dialect::moneyText(engine, QStringLiteral("p.PayMoney - p.ChangeMoney")));
+                                       Dialect::moneyText(engine, QStringLiteral("p.PayMoney - p.ChangeMoney")),
+                                       t(k.tenderTable));
         const QString asCash = QStringLiteral(
             "CASE WHEN a.IsSH = TRUE AND a.GetedMoney <> 0 THEN (SELECT MethodName FROM PosPayMethod"
             " WHERE GivesChange = TRUE ORDER BY SortNo, ID LIMIT 1) || ' ' || %1 END")
                                    .arg(Dialect::moneyText(engine, QStringLiteral("a.GetedMoney")));
         return ListQuery(QStringLiteral("SELECT a.*, COALESCE(%1, %2) AS PayMethods FROM %3 a")
-                             .arg(lines, asCash, t(BillKinds::info(kind).header)),
+                             .arg(lines, asCash, t(k.header)),
                          {QStringLiteral("BillCode")});
     }
-    return ListQuery(QStringLiteral("SELECT * FROM %1").arg(t(BillKinds::info(kind).header)),
+    return ListQuery(QStringLiteral("SELECT * FROM %1").arg(t(k.header)),
                      {QStringLiteral("BillCode")});
 }
 
@@ -302,9 +305,12 @@ bool remove(const QSqlDatabase &db, BillKind kind, const QString &rawCode)
     if (q.numRowsAffected() != 1)
         return false;
     Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE BillCode = ?").arg(t(k.lines)), {code});
-    // A front-desk sale's payment lines go with it (one re-checked-out after 反结帐 has some).
-    if (kind == BillKind::POS)
-        Db::exec(db, QStringLiteral("DELETE FROM SXPOS_Pay WHERE BillCode = ?"), {code});
+    // A front-desk sale's payment lines go with it (one re-checked-out after 反结帐 has some),
+    // unless a shift that has closed counted them.
+    if (k.tenderTable) {
+        PosShifts::refuseIfClosed(db, code);
+        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE BillCode = ?").arg(t(k.tenderTable)), {code});
+    }
     tr.commit();
     return true;
 }

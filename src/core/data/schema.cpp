@@ -163,7 +163,7 @@ constexpr Column SXPOS[] = {
     money("BillMoney"), money("GetedMoney"), txt("SxNote", 255), boolean("IsOver"),
     boolean("IsSH"), boolean("IsPrint"), txt("OperMan", 255), dt("InputDate"), dt("LastDate"),
     integer("CKid"), txt("CKName", 50), money("BillQty"), money("BillYsMoney"),
-    money("BillYhMoney"), money("ZlMoney"), txt("EmpCode", 50)};
+    money("BillYhMoney"), money("ZlMoney"), txt("EmpCode", 50), integer("ShiftID")};
 constexpr Column SXPOS_2[] = {txt("BillCode", 255), txt("SpCode", 255), txt("SpName", 255),
                               txt("SpKg", 255), txt("SpColor", 50), txt("SpSize", 50),
                               txt("SpSn", 50), txt("SpDw", 255), money("SpQty"),
@@ -181,8 +181,21 @@ constexpr Column PosPayMethod[] = {autoNo("ID"), txt("MethodName", 20), boolean(
 // The payments of a front-desk sale, one line per method tendered, with the method's name as it
 // was then. PayMoney is what was tendered (negative when the ticket paid out); ChangeMoney what
 // this line handed back (SXPOS.ZlMoney is their sum), so a method's takings are the difference.
+// ShiftID: the shift open at the till when the line was tendered (0 when the till keeps none).
 constexpr Column SxposPay[] = {txt("BillCode", 255), integer("Sh"), integer("MethodID"),
-                                txt("MethodName", 20), money("PayMoney"), money("ChangeMoney")};
+                                txt("MethodName", 20), money("PayMoney"), money("ChangeMoney"),
+                                integer("ShiftID")};
+// A cashier's shift at a till: opened with a float, closed with the counted money. ClosedAt is
+// empty while it is open; a till has at most one open shift.
+constexpr Column PosShift[] = {autoNo("ID"), txt("TillCode", 40), txt("Cashier", 50), dt("OpenedAt"),
+                               money("OpenFloat"), dt("ClosedAt"), txt("ClosedBy", 50),
+                               txt("CloseNote", 255)};
+// Cash put into the drawer (positive) or taken out (negative) during a shift, with the reason.
+constexpr Column PosShiftMove[] = {integer("ShiftID"), integer("Sh"), dt("MoveTime"), money("Amount"),
+                                   txt("Reason", 255), txt("OperMan", 50)};
+// What was expected and counted per payment method when the shift closed.
+constexpr Column PosShiftCount[] = {integer("ShiftID"), integer("MethodID"), txt("MethodName", 20),
+                                    money("Expected"), money("Counted")};
 // The last sequence number handed out per code prefix and day: codes drawn here are never
 // handed out twice, even after the bill that had one was deleted.
 constexpr Column BillCodeSeq[] = {txt("Prefix", 10), txt("CodeDay", 8), integer("LastNo")};
@@ -213,6 +226,8 @@ constexpr Table Tables[] = {
     {"ZCDJ", ZCDJ},                {"ZCDJ_2", FeeLine},
     {"SXPOS", SXPOS},              {"SXPOS_2", SXPOS_2},
     {"PosPayMethod", PosPayMethod}, {"SXPOS_Pay", SxposPay},
+    {"PosShift", PosShift},        {"PosShiftMove", PosShiftMove},
+    {"PosShiftCount", PosShiftCount},
     {"ZlInitMoney", ZlInitMoney},
     {"BillCodeSeq", BillCodeSeq},
 };
@@ -264,6 +279,12 @@ constexpr Index Indexes[] = {
     {"ux_pospaymethod_name", "PosPayMethod", "MethodName", true, nullptr},
     {"ux_sxpospay_line", "SXPOS_Pay", "BillCode,Sh", true, nullptr},
     {"ix_sxpospay_method", "SXPOS_Pay", "MethodID", false, nullptr},
+    {"ix_sxpospay_shift", "SXPOS_Pay", "ShiftID", false, nullptr},
+    // One open shift per till.
+    {"ux_posshift_open", "PosShift", "TillCode", true, "ClosedAt IS NULL"},
+    {"ix_posshift_opened", "PosShift", "OpenedAt", false, nullptr},
+    {"ux_posshiftmove_line", "PosShiftMove", "ShiftID,Sh", true, nullptr},
+    {"ux_posshiftcount_method", "PosShiftCount", "ShiftID,MethodID", true, nullptr},
     {"ux_zlinitmoney_billcode", "ZlInitMoney", "BillCode", true, nullptr},
     {"ux_billcodeseq_key", "BillCodeSeq", "Prefix,CodeDay", true, nullptr},
     // One opening balance per partner and side; fee items are told apart by their names.

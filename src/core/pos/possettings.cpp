@@ -3,6 +3,7 @@
 #include "core/app/inifile.h"
 
 #include <QDir>
+#include <QSysInfo>
 
 namespace {
 const QString Section = QStringLiteral("POS");
@@ -18,6 +19,12 @@ QString PosSettings::stockName() const
 {
     const qsizetype cut = stock.indexOf(QLatin1Char(')'));
     return cut < 0 ? QString() : stock.mid(cut + 1).trimmed();
+}
+
+QString PosSettings::defaultTillCode()
+{
+    const QString host = QSysInfo::machineHostName().trimmed().left(40);
+    return host.isEmpty() ? QStringLiteral("01") : host;
 }
 
 PosSettings PosSettings::dialogDefaults()
@@ -67,6 +74,10 @@ PosSettings PosSettings::load(const QString &appPath, const PosSettings &d)
     s.drawerViaPrinter = ini.intValue(Section, QStringLiteral("PrinterDrawer"), d.drawerViaPrinter ? 1 : 0) != 0;
     s.displayPort = ini.value(Section, QStringLiteral("DisplayPort"), d.displayPort);
     s.displayBaud = ini.value(Section, QStringLiteral("DisplayBaud"), d.displayBaud);
+    s.tillCode = ini.value(Section, QStringLiteral("TillCode"), d.tillCode).trimmed().left(40);
+    if (s.tillCode.isEmpty())
+        s.tillCode = d.tillCode;
+    s.useShifts = ini.intValue(Section, QStringLiteral("UseShifts"), d.useShifts ? 1 : 0) != 0;
     return s;
 }
 
@@ -93,5 +104,7 @@ bool PosSettings::save(const QString &appPath, QString *error) const
     ini.setValue(Section, QStringLiteral("PrinterDrawer"), drawerViaPrinter ? 1 : 0);
     ini.setValue(Section, QStringLiteral("DisplayPort"), displayPort.trimmed());
     ini.setValue(Section, QStringLiteral("DisplayBaud"), displayBaud.trimmed());
+    ini.setValue(Section, QStringLiteral("TillCode"), tillCode.trimmed());
+    ini.setValue(Section, QStringLiteral("UseShifts"), useShifts ? 1 : 0);
     return ini.save(error);
 }

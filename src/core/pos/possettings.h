@@ -42,6 +42,11 @@ struct PosSettings
     // The customer display: a serial port (COMn or /dev/ttyUSB0); empty when there is none.
     QString displayPort;                         // DisplayPort
     QString displayBaud = QStringLiteral("2400"); // DisplayBaud
+    // This till's code: the shifts are kept per till (TillCode; the computer's name by default).
+    QString tillCode = defaultTillCode();
+    // Sales belong to the till's open shift, and a till without one asks to open it (UseShifts).
+    bool useShifts = true;
+    static QString defaultTillCode();
     // Why the file could not be read (the values are then the defaults); empty when it was.
     QString problem;
 

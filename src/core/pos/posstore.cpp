@@ -6,6 +6,7 @@
 #include "core/data/billcodes.h"
 #include "core/data/database.h"
 #include "core/pos/paymethods.h"
+#include "core/pos/shifts.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -35,14 +36,15 @@ const QString SaleNote = QStringLiteral("前台POS销售");
 const QString InsertHeader = tillStatement(
     "INSERT INTO %H (BillCode, dDate, SXMan, EmpCode, GetedMoney, SxNote, IsOver, IsSH, IsPrint,"
     " OperMan, InputDate, LastDate, CKid, CKName, BillMoney, BillYsMoney, BillQty, BillYhMoney,"
-    " UnitCode, TheUnit, ZlMoney)"
-    " VALUES (?, ?, ?, ?, ?, ?, FALSE, ?, FALSE, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    " UnitCode, TheUnit, ZlMoney, ShiftID)"
+    " VALUES (?, ?, ?, ?, ?, ?, FALSE, ?, FALSE, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 // Only a held bill changes: a paid one has posted its lines.
 const QString UpdateHeld = tillStatement(
     "UPDATE %H SET dDate = ?, SXMan = ?, EmpCode = ?, GetedMoney = ?, SxNote = ?, IsSH = ?,"
     " OperMan = ?, LastDate = ?, CKid = ?, CKName = ?, BillMoney = ?, BillYsMoney = ?, BillQty = ?,"
-    " BillYhMoney = ?, UnitCode = ?, TheUnit = ?, ZlMoney = ? WHERE BillCode = ? AND IsSH = FALSE");
+    " BillYhMoney = ?, UnitCode = ?, TheUnit = ?, ZlMoney = ?, ShiftID = CASE WHEN ? = 0 THEN ShiftID ELSE ? END"
+    " WHERE BillCode = ? AND IsSH = FALSE");
 
 const QString InsertLine = tillStatement(
     "INSERT INTO %L (BillCode, SpCode, SpSn, SpName, SpKg, SpColor, SpSize, SpDw, SpQty,"
@@ -86,19 +88,23 @@ void insertLines(const QSqlDatabase &db, const QString &code, const QList<PosLin
 }
 
 const QString InsertPayment = QStringLiteral(
-    "INSERT INTO SXPOS_Pay (BillCode, Sh, MethodID, MethodName, PayMoney, ChangeMoney)"
-    " VALUES (?, ?, ?, ?, ?, ?)");
+    "INSERT INTO SXPOS_Pay (BillCode, Sh, MethodID, MethodName, PayMoney, ChangeMoney, ShiftID)"
+    " VALUES (?, ?, ?, ?, ?, ?, ?)");
 
-void insertPayments(const QSqlDatabase &db, const QString &code, const QList<PosTender> &payments)
+// The payment lines, into the shift (held open against a close until the transaction ends).
+void insertPayments(const QSqlDatabase &db, const QString &code, const QList<PosTender> &payments,
+                    int shiftId)
 {
     if (payments.isEmpty())
         return;
+    if (shiftId != 0)
+        PosShifts::holdOpen(db, shiftId);
     static const QString last = QStringLiteral("SELECT MAX(Sh) FROM SXPOS_Pay WHERE BillCode = ?");
     int sh = Db::scalar(db, last, {code}).toInt();
     for (const PosTender &p : payments)
         Db::exec(db, InsertPayment,
                  {code, ++sh, p.methodId, p.method.trimmed(), Db::money(db, p.amount),
-                  Db::money(db, p.change)});
+                  Db::money(db, p.change), shiftId});
 }
 
 } // namespace
@@ -139,10 +145,10 @@ QString saveNew(const QSqlDatabase &db, Header h, const QList<PosLine> &lines, c
                       SaleNote, paid, operatorName, now, now, h.ckId, h.ckName.trimmed(),
                       Db::money(db, t.due), Db::money(db, t.due), Db::money(db, t.qty),
                       Db::money(db, t.discount), h.unitCode.trimmed(), h.unitName.trimmed(),
-                      Db::money(db, paid ? h.change : Money())});
+                      Db::money(db, paid ? h.change : Money()), paid ? h.shiftId : 0});
             insertLines(db, code, lines);
             if (paid) {
-                insertPayments(db, code, payments);
+                insertPayments(db, code, payments, h.shiftId);
                 StockPosting::postBill(db, kind(), code, 1);
             }
             return code;
@@ -185,14 +191,15 @@ bool saveHeld(const QSqlDatabase &db, const Header &h, const QList<PosLine> &lin
                                h.ckName.trimmed(), Db::money(db, t.due), Db::money(db, t.due),
                                Db::money(db, t.qty), Db::money(db, t.discount),
                                h.unitCode.trimmed(), h.unitName.trimmed(),
-                               Db::money(db, paid ? h.change : Money()), code});
+                               Db::money(db, paid ? h.change : Money()), paid ? h.shiftId : 0,
+                               paid ? h.shiftId : 0, code});
             // Another till (or the list) checked it out first, or it was deleted.
             if (q.numRowsAffected() != 1)
                 return false;
             Db::exec(db, DeleteLines, {code});
             insertLines(db, code, lines);
             if (paid) {
-                insertPayments(db, code, earlier + payments);
+                insertPayments(db, code, earlier + payments, h.shiftId);
                 // The change of every checkout of the ticket, as its lines keep it.
                 if (!payments.isEmpty())
                     Db::exec(db, changeSum, {code, code});

@@ -28,6 +28,9 @@ struct Header
     int ckId = 0;
     QString ckName;
     Money change; // ZlMoney: handed back to the customer at checkout, for the receipt
+    // The till's open shift a checkout's payment lines go into; 0 when the till keeps no shifts.
+    // A checkout into a shift closed meanwhile is refused (RuleRefused) and stores nothing.
+    int shiftId = 0;
 };
 
 struct Bill
