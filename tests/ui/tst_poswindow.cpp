@@ -12,6 +12,7 @@
 #include "core/pos/poslookup.h"
 #include "core/pos/possettings.h"
 #include "core/pos/posstore.h"
+#include "core/pos/shifts.h"
 #include "printerfixtures.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
@@ -131,6 +132,8 @@ private slots:
         PosSettings s;
         s.stock = QStringLiteral("%1)%2").arg(q.toInt()).arg(name);
         s.print = true;
+        // These tests sell without shifts; the shift tests switch them on.
+        s.useShifts = false;
         QVERIFY(s.save(appState().AppPath));
         m_printed.clear();
         TfrmReport::outputHook() = [this](const PreparedReport &, TfrmReport::Output, QString *) {

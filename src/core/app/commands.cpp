@@ -160,6 +160,9 @@ constexpr Command Till[] = {
     {K::Command, Id::TillDrawer, "btnBox", "弹出钱箱", "F11", Everyone},
     {K::Command, Id::TillSettings, "btnSysSet", "系统设置", "F12", Everyone},
     {K::Command, Id::TillDeleteLine, "btnDel", "删除行", "Del", Everyone},
+    {K::Command, Id::TillCashMove, "btnCashMove", "存取现金", "Ctrl+M", Everyone},
+    {K::Command, Id::TillShiftReport, "btnShiftReport", "班次报表", "Ctrl+B", Everyone},
+    {K::Command, Id::TillShiftClose, "btnShiftClose", "交班", "Ctrl+J", Everyone},
 };
 // The payment dialog's keys: Ctrl and the number shown on a method's button, so they never take
 // a key the till or the typed amount needs.

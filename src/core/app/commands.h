@@ -46,6 +46,7 @@ enum class CommandId
     MenuPosDay,
     MenuPosMonth,
     MenuPosDetail,
+    MenuPosShifts,
     MenuInOutType,
     MenuRKDJ,
     MenuCKDJ,
@@ -150,6 +151,9 @@ enum class CommandId
     TillDrawer,
     TillSettings,
     TillDeleteLine,
+    TillCashMove,
+    TillShiftClose,
+    TillShiftReport,
     // The payment dialog's method keys: the n-th method the till offers (the last ids).
     TillPay1,
     TillPay2,

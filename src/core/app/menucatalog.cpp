@@ -65,6 +65,8 @@ constexpr Item PosItems[] = {
     {K::Command, CommandId::MenuPosMonth, "mmPosMonth", "前台收入月报表", C::Report},
     Separator,
     {K::Command, CommandId::MenuPosDetail, "mmPosDetail", "前台销售明细报表", C::Report},
+    // Appended: a menu item's place is its rights key in the account sets made before it.
+    {K::Command, CommandId::MenuPosShifts, "mmPosShifts", "前台交班记录", C::Report},
 };
 
 constexpr Item StoreItems[] = {

@@ -136,6 +136,41 @@ Report monthly(Engine engine, const QDate &from, const QDate &to, const QList<Pa
     return r;
 }
 
+Report shifts(Engine e, const QDate &from, const QDate &to, int cashId)
+{
+    const auto sum = [e](const QString &expr) { return Dialect::roundMoney(e, QStringLiteral("SUM(%1)").arg(expr)); };
+    // Each shift's payment lines and movements summed per shift first, for the shifts of the
+    // period only; the counted cash is the close's row of the drawer's method.
+    const QString expected = QStringLiteral("s.OpenFloat + COALESCE(mv.Amount, 0) + COALESCE(p.Cash, 0)");
+    const QString base =
+        QStringLiteral("SELECT * FROM (SELECT s.ID AS ShiftID, s.TillCode, s.Cashier, s.OpenedAt, s.ClosedAt,"
+                       " s.OpenFloat, COALESCE(p.Tickets, 0) AS Tickets, COALESCE(p.Net, 0) AS Takings,"
+                       " %1 AS ExpectedCash, c.Counted AS CountedCash, c.Counted - (%1) AS CashDiff,"
+                       " CASE WHEN s.ClosedAt IS NULL THEN '未交班' ELSE '已交班' END AS ShiftState"
+                       " FROM PosShift s"
+                       " LEFT JOIN (SELECT ShiftID, %2 AS Amount FROM PosShiftMove GROUP BY ShiftID) mv"
+                       " ON mv.ShiftID = s.ID"
+                       " LEFT JOIN (SELECT ShiftID, COUNT(DISTINCT BillCode) AS Tickets, %3 AS Net,"
+                       " %4 AS Cash FROM SXPOS_Pay WHERE ShiftID IN (SELECT ID FROM PosShift"
+                       " WHERE OpenedAt >= ? AND OpenedAt < ?) GROUP BY ShiftID) p ON p.ShiftID = s.ID"
+                       " LEFT JOIN PosShiftCount c ON c.ShiftID = s.ID AND c.MethodID = %5"
+                       " WHERE s.OpenedAt >= ? AND s.OpenedAt < ?) x")
+            .arg(expected, sum(QStringLiteral("Amount")), sum(QStringLiteral("PayMoney - ChangeMoney")),
+                 sum(QStringLiteral("CASE WHEN MethodID = %1 THEN PayMoney - ChangeMoney ELSE 0 END").arg(cashId)))
+            .arg(cashId);
+    Report r;
+    r.query = ListQuery(base, {QStringLiteral("ShiftID")});
+    const Condition range = rangeFirst(e, from, to);
+    r.query.setCondition(Condition{QStringLiteral("1 = 1"), range.values + range.values});
+    r.columns = {col("ShiftID", "班次", K::Integer, 60), col("TillCode", "收银机", K::Text, 90),
+                 col("Cashier", "收银员", K::Text, 80), col("OpenedAt", "开班时间", K::DateTime, 140),
+                 col("ClosedAt", "交班时间", K::DateTime, 140), col("OpenFloat", "备用金", K::Money, 90),
+                 col("Tickets", "单据数", K::Integer, 70, true), col("Takings", "收款合计", K::Money, 100, true),
+                 col("ExpectedCash", "应有现金", K::Money, 100), col("CountedCash", "实点现金", K::Money, 100),
+                 col("CashDiff", "现金差额", K::Money, 90, true), col("ShiftState", "状态", K::Text, 70)};
+    return r;
+}
+
 QStringList presetNames()
 {
     return {QStringLiteral("本月"), QStringLiteral("上月"), QStringLiteral("下月"),

@@ -36,6 +36,11 @@ Report daily(Engine engine, const QDate &from, const QDate &to,
 Report monthly(Engine engine, const QDate &from, const QDate &to,
                const QList<PayMethods::Method> &methods = {}, int cashId = 0);
 
+// The shifts opened in the period, one row each (newest first): till, cashier, times, float,
+// tickets, what all methods took, and the cash expected, counted and their difference (the
+// method `cashId` is the drawer's). An open shift shows what it holds so far.
+Report shifts(Engine engine, const QDate &from, const QDate &to, int cashId);
+
 struct Range
 {
     QDate from, to;

@@ -196,6 +196,7 @@ const std::map<CommandId, Action> &table()
         {CommandId::MenuPosDetail, page<TfrmPosSXCHDetail>(CommandId::MenuPosDetail)},
         {CommandId::MenuPosDay, page<TfrmPosDay>(CommandId::MenuPosDay)},
         {CommandId::MenuPosMonth, page<TfrmPosMonth>(CommandId::MenuPosMonth)},
+        {CommandId::MenuPosShifts, page<TfrmPosShifts>(CommandId::MenuPosShifts)},
         {CommandId::MenuPos,
          [](TfrmMain &m) {
              {

@@ -146,14 +146,16 @@ void CommandSet::attach(QPushButton *button, CommandId id)
     connect(button, &QPushButton::clicked, this, [this, id] { run(id); });
 }
 
-const Command *CommandSet::commandForKey(int key) const
+const Command *CommandSet::commandForKey(int key, Qt::KeyboardModifiers modifiers) const
 {
+    // The keypad's flag is no part of a shortcut: Enter on the keypad is Enter.
+    const QKeyCombination pressed(modifiers & ~Qt::KeypadModifier, Qt::Key(key));
     for (CommandScope scope : m_scopes)
         for (const Command &c : Commands::rows(scope)) {
             if (c.isSeparator() || !*c.shortcut)
                 continue;
             const QKeySequence keys(QString::fromLatin1(c.shortcut));
-            if (keys.count() == 1 && keys[0].key() == Qt::Key(key))
+            if (keys.count() == 1 && keys[0] == pressed)
                 return &c;
         }
     return nullptr;

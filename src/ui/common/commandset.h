@@ -86,9 +86,9 @@ public:
     // An existing button takes the command's caption and name and runs it when clicked.
     void attach(QPushButton *button, CommandId id);
 
-    // The command whose shortcut is this key (whatever modifiers are held), for windows that
-    // dispatch keys themselves.
-    const Command *commandForKey(int key) const;
+    // The command whose shortcut is this key with these modifiers (Ctrl+J is not J), for windows
+    // that dispatch keys themselves.
+    const Command *commandForKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
 
 private:
     const Session &m_session;

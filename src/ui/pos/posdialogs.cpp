@@ -2,6 +2,7 @@
 
 #include "core/app/commands.h"
 #include "ui/common/prompter.h"
+#include "ui/pos/dialogparts.h"
 
 #include <QDialogButtonBox>
 #include <algorithm>
@@ -19,44 +20,7 @@
 
 namespace {
 
-QLineEdit *readOnly(const QString &text, QWidget *parent)
-{
-    auto *e = new QLineEdit(text, parent);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
-
-// Digits, the point and (for quantities and the money handed back) a leading minus.
-QValidator *numberValidator(QObject *parent, bool negative)
-{
-    return new QRegularExpressionValidator(
-        QRegularExpression(negative ? QStringLiteral(R"(-?\d*\.?\d*)") : QStringLiteral(R"(\d*\.?\d*)")),
-        parent);
-}
-
-QLabel *noteLabel(QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QStringLiteral("lblNote"));
-    l->setStyleSheet(QStringLiteral("color: #c00000;"));
-    return l;
-}
-
-void addButtons(QDialog *d, QVBoxLayout *layout, const QString &yes, const QString &no,
-                const std::function<void()> &confirm)
-{
-    auto *box = new QDialogButtonBox(d);
-    QPushButton *ok = box->addButton(yes, QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("btnYes"));
-    ok->setAutoDefault(false);
-    QPushButton *cancel = box->addButton(no, QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("btnNo"));
-    cancel->setAutoDefault(false);
-    QObject::connect(ok, &QPushButton::clicked, d, confirm);
-    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    layout->addWidget(box);
-}
+using namespace PosDialogParts;
 
 QTableWidget *pickGrid(QWidget *parent, const QStringList &titles)
 {

@@ -10,6 +10,7 @@
 #include "ui/pos/posdialogs.h"
 #include "ui/pos/tfrmpossysset.h"
 #include "ui/pos/tilldevices.h"
+#include "ui/pos/tillshift.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -53,7 +54,8 @@ constexpr std::pair<CommandId, void (TfrmPos::*)()> KeyHandlers[] = {
     {CommandId::TillClear, &TfrmPos::clearLines},       {CommandId::TillReprint, &TfrmPos::reprint},
     {CommandId::TillDesign, &TfrmPos::designReceipt},   {CommandId::TillCheckout, &TfrmPos::checkout},
     {CommandId::TillDrawer, &TfrmPos::openDrawer},      {CommandId::TillSettings, &TfrmPos::openSettings},
-    {CommandId::TillDeleteLine, &TfrmPos::deleteLine},
+    {CommandId::TillDeleteLine, &TfrmPos::deleteLine},  {CommandId::TillCashMove, &TfrmPos::cashMove},
+    {CommandId::TillShiftReport, &TfrmPos::shiftReport}, {CommandId::TillShiftClose, &TfrmPos::closeShift},
 };
 
 const QStringList GridTitles = {
@@ -195,6 +197,9 @@ TfrmPos::TfrmPos(Services &services, QWidget *parent) : QDialog(parent), WithSer
     status->addWidget(new QLabel(QStringLiteral("系统日期 ")
                                      + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), status));
     status->addWidget(new QLabel(QStringLiteral("操作员 ") + appState().CurUserName, status));
+    lblShift = new QLabel(status);
+    lblShift->setObjectName(QStringLiteral("lblShift"));
+    status->addWidget(lblShift);
     lblClock = new QLabel(status);
     lblClock->setObjectName(QStringLiteral("lblClock"));
     status->addPermanentWidget(lblClock);
@@ -212,9 +217,13 @@ TfrmPos::TfrmPos(Services &services, QWidget *parent) : QDialog(parent), WithSer
     DBGRID->installEventFilter(this);
     lstPending->installEventFilter(this);
     m_devices = std::make_unique<TillDevices>(services, m_settings, this);
+    m_shift = std::make_unique<TillShift>(services, m_settings, *m_devices, this,
+                                          [this] { return edtMan->text().trimmed(); });
     InitMyVar();
     InitGrid();
     NewBill();
+    m_shift->adoptOpen();
+    shiftChanged();
     // A POS.INI that could not be read is said once, where the cashier looks.
     if (!m_settings.problem.isEmpty())
         scanNote(m_settings.problem);
@@ -264,6 +273,13 @@ void TfrmPos::AddRecord()
     Fopt = FOperState::otAdd;
     NewBill();
     setWindowState(windowState() | Qt::WindowMaximized);
+    // A till without an open shift asks for one as it opens (its float goes in first).
+    QTimer::singleShot(0, this, [this] {
+        if (m_settings.useShifts && m_shift->id() == 0) {
+            m_shift->ensureOpen();
+            shiftChanged();
+        }
+    });
     exec();
 }
 
@@ -505,7 +521,7 @@ bool TfrmPos::eventFilter(QObject *watched, QEvent *event)
     }
     if ((watched == edtSN || watched == DBGRID) && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (const Command *c = m_commands->commandForKey(key->key())) {
+        if (const Command *c = m_commands->commandForKey(key->key(), key->modifiers())) {
             // Delete in a scan box that holds text edits the text.
             const bool editsText = c->id == CommandId::TillDeleteLine && watched == edtSN
                                    && !edtSN->text().isEmpty();
@@ -568,6 +584,7 @@ PosStore::Header TfrmPos::header() const
     }
     h.ckId = codeOf(edtStock->text()).toInt();
     h.ckName = nameOf(edtStock->text());
+    h.shiftId = m_shift->id();
     return h;
 }
 
@@ -633,6 +650,13 @@ void TfrmPos::checkout()
     if (lstPending->count() > 0
         && !AskYesNo(QStringLiteral("还有%1个扫描没有处理（见“待处理扫描”），确定不加入这些商品就结帐吗？")
                          .arg(lstPending->count()))) {
+        edtSN->setFocus();
+        return;
+    }
+    // The money goes into this till's open shift: without one, the cashier opens it now.
+    const bool shiftOpen = m_shift->ensureOpen();
+    shiftChanged();
+    if (!shiftOpen) {
         edtSN->setFocus();
         return;
     }

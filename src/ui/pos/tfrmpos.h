@@ -15,6 +15,7 @@
 
 class CommandSet;
 class TillDevices;
+class TillShift;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -66,6 +67,9 @@ public:
     void openDrawer();       // F11
     void openSettings();     // F12
     void deleteLine();       // Delete
+    void cashMove();         // Ctrl+M 存取现金
+    void shiftReport();      // Ctrl+B 班次报表
+    void closeShift();       // Ctrl+J 交班
     // What the quantity dialog's answer does to a line (a negative one takes an item back).
     void setLineQty(int row, const Money &qty);
 
@@ -85,6 +89,9 @@ public:
     QTableWidget *DBGRID;
     QListWidget *lstPending; // scans waiting for the cashier
     QLabel *lblScanNote, *lblFooter, *lblTitle, *lblClock;
+    QLabel *lblShift; // the shift the sales go into
+    // The till's shift: what checkout stores the money into (0: shifts off or none open).
+    int shiftId() const;
 
     void reject() override; // Esc and the close box ask first
 
@@ -123,6 +130,8 @@ private:
     FOperState Fopt = FOperState::otAdd;
     PosSettings m_settings;
     std::unique_ptr<TillDevices> m_devices; // receipt, drawer and customer display
+    std::unique_ptr<TillShift> m_shift;     // the shift the money goes into
+    void shiftChanged();                    // the status bar follows the shift
     PosSale m_sale;
     QString m_editCode;
     // What a loaded bill had already taken (checked out, then 反结帐 in the list): it stays

@@ -13,6 +13,7 @@
 #include "ui/pos/posdialogs.h"
 #include "ui/pos/tfrmpossysset.h"
 #include "ui/pos/tilldevices.h"
+#include "ui/pos/tillshift.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -190,3 +191,38 @@ void TfrmPos::openSettings()
     edtSN->setFocus();
 }
 
+void TfrmPos::cashMove()
+{
+    m_shift->cashMove();
+    shiftChanged();
+    edtSN->setFocus();
+}
+
+void TfrmPos::shiftReport()
+{
+    m_shift->showReport();
+    shiftChanged();
+    edtSN->setFocus();
+}
+
+void TfrmPos::closeShift()
+{
+    if (!m_sale.isEmpty()) {
+        ShowWarning(QStringLiteral("还有商品在销售，请先结帐或挂单，再交班。"));
+        edtSN->setFocus();
+        return;
+    }
+    m_shift->close();
+    shiftChanged();
+    edtSN->setFocus();
+}
+
+int TfrmPos::shiftId() const
+{
+    return m_shift->id();
+}
+
+void TfrmPos::shiftChanged()
+{
+    lblShift->setText(m_shift->statusText());
+}

@@ -5,6 +5,10 @@
 #include "ui/common/busywindow.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/prompter.h"
+#include "core/app/appstate.h"
+#include "core/pos/possettings.h"
+#include "ui/pos/tilldevices.h"
+#include "ui/pos/tillshift.h"
 #include "ui/printing/tfrmreport.h"
 
 #include <QComboBox>
@@ -141,4 +145,47 @@ PosReports::Report TfrmPosMonth::report() const
 {
     const ReportedMethods m = reportedMethods(session().db());
     return PosReports::monthly(session().engine(), beginDate(), endDate(), m.methods, m.cashId);
+}
+
+TfrmPosShifts::TfrmPosShifts(Services &services, QWidget *parent)
+    : TfrmPosReport(services, QStringLiteral("mmPosShifts"), QStringLiteral("frmPosShifts"), QStringLiteral("前台交班记录"),
+                    // 打印 prints the chosen shift's report, not the list: the list's print kind is unused.
+                    TBillType::btPosDay, QStringLiteral("读取交班记录出错："), parent)
+{
+    setButtonVisible(CommandId::ListView, true);
+    start();
+}
+
+PosReports::Report TfrmPosShifts::report() const
+{
+    return PosReports::shifts(session().engine(), beginDate(), endDate(), reportedMethods(session().db()).cashId);
+}
+
+int TfrmPosShifts::currentShift()
+{
+    if (grid()->isEmpty() || grid()->currentRow() < 0) {
+        ShowWarning(QStringLiteral("请先选择一个班次。"));
+        return 0;
+    }
+    return grid()->currentValue(QStringLiteral("ShiftID")).toInt();
+}
+
+void TfrmPosShifts::ViewRecord()
+{
+    if (const int id = currentShift())
+        TillShift::showReport(services(), this, PosSettings::load(session().state().AppPath), id);
+}
+
+void TfrmPosShifts::PrintRecord()
+{
+    const int id = currentShift();
+    if (!id)
+        return;
+    const PosSettings settings = PosSettings::load(session().state().AppPath);
+    TillDevices devices(services(), settings, this);
+    try {
+        devices.printShiftReport(PosShifts::summary(session().db(), id));
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("读取班次失败：") + e.text());
+    }
 }

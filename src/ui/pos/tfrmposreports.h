@@ -64,3 +64,20 @@ public:
 protected:
     PosReports::Report report() const override;
 };
+
+// "前台交班记录": the shifts opened in the period. Enter (查看) shows the chosen shift's report;
+// 打印 prints it by the front-desk settings' route (the receipt printer or paper).
+class TfrmPosShifts : public TfrmPosReport
+{
+    Q_OBJECT
+public:
+    explicit TfrmPosShifts(Services &services, QWidget *parent = nullptr);
+    void ViewRecord() override;
+    void PrintRecord() override;
+
+protected:
+    PosReports::Report report() const override;
+
+private:
+    int currentShift();
+};

@@ -125,6 +125,13 @@ TfrmPosSysSet::TfrmPosSysSet(Services &services, QWidget *parent) : QDialog(pare
     form->addRow(QStringLiteral("波特率 "), cbbBand);
     form->addRow(QStringLiteral("钱箱指令"), cbbCmd);
     form->addRow(QStringLiteral("默认出货仓 "), cbbStock);
+    edtTillCode = new QLineEdit(page);
+    edtTillCode->setObjectName(QStringLiteral("edtTillCode"));
+    edtTillCode->setMaxLength(40);
+    form->addRow(QStringLiteral("收银机编号"), edtTillCode);
+    chkShifts = new QCheckBox(QStringLiteral("启用交班（开班备用金、存取现金、交班点款）(&J)"), page);
+    chkShifts->setObjectName(QStringLiteral("chkShifts"));
+    form->addRow(QString(), chkShifts);
     tabs->addTab(page, QStringLiteral("常规设置"));
 
     auto *receiptPage = new QWidget(tabs);
@@ -212,6 +219,8 @@ void TfrmPosSysSet::load()
     selectText(cbbBand, s.baud);
     selectText(cbbCmd, s.command);
     selectText(cbbStock, s.stock);
+    edtTillCode->setText(s.tillCode);
+    chkShifts->setChecked(s.useShifts);
     cbbReceiptRoute->setCurrentIndex(int(s.receiptRoute));
     cbbPaper->setCurrentIndex(s.paperWidth == 80 ? 1 : 0);
     cbbPrinterLink->setCurrentIndex(int(s.printerLink));
@@ -251,6 +260,8 @@ PosSettings TfrmPosSysSet::current() const
     s.baud = cbbBand->currentText().trimmed();
     s.command = cbbCmd->currentText().trimmed();
     s.stock = cbbStock->currentText();
+    s.tillCode = edtTillCode->text().trimmed().isEmpty() ? PosSettings::defaultTillCode() : edtTillCode->text().trimmed();
+    s.useShifts = chkShifts->isChecked();
     s.receiptRoute = cbbReceiptRoute->currentIndex() == 1 ? PosSettings::ReceiptRoute::EscPos
                                                           : PosSettings::ReceiptRoute::Template;
     s.paperWidth = cbbPaper->currentIndex() == 1 ? 80 : 58;

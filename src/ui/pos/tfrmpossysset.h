@@ -26,6 +26,9 @@ public:
     QLineEdit *edtTitle;
     QComboBox *cbbBGColor, *cbbFontColor, *cbbPort, *cbbBand, *cbbCmd, *cbbStock;
     QCheckBox *btnPrint, *btnPrview;
+    // The till's code (its shifts are kept under it) and whether it keeps shifts.
+    QLineEdit *edtTillCode;
+    QCheckBox *chkShifts;
     // 小票与客显: the receipt route and printer, the customer display.
     QComboBox *cbbReceiptRoute, *cbbPaper, *cbbPrinterLink, *cbbPrinterCom, *cbbPrinterBaud, *cbbDisplayPort,
         *cbbDisplayBaud;

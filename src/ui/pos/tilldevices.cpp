@@ -9,6 +9,8 @@
 #include "ui/pos/customerdisplay.h"
 #include "ui/pos/drawerport.h"
 #include "ui/pos/receiptprinter.h"
+#include "core/pos/shiftreport.h"
+#include "report/textreport.h"
 #include "ui/printing/tfrmreport.h"
 
 TillDevices::TillDevices(Services &services, const PosSettings &settings, QWidget *window)
@@ -45,6 +47,33 @@ void TillDevices::printReceipt(const QString &code, bool reprint)
                                    reprint, &error))
         ShowWarning(QStringLiteral("单据%1已保存，小票没有打印出来。\n%2\n请检查打印机后按【重打小票 F8】。")
                         .arg(code, error));
+}
+
+bool TillDevices::printShiftReport(const PosShifts::Summary &shift)
+{
+    const AppState &app = m_services.session().state();
+    const QString shop = app.CompanyName;
+    QString error;
+    if (m_settings.receiptRoute == PosSettings::ReceiptRoute::EscPos) {
+        EscPos::Options o = ReceiptPrinter::options(m_settings, app);
+        o.barcode = false;
+        o.openDrawer = false;
+        const QList<EscPos::Line> lines = ShiftReport::layout(shift, shop, o.width, o.moneyDecimals);
+        if (ReceiptPrinter::send(m_settings, EscPos::encode(lines, QString(), o), &error))
+            return true;
+    } else {
+        const QList<EscPos::Line> lines = ShiftReport::layout(shift, shop, 48, formatDecimals(app.MoneyFormat));
+        QList<int> bold;
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines.at(i).bold)
+                bold << i;
+        const auto output = m_settings.printDirect ? TfrmReport::Output::Print : TfrmReport::Output::Preview;
+        if (TfrmReport::deliverPrepared(m_window, TextReport::pages(ShiftReport::text(lines), bold), output,
+                                        QStringLiteral("交班报表"), &error))
+            return true;
+    }
+    ShowWarning(QStringLiteral("班次%1的交班报表没有打印出来。\n%2\n可以在【前台交班记录】里再打印。").arg(shift.shift.id).arg(error));
+    return false;
 }
 
 void TillDevices::designReceipt(const QString &code)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pos/poledisplay.h"
+#include "core/pos/shifts.h"
 #include "core/util/money.h"
 
 #include <QString>
@@ -31,6 +32,10 @@ public:
     // The stored sale's receipt by the settings' route; a receipt printer that fails says so
     // (the sale is stored already).
     void printReceipt(const QString &code, bool reprint);
+    // The shift report on the receipt printer (ESC/POS route) or as text pages on an ordinary
+    // printer (template route: the preview, or the default printer when printing directly).
+    // False, after saying why, when it did not print.
+    bool printShiftReport(const PosShifts::Summary &shift);
     // The receipt's template in the designer.
     void designReceipt(const QString &code);
     // Opens the drawer by its own port, or through the printer when it hangs there.

@@ -85,6 +85,12 @@ Result deliver(QWidget *parent, const PreparedReport &report, TfrmReport::Output
 
 } // namespace
 
+bool TfrmReport::deliverPrepared(QWidget *parent, const PreparedReport &report, Output output, const QString &title,
+                                 QString *error)
+{
+    return deliver(parent, report, output, title, error) != Result::Failed;
+}
+
 TfrmReport::OutputHook &TfrmReport::outputHook()
 {
     static OutputHook hook;

@@ -66,6 +66,10 @@ public:
     QString reportFileName() const { return m_job.templateFile(); }
 
     static OutputHook &outputHook();
+    // Pages made elsewhere (not from a template) to the preview, the printer or a PDF file, as
+    // a template's pages go (the output hook included). False with the reason when it failed.
+    static bool deliverPrepared(QWidget *parent, const PreparedReport &report, Output output, const QString &title,
+                                QString *error);
     // Whether ShowReport runs the window's modal loop (tests drive it without).
     static bool &runModal();
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/pos/shifts.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class Services;
+class TillDevices;
+struct PosSettings;
+
+// The till's shift: which shift its sales go into, opening one when there is none (the float),
+// cash in and out, the close with its count and printed report, and the running report. With
+// shifts switched off in the front-desk settings a till sells without one (shift id 0).
+class TillShift
+{
+public:
+    TillShift(Services &services, const PosSettings &settings, TillDevices &devices, QWidget *window,
+              std::function<QString()> cashier);
+
+    // The shift sales now go into; 0 when shifts are off or none is open.
+    int id() const { return m_id; }
+    // True when sales may go on: shifts are off, or this till's shift is open (found, or opened
+    // now after asking for the float). False when the cashier declined or it failed (said).
+    bool ensureOpen();
+    // The till's open shift, if any, taken up without asking (when the till opens).
+    void adoptOpen();
+    void cashMove();     // 存取现金
+    void close();        // 交班
+    void showReport();   // 班次报表: the open shift's report so far
+    // "班次 12 · 张三 · 08:00开班", "未开班", or empty when shifts are off.
+    QString statusText() const;
+
+    // A shift's report in its window, printable (F8) by the till's route.
+    static void showReport(Services &services, QWidget *parent, const PosSettings &settings, int shiftId);
+
+private:
+    Services &m_services;
+    const PosSettings &m_settings;
+    TillDevices &m_devices;
+    QWidget *m_window;
+    std::function<QString()> m_cashier;
+    int m_id = 0;
+    PosShifts::Shift m_shift;
+};
