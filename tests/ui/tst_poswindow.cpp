@@ -23,9 +23,11 @@
 #include "ui/pos/tfrmposreports.h"
 #include "ui/pos/tfrmpos.h"
 #include "ui/pos/tfrmpossysset.h"
+#include "ui/pos/tilllinemodel.h"
 #include "ui/printing/tfrmreport.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,6 +38,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTableWidget>
@@ -109,6 +113,19 @@ qsizetype lineContaining(const QStringList &lines, const QString &part)
     return -1;
 }
 
+// The till's grid as the cashier sees it: a cell of the line on row `row`, and the row's header
+// (its line number, or "退" for a returned item).
+QString cellText(const TfrmPos &w, int row, LineField field)
+{
+    const QAbstractItemModel *m = w.DBGRID->model();
+    return m->index(row, TillLineModel::columnOf(field)).data().toString();
+}
+
+QString rowMark(const TfrmPos &w, int row)
+{
+    return w.DBGRID->model()->headerData(row, Qt::Vertical).toString();
+}
+
 int paidBills()
 {
     return Db::scalar(dm().ADOCon(), QStringLiteral("SELECT COUNT(*) FROM SXPOS WHERE IsSH = TRUE")).toInt();
@@ -145,6 +162,7 @@ private slots:
     }
 
     void scannerBurstLosesNothing();
+    void tillLinesAreAModel();
     void burstWithPartialAndZeroPrice();
     void returnLineIsNotScannedAway();
     void walkInSale();
@@ -209,6 +227,83 @@ void TstPosWindow::scannerBurstLosesNothing()
 // Twenty scans at scanner speed, one of them only part of a barcode (it fits several goods)
 // and one of goods priced 0: the eighteen others are on the ticket, the two wait in the list
 // and no box took a key of the scans after them.
+// The grid is a view of the sale: a new variant adds one row, a scan of one on the ticket
+// changes its row, nothing resets the lines while they are sold; the titles, the number
+// formats, the current row, the return's mark and colour are those of the sale's lines.
+void TstPosWindow::tillLinesAreAModel()
+{
+    const QStringList codes = barcodes(2);
+    ScriptedPrompter p;
+    TfrmPos w(testServices());
+    activate(w);
+    QAbstractItemModel *m = w.DBGRID->model();
+    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList titles;
+    for (int c = 0; c < m->columnCount(); ++c)
+        titles << m->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(titles, (QStringList{"款号款式", "商品名称", "商品规格", "商品颜色", "商品尺码", "条形码", "单位", "数量",
+                                  "单价", "折扣", "折后价", "金额"}));
+    QSignalSpy inserted(m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(m, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(m, &QAbstractItemModel::modelReset);
+    const auto scanCode = [&](const QString &code) {
+        QTest::keyClicks(w.edtSN, code);
+        press(w.edtSN, Qt::Key_Return);
+    };
+    scanCode(codes.at(0));
+    scanCode(codes.at(1));
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(w.DBGRID->currentIndex().row(), 1);
+    scanCode(codes.at(0));
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+    QCOMPARE(changed.first().at(1).toModelIndex().row(), 0);
+    QCOMPARE(w.DBGRID->currentIndex().row(), 0);
+    QCOMPARE(reset.size(), 0);
+    // The cells: the line's fields at the program's decimals.
+    const PosLine &l = w.sale().lines().at(0);
+    QCOMPARE(cellText(w, 0, LineField::Key), l.spCode);
+    QCOMPARE(cellText(w, 0, LineField::Name), l.spName);
+    QCOMPARE(cellText(w, 0, LineField::Color), l.color);
+    QCOMPARE(cellText(w, 0, LineField::Size), l.size);
+    QCOMPARE(cellText(w, 0, LineField::Barcode), codes.at(0));
+    const int countDecimals = formatDecimals(appState().CountFormat);
+    const int priceDecimals = formatDecimals(appState().PriceFormat);
+    QCOMPARE(cellText(w, 0, LineField::Quantity), Money::fromInt(2).toString(countDecimals));
+    QCOMPARE(cellText(w, 0, LineField::Price), l.price.toString(priceDecimals));
+    QCOMPARE(cellText(w, 0, LineField::Discount), l.jk.shortString());
+    QCOMPARE(cellText(w, 0, LineField::DiscountPrice), l.jkPrice.toString(priceDecimals));
+    QCOMPARE(cellText(w, 0, LineField::Amount), l.jkPrice.times(Money::fromInt(2)).toString(2));
+    QCOMPARE(m->index(0, TillLineModel::columnOf(LineField::Amount)).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+             Qt::AlignRight | Qt::AlignVCenter);
+    QVERIFY(!m->index(0, TillLineModel::columnOf(LineField::Name)).data(Qt::TextAlignmentRole).isValid());
+    QCOMPARE(w.edtYsMoney->text(), w.sale().totalMoney().toString(2));
+    QCOMPARE(rowMark(w, 0), QStringLiteral("1"));
+    // Taken back: its row only, marked and red; the total follows.
+    changed.clear();
+    QSignalSpy header(m, &QAbstractItemModel::headerDataChanged);
+    w.setLineQty(1, Money::fromInt(-1));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+    QCOMPARE(header.size(), 1);
+    QCOMPARE(rowMark(w, 1), QStringLiteral("退"));
+    QCOMPARE(m->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0xc0, 0, 0));
+    QCOMPARE(m->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+    QCOMPARE(cellText(w, 1, LineField::Quantity), Money::fromInt(-1).toString(countDecimals));
+    QCOMPARE(w.edtYsMoney->text(), w.sale().totalMoney().toString(2));
+    // Delete on the first row: that row goes, the next one is current and numbered.
+    w.DBGRID->selectRow(0);
+    p.answers << true;
+    press(w.DBGRID, Qt::Key_Delete);
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(m->rowCount(), 1);
+    QCOMPARE(w.DBGRID->currentIndex().row(), 0);
+    QCOMPARE(cellText(w, 0, LineField::Barcode), codes.at(1));
+    QCOMPARE(reset.size(), 0);
+}
+
 void TstPosWindow::burstWithPartialAndZeroPrice()
 {
     const QSqlDatabase db = dm().ADOCon();
@@ -406,7 +501,7 @@ void TstPosWindow::exchangeAndRefusedNumbers()
     press(w.edtSN, Qt::Key_F5);
     QVERIFY(stayedOpen);
     QCOMPARE(w.sale().lines().at(1).qty, Money::fromInt(-1));
-    QCOMPARE(w.DBGRID->verticalHeaderItem(1)->text(), QStringLiteral("退"));
+    QCOMPARE(rowMark(w, 1), QStringLiteral("退"));
     const Money net = w.sale().lines().at(0).money - w.sale().lines().at(1).money.times(Money::fromInt(-1));
     QCOMPARE(w.sale().totalMoney(), net);
     // The price dialog refuses a lone point the same way.

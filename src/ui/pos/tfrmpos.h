@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/common/services.h"
+#include "ui/pos/pendingscans.h"
 
 #include "core/app/commands.h"
 #include "core/masterdata/employees.h"
@@ -17,9 +18,9 @@ class CommandSet;
 class TillDevices;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class TillLineModel;
 class QTimer;
 
 // "前台收银": the full-screen register. Scans (or typed style numbers and names) build the sale
@@ -69,7 +70,7 @@ public:
     // What the quantity dialog's answer does to a line (a negative one takes an item back).
     void setLineQty(int row, const Money &qty);
 
-    const PosSale &sale() const { return m_sale; }
+    const PosSale &sale() const;
     FOperState state() const { return Fopt; }
     // The code of the last sale completed here: what F8 reprints once the sale is paid.
     QString lastCompleted() const { return m_lastCompleted; }
@@ -82,8 +83,9 @@ public:
     const PosSettings &settings() const { return m_settings; }
 
     QLineEdit *edtCode, *edtMan, *edtCustom, *dDate, *edtStock, *edtYsMoney, *edtSN;
-    QTableWidget *DBGRID;
-    QListWidget *lstPending; // scans waiting for the cashier
+    QTableView *DBGRID; // the sale's lines (lines())
+    const TillLineModel &lines() const { return *m_lines; }
+    PendingScans *lstPending; // scans waiting for the cashier
     QLabel *lblScanNote, *lblFooter, *lblTitle, *lblClock;
 
     void reject() override; // Esc and the close box ask first
@@ -98,7 +100,9 @@ private:
     static QString nameOf(const QString &entry);
     void InitMyVar();
     void InitGrid();
-    void refreshGrid(int currentRow = -1);
+    void showTotals(); // the total and the footer, from the sale
+    void selectLine(int row);
+    void setStock(int id, const QString &name); // the warehouse the sale leaves from
     void scanNote(const QString &text);
     // What became of a scanned text: added to the sale, or waiting (with the reason shown).
     enum class ScanOutcome
@@ -110,7 +114,6 @@ private:
     // Adds the goods `text` names. Without `interactive` nothing asks: whatever needs the
     // cashier goes to the waiting list. Returns the outcome and, when waiting, why.
     ScanOutcome addScanned(const QString &text, bool interactive, QString *why);
-    void addPending(const QString &text, const QString &why);
     bool CanSave();
     bool store(const PosPayment &pay, bool paid);
     PosStore::Header header() const; // throws DbError
@@ -123,7 +126,10 @@ private:
     FOperState Fopt = FOperState::otAdd;
     PosSettings m_settings;
     std::unique_ptr<TillDevices> m_devices; // receipt, drawer and customer display
-    PosSale m_sale;
+    TillLineModel *m_lines; // the sale on screen
+    QDate m_date;
+    int m_stockId = 0;
+    QString m_stockName;
     QString m_editCode;
     // What a loaded bill had already taken (checked out, then 反结帐 in the list): it stays
     // taken, and a new checkout asks only for the rest.
