@@ -22,6 +22,7 @@
 #include "ui/pos/posdialogs.h"
 #include "ui/pos/tfrmposreports.h"
 #include "ui/pos/tfrmpos.h"
+#include "ui/pos/tfrmpaymethods.h"
 #include "ui/pos/tfrmpossysset.h"
 #include "ui/pos/tilllinemodel.h"
 #include "ui/printing/tfrmreport.h"
@@ -181,6 +182,8 @@ private slots:
     void escPosReceiptAtCheckout();
     void escPosPrinterAbsentKeepsTheSale();
     void receiptSettingsPage();
+    void payMethodsWindowByKeys_data();
+    void payMethodsWindowByKeys();
 
 private:
     std::unique_ptr<DemoShop> m_home;
@@ -1035,6 +1038,132 @@ void TstPosWindow::receiptSettingsPage()
     QCOMPARE(s.displayBaud, QStringLiteral("2400"));
     // What the other page held is kept.
     QCOMPARE(s.stock, old.stock);
+}
+
+void TstPosWindow::payMethodsWindowByKeys_data()
+{
+    TestDb::addEngineColumn();
+    TestDb::addEngineRows();
+}
+
+// The payment methods window, by its keys: reached from the settings by Alt+M; Ins adds, F2
+// renames (a name another method has is refused with the store's message), Ctrl+Up moves,
+// Space switches off (the till's payment dialog then leaves it out), Del deletes one no sale
+// used and refuses one a sale used; Esc closes.
+void TstPosWindow::payMethodsWindowByKeys()
+{
+    QFETCH(int, engine);
+    dm().close();
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::DemoShop);
+    const QSqlDatabase db = s.db();
+    PosSettings settings = PosSettings::load(appState().AppPath);
+    const QVariant ck = Db::scalar(db, QStringLiteral("SELECT MIN(ID) FROM ZlCKInfo"));
+    settings.stock = QStringLiteral("%1)%2").arg(ck.toInt()).arg(
+        Db::scalar(db, QStringLiteral("SELECT CKName FROM ZlCKInfo WHERE ID = ?"), {ck}).toString());
+    settings.print = false;
+    QVERIFY(settings.save(appState().AppPath));
+    const QString code = barcodes(1).first();
+    ScriptedPrompter p;
+    // What the till's payment dialog offers, after one scan and F10; `key` (when given) pays
+    // the whole by that method, else the dialog is left with Esc.
+    const auto offered = [&](int key = 0) {
+        TfrmPos till(testServices());
+        activate(till);
+        QTest::keyClicks(till.edtSN, code);
+        press(till.edtSN, Qt::Key_Return);
+        QStringList names;
+        onNextDialog([&](QDialog *d) {
+            auto *pay = qobject_cast<TfrmGetMoney *>(d);
+            for (QPushButton *b : pay->methodButtons)
+                names << b->text().section(QLatin1Char('\n'), 0, 0);
+            if (key) {
+                QTest::keyClick(pay->edtSkMoney, Qt::Key(Qt::Key_0 + key), Qt::ControlModifier);
+                press(pay->edtSkMoney, Qt::Key_Return);
+            } else {
+                press(pay->edtSkMoney, Qt::Key_Escape);
+            }
+        });
+        press(till.edtSN, Qt::Key_F10);
+        return names;
+    };
+    // A sale paid by WeChat (Ctrl+2): that method is used.
+    QCOMPARE(offered(2), (QStringList{"现金", "微信", "支付宝", "银行卡"}));
+    QCOMPARE(Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SXPOS_Pay WHERE MethodName = ?"),
+                        {QStringLiteral("微信")}).toInt(), 1);
+
+    {
+        TfrmPosSysSet set(testServices());
+        activate(set);
+        bool opened = false;
+        onNextDialog([&opened](QDialog *d) {
+            opened = qobject_cast<TfrmPayMethods *>(d) != nullptr;
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QTest::keyClick(&set, Qt::Key_M, Qt::AltModifier);
+        QTRY_VERIFY(opened);
+        QVERIFY(p.shown.isEmpty());
+    }
+
+    TfrmPayMethods w(testServices());
+    activate(w);
+    QTableWidget *g = w.grid();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(g));
+    const auto column = [&](int c) {
+        QStringList out;
+        for (int r = 0; r < g->rowCount(); ++r)
+            out << g->item(r, c)->text();
+        return out.join(QLatin1Char(' '));
+    };
+    QCOMPARE(column(1), QStringLiteral("现金 微信 支付宝 银行卡"));
+    QCOMPARE(column(0), QStringLiteral("Ctrl+1 Ctrl+2 Ctrl+3 Ctrl+4"));
+    // Ins: a new method at the end, current.
+    p.inputs << QStringLiteral("美团");
+    press(g, Qt::Key_Insert);
+    QCOMPARE(column(1), QStringLiteral("现金 微信 支付宝 银行卡 美团"));
+    QCOMPARE(w.current()->name, QStringLiteral("美团"));
+    QCOMPARE(g->item(4, 0)->text(), QStringLiteral("Ctrl+5"));
+    // F2 to the name of another method: refused, said, nothing changed; then a free name.
+    p.inputs << QStringLiteral("微信");
+    press(g, Qt::Key_F2);
+    QCOMPARE(p.lastText(), PayMethods::message(PayMethods::Outcome::NameTaken, QStringLiteral("微信")));
+    QCOMPARE(p.lastText(), QStringLiteral("付款方式“微信”已经存在，请换一个名称。"));
+    QCOMPARE(column(1), QStringLiteral("现金 微信 支付宝 银行卡 美团"));
+    p.inputs << QStringLiteral("美团外卖");
+    press(g, Qt::Key_F2);
+    QCOMPARE(column(1), QStringLiteral("现金 微信 支付宝 银行卡 美团外卖"));
+    // Ctrl+Up: one place up, still current.
+    QTest::keyClick(g, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(column(1), QStringLiteral("现金 微信 支付宝 美团外卖 银行卡"));
+    QCOMPARE(w.current()->name, QStringLiteral("美团外卖"));
+    // Up twice to WeChat, Space: switched off, no key at the till; the others move up.
+    press(g, Qt::Key_Up);
+    press(g, Qt::Key_Up);
+    QCOMPARE(w.current()->name, QStringLiteral("微信"));
+    press(g, Qt::Key_Space);
+    QCOMPARE(column(3), QStringLiteral("启用 停用 启用 启用 启用"));
+    QCOMPARE(column(0), QStringLiteral("Ctrl+1 — Ctrl+2 Ctrl+3 Ctrl+4"));
+    QCOMPARE(offered(), (QStringList{"现金", "支付宝", "美团外卖", "银行卡"}));
+    // Del on WeChat, which a sale used: refused with the store's message, still listed.
+    activate(w);
+    QCOMPARE(w.current()->name, QStringLiteral("微信"));
+    p.answers << true;
+    press(g, Qt::Key_Delete);
+    QCOMPARE(p.lastText(), PayMethods::message(PayMethods::Outcome::InUse, QStringLiteral("微信")));
+    QCOMPARE(column(1), QStringLiteral("现金 微信 支付宝 美团外卖 银行卡"));
+    // Space again: back on. Del on the unused one: asked, gone.
+    press(g, Qt::Key_Space);
+    QCOMPARE(column(3), QStringLiteral("启用 启用 启用 启用 启用"));
+    press(g, Qt::Key_Down);
+    press(g, Qt::Key_Down);
+    QCOMPARE(w.current()->name, QStringLiteral("美团外卖"));
+    p.answers << true;
+    press(g, Qt::Key_Delete);
+    QVERIFY(p.lastText().contains(QStringLiteral("确定要删除付款方式“美团外卖”吗")));
+    QCOMPARE(column(1), QStringLiteral("现金 微信 支付宝 银行卡"));
+    QCOMPARE(offered(), (QStringList{"现金", "微信", "支付宝", "银行卡"}));
+    activate(w);
+    press(g, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
 }
 
 QTEST_MAIN(TstPosWindow)

@@ -5,6 +5,7 @@
 #include "core/masterdata/warehouses.h"
 #include "ui/common/prompter.h"
 #include "ui/pos/drawerport.h"
+#include "ui/pos/tfrmpaymethods.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -174,13 +175,16 @@ TfrmPosSysSet::TfrmPosSysSet(Services &services, QWidget *parent) : QDialog(pare
     auto *box = new QDialogButtonBox(this);
     QPushButton *test = box->addButton(QStringLiteral("测试钱箱"), QDialogButtonBox::ActionRole);
     test->setObjectName(QStringLiteral("BitBtn1"));
+    btnPayMethods = box->addButton(QStringLiteral("付款方式(&M)…"), QDialogButtonBox::ActionRole);
+    btnPayMethods->setObjectName(QStringLiteral("btnPayMethods"));
     QPushButton *yes = box->addButton(QStringLiteral("保存(&S)"), QDialogButtonBox::AcceptRole);
     yes->setObjectName(QStringLiteral("btnYes"));
     QPushButton *no = box->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole);
     no->setObjectName(QStringLiteral("btnNo"));
-    for (QPushButton *b : {test, yes, no})
+    for (QPushButton *b : {test, btnPayMethods, yes, no})
         b->setAutoDefault(false);
     connect(test, &QPushButton::clicked, this, &TfrmPosSysSet::testDrawer);
+    connect(btnPayMethods, &QPushButton::clicked, this, &TfrmPosSysSet::openPayMethods);
     connect(yes, &QPushButton::clicked, this, &TfrmPosSysSet::btnYesClick);
     connect(no, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(box);
@@ -302,4 +306,10 @@ void TfrmPosSysSet::testDrawer()
         ShowInfo(QStringLiteral("钱箱指令已发送，请检查钱箱是否打开。"));
     else
         ShowWarning(QStringLiteral("钱箱打开失败。") + error);
+}
+
+void TfrmPosSysSet::openPayMethods()
+{
+    TfrmPayMethods methods(services(), this);
+    methods.exec();
 }

@@ -9,9 +9,11 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 // "前台参数设置": POS.INI of this workstation. Saved settings apply from the cashier window's
-// next opening; the drawer test uses the boxes as they stand.
+// next opening; the drawer test uses the boxes as they stand. The payment methods (付款方式…)
+// are the account set's, shared by every till.
 class TfrmPosSysSet : public QDialog, public WithServices
 {
     Q_OBJECT
@@ -20,6 +22,7 @@ public:
 
     void btnYesClick();
     void testDrawer(); // "测试钱箱"
+    void openPayMethods();
     PosSettings current() const;
 
     QString FstrAppPath; // the folder POS.INI lives in
@@ -31,6 +34,7 @@ public:
         *cbbDisplayBaud;
     QLineEdit *edtPrinterDevice, *edtPrinterHost;
     QCheckBox *chkPrinterDrawer;
+    QPushButton *btnPayMethods;
 
 private:
     void load();
