@@ -20,6 +20,7 @@
 #include "ui/bills/tfrmselectemp.h"
 #include "ui/common/datagrid.h"
 #include "ui/pos/posdialogs.h"
+#include "ui/pos/receiptprinter.h"
 #include "ui/pos/tfrmposreports.h"
 #include "ui/pos/tfrmpos.h"
 #include "ui/pos/tfrmpaymethods.h"
@@ -42,6 +43,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTableWidget>
 #include <QTest>
@@ -182,6 +184,9 @@ private slots:
     void escPosReceiptAtCheckout();
     void escPosPrinterAbsentKeepsTheSale();
     void receiptSettingsPage();
+    void receiptTestPrint_data();
+    void receiptTestPrint();
+    void receiptPreviewFollowsThePaper();
     void payMethodsWindowByKeys_data();
     void payMethodsWindowByKeys();
 
@@ -1038,6 +1043,104 @@ void TstPosWindow::receiptSettingsPage()
     QCOMPARE(s.displayBaud, QStringLiteral("2400"));
     // What the other page held is kept.
     QCOMPARE(s.stock, old.stock);
+}
+
+void TstPosWindow::receiptTestPrint_data()
+{
+    QTest::addColumn<int>("link");
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("network printer") << int(PosSettings::PrinterLink::Network) << true;
+    QTest::newRow("device file") << int(PosSettings::PrinterLink::Device) << true;
+    QTest::newRow("serial port") << int(PosSettings::PrinterLink::Serial) << true;
+    QTest::newRow("nothing listens") << int(PosSettings::PrinterLink::Network) << false;
+}
+
+// 测试打印 sends the sample receipt to the printer the page's boxes name, not the saved file's:
+// the company, the sample line, the total and the cut, the drawer left shut; the preview shows
+// the lines of those bytes. A printer that is not there is said with the till's connection error.
+void TstPosWindow::receiptTestPrint()
+{
+    QFETCH(int, link);
+    QFETCH(bool, reachable);
+    Listener printer;
+    PtyFixture pty;
+    QVERIFY(pty.ok());
+    ScriptedPrompter p;
+    TfrmPosSysSet d(testServices());
+    activate(d);
+    auto *tabs = d.findChild<QTabWidget *>();
+    QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(!d.btnTestPrint->isEnabled()); // the template route prints no test receipt
+    QTest::keyClick(&d, Qt::Key_R, Qt::AltModifier);
+    QTest::keyClick(d.cbbReceiptRoute, Qt::Key_Down);
+    QVERIFY(d.btnTestPrint->isEnabled());
+    d.cbbPrinterLink->setCurrentIndex(link);
+    d.edtPrinterHost->setText(reachable ? printer.address() : QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+    d.edtPrinterDevice->setText(pty.path());
+    d.cbbPrinterCom->setEditText(pty.path());
+    d.chkPrinterDrawer->setChecked(true);
+    const QStringList preview = d.txtPreview->toPlainText().split(QLatin1Char('\n'));
+    QTest::keyClick(&d, Qt::Key_T, Qt::AltModifier); // a button's mnemonic clicks it after its animation
+    QTRY_COMPARE(p.shown.size(), 1);
+    // Nothing was saved: the file keeps the template route.
+    QCOMPARE(PosSettings::load(appState().AppPath).receiptRoute, PosSettings::ReceiptRoute::Template);
+    if (!reachable) {
+        QVERIFY2(p.lastText().startsWith(QStringLiteral("测试小票没有打印出来。\n打印机连接失败：连接127.0.0.1:")),
+                 qPrintable(p.lastText()));
+        return;
+    }
+    QCOMPARE(p.lastText(), QStringLiteral("测试小票已发送，请检查打印机是否打印清楚并切纸。"));
+    QByteArray bytes;
+    if (link == int(PosSettings::PrinterLink::Network)) {
+        QTRY_COMPARE(printer.closed, 1);
+        bytes = printer.received.first();
+    } else {
+        bytes = pty.take();
+    }
+    const QStringList decoded = EscPos::decode(bytes);
+    QVERIFY(decoded.contains(ReceiptPrinter::sampleReceipt(appState(), QDateTime()).shopName));
+    QVERIFY(lineContaining(decoded, QStringLiteral("测试商品")) >= 0);
+    const qsizetype total = lineContaining(decoded, QStringLiteral("应收"));
+    QVERIFY(total >= 0 && decoded.at(total).endsWith(QStringLiteral("99.00")));
+    QVERIFY(decoded.contains(QStringLiteral("<cut>")));
+    QVERIFY(lineContaining(decoded, QStringLiteral("<drawer")) < 0);
+    // The preview is those bytes on the 32 columns of the paper chosen (the time aside).
+    QStringList printed;
+    for (const EscPos::Line &l : EscPos::paper(decoded, 32))
+        printed << l.text;
+    QCOMPARE(preview.size(), printed.size());
+    for (qsizetype i = 0; i < printed.size(); ++i)
+        if (!printed.at(i).startsWith(QStringLiteral("时间：")))
+            QCOMPARE(preview.at(i), printed.at(i));
+}
+
+// The preview follows the paper chosen: the rules are as wide as the paper and no line is wider.
+void TstPosWindow::receiptPreviewFollowsThePaper()
+{
+    ScriptedPrompter p;
+    TfrmPosSysSet d(testServices());
+    activate(d);
+    QTest::keyClick(d.findChild<QTabWidget *>(), Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(d.txtPreview->toPlainText().contains(QStringLiteral("设计小票 F9")));
+    QTest::keyClick(&d, Qt::Key_R, Qt::AltModifier);
+    QTest::keyClick(d.cbbReceiptRoute, Qt::Key_Down);
+    for (const int width : {32, 48}) {
+        if (width == 48) {
+            QTest::keyClick(&d, Qt::Key_W, Qt::AltModifier);
+            QTest::keyClick(d.cbbPaper, Qt::Key_Down);
+        }
+        const QStringList lines = d.txtPreview->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(QString(width, QLatin1Char('-'))), qPrintable(lines.join(QLatin1Char('\n'))));
+        for (const QString &l : lines)
+            QVERIFY2(EscPos::columns(l) <= width, qPrintable(l));
+        QVERIFY(lineContaining(lines, QStringLiteral("测试商品")) >= 0);
+        QVERIFY(lineContaining(lines, QStringLiteral("切纸")) >= 0);
+    }
+    // Alt+V reaches it; it cannot be typed into.
+    QTest::keyClick(&d, Qt::Key_V, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d.txtPreview));
+    QVERIFY(d.txtPreview->isReadOnly());
+    QVERIFY(p.shown.isEmpty());
 }
 
 void TstPosWindow::payMethodsWindowByKeys_data()
