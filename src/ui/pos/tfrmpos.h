@@ -83,8 +83,7 @@ public:
     const PosSettings &settings() const { return m_settings; }
 
     QLineEdit *edtCode, *edtMan, *edtCustom, *dDate, *edtStock, *edtYsMoney, *edtSN;
-    QTableView *DBGRID; // the sale's lines (lines())
-    const TillLineModel &lines() const { return *m_lines; }
+    QTableView *DBGRID; // the sale's lines, a view of TillLineModel
     PendingScans *lstPending; // scans waiting for the cashier
     QLabel *lblScanNote, *lblFooter, *lblTitle, *lblClock;
 
