@@ -181,7 +181,8 @@ TfrmPosSysSet::TfrmPosSysSet(Services &services, QWidget *parent) : QDialog(pare
     txtPreview->setReadOnly(true);
     txtPreview->setLineWrapMode(QTextEdit::NoWrap);
     txtPreview->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    txtPreview->setMinimumWidth(txtPreview->fontMetrics().horizontalAdvance(QString(50, QLatin1Char('0'))));
+    // 48 columns (80 mm paper), the frame and the scroll bar.
+    txtPreview->setMinimumWidth(txtPreview->fontMetrics().horizontalAdvance(QString(48 + 6, QLatin1Char('0'))));
     auto *previewLabel = new QLabel(QStringLiteral("小票预览(&V)"), receiptPage);
     previewLabel->setBuddy(txtPreview);
     btnTestPrint = new QPushButton(QStringLiteral("测试打印(&T)"), receiptPage);
