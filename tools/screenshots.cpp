@@ -49,6 +49,7 @@
 #include "ui/pos/posdialogs.h"
 #include "ui/pos/tfrmpos.h"
 #include "ui/pos/tfrmposreports.h"
+#include "ui/pos/tfrmpaymethods.h"
 #include "ui/pos/tfrmpossysset.h"
 #include "core/data/database.h"
 #include "core/app/credentials.h"
@@ -753,6 +754,18 @@ int main(int argc, char *argv[])
             d.findChild<QTabWidget *>()->setCurrentIndex(1);
             save(&d, out + QStringLiteral("/pos-settings-receipt.png"));
             s.save(appState().AppPath);
+        }
+        {
+            // The payment methods window (付款方式… in the settings), with a method the shop
+            // added and switched off; it goes again so the pictures after this one are the same.
+            int coupon = 0;
+            PayMethods::add(db, QStringLiteral("购物券"), false, &coupon);
+            PayMethods::setEnabled(db, coupon, false);
+            {
+                TfrmPayMethods m(services());
+                save(&m, out + QStringLiteral("/pos-pay-methods.png"));
+            }
+            PayMethods::remove(db, coupon);
         }
         {
             PosSale sale;

@@ -34,6 +34,8 @@ std::optional<MenuCatalog::Controls> controlsOf(CommandScope scope)
     case CommandScope::Till:
     case CommandScope::TillPayment:
         return C::BillList;
+    case CommandScope::PayMethodList:
+        return std::nullopt; // the front-desk settings': open to everyone at the till
     case CommandScope::Report:
         return C::Report;
     case CommandScope::ClassTree:
@@ -89,6 +91,7 @@ void TstCommands::everyCommandHasAKnownRightsKey_data()
         {"bill grid menu", CommandScope::BillGridMenu},
         {"till", CommandScope::Till},
         {"till payment", CommandScope::TillPayment},
+        {"payment methods", CommandScope::PayMethodList},
         {"stock view's own", CommandScope::StockViewTools},
         {"goods list's own", CommandScope::GoodsListTools},
         {"goods variants' menu", CommandScope::GoodsVariantMenu},
@@ -153,6 +156,7 @@ void TstCommands::noWindowSharesAKey_data()
     QTest::newRow("till") << QList<CommandScope>{CommandScope::Till};
     // The payment dialog runs over the till: its method keys take none of the till's.
     QTest::newRow("till payment") << QList<CommandScope>{CommandScope::Till, CommandScope::TillPayment};
+    QTest::newRow("payment methods") << QList<CommandScope>{CommandScope::PayMethodList};
 }
 
 void TstCommands::noWindowSharesAKey()
@@ -188,7 +192,7 @@ void TstCommands::noWindowSharesAKey()
 void TstCommands::everyIdHasARow()
 {
     QStringList missing;
-    for (int i = 0; i <= int(CommandId::TillPay9); ++i) {
+    for (int i = 0; i <= int(CommandId::PayMethodClose); ++i) {
         bool found = false;
         for (CommandScope scope : Commands::scopes())
             found = found || Commands::find(scope, CommandId(i)) != nullptr;

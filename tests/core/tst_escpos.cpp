@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -94,6 +95,8 @@ private slots:
     void splitTenderRows();
     void returnTicketPaysOut();
     void exchangeTicket();
+    void paperShowsWhatPrints_data();
+    void paperShowsWhatPrints();
     void poleDisplay_data();
     void poleDisplay();
 };
@@ -384,6 +387,52 @@ void TstEscPos::poleDisplay()
     const QByteArray out = PoleDisplay::show(PoleDisplay::Lamp(lamp), a, 2);
     QCOMPARE(out, bytes);
     QCOMPARE(PoleDisplay::decode(PoleDisplay::init() + out), QStringList{QStringLiteral("<init>")} + decoded);
+}
+
+void TstEscPos::paperShowsWhatPrints_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("58 mm") << 32;
+    QTest::newRow("80 mm") << 48;
+}
+
+// The preview of the bytes: the laid-out lines in their order and styles, each as wide as it
+// prints (the double-size total twice its columns, the shop's name centred), then the barcode,
+// the feed, the cut and the drawer kick; nothing wider than the paper.
+void TstEscPos::paperShowsWhatPrints()
+{
+    QFETCH(int, width);
+    EscPos::Options o;
+    o.width = width;
+    o.openDrawer = true;
+    const EscPos::Receipt r = receiptOf(sale());
+    const QList<EscPos::Line> laid = EscPos::layout(r, o);
+    const QList<EscPos::Line> paper = EscPos::paper(EscPos::decode(EscPos::encode(r, o)), width);
+    QCOMPARE(paper.size(), laid.size() + 1 + 4 + 2); // barcode, 4 lines fed, cut, drawer
+    for (qsizetype i = 0; i < laid.size(); ++i) {
+        const EscPos::Line &l = laid.at(i), &p = paper.at(i);
+        QVERIFY2(EscPos::columns(p.text) <= width, qPrintable(p.text));
+        QCOMPARE(p.bold, l.bold);
+        QCOMPARE(p.doubleSize, l.doubleSize);
+        QCOMPARE(p.align, l.align);
+        if (l.align == EscPos::Line::Left && !l.doubleSize)
+            QCOMPARE(p.text, l.text);
+        QCOMPARE(p.text.simplified().remove(QLatin1Char(' ')), l.text.simplified().remove(QLatin1Char(' ')));
+    }
+    // The shop's name, double size and centred: its 10 columns print as 20.
+    QCOMPARE(paper.first().text,
+             QString((width - 20) / 2, QLatin1Char(' ')) + QStringLiteral("中  文  服  装  店  "));
+    const qsizetype total = std::find_if(paper.begin(), paper.end(),
+                                         [](const EscPos::Line &l) { return l.text.startsWith(QStringLiteral("应")); })
+                            - paper.begin();
+    QVERIFY(total < paper.size());
+    QCOMPARE(EscPos::columns(paper.at(total).text), width); // half the columns, printed twice as wide
+    QVERIFY(paper.at(total).bold && paper.at(total).doubleSize);
+    QCOMPARE(paper.at(laid.size()).text.trimmed(), QStringLiteral("[条码 XS20261214-0007]"));
+    for (int i = 1; i <= 4; ++i)
+        QVERIFY(paper.at(laid.size() + i).text.isEmpty());
+    QCOMPARE(paper.at(paper.size() - 2).text.trimmed(), QStringLiteral("- - 切纸 - -"));
+    QCOMPARE(paper.last().text.trimmed(), QStringLiteral("[开钱箱]"));
 }
 
 QTEST_GUILESS_MAIN(TstEscPos)

@@ -60,6 +60,7 @@ private slots:
         TestDb::addEngineRows();
     }
     void shippedAndKept();
+    void reorder();
     void olderSetGetsTheShippedMethods();
     void paymentLinesStoredWithTheSale();
     void reportsPerMethod();
@@ -159,6 +160,13 @@ void TstPayMethods::shippedAndKept()
     QCOMPARE(PayMethods::rename(db, coupon, QStringLiteral("支付宝")), PayMethods::Outcome::NameTaken);
     QCOMPARE(PayMethods::rename(db, coupon, QStringLiteral("礼券")), PayMethods::Outcome::Done);
     QCOMPARE(PayMethods::rename(db, 9999, QStringLiteral("无")), PayMethods::Outcome::Gone);
+    // A name longer than the table keeps is refused before the database sees it.
+    const QString longest(PayMethods::NameLength, QChar(0x5238)); // "券" x 20
+    QCOMPARE(PayMethods::rename(db, coupon, longest + QStringLiteral("券")), PayMethods::Outcome::TooLong);
+    QCOMPARE(PayMethods::add(db, longest + QStringLiteral("A"), false), PayMethods::Outcome::TooLong);
+    QCOMPARE(PayMethods::rename(db, coupon, longest), PayMethods::Outcome::Done);
+    QCOMPARE(PayMethods::all(db).last().name, longest);
+    QCOMPARE(PayMethods::rename(db, coupon, QStringLiteral("礼券")), PayMethods::Outcome::Done);
 
     // A method no sale used goes; one a sale used is only switched off, and still listed.
     const int wechat = shipped.at(1).id;
@@ -173,6 +181,55 @@ void TstPayMethods::shippedAndKept()
     QCOMPARE(PayMethods::remove(db, coupon), PayMethods::Outcome::Done);
     QCOMPARE(PayMethods::all(db).size(), 4);
     QCOMPARE(PayMethods::remove(db, coupon), PayMethods::Outcome::Gone);
+}
+
+// Up and down in the order the till offers the methods (Ctrl+1 is the first): one place per
+// move, nothing past either end, the order numbered 1.. again even from gaps and ties.
+void TstPayMethods::reorder()
+{
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("paymethods"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    const auto names = [&] {
+        QStringList out;
+        for (const PayMethods::Method &x : PayMethods::all(db))
+            out << x.name;
+        return out.join(QLatin1Char(' '));
+    };
+    const auto idOf = [&](const QString &name) {
+        for (const PayMethods::Method &x : PayMethods::all(db))
+            if (x.name == name)
+                return x.id;
+        return 0;
+    };
+    using O = PayMethods::Outcome;
+    QCOMPARE(names(), QStringLiteral("现金 微信 支付宝 银行卡"));
+    QCOMPARE(PayMethods::move(db, idOf(QStringLiteral("支付宝")), -1), O::Done);
+    QCOMPARE(names(), QStringLiteral("现金 支付宝 微信 银行卡"));
+    QCOMPARE(PayMethods::move(db, idOf(QStringLiteral("现金")), +1), O::Done);
+    QCOMPARE(names(), QStringLiteral("支付宝 现金 微信 银行卡"));
+    // At either end it stays.
+    QCOMPARE(PayMethods::move(db, idOf(QStringLiteral("支付宝")), -1), O::Done);
+    QCOMPARE(PayMethods::move(db, idOf(QStringLiteral("银行卡")), +1), O::Done);
+    QCOMPARE(names(), QStringLiteral("支付宝 现金 微信 银行卡"));
+    QCOMPARE(PayMethods::move(db, 9999, +1), O::Gone);
+    // A switched-off method keeps its place; the till offers the others in this order.
+    QCOMPARE(PayMethods::setEnabled(db, idOf(QStringLiteral("现金")), false), O::Done);
+    QCOMPARE(PayMethods::move(db, idOf(QStringLiteral("微信")), -1), O::Done);
+    QCOMPARE(names(), QStringLiteral("支付宝 微信 现金 银行卡"));
+    QStringList offered;
+    for (const PayMethods::Method &x : PayMethods::enabled(db))
+        offered << x.name;
+    QCOMPARE(offered.join(QLatin1Char(' ')), QStringLiteral("支付宝 微信 银行卡"));
+    // Ties and gaps (a set edited by hand) are numbered again; the order numbers are 1..n.
+    Db::exec(db, QStringLiteral("UPDATE PosPayMethod SET SortNo = 7"));
+    QCOMPARE(PayMethods::move(db, idOf(QStringLiteral("银行卡")), -1), O::Done);
+    QStringList numbers;
+    for (const PayMethods::Method &x : PayMethods::all(db))
+        numbers << QString::number(x.order);
+    QCOMPARE(numbers.join(QLatin1Char(' ')), QStringLiteral("1 2 3 4"));
+    // By ID among the ties: 现金 微信 支付宝 银行卡, then 银行卡 one up.
+    QCOMPARE(names(), QStringLiteral("现金 微信 银行卡 支付宝"));
 }
 
 void TstPayMethods::olderSetGetsTheShippedMethods()

@@ -17,6 +17,7 @@
 #include "ui/common/datagrid.h"
 #include "ui/common/rights.h"
 #include "ui/masterdata/codenamewindows.h"
+#include "ui/pos/tfrmpaymethods.h"
 #include "ui/pos/tfrmpos.h"
 
 #include <QAction>
@@ -230,6 +231,13 @@ void TstCommandRights::shortcutsShow()
     for (const char *name : {"btnNoSh", "btnGO", "btnSysSet"})
         captions << till.findChild<QPushButton *>(QLatin1String(name))->text();
     QCOMPARE(captions, QStringList({"挂起单据  F1", "结帐  F10", "系统设置  F12"}));
+    // So do the payment methods window's.
+    TfrmPayMethods methods(testServices());
+    captions.clear();
+    for (const char *name : {"btnAdd", "btnRename", "btnToggle", "btnDel", "btnUp", "btnDown", "btnClose"})
+        captions << methods.findChild<QPushButton *>(QLatin1String(name))->text();
+    QCOMPARE(captions, QStringList({"增加  Ins", "改名  F2", "停用/启用  Space", "删除  Del", "上移  Ctrl+Up",
+                                    "下移  Ctrl+Down", "关闭  Esc"}));
 }
 
 QTEST_MAIN(TstCommandRights)

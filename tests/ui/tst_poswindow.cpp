@@ -21,12 +21,16 @@
 #include "ui/bills/tfrmselectemp.h"
 #include "ui/common/datagrid.h"
 #include "ui/pos/posdialogs.h"
+#include "ui/pos/receiptprinter.h"
 #include "ui/pos/tfrmposreports.h"
 #include "ui/pos/tfrmpos.h"
+#include "ui/pos/tfrmpaymethods.h"
 #include "ui/pos/tfrmpossysset.h"
+#include "ui/pos/tilllinemodel.h"
 #include "ui/printing/tfrmreport.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,7 +41,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTableWidget>
 #include <QTest>
@@ -110,6 +117,19 @@ qsizetype lineContaining(const QStringList &lines, const QString &part)
     return -1;
 }
 
+// The till's grid as the cashier sees it: a cell of the line on row `row`, and the row's header
+// (its line number, or "退" for a returned item).
+QString cellText(const TfrmPos &w, int row, LineField field)
+{
+    const QAbstractItemModel *m = w.DBGRID->model();
+    return m->index(row, TillLineModel::columnOf(field)).data().toString();
+}
+
+QString rowMark(const TfrmPos &w, int row)
+{
+    return w.DBGRID->model()->headerData(row, Qt::Vertical).toString();
+}
+
 int paidBills()
 {
     return Db::scalar(dm().ADOCon(), QStringLiteral("SELECT COUNT(*) FROM SXPOS WHERE IsSH = TRUE")).toInt();
@@ -148,6 +168,7 @@ private slots:
     }
 
     void scannerBurstLosesNothing();
+    void tillLinesAreAModel();
     void burstWithPartialAndZeroPrice();
     void returnLineIsNotScannedAway();
     void walkInSale();
@@ -166,6 +187,11 @@ private slots:
     void escPosReceiptAtCheckout();
     void escPosPrinterAbsentKeepsTheSale();
     void receiptSettingsPage();
+    void receiptTestPrint_data();
+    void receiptTestPrint();
+    void receiptPreviewFollowsThePaper();
+    void payMethodsWindowByKeys_data();
+    void payMethodsWindowByKeys();
 
 private:
     std::unique_ptr<DemoShop> m_home;
@@ -212,6 +238,83 @@ void TstPosWindow::scannerBurstLosesNothing()
 // Twenty scans at scanner speed, one of them only part of a barcode (it fits several goods)
 // and one of goods priced 0: the eighteen others are on the ticket, the two wait in the list
 // and no box took a key of the scans after them.
+// The grid is a view of the sale: a new variant adds one row, a scan of one on the ticket
+// changes its row, nothing resets the lines while they are sold; the titles, the number
+// formats, the current row, the return's mark and colour are those of the sale's lines.
+void TstPosWindow::tillLinesAreAModel()
+{
+    const QStringList codes = barcodes(2);
+    ScriptedPrompter p;
+    TfrmPos w(testServices());
+    activate(w);
+    QAbstractItemModel *m = w.DBGRID->model();
+    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList titles;
+    for (int c = 0; c < m->columnCount(); ++c)
+        titles << m->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(titles, (QStringList{"款号款式", "商品名称", "商品规格", "商品颜色", "商品尺码", "条形码", "单位", "数量",
+                                  "单价", "折扣", "折后价", "金额"}));
+    QSignalSpy inserted(m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(m, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(m, &QAbstractItemModel::modelReset);
+    const auto scanCode = [&](const QString &code) {
+        QTest::keyClicks(w.edtSN, code);
+        press(w.edtSN, Qt::Key_Return);
+    };
+    scanCode(codes.at(0));
+    scanCode(codes.at(1));
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(w.DBGRID->currentIndex().row(), 1);
+    scanCode(codes.at(0));
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+    QCOMPARE(changed.first().at(1).toModelIndex().row(), 0);
+    QCOMPARE(w.DBGRID->currentIndex().row(), 0);
+    QCOMPARE(reset.size(), 0);
+    // The cells: the line's fields at the program's decimals.
+    const PosLine &l = w.sale().lines().at(0);
+    QCOMPARE(cellText(w, 0, LineField::Key), l.spCode);
+    QCOMPARE(cellText(w, 0, LineField::Name), l.spName);
+    QCOMPARE(cellText(w, 0, LineField::Color), l.color);
+    QCOMPARE(cellText(w, 0, LineField::Size), l.size);
+    QCOMPARE(cellText(w, 0, LineField::Barcode), codes.at(0));
+    const int countDecimals = formatDecimals(appState().CountFormat);
+    const int priceDecimals = formatDecimals(appState().PriceFormat);
+    QCOMPARE(cellText(w, 0, LineField::Quantity), Money::fromInt(2).toString(countDecimals));
+    QCOMPARE(cellText(w, 0, LineField::Price), l.price.toString(priceDecimals));
+    QCOMPARE(cellText(w, 0, LineField::Discount), l.jk.shortString());
+    QCOMPARE(cellText(w, 0, LineField::DiscountPrice), l.jkPrice.toString(priceDecimals));
+    QCOMPARE(cellText(w, 0, LineField::Amount), l.jkPrice.times(Money::fromInt(2)).toString(2));
+    QCOMPARE(m->index(0, TillLineModel::columnOf(LineField::Amount)).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+             Qt::AlignRight | Qt::AlignVCenter);
+    QVERIFY(!m->index(0, TillLineModel::columnOf(LineField::Name)).data(Qt::TextAlignmentRole).isValid());
+    QCOMPARE(w.edtYsMoney->text(), w.sale().totalMoney().toString(2));
+    QCOMPARE(rowMark(w, 0), QStringLiteral("1"));
+    // Taken back: its row only, marked and red; the total follows.
+    changed.clear();
+    QSignalSpy header(m, &QAbstractItemModel::headerDataChanged);
+    w.setLineQty(1, Money::fromInt(-1));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+    QCOMPARE(header.size(), 1);
+    QCOMPARE(rowMark(w, 1), QStringLiteral("退"));
+    QCOMPARE(m->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0xc0, 0, 0));
+    QCOMPARE(m->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+    QCOMPARE(cellText(w, 1, LineField::Quantity), Money::fromInt(-1).toString(countDecimals));
+    QCOMPARE(w.edtYsMoney->text(), w.sale().totalMoney().toString(2));
+    // Delete on the first row: that row goes, the next one is current and numbered.
+    w.DBGRID->selectRow(0);
+    p.answers << true;
+    press(w.DBGRID, Qt::Key_Delete);
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(m->rowCount(), 1);
+    QCOMPARE(w.DBGRID->currentIndex().row(), 0);
+    QCOMPARE(cellText(w, 0, LineField::Barcode), codes.at(1));
+    QCOMPARE(reset.size(), 0);
+}
+
 void TstPosWindow::burstWithPartialAndZeroPrice()
 {
     const QSqlDatabase db = dm().ADOCon();
@@ -409,7 +512,7 @@ void TstPosWindow::exchangeAndRefusedNumbers()
     press(w.edtSN, Qt::Key_F5);
     QVERIFY(stayedOpen);
     QCOMPARE(w.sale().lines().at(1).qty, Money::fromInt(-1));
-    QCOMPARE(w.DBGRID->verticalHeaderItem(1)->text(), QStringLiteral("退"));
+    QCOMPARE(rowMark(w, 1), QStringLiteral("退"));
     const Money net = w.sale().lines().at(0).money - w.sale().lines().at(1).money.times(Money::fromInt(-1));
     QCOMPARE(w.sale().totalMoney(), net);
     // The price dialog refuses a lone point the same way.
@@ -943,6 +1046,230 @@ void TstPosWindow::receiptSettingsPage()
     QCOMPARE(s.displayBaud, QStringLiteral("2400"));
     // What the other page held is kept.
     QCOMPARE(s.stock, old.stock);
+}
+
+void TstPosWindow::receiptTestPrint_data()
+{
+    QTest::addColumn<int>("link");
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("network printer") << int(PosSettings::PrinterLink::Network) << true;
+    QTest::newRow("device file") << int(PosSettings::PrinterLink::Device) << true;
+    QTest::newRow("serial port") << int(PosSettings::PrinterLink::Serial) << true;
+    QTest::newRow("nothing listens") << int(PosSettings::PrinterLink::Network) << false;
+}
+
+// 测试打印 sends the sample receipt to the printer the page's boxes name, not the saved file's:
+// the company, the sample line, the total and the cut, the drawer left shut; the preview shows
+// the lines of those bytes. A printer that is not there is said with the till's connection error.
+void TstPosWindow::receiptTestPrint()
+{
+    QFETCH(int, link);
+    QFETCH(bool, reachable);
+    Listener printer;
+    PtyFixture pty;
+    QVERIFY(pty.ok());
+    ScriptedPrompter p;
+    TfrmPosSysSet d(testServices());
+    activate(d);
+    auto *tabs = d.findChild<QTabWidget *>();
+    QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(!d.btnTestPrint->isEnabled()); // the template route prints no test receipt
+    QTest::keyClick(&d, Qt::Key_R, Qt::AltModifier);
+    QTest::keyClick(d.cbbReceiptRoute, Qt::Key_Down);
+    QVERIFY(d.btnTestPrint->isEnabled());
+    d.cbbPrinterLink->setCurrentIndex(link);
+    d.edtPrinterHost->setText(reachable ? printer.address() : QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+    d.edtPrinterDevice->setText(pty.path());
+    d.cbbPrinterCom->setEditText(pty.path());
+    d.chkPrinterDrawer->setChecked(true);
+    const QStringList preview = d.txtPreview->toPlainText().split(QLatin1Char('\n'));
+    QTest::keyClick(&d, Qt::Key_T, Qt::AltModifier); // a button's mnemonic clicks it after its animation
+    QTRY_COMPARE(p.shown.size(), 1);
+    // Nothing was saved: the file keeps the template route.
+    QCOMPARE(PosSettings::load(appState().AppPath).receiptRoute, PosSettings::ReceiptRoute::Template);
+    if (!reachable) {
+        QVERIFY2(p.lastText().startsWith(QStringLiteral("测试小票没有打印出来。\n打印机连接失败：连接127.0.0.1:")),
+                 qPrintable(p.lastText()));
+        return;
+    }
+    QCOMPARE(p.lastText(), QStringLiteral("测试小票已发送，请检查打印机是否打印清楚并切纸。"));
+    QByteArray bytes;
+    if (link == int(PosSettings::PrinterLink::Network)) {
+        QTRY_COMPARE(printer.closed, 1);
+        bytes = printer.received.first();
+    } else {
+        bytes = pty.take();
+    }
+    const QStringList decoded = EscPos::decode(bytes);
+    QVERIFY(decoded.contains(ReceiptPrinter::sampleReceipt(appState(), QDateTime()).shopName));
+    QVERIFY(lineContaining(decoded, QStringLiteral("测试商品")) >= 0);
+    const qsizetype total = lineContaining(decoded, QStringLiteral("应收"));
+    QVERIFY(total >= 0 && decoded.at(total).endsWith(QStringLiteral("99.00")));
+    QVERIFY(decoded.contains(QStringLiteral("<cut>")));
+    QVERIFY(lineContaining(decoded, QStringLiteral("<drawer")) < 0);
+    // The preview is those bytes on the 32 columns of the paper chosen (the time aside).
+    QStringList printed;
+    for (const EscPos::Line &l : EscPos::paper(decoded, 32))
+        printed << l.text;
+    QCOMPARE(preview.size(), printed.size());
+    for (qsizetype i = 0; i < printed.size(); ++i)
+        if (!printed.at(i).startsWith(QStringLiteral("时间：")))
+            QCOMPARE(preview.at(i), printed.at(i));
+}
+
+// The preview follows the paper chosen: the rules are as wide as the paper and no line is wider.
+void TstPosWindow::receiptPreviewFollowsThePaper()
+{
+    ScriptedPrompter p;
+    TfrmPosSysSet d(testServices());
+    activate(d);
+    QTest::keyClick(d.findChild<QTabWidget *>(), Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(d.txtPreview->toPlainText().contains(QStringLiteral("设计小票 F9")));
+    QTest::keyClick(&d, Qt::Key_R, Qt::AltModifier);
+    QTest::keyClick(d.cbbReceiptRoute, Qt::Key_Down);
+    for (const int width : {32, 48}) {
+        if (width == 48) {
+            QTest::keyClick(&d, Qt::Key_W, Qt::AltModifier);
+            QTest::keyClick(d.cbbPaper, Qt::Key_Down);
+        }
+        const QStringList lines = d.txtPreview->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(QString(width, QLatin1Char('-'))), qPrintable(lines.join(QLatin1Char('\n'))));
+        for (const QString &l : lines)
+            QVERIFY2(EscPos::columns(l) <= width, qPrintable(l));
+        QVERIFY(lineContaining(lines, QStringLiteral("测试商品")) >= 0);
+        QVERIFY(lineContaining(lines, QStringLiteral("切纸")) >= 0);
+    }
+    // Alt+V reaches it; it cannot be typed into.
+    QTest::keyClick(&d, Qt::Key_V, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(d.txtPreview));
+    QVERIFY(d.txtPreview->isReadOnly());
+    QVERIFY(p.shown.isEmpty());
+}
+
+void TstPosWindow::payMethodsWindowByKeys_data()
+{
+    TestDb::addEngineColumn();
+    TestDb::addEngineRows();
+}
+
+// The payment methods window, by its keys: reached from the settings by Alt+M; Ins adds, F2
+// renames (a name another method has is refused with the store's message), Ctrl+Up moves,
+// Space switches off (the till's payment dialog then leaves it out), Del deletes one no sale
+// used and refuses one a sale used; Esc closes.
+void TstPosWindow::payMethodsWindowByKeys()
+{
+    QFETCH(int, engine);
+    dm().close();
+    TestDb::Scratch s(Engine(engine), Tdm::ConnectionName, TestDb::Content::DemoShop);
+    const QSqlDatabase db = s.db();
+    PosSettings settings = PosSettings::load(appState().AppPath);
+    const QVariant ck = Db::scalar(db, QStringLiteral("SELECT MIN(ID) FROM ZlCKInfo"));
+    settings.stock = QStringLiteral("%1)%2").arg(ck.toInt()).arg(
+        Db::scalar(db, QStringLiteral("SELECT CKName FROM ZlCKInfo WHERE ID = ?"), {ck}).toString());
+    settings.print = false;
+    QVERIFY(settings.save(appState().AppPath));
+    const QString code = barcodes(1).first();
+    ScriptedPrompter p;
+    // What the till's payment dialog offers, after one scan and F10; `key` (when given) pays
+    // the whole by that method, else the dialog is left with Esc.
+    const auto offered = [&](int key = 0) {
+        TfrmPos till(testServices());
+        activate(till);
+        QTest::keyClicks(till.edtSN, code);
+        press(till.edtSN, Qt::Key_Return);
+        QStringList names;
+        onNextDialog([&](QDialog *d) {
+            auto *pay = qobject_cast<TfrmGetMoney *>(d);
+            for (QPushButton *b : pay->methodButtons)
+                names << b->text().section(QLatin1Char('\n'), 0, 0);
+            if (key) {
+                QTest::keyClick(pay->edtSkMoney, Qt::Key(Qt::Key_0 + key), Qt::ControlModifier);
+                press(pay->edtSkMoney, Qt::Key_Return);
+            } else {
+                press(pay->edtSkMoney, Qt::Key_Escape);
+            }
+        });
+        press(till.edtSN, Qt::Key_F10);
+        return names;
+    };
+    // A sale paid by WeChat (Ctrl+2): that method is used.
+    QCOMPARE(offered(2), (QStringList{"现金", "微信", "支付宝", "银行卡"}));
+    QCOMPARE(Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SXPOS_Pay WHERE MethodName = ?"),
+                        {QStringLiteral("微信")}).toInt(), 1);
+
+    {
+        TfrmPosSysSet set(testServices());
+        activate(set);
+        bool opened = false;
+        onNextDialog([&opened](QDialog *d) {
+            opened = qobject_cast<TfrmPayMethods *>(d) != nullptr;
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QTest::keyClick(&set, Qt::Key_M, Qt::AltModifier);
+        QTRY_VERIFY(opened);
+        QVERIFY(p.shown.isEmpty());
+    }
+
+    TfrmPayMethods w(testServices());
+    activate(w);
+    QTableWidget *g = w.grid();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(g));
+    const auto column = [&](int c) {
+        QStringList out;
+        for (int r = 0; r < g->rowCount(); ++r)
+            out << g->item(r, c)->text();
+        return out.join(QLatin1Char(' '));
+    };
+    QCOMPARE(column(1), QStringLiteral("现金 微信 支付宝 银行卡"));
+    QCOMPARE(column(0), QStringLiteral("Ctrl+1 Ctrl+2 Ctrl+3 Ctrl+4"));
+    // Ins: a new method at the end, current.
+    p.inputs << QStringLiteral("美团");
+    press(g, Qt::Key_Insert);
+    QCOMPARE(column(1), QStringLiteral("现金 微信 支付宝 银行卡 美团"));
+    QCOMPARE(w.current()->name, QStringLiteral("美团"));
+    QCOMPARE(g->item(4, 0)->text(), QStringLiteral("Ctrl+5"));
+    // F2 to the name of another method: refused, said, nothing changed; then a free name.
+    p.inputs << QStringLiteral("微信");
+    press(g, Qt::Key_F2);
+    QCOMPARE(p.lastText(), PayMethods::message(PayMethods::Outcome::NameTaken, QStringLiteral("微信")));
+    QCOMPARE(p.lastText(), QStringLiteral("付款方式“微信”已经存在，请换一个名称。"));
+    QCOMPARE(column(1), QStringLiteral("现金 微信 支付宝 银行卡 美团"));
+    p.inputs << QStringLiteral("美团外卖");
+    press(g, Qt::Key_F2);
+    QCOMPARE(column(1), QStringLiteral("现金 微信 支付宝 银行卡 美团外卖"));
+    // Ctrl+Up: one place up, still current.
+    QTest::keyClick(g, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(column(1), QStringLiteral("现金 微信 支付宝 美团外卖 银行卡"));
+    QCOMPARE(w.current()->name, QStringLiteral("美团外卖"));
+    // Up twice to WeChat, Space: switched off, no key at the till; the others move up.
+    press(g, Qt::Key_Up);
+    press(g, Qt::Key_Up);
+    QCOMPARE(w.current()->name, QStringLiteral("微信"));
+    press(g, Qt::Key_Space);
+    QCOMPARE(column(3), QStringLiteral("启用 停用 启用 启用 启用"));
+    QCOMPARE(column(0), QStringLiteral("Ctrl+1 — Ctrl+2 Ctrl+3 Ctrl+4"));
+    QCOMPARE(offered(), (QStringList{"现金", "支付宝", "美团外卖", "银行卡"}));
+    // Del on WeChat, which a sale used: refused with the store's message, still listed.
+    activate(w);
+    QCOMPARE(w.current()->name, QStringLiteral("微信"));
+    p.answers << true;
+    press(g, Qt::Key_Delete);
+    QCOMPARE(p.lastText(), PayMethods::message(PayMethods::Outcome::InUse, QStringLiteral("微信")));
+    QCOMPARE(column(1), QStringLiteral("现金 微信 支付宝 美团外卖 银行卡"));
+    // Space again: back on. Del on the unused one: asked, gone.
+    press(g, Qt::Key_Space);
+    QCOMPARE(column(3), QStringLiteral("启用 启用 启用 启用 启用"));
+    press(g, Qt::Key_Down);
+    press(g, Qt::Key_Down);
+    QCOMPARE(w.current()->name, QStringLiteral("美团外卖"));
+    p.answers << true;
+    press(g, Qt::Key_Delete);
+    QVERIFY(p.lastText().contains(QStringLiteral("确定要删除付款方式“美团外卖”吗")));
+    QCOMPARE(column(1), QStringLiteral("现金 微信 支付宝 银行卡"));
+    QCOMPARE(offered(), (QStringList{"现金", "微信", "支付宝", "银行卡"}));
+    activate(w);
+    press(g, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
 }
 
 QTEST_MAIN(TstPosWindow)

@@ -1,6 +1,7 @@
 // The receipt printer's links and the customer display, with the bytes caught where the device
 // would be: a network printer is a local listener, a USB printer's device file and a serial
 // port are pseudo-terminals. Failures come back as Chinese text and end (no wait for ever).
+#include "core/app/appstate.h"
 #include "core/pos/escpos.h"
 #include "core/pos/poledisplay.h"
 #include "core/pos/possettings.h"
@@ -49,6 +50,8 @@ private slots:
     void badTargets();
     void customerDisplay();
     void customerDisplayAbsent();
+    void testReceipt_data();
+    void testReceipt();
 };
 
 void TstReceiptPorts::networkPrinterGetsTheBytes()
@@ -192,6 +195,50 @@ void TstReceiptPorts::customerDisplayAbsent()
     // Left alone after that: the next scans do not try again.
     QVERIFY(!display.enabled());
     QVERIFY(!display.show(PoleDisplay::Lamp::Price, Money::fromInt(59)));
+}
+
+void TstReceiptPorts::testReceipt_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("58 mm") << 58 << 32;
+    QTest::newRow("80 mm") << 80 << 48;
+}
+
+// The settings' test print: the shop, one sample line, the total and the cut, laid out for the
+// paper, through the serial link as a receipt would go; the drawer wired to the printer stays
+// shut.
+void TstReceiptPorts::testReceipt()
+{
+    QFETCH(int, paper);
+    QFETCH(int, columns);
+    PtyFixture pty;
+    QVERIFY(pty.ok());
+    AppState app;
+    app.CompanyName = QStringLiteral("中文服装店");
+    app.CurUserName = QStringLiteral("王小红");
+    PosSettings s;
+    s.paperWidth = paper;
+    s.printerLink = PosSettings::PrinterLink::Serial;
+    s.printerCom = pty.path();
+    s.drawerViaPrinter = true;
+    const QByteArray bytes = ReceiptPrinter::sampleBytes(s, app, QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
+    QString error;
+    QVERIFY2(ReceiptPrinter::send(s, bytes, &error), qPrintable(error));
+    QCOMPARE(pty.take(), bytes);
+    const QStringList d = EscPos::decode(bytes);
+    QVERIFY(d.contains(QStringLiteral("中文服装店")));
+    QVERIFY(d.contains(QStringLiteral("测试商品 黑色/XL")));
+    QVERIFY(d.contains(QStringLiteral("收银员：王小红")));
+    QVERIFY(d.contains(QStringLiteral("时间：2026-12-14 09:30:00")));
+    QVERIFY(d.contains(QString(columns, QLatin1Char('-'))));
+    bool total = false;
+    for (const QString &line : d)
+        total = total || (line.startsWith(QStringLiteral("应收")) && line.endsWith(QStringLiteral("99.00"))
+                          && EscPos::columns(line) == columns / 2);
+    QVERIFY(total);
+    QVERIFY(d.contains(QStringLiteral("<barcode CODE128 TEST-0001>")));
+    QCOMPARE(d.last(), QStringLiteral("<cut>"));
 }
 
 QTEST_MAIN(TstReceiptPorts)

@@ -177,6 +177,18 @@ constexpr Command TillPayment[] = {
     {K::Command, Id::TillPay8, "btnPay8", "付款方式8", "Ctrl+8", Everyone},
     {K::Command, Id::TillPay9, "btnPay9", "付款方式9", "Ctrl+9", Everyone},
 };
+// The payment methods window: the keys of a list edited in place. It is part of the front-desk
+// settings and answers to their right (everyone at the till).
+constexpr Command PayMethodList[] = {
+    {K::Command, Id::PayMethodAdd, "btnAdd", "增加", "Ins", Everyone, "增加一种付款方式"},
+    {K::Command, Id::PayMethodRename, "btnRename", "改名", "F2", Everyone, "修改当前付款方式的名称"},
+    {K::Command, Id::PayMethodToggle, "btnToggle", "停用/启用", "Space", Everyone,
+     "停用的付款方式不在收款窗口出现"},
+    {K::Command, Id::PayMethodDelete, "btnDel", "删除", "Del", Everyone, "删除没有用过的付款方式"},
+    {K::Command, Id::PayMethodUp, "btnUp", "上移", "Ctrl+Up", Everyone, "在收款窗口中排前一位"},
+    {K::Command, Id::PayMethodDown, "btnDown", "下移", "Ctrl+Down", Everyone, "在收款窗口中排后一位"},
+    {K::Command, Id::PayMethodClose, "btnClose", "关闭", "Esc", Everyone},
+};
 
 
 // The main menu's commands come from the menu catalogue: each item is guarded by its own
@@ -200,7 +212,7 @@ constexpr CommandScope AllScopes[] = {
     CommandScope::Report,         CommandScope::ClassTree,        CommandScope::StockViewTools,
     CommandScope::GoodsListTools, CommandScope::GoodsVariantMenu, CommandScope::Operators,
     CommandScope::BillButtons,    CommandScope::BillGridMenu,     CommandScope::Till,
-    CommandScope::TillPayment,
+    CommandScope::TillPayment,    CommandScope::PayMethodList,
 };
 
 } // namespace
@@ -234,6 +246,8 @@ std::span<const Command> rows(CommandScope scope)
         return Till;
     case CommandScope::TillPayment:
         return TillPayment;
+    case CommandScope::PayMethodList:
+        return PayMethodList;
     }
     return {};
 }

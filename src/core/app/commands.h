@@ -137,7 +137,7 @@ enum class CommandId
     BillCopyGrid,
     BillAddRow,
     BillClearGrid,
-    // The till's keys (a test walks the ids up to the last, TillPay9).
+    // The till's keys.
     TillHold,
     TillRecall,
     TillCashier,
@@ -164,6 +164,15 @@ enum class CommandId
     TillPay7,
     TillPay8,
     TillPay9,
+    // The payment methods window, opened from the front-desk settings (a test walks the ids up
+    // to the last, PayMethodClose).
+    PayMethodAdd,
+    PayMethodRename,
+    PayMethodToggle,
+    PayMethodDelete,
+    PayMethodUp,
+    PayMethodDown,
+    PayMethodClose,
 };
 
 // Who may give a command. Every command has one (there is no default: a row without its key
@@ -210,6 +219,7 @@ enum class CommandScope
     BillGridMenu,     // a bill window's grid menu
     Till,             // the till's keys
     TillPayment,      // the payment dialog's keys, one per payment method in their order
+    PayMethodList,    // the payment methods window (TfrmPayMethods)
 };
 
 struct Command

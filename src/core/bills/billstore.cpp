@@ -55,10 +55,9 @@ std::span<const LineColumn> storedLineColumns(const BillKindInfo &k)
 {
     if (k.family != BillFamily::Goods)
         throw RuleRefused(QStringLiteral("%1不是商品单据。").arg(QString::fromUtf8(k.name)));
-    const std::span<const LineColumn> columns = LineKinds::columns(k.lineKind);
-    if (columns.empty()) // the till's lines, saved by the front desk (PosStore)
+    if (k.tillSale) // the till's lines, saved by the front desk (PosStore)
         throw RuleRefused(QStringLiteral("%1只能在前台收银中保存。").arg(QString::fromUtf8(k.name)));
-    return columns;
+    return LineKinds::columns(k.lineKind);
 }
 
 QVariant storedValue(const QSqlDatabase &db, const Line &l, LineField field)
@@ -101,6 +100,7 @@ QVariant storedValue(const QSqlDatabase &db, const Line &l, LineField field)
     case F::Owed:
     case F::Settled:
     case F::Open:
+    case F::Barcode: // the till's, whose lines the front desk stores
         break; // not goods lines
     }
     return {};
@@ -160,6 +160,7 @@ void loadValue(Line &l, LineField field, const QVariant &v)
     case F::Owed:
     case F::Settled:
     case F::Open:
+    case F::Barcode:
         break;
     }
 }

@@ -43,7 +43,8 @@ enum class LineField
     SettledType,
     Owed,
     Settled,
-    Open
+    Open,
+    Barcode // the variant's barcode, as the till scanned it
 };
 
 // Where a cell's drop-down takes its names from.
@@ -163,7 +164,24 @@ inline constexpr LineColumn Fee[] = {
      .enterStep = true},
 };
 
-// The till lays out its own lines; it has no grid of this kind.
+// The till's lines: one per variant as scanned, nothing typed into a cell (quantity and price
+// change through the till's dialogs), the row number in the row header. The till stretches its
+// columns over the screen; the widths are what each would take in a grid that does not.
+inline constexpr LineColumn Till[] = {
+    {.field = F::Key, .stored = "SpCode", .title = "款号款式", .width = 90},
+    {.field = F::Name, .stored = "SpName", .title = "商品名称", .width = 130},
+    {.field = F::Spec, .stored = "SpKg", .title = "商品规格", .width = 70},
+    {.field = F::Color, .stored = "SpColor", .title = "商品颜色", .width = 60},
+    {.field = F::Size, .stored = "SpSize", .title = "商品尺码", .width = 50},
+    {.field = F::Barcode, .stored = "SpSn", .title = "条形码", .width = 110},
+    {.field = F::Unit, .stored = "SpDw", .title = "单位", .width = 40},
+    {.field = F::Quantity, .stored = "SpQty", .title = "数量", .width = 60, .kind = K::SignedQuantity},
+    {.field = F::Price, .stored = "SpPrice", .title = "单价", .width = 70, .kind = K::Price},
+    {.field = F::Discount, .stored = "JK", .title = "折扣", .width = 50, .kind = K::Rate},
+    {.field = F::DiscountPrice, .stored = "JKPrice", .title = "折后价", .width = 70, .kind = K::Price},
+    {.field = F::Amount, .stored = "SpMoney", .title = "金额", .width = 80, .kind = K::SignedMoney},
+};
+
 constexpr std::span<const LineColumn> columns(LineKind kind)
 {
     switch (kind) {
@@ -180,7 +198,7 @@ constexpr std::span<const LineColumn> columns(LineKind kind)
     case LineKind::Fee:
         return Fee;
     case LineKind::Till:
-        break;
+        return Till;
     }
     return {};
 }

@@ -354,4 +354,49 @@ QStringList decode(const QByteArray &bytes)
     return out;
 }
 
+QList<Line> paper(const QStringList &decoded, int width)
+{
+    QList<Line> out;
+    Line style;
+    const auto put = [&](Line l) {
+        if (l.doubleSize) {
+            QString wide;
+            for (const char32_t c : l.text.toUcs4())
+                wide += QString::fromUcs4(&c, 1) + QString(charColumns(c), QLatin1Char(' '));
+            l.text = wide;
+        }
+        if (l.align == Line::Center)
+            l.text = QString(std::max(0, (width - columns(l.text)) / 2), QLatin1Char(' ')) + l.text;
+        out.append(l);
+    };
+    for (const QString &d : decoded) {
+        const bool command = d.size() > 2 && d.startsWith(QLatin1Char('<')) && d.endsWith(QLatin1Char('>'));
+        if (!command) {
+            Line l = style;
+            l.text = d;
+            put(l);
+            continue;
+        }
+        const QString c = d.mid(1, d.size() - 2);
+        if (c == QLatin1String("init"))
+            style = Line{};
+        else if (c == QLatin1String("bold on") || c == QLatin1String("bold off"))
+            style.bold = c == QLatin1String("bold on");
+        else if (c.startsWith(QLatin1String("size ")))
+            style.doubleSize = c != QLatin1String("size 1x1");
+        else if (c.startsWith(QLatin1String("align ")))
+            style.align = c == QLatin1String("align center") ? Line::Center : Line::Left;
+        else if (c.startsWith(QLatin1String("barcode ")))
+            put(Line{QStringLiteral("[条码 %1]").arg(c.section(QLatin1Char(' '), -1)), false, false, Line::Center});
+        else if (c.startsWith(QLatin1String("feed ")))
+            for (int i = c.mid(5).toInt(); i > 0; --i)
+                put(Line{});
+        else if (c == QLatin1String("cut"))
+            put(Line{QStringLiteral("- - 切纸 - -"), false, false, Line::Center});
+        else if (c.startsWith(QLatin1String("drawer ")))
+            put(Line{QStringLiteral("[开钱箱]"), false, false, Line::Center});
+    }
+    return out;
+}
+
 } // namespace EscPos

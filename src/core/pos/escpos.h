@@ -98,4 +98,11 @@ QByteArray drawerKick(const QByteArray &command);
 // "<drawer m t1 t2>"; an unknown ESC/GS sequence as "<ESC xx>" / "<GS xx>".
 QStringList decode(const QByteArray &bytes);
 
+// What the paper shows, as lines of `width` columns for a text preview, from decoded bytes: each
+// text line with the style in force where it printed, spaced out to its printed width (a
+// double-size character takes twice its columns: it is followed by as many spaces) and centred
+// when centred; the barcode, the feed, the cut and the drawer kick as lines of their own
+// ("[条码 code]", blank lines, "- - 切纸 - -", "[开钱箱]"). Other commands print nothing.
+QList<Line> paper(const QStringList &decoded, int width);
+
 } // namespace EscPos

@@ -65,6 +65,8 @@ Outcome add(const QSqlDatabase &db, const QString &rawName, bool givesChange, in
     const QString name = rawName.trimmed();
     if (name.isEmpty())
         return Outcome::EmptyName;
+    if (name.size() > NameLength)
+        return Outcome::TooLong;
     static const QString sql = QStringLiteral(
         "INSERT INTO PosPayMethod (MethodName, GivesChange, Enabled, SortNo)"
         " SELECT ?, ?, TRUE, COALESCE(MAX(SortNo), 0) + 1 FROM PosPayMethod");
@@ -85,6 +87,8 @@ Outcome rename(const QSqlDatabase &db, int id, const QString &rawName)
     const QString name = rawName.trimmed();
     if (name.isEmpty())
         return Outcome::EmptyName;
+    if (name.size() > NameLength)
+        return Outcome::TooLong;
     static const QString sql = QStringLiteral("UPDATE PosPayMethod SET MethodName = ? WHERE ID = ?");
     try {
         auto q = Db::exec(db, sql, {name, id});
@@ -117,6 +121,30 @@ Outcome remove(const QSqlDatabase &db, int id)
         Transaction::Lock::Immediate);
 }
 
+Outcome move(const QSqlDatabase &db, int id, int step)
+{
+    return Db::retriedTransaction(
+        db,
+        [&] {
+            QList<int> order;
+            auto q = Db::exec(db, QStringLiteral("SELECT ID FROM PosPayMethod ORDER BY SortNo, ID"));
+            while (q.next())
+                order << q.value(0).toInt();
+            const qsizetype at = order.indexOf(id);
+            if (at < 0)
+                return Outcome::Gone;
+            const qsizetype to = at + (step < 0 ? -1 : 1);
+            if (to >= 0 && to < order.size())
+                order.swapItemsAt(at, to);
+            static const QString renumber =
+                QStringLiteral("UPDATE PosPayMethod SET SortNo = ? WHERE ID = ? AND (SortNo IS NULL OR SortNo <> ?)");
+            for (qsizetype i = 0; i < order.size(); ++i)
+                Db::exec(db, renumber, {int(i + 1), order.at(i), int(i + 1)});
+            return Outcome::Done;
+        },
+        Transaction::Lock::Immediate);
+}
+
 QString message(Outcome o, const QString &name)
 {
     switch (o) {
@@ -130,6 +158,8 @@ QString message(Outcome o, const QString &name)
         return QStringLiteral("付款方式“%1”已不存在。").arg(name.trimmed());
     case Outcome::InUse:
         return QStringLiteral("付款方式“%1”已被前台销售使用，不能删除，只能停用。").arg(name.trimmed());
+    case Outcome::TooLong:
+        return QStringLiteral("付款方式的名称“%1”太长，最多%2个字。").arg(name.trimmed()).arg(NameLength);
     }
     return {};
 }

@@ -38,13 +38,19 @@ enum class Outcome
     NameTaken,
     EmptyName,
     Gone,
-    InUse // deleting a method a sale used
+    InUse,  // deleting a method a sale used
+    TooLong // a name longer than the table keeps (NameLength)
 };
+// The longest name a method can have, in characters.
+constexpr int NameLength = 20;
 // Adds a method at the end of the order; `id`, when given, gets the new method's id.
 Outcome add(const QSqlDatabase &db, const QString &name, bool givesChange, int *id = nullptr);
 Outcome rename(const QSqlDatabase &db, int id, const QString &name);
 Outcome setEnabled(const QSqlDatabase &db, int id, bool enabled);
 Outcome remove(const QSqlDatabase &db, int id);
+// Moves a method one place up (`step` -1) or down (+1) in the order the till offers them; at the
+// end it stays. The order is numbered again from 1 without gaps.
+Outcome move(const QSqlDatabase &db, int id, int step);
 // The user's message for an outcome other than Done.
 QString message(Outcome o, const QString &name);
 

@@ -70,6 +70,36 @@ QByteArray billBytes(const QSqlDatabase &db, const QString &code, const PosSetti
     return EscPos::encode(r, o);
 }
 
+EscPos::Receipt sampleReceipt(const AppState &app, const QDateTime &now)
+{
+    EscPos::Receipt r;
+    r.shopName = app.CompanyName.trimmed().isEmpty() ? QStringLiteral("（公司名称）") : app.CompanyName;
+    r.shopAddress = app.CompanyAddr;
+    r.shopPhone = app.CompanyPhone;
+    r.code = QStringLiteral("TEST-0001");
+    r.date = now.date();
+    r.printedAt = now;
+    r.cashier = app.CurUserName;
+    PosLine l;
+    l.spName = QStringLiteral("测试商品");
+    l.color = QStringLiteral("黑色");
+    l.size = QStringLiteral("XL");
+    l.qty = l.jk = Money::fromInt(1);
+    l.price = l.jkPrice = l.money = Money::fromInt(99);
+    r.lines << l;
+    r.due = l.money;
+    r.payments << EscPos::PaymentRow{QStringLiteral("现金"), Money::fromInt(100), Money::fromInt(1)};
+    r.footer = QStringLiteral("测试打印：字迹清楚、已切纸，打印机就设置好了。");
+    return r;
+}
+
+QByteArray sampleBytes(const PosSettings &settings, const AppState &app, const QDateTime &now)
+{
+    EscPos::Options o = options(settings, app);
+    o.openDrawer = false; // a test print leaves the drawer shut
+    return EscPos::encode(sampleReceipt(app, now), o);
+}
+
 bool sendTcp(const QString &hostPort, const QByteArray &bytes, int timeoutMs, QString *error)
 {
     const QString target = hostPort.trimmed();

@@ -4,6 +4,7 @@
 #include "core/pos/possettings.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -23,6 +24,11 @@ EscPos::Options options(const PosSettings &settings, const AppState &app);
 // sale cannot be read or the drawer command is not understood.
 QByteArray billBytes(const QSqlDatabase &db, const QString &code, const PosSettings &settings,
                      const AppState &app, bool reprint, QString *error);
+
+// A short test receipt for the settings' paper and the program's shop: the company, one sample
+// line, the total, the barcode and the cut (no drawer kick), printed at `now`.
+EscPos::Receipt sampleReceipt(const AppState &app, const QDateTime &now);
+QByteArray sampleBytes(const PosSettings &settings, const AppState &app, const QDateTime &now);
 
 // Writes `bytes` to the printer of the settings. `error` begins "打印机连接失败：".
 bool send(const PosSettings &settings, const QByteArray &bytes, QString *error,

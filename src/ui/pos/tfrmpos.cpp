@@ -3,13 +3,11 @@
 #include "core/app/appstate.h"
 #include "core/data/database.h"
 #include "core/pos/poslookup.h"
-#include "ui/bills/tfrmselectcustom.h"
-#include "ui/bills/tfrmselectemp.h"
 #include "ui/common/commandset.h"
 #include "ui/common/prompter.h"
 #include "ui/pos/posdialogs.h"
-#include "ui/pos/tfrmpossysset.h"
 #include "ui/pos/tilldevices.h"
+#include "ui/pos/tilllinemodel.h"
 #include "ui/pos/tillshift.h"
 
 #include <QApplication>
@@ -21,10 +19,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -58,12 +55,6 @@ constexpr std::pair<CommandId, void (TfrmPos::*)()> KeyHandlers[] = {
     {CommandId::TillShiftReport, &TfrmPos::shiftReport}, {CommandId::TillShiftClose, &TfrmPos::closeShift},
 };
 
-const QStringList GridTitles = {
-    QStringLiteral("款号款式"), QStringLiteral("商品名称"), QStringLiteral("商品规格"),
-    QStringLiteral("商品颜色"), QStringLiteral("商品尺码"), QStringLiteral("条形码"),
-    QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"),
-    QStringLiteral("折扣"), QStringLiteral("折后价"), QStringLiteral("金额")};
-
 } // namespace
 
 QString TfrmPos::codeOf(const QString &entry)
@@ -87,7 +78,7 @@ TfrmPos::TfrmPos(Services &services, QWidget *parent) : QDialog(parent), WithSer
     m_priceDecimals = formatDecimals(app.PriceFormat);
     m_moneyDecimals = formatDecimals(app.MoneyFormat);
     m_countDecimals = formatDecimals(app.CountFormat);
-    m_sale = PosSale(m_priceDecimals, m_moneyDecimals);
+    m_lines = new TillLineModel(m_countDecimals, m_priceDecimals, m_moneyDecimals, this);
 
     auto *root = new QVBoxLayout(this);
     lblTitle = new QLabel(this);
@@ -130,22 +121,21 @@ TfrmPos::TfrmPos(Services &services, QWidget *parent) : QDialog(parent), WithSer
 
     auto *middle = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    DBGRID = new QTableWidget(this);
+    DBGRID = new QTableView(this);
     DBGRID->setObjectName(QStringLiteral("DBGRID"));
-    DBGRID->setColumnCount(int(GridTitles.size()));
-    DBGRID->setHorizontalHeaderLabels(GridTitles);
+    DBGRID->setModel(m_lines);
     DBGRID->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGRID->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGRID->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGRID->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DBGRID->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    DBGRID->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     DBGRID->setAlternatingRowColors(true);
     DBGRID->setFocusPolicy(Qt::ClickFocus);
     left->addWidget(DBGRID, 1);
     lblFooter = new QLabel(this);
     lblFooter->setObjectName(QStringLiteral("lblFooter"));
     left->addWidget(lblFooter);
+    connect(m_lines, &TillLineModel::totalsChanged, this, &TfrmPos::showTotals);
     auto *scanRow = new QHBoxLayout;
     scanRow->addWidget(new QLabel(QStringLiteral("扫描条形码或输入编码(款号/款式)、商品名称"), this));
     edtSN = new QLineEdit(this);
@@ -163,14 +153,11 @@ TfrmPos::TfrmPos(Services &services, QWidget *parent) : QDialog(parent), WithSer
     auto *pendingRow = new QHBoxLayout;
     auto *pendingLabel = new QLabel(QStringLiteral("待处理扫描\n（空白处回车或\nTab 后回车处理，\nDelete 删除）"), this);
     pendingRow->addWidget(pendingLabel);
-    lstPending = new QListWidget(this);
-    lstPending->setObjectName(QStringLiteral("lstPending"));
-    lstPending->setMaximumHeight(4 * fontMetrics().height() + 12);
-    lstPending->setStyleSheet(QStringLiteral("color: #d00000;"));
+    lstPending = new PendingScans(this);
     pendingRow->addWidget(lstPending, 1);
     left->addLayout(pendingRow);
-    connect(lstPending, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem *item) { resolvePending(lstPending->row(item)); });
+    connect(lstPending, &PendingScans::resolveWanted, this, [this](int index) { resolvePending(index); });
+    connect(lstPending, &PendingScans::backToScanBox, edtSN, [this] { edtSN->setFocus(); });
     middle->addLayout(left, 1);
 
     auto *right = new QVBoxLayout;
@@ -215,7 +202,6 @@ TfrmPos::TfrmPos(Services &services, QWidget *parent) : QDialog(parent), WithSer
 
     edtSN->installEventFilter(this);
     DBGRID->installEventFilter(this);
-    lstPending->installEventFilter(this);
     m_devices = std::make_unique<TillDevices>(services, m_settings, this);
     m_shift = std::make_unique<TillShift>(services, m_settings, *m_devices, this,
                                           [this] { return edtMan->text().trimmed(); });
@@ -230,6 +216,11 @@ TfrmPos::TfrmPos(Services &services, QWidget *parent) : QDialog(parent), WithSer
 }
 
 TfrmPos::~TfrmPos() = default;
+
+const PosSale &TfrmPos::sale() const
+{
+    return m_lines->sale();
+}
 
 void TfrmPos::InitMyVar()
 {
@@ -258,14 +249,21 @@ void TfrmPos::InitGrid()
     lblTitle->setStyleSheet(QStringLiteral("color: %1;").arg(fromRgbInt(m_settings.fontColor).name()));
     edtMan->setText(appState().CurUserName);
     edtCustom->setText(WalkIn);
-    edtStock->clear();
+    setStock(0, QString());
     try {
         const int id = m_settings.stockId();
         if (id > 0 && PosStore::warehouseExists(session().db(), id))
-            edtStock->setText(m_settings.stock);
+            setStock(id, m_settings.stockName());
     } catch (const DbError &e) {
         scanNote(QStringLiteral("读取仓库失败：") + e.text());
     }
+}
+
+void TfrmPos::setStock(int id, const QString &name)
+{
+    m_stockId = id;
+    m_stockName = name;
+    edtStock->setText(id > 0 ? QStringLiteral("%1)%2").arg(id).arg(name) : QString());
 }
 
 void TfrmPos::AddRecord()
@@ -290,12 +288,12 @@ void TfrmPos::NewBill()
     lstPending->clear();
     scanNote(QString());
     edtCode->clear();
-    m_sale = PosSale(m_priceDecimals, m_moneyDecimals);
+    m_lines->newSale();
     edtCustom->setText(WalkIn);
     Fopt = FOperState::otAdd;
-    dDate->setText(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    m_date = QDate::currentDate();
+    dDate->setText(m_date.toString(QStringLiteral("yyyy-MM-dd")));
     edtSN->clear();
-    refreshGrid();
     edtSN->setFocus();
 }
 
@@ -316,65 +314,49 @@ bool TfrmPos::EditRecord(const QString &ABillCode)
     edtCode->setText(m_editCode);
     m_cashier = {b->header.manCode, b->header.man};
     edtMan->setText(b->header.man);
-    dDate->setText(b->header.date.toString(QStringLiteral("yyyy-MM-dd")));
-    edtStock->setText(QStringLiteral("%1)%2").arg(b->header.ckId).arg(b->header.ckName));
-    m_sale = PosSale(m_priceDecimals, m_moneyDecimals);
+    m_date = b->header.date;
+    dDate->setText(m_date.toString(QStringLiteral("yyyy-MM-dd")));
+    setStock(b->header.ckId, b->header.ckName);
+    m_lines->newSale();
     if (b->header.unitName == WalkIn) {
         edtCustom->setText(WalkIn);
     } else {
         edtCustom->setText(b->header.unitCode + QLatin1Char(')') + b->header.unitName);
         try {
-            m_sale.setCustomerRate(PosStore::customerRate(session().db(), b->header.unitCode));
+            m_lines->setCustomerRate(PosStore::customerRate(session().db(), b->header.unitCode));
         } catch (const DbError &) {
         }
     }
-    m_sale.setLines(b->lines);
-    refreshGrid(0);
+    m_lines->setLines(b->lines);
+    selectLine(0);
     return true;
 }
 
-void TfrmPos::refreshGrid(int current)
+void TfrmPos::showTotals()
 {
-    const QList<PosLine> &lines = m_sale.lines();
-    DBGRID->setRowCount(int(lines.size()));
+    const PosSale &sale = m_lines->sale();
     Money priceSum, jkPriceSum;
-    for (int r = 0; r < lines.size(); ++r) {
-        const PosLine &l = lines.at(r);
-        const QStringList cells{l.spCode, l.spName, l.kg, l.color, l.size, l.sn, l.dw,
-                                l.qty.toString(m_countDecimals), l.price.toString(m_priceDecimals),
-                                l.jk.shortString(), l.jkPrice.toString(m_priceDecimals),
-                                l.money.toString(m_moneyDecimals)};
-        for (int c = 0; c < cells.size(); ++c) {
-            QTableWidgetItem *item = DBGRID->item(r, c);
-            if (!item) {
-                item = new QTableWidgetItem;
-                DBGRID->setItem(r, c, item);
-            }
-            item->setText(cells.at(c));
-            item->setForeground(l.isReturn() ? QColor(0xc0, 0, 0) : QColor(Qt::black));
-            if (c >= 7)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        }
-        // A returned item of an exchange is marked "退" where the line number stands.
-        auto *mark = new QTableWidgetItem(l.isReturn() ? QStringLiteral("退") : QString::number(r + 1));
-        DBGRID->setVerticalHeaderItem(r, mark);
+    for (const PosLine &l : sale.lines()) {
         priceSum += l.price;
         jkPriceSum += l.jkPrice;
     }
-    if (current >= 0 && current < lines.size())
-        DBGRID->selectRow(current);
-    const Money total = m_sale.totalMoney();
+    const Money total = sale.totalMoney();
     edtYsMoney->setText(total.toString(m_moneyDecimals));
     lblFooter->setText(QStringLiteral("合计    数量 %1    单价 %2    折后价 %3    金额 %4")
-                           .arg(m_sale.totalQty().toString(m_countDecimals),
-                                priceSum.toString(m_priceDecimals), jkPriceSum.toString(m_priceDecimals),
-                                total.toString(m_moneyDecimals)));
+                           .arg(sale.totalQty().toString(m_countDecimals), priceSum.toString(m_priceDecimals),
+                                jkPriceSum.toString(m_priceDecimals), total.toString(m_moneyDecimals)));
+}
+
+void TfrmPos::selectLine(int row)
+{
+    if (row >= 0 && row < m_lines->rowCount())
+        DBGRID->selectRow(row);
 }
 
 int TfrmPos::currentRow() const
 {
-    const int r = DBGRID->currentRow();
-    return r >= 0 && r < m_sale.lines().size() ? r : -1;
+    const int r = DBGRID->currentIndex().row();
+    return r >= 0 && r < m_lines->rowCount() ? r : -1;
 }
 
 void TfrmPos::scanNote(const QString &text)
@@ -384,7 +366,7 @@ void TfrmPos::scanNote(const QString &text)
 
 void TfrmPos::scan()
 {
-    if (edtStock->text().trimmed().isEmpty()) {
+    if (m_stockId <= 0) {
         scanNote(QStringLiteral("销售仓库为空，请在本界面右边的【系统设置 F12】中设置好默认的销售仓库后再重新进入前台系统销售。"));
         QApplication::beep();
         edtSN->selectAll();
@@ -402,7 +384,7 @@ void TfrmPos::scan()
     edtSN->clear();
     QString why;
     if (addScanned(text, false, &why) == ScanOutcome::Waiting) {
-        addPending(text.trimmed(), why);
+        lstPending->add(text.trimmed(), why);
         scanNote(QStringLiteral("%1（%2）").arg(why, text.trimmed()));
         QApplication::beep();
     } else {
@@ -411,34 +393,24 @@ void TfrmPos::scan()
     edtSN->setFocus();
 }
 
-void TfrmPos::addPending(const QString &text, const QString &why)
-{
-    auto *item = new QListWidgetItem(QStringLiteral("%1  —  %2").arg(text, why), lstPending);
-    item->setData(Qt::UserRole, text);
-}
-
 QStringList TfrmPos::pendingScans() const
 {
-    QStringList out;
-    for (int i = 0; i < lstPending->count(); ++i)
-        out << lstPending->item(i)->data(Qt::UserRole).toString();
-    return out;
+    return lstPending->scans();
 }
 
 void TfrmPos::resolvePending(int index)
 {
     if (index < 0 || index >= lstPending->count())
         return;
-    QListWidgetItem *item = lstPending->item(index);
-    const QString text = item->data(Qt::UserRole).toString();
+    const QString text = lstPending->scanAt(index);
     QString why;
     const ScanOutcome outcome = addScanned(text, true, &why);
     if (outcome == ScanOutcome::Waiting) {
         // Still not to be added (an unknown code, a return on the ticket): it stays listed.
-        item->setText(QStringLiteral("%1  —  %2").arg(text, why));
+        lstPending->setWhy(index, why);
         ShowWarning(QStringLiteral("%1（%2）").arg(why, text));
     } else {
-        delete lstPending->takeItem(index);
+        lstPending->drop(index);
         scanNote(m_devices->displayError());
     }
     edtSN->setFocus();
@@ -468,7 +440,7 @@ TfrmPos::ScanOutcome TfrmPos::addScanned(const QString &text, bool interactive, 
             // A style number: its colours by sizes with the warehouse's stock, one cell per key.
             PosLookup::StyleGrid grid;
             try {
-                grid = PosLookup::styleGrid(session().db(), found.goods, codeOf(edtStock->text()).toInt());
+                grid = PosLookup::styleGrid(session().db(), found.goods, m_stockId);
             } catch (const DbError &e) {
                 *why = QStringLiteral("错误：") + e.text();
                 return ScanOutcome::Waiting;
@@ -486,8 +458,8 @@ TfrmPos::ScanOutcome TfrmPos::addScanned(const QString &text, bool interactive, 
             goods = found.goods.at(pick.chosen());
         }
     }
-    const int existing = m_sale.rowOf(goods.spCode, goods.color, goods.size);
-    if (existing >= 0 && m_sale.lines().at(existing).qty < Money()) {
+    const int existing = sale().rowOf(goods.spCode, goods.color, goods.size);
+    if (existing >= 0 && sale().lines().at(existing).qty < Money()) {
         // One line per variant: one more would cancel the return into a line of nothing.
         *why = QStringLiteral("本单已有该商品的退货行，请先用【更改数量 F5】改正退货行");
         return ScanOutcome::Waiting;
@@ -500,25 +472,14 @@ TfrmPos::ScanOutcome TfrmPos::addScanned(const QString &text, bool interactive, 
         if (!AskYesNo(QStringLiteral("商品%1的零售价为0，确定按0元销售吗？").arg(goods.spCode)))
             return ScanOutcome::Dropped;
     }
-    const int row = m_sale.add(goods);
-    refreshGrid(row);
-    display(PoleDisplay::Lamp::Price, m_sale.lines().at(row).jkPrice);
+    const int row = m_lines->add(goods);
+    selectLine(row);
+    display(PoleDisplay::Lamp::Price, sale().lines().at(row).jkPrice);
     return ScanOutcome::Added;
 }
 
 bool TfrmPos::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == lstPending && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Delete && lstPending->currentRow() >= 0) {
-            delete lstPending->takeItem(lstPending->currentRow());
-            return true;
-        }
-        if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab) {
-            edtSN->setFocus();
-            return true;
-        }
-    }
     if ((watched == edtSN || watched == DBGRID) && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (const Command *c = m_commands->commandForKey(key->key(), key->modifiers())) {
@@ -530,7 +491,7 @@ bool TfrmPos::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         }
-        const int rows = int(m_sale.lines().size());
+        const int rows = m_lines->rowCount();
         const int row = currentRow();
         int target = -2;
         switch (key->key()) {
@@ -571,7 +532,7 @@ PosStore::Header TfrmPos::header() const
 {
     PosStore::Header h;
     h.code = m_editCode;
-    h.date = QDate::fromString(dDate->text(), QStringLiteral("yyyy-MM-dd"));
+    h.date = m_date;
     h.man = edtMan->text().trimmed();
     // The operator's own name by default: it names an employee only when exactly one has it.
     h.manCode = !m_cashier.code.isEmpty() && h.man == m_cashier.name
@@ -582,8 +543,8 @@ PosStore::Header TfrmPos::header() const
         h.unitCode = codeOf(custom);
         h.unitName = nameOf(custom);
     }
-    h.ckId = codeOf(edtStock->text()).toInt();
-    h.ckName = nameOf(edtStock->text());
+    h.ckId = m_stockId;
+    h.ckName = m_stockName;
     h.shiftId = m_shift->id();
     return h;
 }
@@ -597,9 +558,9 @@ bool TfrmPos::CanSave()
         refusal = "收银员不能为空。";
     else if (edtCustom->text().trimmed().isEmpty())
         refusal = "顾客不能为空。";
-    else if (edtStock->text().trimmed().isEmpty())
+    else if (m_stockId <= 0)
         refusal = "销售仓库不能为空,请设置默认仓库。";
-    else if (m_sale.isEmpty())
+    else if (sale().isEmpty())
         refusal = "没有商品在销售，请扫描待销售的商品。";
     if (refusal) {
         ShowWarning(QString::fromUtf8(refusal));
@@ -616,14 +577,14 @@ bool TfrmPos::store(const PosPayment &pay, bool paid)
         PosStore::Header h = header();
         h.change = pay.change < Money() ? Money() : pay.change; // a short payment hands nothing back
         if (Fopt == FOperState::otAdd) {
-            const QString code = PosStore::saveNew(db, h, m_sale.lines(), pay.taken, paid,
+            const QString code = PosStore::saveNew(db, h, sale().lines(), pay.taken, paid,
                                                    appState().CurUserName, QDate::currentDate(),
                                                    pay.lines);
             if (paid)
                 m_lastCompleted = code;
             return true;
         }
-        if (!PosStore::saveHeld(db, h, m_sale.lines(), pay.taken, paid, appState().CurUserName,
+        if (!PosStore::saveHeld(db, h, sale().lines(), pay.taken, paid, appState().CurUserName,
                                 pay.lines)) {
             ShowWarning(QStringLiteral("提示：单据%1已经结帐或已被删除（可能在其它收银台），本次没有保存。")
                             .arg(m_editCode));
@@ -660,7 +621,7 @@ void TfrmPos::checkout()
         edtSN->setFocus();
         return;
     }
-    const Money due = m_sale.totalMoney() - m_takenBefore;
+    const Money due = sale().totalMoney() - m_takenBefore;
     display(PoleDisplay::Lamp::Total, due);
     QList<PayMethods::Method> methods;
     try {

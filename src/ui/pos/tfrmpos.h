@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/common/services.h"
+#include "ui/pos/pendingscans.h"
 
 #include "core/app/commands.h"
 #include "core/masterdata/employees.h"
@@ -18,9 +19,9 @@ class TillDevices;
 class TillShift;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
-class QTableWidget;
+class QTableView;
+class TillLineModel;
 class QTimer;
 
 // "前台收银": the full-screen register. Scans (or typed style numbers and names) build the sale
@@ -73,7 +74,7 @@ public:
     // What the quantity dialog's answer does to a line (a negative one takes an item back).
     void setLineQty(int row, const Money &qty);
 
-    const PosSale &sale() const { return m_sale; }
+    const PosSale &sale() const;
     FOperState state() const { return Fopt; }
     // The code of the last sale completed here: what F8 reprints once the sale is paid.
     QString lastCompleted() const { return m_lastCompleted; }
@@ -86,8 +87,8 @@ public:
     const PosSettings &settings() const { return m_settings; }
 
     QLineEdit *edtCode, *edtMan, *edtCustom, *dDate, *edtStock, *edtYsMoney, *edtSN;
-    QTableWidget *DBGRID;
-    QListWidget *lstPending; // scans waiting for the cashier
+    QTableView *DBGRID; // the sale's lines, a view of TillLineModel
+    PendingScans *lstPending; // scans waiting for the cashier
     QLabel *lblScanNote, *lblFooter, *lblTitle, *lblClock;
     QLabel *lblShift; // the shift the sales go into
     // The till's shift: what checkout stores the money into (0: shifts off or none open).
@@ -105,7 +106,9 @@ private:
     static QString nameOf(const QString &entry);
     void InitMyVar();
     void InitGrid();
-    void refreshGrid(int currentRow = -1);
+    void showTotals(); // the total and the footer, from the sale
+    void selectLine(int row);
+    void setStock(int id, const QString &name); // the warehouse the sale leaves from
     void scanNote(const QString &text);
     // What became of a scanned text: added to the sale, or waiting (with the reason shown).
     enum class ScanOutcome
@@ -117,7 +120,6 @@ private:
     // Adds the goods `text` names. Without `interactive` nothing asks: whatever needs the
     // cashier goes to the waiting list. Returns the outcome and, when waiting, why.
     ScanOutcome addScanned(const QString &text, bool interactive, QString *why);
-    void addPending(const QString &text, const QString &why);
     bool CanSave();
     bool store(const PosPayment &pay, bool paid);
     PosStore::Header header() const; // throws DbError
@@ -132,7 +134,10 @@ private:
     std::unique_ptr<TillDevices> m_devices; // receipt, drawer and customer display
     std::unique_ptr<TillShift> m_shift;     // the shift the money goes into
     void shiftChanged();                    // the status bar follows the shift
-    PosSale m_sale;
+    TillLineModel *m_lines; // the sale on screen
+    QDate m_date;
+    int m_stockId = 0;
+    QString m_stockName;
     QString m_editCode;
     // What a loaded bill had already taken (checked out, then 反结帐 in the list): it stays
     // taken, and a new checkout asks only for the rest.

@@ -3,33 +3,18 @@
 // The till's keys F1 to F12 and Delete: holding and recalling a ticket, the cashier, the
 // customer, quantity and price, the lines, the receipt, the drawer and the settings.
 
-#include "core/app/appstate.h"
 #include "core/data/database.h"
-#include "core/pos/poslookup.h"
 #include "ui/bills/tfrmselectcustom.h"
 #include "ui/bills/tfrmselectemp.h"
-#include "ui/common/commandset.h"
 #include "ui/common/prompter.h"
 #include "ui/pos/posdialogs.h"
 #include "ui/pos/tfrmpossysset.h"
 #include "ui/pos/tilldevices.h"
+#include "ui/pos/tilllinemodel.h"
 #include "ui/pos/tillshift.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QDateTime>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QStatusBar>
-#include <QTableWidget>
-#include <QTimer>
-#include <QVBoxLayout>
 
 void TfrmPos::holdBill()
 {
@@ -78,7 +63,7 @@ void TfrmPos::changeCashier()
 
 void TfrmPos::chooseCustomer()
 {
-    if (!m_sale.isEmpty()) {
+    if (!sale().isEmpty()) {
         ShowWarning(QStringLiteral("当前顾客已经在销售，请结帐后再更换其它顾客。"));
         return;
     }
@@ -86,7 +71,7 @@ void TfrmPos::chooseCustomer()
     if (!picked.trimmed().isEmpty()) {
         edtCustom->setText(picked.trimmed());
         try {
-            m_sale.setCustomerRate(PosStore::customerRate(session().db(), codeOf(picked)));
+            m_lines->setCustomerRate(PosStore::customerRate(session().db(), codeOf(picked)));
         } catch (const DbError &e) {
             ShowError(QStringLiteral("错误：") + e.text());
         }
@@ -101,16 +86,16 @@ void TfrmPos::changeQty()
         ShowWarning(QStringLiteral("当前没有商品在销售。"));
         return;
     }
-    TfrmPosModQty d(m_sale.lines().at(row), this);
-    if (d.exec() == QDialog::Accepted && d.GetQty() != m_sale.lines().at(row).qty)
+    TfrmPosModQty d(sale().lines().at(row), this);
+    if (d.exec() == QDialog::Accepted && d.GetQty() != sale().lines().at(row).qty)
         setLineQty(row, d.GetQty());
     edtSN->setFocus();
 }
 
 void TfrmPos::setLineQty(int row, const Money &qty)
 {
-    m_sale.setQty(row, qty);
-    refreshGrid(row);
+    m_lines->setQty(row, qty);
+    selectLine(row);
 }
 
 void TfrmPos::changePrice()
@@ -120,10 +105,10 @@ void TfrmPos::changePrice()
         ShowWarning(QStringLiteral("当前没有商品在销售。"));
         return;
     }
-    TfrmPosModPrice d(m_sale.lines().at(row), m_priceDecimals, this);
+    TfrmPosModPrice d(sale().lines().at(row), m_priceDecimals, this);
     if (d.exec() == QDialog::Accepted) {
-        m_sale.setPrice(row, d.GetNewPrice(), d.GetJK(), d.GetJKPrice());
-        refreshGrid(row);
+        m_lines->setPrice(row, d.GetNewPrice(), d.GetJK(), d.GetJKPrice());
+        selectLine(row);
     }
     edtSN->setFocus();
 }
@@ -137,8 +122,8 @@ void TfrmPos::deleteLine()
     }
     // A recalled bill's stored line goes with its next save, with everything else.
     if (AskYesNo(QStringLiteral("确定要删除当前选中的行记录吗？"))) {
-        m_sale.removeAt(row);
-        refreshGrid(std::min(row, int(m_sale.lines().size()) - 1));
+        m_lines->removeAt(row);
+        selectLine(std::min(row, m_lines->rowCount() - 1));
     }
     edtSN->setFocus();
 }
@@ -150,8 +135,7 @@ void TfrmPos::clearLines()
         return;
     }
     if (AskYesNo(QStringLiteral("是否真的要清空全部货品记录。"))) {
-        m_sale.clear();
-        refreshGrid();
+        m_lines->clear();
     }
     edtSN->setFocus();
 }
@@ -207,7 +191,7 @@ void TfrmPos::shiftReport()
 
 void TfrmPos::closeShift()
 {
-    if (!m_sale.isEmpty()) {
+    if (!sale().isEmpty()) {
         ShowWarning(QStringLiteral("还有商品在销售，请先结帐或挂单，再交班。"));
         edtSN->setFocus();
         return;

@@ -5,15 +5,22 @@
 #include "core/masterdata/warehouses.h"
 #include "ui/common/prompter.h"
 #include "ui/pos/drawerport.h"
+#include "ui/pos/receiptprinter.h"
+#include "ui/pos/tfrmpaymethods.h"
 
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -135,7 +142,7 @@ TfrmPosSysSet::TfrmPosSysSet(Services &services, QWidget *parent) : QDialog(pare
     tabs->addTab(page, QStringLiteral("常规设置"));
 
     auto *receiptPage = new QWidget(tabs);
-    auto *receiptForm = new QFormLayout(receiptPage);
+    auto *receiptForm = new QFormLayout;
     cbbReceiptRoute = choiceBox(receiptPage, QStringLiteral("cbbReceiptRoute"),
                                 {QStringLiteral("模板打印（报表模板，A4/激光/普通打印机）"),
                                  QStringLiteral("小票打印机（ESC/POS 热敏打印机）")}, false);
@@ -174,20 +181,45 @@ TfrmPosSysSet::TfrmPosSysSet(Services &services, QWidget *parent) : QDialog(pare
     receiptForm->addRow(QString(), chkPrinterDrawer);
     receiptForm->addRow(QStringLiteral("客显串口(&X)"), cbbDisplayPort);
     receiptForm->addRow(QStringLiteral("客显波特率(&Y)"), cbbDisplayBaud);
+    // Beside the boxes: the sample receipt at the chosen paper width, and its test print.
+    auto *previewColumn = new QVBoxLayout;
+    txtPreview = new QTextEdit(receiptPage);
+    txtPreview->setObjectName(QStringLiteral("txtPreview"));
+    txtPreview->setReadOnly(true);
+    txtPreview->setLineWrapMode(QTextEdit::NoWrap);
+    txtPreview->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // 48 columns (80 mm paper), the frame and the scroll bar.
+    txtPreview->setMinimumWidth(txtPreview->fontMetrics().horizontalAdvance(QString(48 + 6, QLatin1Char('0'))));
+    auto *previewLabel = new QLabel(QStringLiteral("小票预览(&V)"), receiptPage);
+    previewLabel->setBuddy(txtPreview);
+    btnTestPrint = new QPushButton(QStringLiteral("测试打印(&T)"), receiptPage);
+    btnTestPrint->setObjectName(QStringLiteral("btnTestPrint"));
+    btnTestPrint->setAutoDefault(false);
+    previewColumn->addWidget(previewLabel);
+    previewColumn->addWidget(txtPreview, 1);
+    previewColumn->addWidget(btnTestPrint);
+    auto *receiptRow = new QHBoxLayout(receiptPage);
+    receiptRow->addLayout(receiptForm);
+    receiptRow->addLayout(previewColumn, 1);
     tabs->addTab(receiptPage, QStringLiteral("小票与客显"));
     connect(cbbReceiptRoute, &QComboBox::currentIndexChanged, this, &TfrmPosSysSet::enableReceiptBoxes);
     connect(cbbPrinterLink, &QComboBox::currentIndexChanged, this, &TfrmPosSysSet::enableReceiptBoxes);
+    connect(cbbPaper, &QComboBox::currentIndexChanged, this, &TfrmPosSysSet::showPreview);
+    connect(btnTestPrint, &QPushButton::clicked, this, &TfrmPosSysSet::testPrint);
     layout->addWidget(tabs);
     auto *box = new QDialogButtonBox(this);
     QPushButton *test = box->addButton(QStringLiteral("测试钱箱"), QDialogButtonBox::ActionRole);
     test->setObjectName(QStringLiteral("BitBtn1"));
+    btnPayMethods = box->addButton(QStringLiteral("付款方式(&M)…"), QDialogButtonBox::ActionRole);
+    btnPayMethods->setObjectName(QStringLiteral("btnPayMethods"));
     QPushButton *yes = box->addButton(QStringLiteral("保存(&S)"), QDialogButtonBox::AcceptRole);
     yes->setObjectName(QStringLiteral("btnYes"));
     QPushButton *no = box->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole);
     no->setObjectName(QStringLiteral("btnNo"));
-    for (QPushButton *b : {test, yes, no})
+    for (QPushButton *b : {test, btnPayMethods, yes, no})
         b->setAutoDefault(false);
     connect(test, &QPushButton::clicked, this, &TfrmPosSysSet::testDrawer);
+    connect(btnPayMethods, &QPushButton::clicked, this, &TfrmPosSysSet::openPayMethods);
     connect(yes, &QPushButton::clicked, this, &TfrmPosSysSet::btnYesClick);
     connect(no, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(box);
@@ -246,6 +278,52 @@ void TfrmPosSysSet::enableReceiptBoxes()
     edtPrinterHost->setEnabled(escPos && link == int(PosSettings::PrinterLink::Network));
     cbbPrinterCom->setEnabled(escPos && link == int(PosSettings::PrinterLink::Serial));
     cbbPrinterBaud->setEnabled(escPos && link == int(PosSettings::PrinterLink::Serial));
+    btnTestPrint->setEnabled(escPos);
+    showPreview();
+}
+
+void TfrmPosSysSet::showPreview()
+{
+    const PosSettings s = current();
+    txtPreview->clear();
+    if (s.receiptRoute != PosSettings::ReceiptRoute::EscPos) {
+        txtPreview->setPlainText(QStringLiteral("模板打印方式按报表模板打印小票，\n请在收银界面按【设计小票 F9】查看。"));
+        return;
+    }
+    const QByteArray bytes = ReceiptPrinter::sampleBytes(s, session().state(), QDateTime::currentDateTime());
+    QTextCursor at(txtPreview->document());
+    bool first = true;
+    for (const EscPos::Line &l : EscPos::paper(EscPos::decode(bytes), s.receiptColumns())) {
+        if (!first)
+            at.insertBlock();
+        first = false;
+        QTextCharFormat f;
+        f.setFontWeight(l.bold ? QFont::Bold : QFont::Normal);
+        at.insertText(l.text, f);
+    }
+    txtPreview->moveCursor(QTextCursor::Start);
+}
+
+void TfrmPosSysSet::testPrint()
+{
+    const PosSettings s = current();
+    if (s.receiptRoute != PosSettings::ReceiptRoute::EscPos) {
+        ShowWarning(QStringLiteral("测试打印用于小票打印机，请先把小票方式选为“小票打印机”。"));
+        cbbReceiptRoute->setFocus();
+        return;
+    }
+    QString error;
+    if (ReceiptPrinter::send(s, ReceiptPrinter::sampleBytes(s, session().state(), QDateTime::currentDateTime()),
+                             &error))
+        ShowInfo(QStringLiteral("测试小票已发送，请检查打印机是否打印清楚并切纸。"));
+    else
+        ShowWarning(QStringLiteral("测试小票没有打印出来。\n%1\n请检查打印机和本页的连接设置。").arg(error));
+}
+
+void TfrmPosSysSet::openPayMethods()
+{
+    TfrmPayMethods methods(services(), this);
+    methods.exec();
 }
 
 PosSettings TfrmPosSysSet::current() const
