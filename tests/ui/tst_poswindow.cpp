@@ -21,6 +21,7 @@
 #include "ui/bills/tfrmselectemp.h"
 #include "ui/common/datagrid.h"
 #include "ui/pos/posdialogs.h"
+#include "ui/pos/shiftdialogs.h"
 #include "ui/pos/receiptprinter.h"
 #include "ui/pos/tfrmposreports.h"
 #include "ui/pos/tfrmpos.h"
@@ -192,6 +193,7 @@ private slots:
     void receiptPreviewFollowsThePaper();
     void payMethodsWindowByKeys_data();
     void payMethodsWindowByKeys();
+    void shiftByKeys();
 
 private:
     std::unique_ptr<DemoShop> m_home;
@@ -1270,6 +1272,117 @@ void TstPosWindow::payMethodsWindowByKeys()
     activate(w);
     press(g, Qt::Key_Escape);
     QVERIFY(!w.isVisible());
+}
+
+// A cashier's shift by keys: F10 on a till without a shift asks for the float first (200),
+// the sale is paid 50 over (the change goes back), Ctrl+M takes 30 out for the manager, Ctrl+J
+// counts the drawer one yuan short. The shift report goes to the receipt printer with the
+// expected cash (200 + the sale − 30) and the difference, and the till is without a shift again.
+void TstPosWindow::shiftByKeys()
+{
+    Listener printer;
+    PosSettings s = PosSettings::load(appState().AppPath);
+    s.useShifts = true;
+    s.tillCode = QStringLiteral("T9");
+    s.print = false;
+    s.port.clear(); // no drawer
+    s.receiptRoute = PosSettings::ReceiptRoute::EscPos;
+    s.printerLink = PosSettings::PrinterLink::Network;
+    s.printerHost = printer.address();
+    QVERIFY(s.save(appState().AppPath));
+    const QSqlDatabase db = dm().ADOCon();
+    ScriptedPrompter p;
+    TfrmPos w(testServices());
+    activate(w);
+    QCOMPARE(w.lblShift->text(), QStringLiteral("未开班"));
+    const QStringList codes = barcodes(1);
+    QTest::keyClicks(w.edtSN, codes.first());
+    press(w.edtSN, Qt::Key_Return);
+    const Money due = w.sale().totalMoney();
+
+    QString openedTitle;
+    onNextDialog([&](QDialog *d) {
+        openedTitle = d->windowTitle();
+        auto *open = qobject_cast<TfrmShiftOpen *>(d);
+        QVERIFY(open);
+        open->edtFloat->selectAll();
+        QTest::keyClicks(open->edtFloat, QStringLiteral("200"));
+        onNextDialog([&](QDialog *pay) {
+            auto *sk = pay->findChild<QLineEdit *>(QStringLiteral("edtSkMoney"));
+            QVERIFY(sk);
+            sk->selectAll();
+            QTest::keyClicks(sk, (due + Money::fromInt(50)).toString(2));
+            press(sk, Qt::Key_Return);
+        });
+        press(open->edtFloat, Qt::Key_Return);
+    });
+    press(w.edtSN, Qt::Key_F10);
+    QCOMPARE(openedTitle, QStringLiteral("开班"));
+    QCOMPARE(paidBills(), 1);
+    const int shift = w.shiftId();
+    QVERIFY(shift > 0);
+    QVERIFY(w.lblShift->text().startsWith(QStringLiteral("班次 %1").arg(shift)));
+    QCOMPARE(Db::scalar(db, QStringLiteral("SELECT ShiftID FROM SXPOS WHERE BillCode = ?"), {w.lastCompleted()}).toInt(), shift);
+
+    // Ctrl+M: 取出现金 30, Enter walks kind → amount → reason, Enter on the reason confirms.
+    onNextDialog([&](QDialog *d) {
+        auto *move = qobject_cast<TfrmCashMove *>(d);
+        QVERIFY(move);
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        press(move->cbbKind, Qt::Key_Return);
+        QTest::keyClicks(move->edtAmount, QStringLiteral("30"));
+        press(move->edtAmount, Qt::Key_Return);
+        QVERIFY(move->cbbReason->hasFocus());
+        move->cbbReason->lineEdit()->insert(QStringLiteral("交店长")); // typed by an input method
+        press(move->cbbReason->lineEdit(), Qt::Key_Return);
+    });
+    QTest::keyClick(w.edtSN, Qt::Key_M, Qt::ControlModifier);
+    const Money expectedCash = Money::fromInt(200) + due - Money::fromInt(30);
+    QCOMPARE(PosShifts::summary(db, shift).expectedCash(), expectedCash);
+
+    // Ctrl+J: the count, one yuan short in cash, the rest as expected (nothing).
+    const PayMethods::Method cash = PayMethods::cash(db);
+    QString shownExpected, shownDifference;
+    onNextDialog([&](QDialog *d) {
+        auto *count = qobject_cast<TfrmShiftClose *>(d);
+        QVERIFY(count);
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        shownExpected = count->findChild<QLabel *>(QStringLiteral("lblExpected%1").arg(cash.id))->text();
+        QLineEdit *cashCount = count->countEdit(cash.id);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(cashCount));
+        QTest::keyClicks(cashCount, (expectedCash - Money::fromInt(1)).toString(2));
+        shownDifference = count->findChild<QLabel *>(QStringLiteral("lblDifference%1").arg(cash.id))->text();
+        // Enter walks the other counts to the note; Enter there closes the shift.
+        for (int i = 0; i < 10 && QApplication::focusWidget() != count->edtNote; ++i)
+            press(QApplication::focusWidget(), Qt::Key_Return);
+        count->edtNote->insert(QStringLiteral("少一元"));
+        press(count->edtNote, Qt::Key_Return);
+    });
+    QTest::keyClick(w.edtSN, Qt::Key_J, Qt::ControlModifier);
+    QCOMPARE(shownExpected, expectedCash.toString(2));
+    QCOMPARE(shownDifference, QStringLiteral("-1.00"));
+    QVERIFY2(p.lastText().contains(QStringLiteral("班次%1已交班").arg(shift)), qPrintable(p.texts().join(QLatin1Char('|'))));
+    QCOMPARE(w.lblShift->text(), QStringLiteral("未开班"));
+    const PosShifts::Summary closed = PosShifts::summary(db, shift);
+    QVERIFY(!closed.shift.isOpen());
+    QCOMPARE(closed.cash()->countedAmount, expectedCash - Money::fromInt(1));
+    QCOMPARE(closed.shift.note, QStringLiteral("少一元"));
+
+    // The shift report on the receipt printer.
+    QTRY_COMPARE(printer.closed, 1);
+    const QStringList report = EscPos::decode(printer.received.first());
+    const QString text = report.join(QLatin1Char('\n'));
+    QVERIFY2(lineContaining(report, QStringLiteral("交班报表")) >= 0, qPrintable(text));
+    QVERIFY(lineContaining(report, QStringLiteral("收银机")) >= 0 && report.at(lineContaining(report, QStringLiteral("收银机"))).endsWith(QStringLiteral("T9")));
+    const qsizetype cashBlock = lineContaining(report, QStringLiteral("【%1】").arg(cash.name));
+    QVERIFY(cashBlock > 0);
+    const QStringList block = report.mid(cashBlock);
+    QVERIFY2(block.at(lineContaining(block, QStringLiteral("应有"))).endsWith(expectedCash.toString(2)), qPrintable(text));
+    QVERIFY(block.at(lineContaining(block, QStringLiteral("找零"))).endsWith(QStringLiteral("50.00")));
+    QVERIFY(block.at(lineContaining(block, QStringLiteral("差额"))).endsWith(QStringLiteral("-1.00")));
+    QVERIFY(lineContaining(report, QStringLiteral("交店长")) >= 0);
+    QVERIFY(report.contains(QStringLiteral("<cut>")));
+    QVERIFY(!report.contains(QStringLiteral("<drawer 0 60 255>")));
 }
 
 QTEST_MAIN(TstPosWindow)

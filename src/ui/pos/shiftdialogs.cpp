@@ -104,6 +104,9 @@ TfrmCashMove::TfrmCashMove(QWidget *parent) : QDialog(parent)
     m_note = noteLabel(this);
     layout->addWidget(m_note);
     addButtons(this, layout, QStringLiteral("确定【Enter】"), QStringLiteral("取消【ESC】"), [this] { confirm(); });
+    for (QObject *o : {static_cast<QObject *>(cbbKind), static_cast<QObject *>(edtAmount),
+                       static_cast<QObject *>(cbbReason->lineEdit())})
+        o->installEventFilter(this);
     cbbKind->setFocus();
 }
 
@@ -112,21 +115,20 @@ QString TfrmCashMove::reason() const
     return cbbReason->currentText().trimmed();
 }
 
-void TfrmCashMove::keyPressEvent(QKeyEvent *event)
+bool TfrmCashMove::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isEnter(event)) {
-        // Enter walks the fields; on the reason it confirms.
-        if (cbbKind->hasFocus()) {
-            edtAmount->setFocus();
-            edtAmount->selectAll();
-        } else if (edtAmount->hasFocus() && reason().isEmpty()) {
-            cbbReason->setFocus();
-        } else {
-            confirm();
-        }
-        return;
+    if (event->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent *>(event)))
+        return QDialog::eventFilter(watched, event);
+    // Enter walks the fields; on the reason (or with one chosen already) it confirms.
+    if (watched == cbbKind) {
+        edtAmount->setFocus();
+        edtAmount->selectAll();
+    } else if (watched == edtAmount && reason().isEmpty()) {
+        cbbReason->setFocus();
+    } else {
+        confirm();
     }
-    QDialog::keyPressEvent(event);
+    return true;
 }
 
 void TfrmCashMove::confirm()

@@ -44,7 +44,7 @@ public:
     QLineEdit *edtAmount;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void confirm();
