@@ -15,8 +15,10 @@ scripts/build.sh
 on_both=(bench_bills bench_pos bench_money bench_accounts bench_stock bench_listgrid bench_goods
          bench_import bench_export bench_admin)
 plain=(bench_report bench_startup)
+# The network edition's latency bench: PostgreSQL through the delay proxy at 40 ms round trip.
+pg_only=(bench_latency)
 wanted=("$@")
-[ ${#wanted[@]} -gt 0 ] || wanted=("${on_both[@]}" "${plain[@]}")
+[ ${#wanted[@]} -gt 0 ] || wanted=("${on_both[@]}" "${plain[@]}" "${pg_only[@]}")
 
 . scripts/lib/throwaway-pg.sh
 PGROOT_PARENT=/var/tmp start_throwaway_pg
@@ -41,6 +43,8 @@ run() { # engine bench
 for b in "${wanted[@]}"; do
     if [[ " ${plain[*]} " == *" $b "* ]]; then
         run none "$b"
+    elif [[ " ${pg_only[*]} " == *" $b "* ]]; then
+        run PostgreSQL "$b"
     else
         run SQLite "$b"
         run PostgreSQL "$b"

@@ -5,6 +5,9 @@
 #include "core/util/ownerfiles.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlDriver>
@@ -172,6 +175,7 @@ public:
         s->query = QSqlQuery(db);
         s->query.setForwardOnly(streamsRows(db));
         ++preparedCount;
+        ++requests;
         if (!s->query.prepare(sql))
             throw errorOf(s->query.lastError(), statementText(sql));
         if (c.count >= MaxPerConnection)
@@ -184,6 +188,7 @@ public:
     static void forget(const QString &connectionName) { cache.remove(connectionName); }
 
     static inline thread_local quint64 preparedCount = 0;
+    static inline thread_local quint64 requests = 0;
 
 private:
     // Texts built with varying parts (list filters) would otherwise pile up.
@@ -230,6 +235,7 @@ Query runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &va
         Statements::forget(db.connectionName());
     QSqlQuery q(db);
     q.setForwardOnly(streamsRows(db));
+    ++Statements::requests;
     if (values.isEmpty()) {
         // PostgreSQL cannot prepare DDL and other utility statements.
         if (!q.exec(sql))
@@ -237,6 +243,7 @@ Query runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &va
         return Query(std::move(q));
     }
     ++Statements::preparedCount;
+    ++Statements::requests;
     if (!q.prepare(sql))
         throw errorOf(q.lastError(), statementText(sql));
     for (int i = 0; i < values.size(); ++i)
@@ -398,6 +405,7 @@ Query exec(const QSqlDatabase &db, const QString &sql, const QVariantList &value
     QSqlQuery &q = lease->statement->query;
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
+    ++Statements::requests;
     if (!q.exec())
         throw errorOf(q.lastError(), statementText(sql));
     return Query(lease, &q);
@@ -406,6 +414,16 @@ Query exec(const QSqlDatabase &db, const QString &sql, const QVariantList &value
 quint64 preparedStatementCount()
 {
     return Statements::preparedCount;
+}
+
+quint64 requestCount()
+{
+    return Statements::requests;
+}
+
+void countRequest()
+{
+    ++Statements::requests;
 }
 
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
@@ -437,6 +455,82 @@ bool isDuplicateKey(const DbError &e)
 {
     const QString &c = e.code();
     return c == QLatin1String("23505") || c == QLatin1String("2067") || c == QLatin1String("1555");
+}
+
+namespace {
+
+// A bound value as JSON, as the drivers would have bound it: NULL for an invalid value and a
+// null string or date, numbers as numbers, the rest as its text (money on PostgreSQL is text
+// already, dates ISO).
+QJsonValue jsonValue(const QVariant &v)
+{
+    if (!v.isValid())
+        return QJsonValue::Null;
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return v.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toDouble();
+    case QMetaType::QDate:
+        return v.toDate().isValid() ? QJsonValue(v.toDate().toString(Qt::ISODate)) : QJsonValue::Null;
+    case QMetaType::QDateTime:
+        return v.toDateTime().isValid() ? QJsonValue(v.toDateTime().toString(Qt::ISODateWithMs))
+                                        : QJsonValue::Null;
+    default:
+        break;
+    }
+    const QString text = v.toString();
+    return text.isNull() ? QJsonValue::Null : QJsonValue(text);
+}
+
+} // namespace
+
+void insertRows(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+                const QList<QVariantList> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    const bool pg = engineOf(db) == Engine::PostgreSQL;
+    QJsonArray array;
+    for (const QVariantList &row : rows) {
+        if (row.size() != columns.size())
+            throw raised(QStringLiteral("inserting into %1").arg(table),
+                         QStringLiteral("一行有%1个值，应为%2个。").arg(row.size()).arg(columns.size()));
+        if (pg) {
+            // Keys are the column names as the server folds them.
+            QJsonObject o;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                o.insert(columns.at(i).toLower(), jsonValue(row.at(i)));
+            array.append(o);
+        } else {
+            QJsonArray a;
+            for (const QVariant &v : row)
+                a.append(jsonValue(v));
+            array.append(a);
+        }
+    }
+    const QString list = columns.join(QStringLiteral(", "));
+    QString sql;
+    if (pg) {
+        sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM json_populate_recordset(NULL::%1, ?::json)"
+                             " WITH ORDINALITY AS r ORDER BY r.ordinality")
+                  .arg(table, list);
+    } else {
+        QStringList picks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            picks << QStringLiteral("json_extract(value, '$[%1]')").arg(i);
+        sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM json_each(?) ORDER BY key")
+                  .arg(table, list, picks.join(QStringLiteral(", ")));
+    }
+    exec(db, sql, {QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact))});
 }
 
 void execScript(const QSqlDatabase &db, const QStringList &statements)
@@ -494,7 +588,7 @@ Transaction::Transaction(QSqlDatabase db, Lock lock) : m_db(std::move(db))
         // program wrote since: SQLite cannot wait there, the snapshot read would be stale.
         // The driver's commit and rollback are plain COMMIT and ROLLBACK, so they end this too.
         Db::exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
-    } else if (!m_db.transaction()) {
+    } else if (Db::countRequest(), !m_db.transaction()) {
         throw Db::errorOf(m_db.lastError(), QStringLiteral("BEGIN"));
     }
     openTransactions.insert(m_db.connectionName());
@@ -503,6 +597,7 @@ Transaction::Transaction(QSqlDatabase db, Lock lock) : m_db(std::move(db))
 Transaction::~Transaction()
 {
     if (!m_done) {
+        Db::countRequest();
         m_db.rollback();
         openTransactions.remove(m_db.connectionName());
     }
@@ -510,6 +605,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
+    Db::countRequest();
     if (!m_db.commit())
         throw Db::errorOf(m_db.lastError(), QStringLiteral("COMMIT"));
     m_done = true;
