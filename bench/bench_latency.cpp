@@ -37,6 +37,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -141,6 +142,8 @@ int main(int argc, char *argv[])
         size.styles = std::max(1000, atoi(argv[1]));
         size.lines = std::max(1000, atoi(argv[2]));
     }
+    // Made before the database, so that it outlives the connection through it.
+    std::optional<DelayProxy> via;
     Bench::Database bench(QStringLiteral("mirelo_latency_"));
     {
         const QSqlDatabase direct = bench.db();
@@ -155,7 +158,7 @@ int main(int argc, char *argv[])
     }
     // From here on the program reaches the server through the proxy.
     ConnectionSpec spec = Db::specOf(bench.db());
-    DelayProxy proxy(spec.port, OneWay);
+    DelayProxy &proxy = via.emplace(spec.port, OneWay);
     if (!proxy.error().empty()) {
         std::fprintf(stderr, "proxy: %s\n", proxy.error().c_str());
         return 1;

@@ -163,27 +163,26 @@ void loadValue(Line &l, LineField field, const QVariant &v)
     }
 }
 
+// Every line in one statement (Db::insertRows): a bill of 200 lines costs the server one
+// round trip, as one of 2 does.
 void insertLines(const QSqlDatabase &db, const BillKindInfo &k, const QString &code,
                  const QList<Line> &lines)
 {
     const std::span<const LineColumn> stored = storedLineColumns(k);
-    QStringList columns{QStringLiteral("BillCode")}, marks{QStringLiteral("?")};
-    for (const LineColumn &c : stored) {
-        if (c.stored) {
+    QStringList columns{QStringLiteral("BillCode")};
+    for (const LineColumn &c : stored)
+        if (c.stored)
             columns << t(c.stored);
-            marks << QStringLiteral("?");
-        }
-    }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(t(k.lines), columns.join(QStringLiteral(", ")),
-                                 marks.join(QStringLiteral(", ")));
+    QList<QVariantList> rows;
+    rows.reserve(lines.size());
     for (const Line &l : lines) {
         QVariantList v{code};
         for (const LineColumn &c : stored)
             if (c.stored)
                 v << storedValue(db, l, c.field);
-        Db::exec(db, sql, v);
+        rows << v;
     }
+    Db::insertRows(db, t(k.lines), columns, rows);
 }
 
 } // namespace

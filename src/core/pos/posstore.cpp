@@ -44,9 +44,11 @@ const QString UpdateHeld = tillStatement(
     " OperMan = ?, LastDate = ?, CKid = ?, CKName = ?, BillMoney = ?, BillYsMoney = ?, BillQty = ?,"
     " BillYhMoney = ?, UnitCode = ?, TheUnit = ?, ZlMoney = ? WHERE BillCode = ? AND IsSH = FALSE");
 
-const QString InsertLine = tillStatement(
-    "INSERT INTO %L (BillCode, SpCode, SpSn, SpName, SpKg, SpColor, SpSize, SpDw, SpQty,"
-    " SpPrice, JK, JKPrice, SpMoney, SpNote) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QStringList LineColumns = {
+    QStringLiteral("BillCode"), QStringLiteral("SpCode"), QStringLiteral("SpSn"), QStringLiteral("SpName"),
+    QStringLiteral("SpKg"), QStringLiteral("SpColor"), QStringLiteral("SpSize"), QStringLiteral("SpDw"),
+    QStringLiteral("SpQty"), QStringLiteral("SpPrice"), QStringLiteral("JK"), QStringLiteral("JKPrice"),
+    QStringLiteral("SpMoney"), QStringLiteral("SpNote")};
 
 // What a returned item of an exchange is marked with, on the line and the receipt.
 const QString ReturnMark = QStringLiteral("退");
@@ -74,31 +76,37 @@ Totals totalsOf(const QList<PosLine> &lines)
     return t;
 }
 
+// A sale's lines, and its payments, each in one statement (Db::insertRows): a long ticket
+// costs no more round trips than a short one.
 void insertLines(const QSqlDatabase &db, const QString &code, const QList<PosLine> &lines)
 {
-    for (const PosLine &l : lines) {
-        Db::exec(db, InsertLine,
-                 {code, l.spCode.trimmed(), l.sn.trimmed(), l.spName.trimmed(), l.kg.trimmed(),
-                  l.color.trimmed(), l.size.trimmed(), l.dw.trimmed(), Db::money(db, l.qty),
-                  Db::money(db, l.price), Db::money(db, l.jk), Db::money(db, l.jkPrice),
-                  Db::money(db, l.money), l.isReturn() ? ReturnMark : QString()});
-    }
+    QList<QVariantList> rows;
+    rows.reserve(lines.size());
+    for (const PosLine &l : lines)
+        rows << QVariantList{code, l.spCode.trimmed(), l.sn.trimmed(), l.spName.trimmed(), l.kg.trimmed(),
+                             l.color.trimmed(), l.size.trimmed(), l.dw.trimmed(), Db::money(db, l.qty),
+                             Db::money(db, l.price), Db::money(db, l.jk), Db::money(db, l.jkPrice),
+                             Db::money(db, l.money), l.isReturn() ? ReturnMark : QString()};
+    Db::insertRows(db, QLatin1String(kind().lines), LineColumns, rows);
 }
 
-const QString InsertPayment = QStringLiteral(
-    "INSERT INTO SXPOS_Pay (BillCode, Sh, MethodID, MethodName, PayMoney, ChangeMoney)"
-    " VALUES (?, ?, ?, ?, ?, ?)");
+const QStringList PaymentColumns = {QStringLiteral("BillCode"), QStringLiteral("Sh"), QStringLiteral("MethodID"),
+                                    QStringLiteral("MethodName"), QStringLiteral("PayMoney"),
+                                    QStringLiteral("ChangeMoney")};
 
-void insertPayments(const QSqlDatabase &db, const QString &code, const QList<PosTender> &payments)
+// The payment lines after those the sale has (`stored`: none for a new sale, which need not ask).
+void insertPayments(const QSqlDatabase &db, const QString &code, const QList<PosTender> &payments,
+                    bool stored)
 {
     if (payments.isEmpty())
         return;
     static const QString last = QStringLiteral("SELECT MAX(Sh) FROM SXPOS_Pay WHERE BillCode = ?");
-    int sh = Db::scalar(db, last, {code}).toInt();
+    int sh = stored ? Db::scalar(db, last, {code}).toInt() : 0;
+    QList<QVariantList> rows;
     for (const PosTender &p : payments)
-        Db::exec(db, InsertPayment,
-                 {code, ++sh, p.methodId, p.method.trimmed(), Db::money(db, p.amount),
-                  Db::money(db, p.change)});
+        rows << QVariantList{code, ++sh, p.methodId, p.method.trimmed(), Db::money(db, p.amount),
+                             Db::money(db, p.change)};
+    Db::insertRows(db, QStringLiteral("SXPOS_Pay"), PaymentColumns, rows);
 }
 
 } // namespace
@@ -142,7 +150,7 @@ QString saveNew(const QSqlDatabase &db, Header h, const QList<PosLine> &lines, c
                       Db::money(db, paid ? h.change : Money())});
             insertLines(db, code, lines);
             if (paid) {
-                insertPayments(db, code, payments);
+                insertPayments(db, code, payments, false);
                 StockPosting::postBill(db, kind(), code, 1);
             }
             return code;
@@ -192,7 +200,7 @@ bool saveHeld(const QSqlDatabase &db, const Header &h, const QList<PosLine> &lin
             Db::exec(db, DeleteLines, {code});
             insertLines(db, code, lines);
             if (paid) {
-                insertPayments(db, code, earlier + payments);
+                insertPayments(db, code, earlier + payments, true);
                 // The change of every checkout of the ticket, as its lines keep it.
                 if (!payments.isEmpty())
                     Db::exec(db, changeSum, {code, code});
