@@ -349,13 +349,14 @@ void TstRoundTrips::sameCostAtAnySize_data()
     QTest::addColumn<int>("maxRequests");
     QTest::addColumn<int>("maxRoundTrips");
     // The bounds are what each action costs now, prepares of a new connection included (a
-    // statement's first run on a connection is prepared first: a round trip more).
+    // statement's first run on a connection is prepared first: a round trip more). Requests
+    // count SQLite's statements one by one; on PostgreSQL statements sent together are one.
     QTest::newRow("scan -> line, bill") << int(Action::ScanOnBill) << 20 << 199 << 1 << 1;
     QTest::newRow("open a bill") << int(Action::OpenBill) << 20 << 200 << 10 << 12;
-    QTest::newRow("save a bill") << int(Action::SaveBill) << 20 << 200 << 12 << 12;
-    QTest::newRow("confirm a bill") << int(Action::ConfirmBill) << 20 << 200 << 10 << 10;
+    QTest::newRow("save a bill") << int(Action::SaveBill) << 20 << 200 << 11 << 5;
+    QTest::newRow("confirm a bill") << int(Action::ConfirmBill) << 20 << 200 << 7 << 3;
     QTest::newRow("scan -> line, till") << int(Action::ScanAtTill) << 20 << 199 << 1 << 1;
-    QTest::newRow("checkout") << int(Action::Checkout) << 2 << 20 << 20 << 22;
+    QTest::newRow("checkout") << int(Action::Checkout) << 2 << 20 << 20 << 12;
     QTest::newRow("list, first page") << int(Action::ListFirstPage) << 20 << 200 << 4 << 4;
     QTest::newRow("login -> main window") << int(Action::Login) << 0 << 0 << 4 << 4;
 }

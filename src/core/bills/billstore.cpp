@@ -3,6 +3,7 @@
 #include "core/bills/linekinds.h"
 #include "core/data/billcodes.h"
 #include "core/data/database.h"
+#include "core/data/together.h"
 
 #include <QDateTime>
 
@@ -163,10 +164,10 @@ void loadValue(Line &l, LineField field, const QVariant &v)
     }
 }
 
-// Every line in one statement (Db::insertRows): a bill of 200 lines costs the server one
+// Every line in one statement (Db::insertRowsStep): a bill of 200 lines costs the server one
 // round trip, as one of 2 does.
-void insertLines(const QSqlDatabase &db, const BillKindInfo &k, const QString &code,
-                 const QList<Line> &lines)
+Db::Step linesStep(const QSqlDatabase &db, const BillKindInfo &k, const QString &code,
+                   const QList<Line> &lines)
 {
     const std::span<const LineColumn> stored = storedLineColumns(k);
     QStringList columns{QStringLiteral("BillCode")};
@@ -182,7 +183,15 @@ void insertLines(const QSqlDatabase &db, const BillKindInfo &k, const QString &c
                 v << storedValue(db, l, c.field);
         rows << v;
     }
-    Db::insertRows(db, t(k.lines), columns, rows);
+    return Db::insertRowsStep(db, t(k.lines), columns, rows);
+}
+
+void insertLines(const QSqlDatabase &db, const BillKindInfo &k, const QString &code,
+                 const QList<Line> &lines)
+{
+    const Db::Step step = linesStep(db, k, code, lines);
+    if (!lines.isEmpty())
+        Db::exec(db, step.sql, step.values);
 }
 
 } // namespace
@@ -241,12 +250,17 @@ QString saveNew(const QSqlDatabase &db, BillKind kind, Header h, const QList<Lin
     // The code shown when the bill was started is only a peek: the code is drawn at saving
     // (BillCodes::draw), and drawn again when the unique key says a bill already holds it.
     // A deadlock or serialization failure the server gives the save up for runs it again too.
+    // Two round trips to a server: BEGIN with the code's draw, then the header, the lines and
+    // COMMIT together.
     for (int attempt = 0;; ++attempt) {
         try {
-            return Db::retriedTransaction(db, [&] {
-                const QString code = BillCodes::draw(db, t(k.header), t(k.prefix), codeDay);
-                Db::exec(db, sql, QVariantList{code} + values);
-                insertLines(db, k, code, lines);
+            return Db::retriedTogether(db, [&](Db::TogetherTransaction &tr) {
+                const QString code = BillCodes::drawnCode(
+                    t(k.prefix), codeDay, tr.run({BillCodes::drawStep(db, t(k.header), t(k.prefix), codeDay)}).first());
+                QList<Db::Step> steps{{sql, QVariantList{code} + values}};
+                if (!lines.isEmpty())
+                    steps << linesStep(db, k, code, lines);
+                tr.commitWith(steps);
                 return code;
             });
         } catch (const DbError &e) {

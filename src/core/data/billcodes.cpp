@@ -77,7 +77,7 @@ QString next(const QSqlDatabase &db, const QString &table, const QString &field,
     return code(prefix, highestStored(db, tableName, fieldName, prefix) + 1);
 }
 
-QString draw(const QSqlDatabase &db, const QString &table, const QString &header, const QDate &day)
+Db::Step drawStep(const QSqlDatabase &db, const QString &table, const QString &header, const QDate &day)
 {
     const QString head = header.trimmed();
     const QString prefix = codePrefix(head, day);
@@ -85,10 +85,10 @@ QString draw(const QSqlDatabase &db, const QString &table, const QString &header
     // upsert, as highestStored reads it.
     const Schema::Table &t = Schema::knownTable(table.trimmed());
     const QString column = Schema::knownColumn(t, BillCodeColumn);
+    const bool pg = Db::engineOf(db) == Engine::PostgreSQL;
     const QString number =
-        Db::engineOf(db) == Engine::PostgreSQL
-            ? QStringLiteral("COALESCE(CAST(SUBSTRING(SUBSTR(x.c, ?) FROM '^[0-9]+') AS BIGINT), 0)")
-            : QStringLiteral("CASE WHEN SUBSTR(x.c, ?) GLOB '[0-9]*' THEN CAST(SUBSTR(x.c, ?) AS INTEGER) ELSE 0 END");
+        pg ? QStringLiteral("COALESCE(CAST(SUBSTRING(SUBSTR(x.c, ?) FROM '^[0-9]+') AS BIGINT), 0)")
+           : QStringLiteral("CASE WHEN SUBSTR(x.c, ?) GLOB '[0-9]*' THEN CAST(SUBSTR(x.c, ?) AS INTEGER) ELSE 0 END");
     const QString sql =
         QStringLiteral("INSERT INTO BillCodeSeq (Prefix, CodeDay, LastNo) VALUES (?, ?, COALESCE((SELECT %3"
                        " FROM (SELECT TRIM(%2) AS c FROM %1 WHERE %2 >= ? AND SUBSTR(%2, 1, ?) = ?"
@@ -98,13 +98,22 @@ QString draw(const QSqlDatabase &db, const QString &table, const QString &header
     const int rest = int(prefix.size()) + 1;
     QVariantList values{head, dayKey(day)};
     values << rest;
-    if (Db::engineOf(db) == Engine::SQLite)
+    if (!pg)
         values << rest;
     values << prefix << int(prefix.size()) << prefix;
-    auto q = Db::exec(db, sql, values);
-    if (!q.next())
+    return {sql, values};
+}
+
+QString drawnCode(const QString &header, const QDate &day, const Db::StepResult &drawn)
+{
+    if (drawn.rows.isEmpty() || drawn.rows.first().isEmpty())
         throw DbError(QStringLiteral("没有取得单据编号，请重试。"));
-    return code(prefix, q.value(0).toLongLong());
+    return code(codePrefix(header.trimmed(), day), drawn.rows.first().first().toLongLong());
+}
+
+QString draw(const QSqlDatabase &db, const QString &table, const QString &header, const QDate &day)
+{
+    return drawnCode(header, day, Db::runTogether(db, {drawStep(db, table, header, day)}).first());
 }
 
 QString peek(const QSqlDatabase &db, const QString &table, const QString &header, const QDate &day)

@@ -55,11 +55,6 @@ const QString ReturnMark = QStringLiteral("退");
 
 const QString DeleteLines = tillStatement("DELETE FROM %L WHERE BillCode = ?");
 
-QString drawCode(const QSqlDatabase &db, const QDate &day)
-{
-    return BillCodes::draw(db, QLatin1String(kind().header), QLatin1String(kind().prefix), day);
-}
-
 struct Totals
 {
     Money qty, due, discount;
@@ -76,9 +71,9 @@ Totals totalsOf(const QList<PosLine> &lines)
     return t;
 }
 
-// A sale's lines, and its payments, each in one statement (Db::insertRows): a long ticket
+// A sale's lines, and its payments, each in one statement (Db::insertRowsStep): a long ticket
 // costs no more round trips than a short one.
-void insertLines(const QSqlDatabase &db, const QString &code, const QList<PosLine> &lines)
+Db::Step linesStep(const QSqlDatabase &db, const QString &code, const QList<PosLine> &lines)
 {
     QList<QVariantList> rows;
     rows.reserve(lines.size());
@@ -87,26 +82,39 @@ void insertLines(const QSqlDatabase &db, const QString &code, const QList<PosLin
                              l.color.trimmed(), l.size.trimmed(), l.dw.trimmed(), Db::money(db, l.qty),
                              Db::money(db, l.price), Db::money(db, l.jk), Db::money(db, l.jkPrice),
                              Db::money(db, l.money), l.isReturn() ? ReturnMark : QString()};
-    Db::insertRows(db, QLatin1String(kind().lines), LineColumns, rows);
+    return Db::insertRowsStep(db, QLatin1String(kind().lines), LineColumns, rows);
+}
+
+void insertLines(const QSqlDatabase &db, const QString &code, const QList<PosLine> &lines)
+{
+    if (lines.isEmpty())
+        return;
+    const Db::Step step = linesStep(db, code, lines);
+    Db::exec(db, step.sql, step.values);
 }
 
 const QStringList PaymentColumns = {QStringLiteral("BillCode"), QStringLiteral("Sh"), QStringLiteral("MethodID"),
                                     QStringLiteral("MethodName"), QStringLiteral("PayMoney"),
                                     QStringLiteral("ChangeMoney")};
 
-// The payment lines after those the sale has (`stored`: none for a new sale, which need not ask).
-void insertPayments(const QSqlDatabase &db, const QString &code, const QList<PosTender> &payments,
-                    bool stored)
+// The payment lines numbered from `lastSh` + 1.
+Db::Step paymentsStep(const QSqlDatabase &db, const QString &code, const QList<PosTender> &payments, int lastSh)
+{
+    QList<QVariantList> rows;
+    for (const PosTender &p : payments)
+        rows << QVariantList{code, ++lastSh, p.methodId, p.method.trimmed(), Db::money(db, p.amount),
+                             Db::money(db, p.change)};
+    return Db::insertRowsStep(db, QStringLiteral("SXPOS_Pay"), PaymentColumns, rows);
+}
+
+// The payment lines after those the sale has already.
+void insertPayments(const QSqlDatabase &db, const QString &code, const QList<PosTender> &payments)
 {
     if (payments.isEmpty())
         return;
     static const QString last = QStringLiteral("SELECT MAX(Sh) FROM SXPOS_Pay WHERE BillCode = ?");
-    int sh = stored ? Db::scalar(db, last, {code}).toInt() : 0;
-    QList<QVariantList> rows;
-    for (const PosTender &p : payments)
-        rows << QVariantList{code, ++sh, p.methodId, p.method.trimmed(), Db::money(db, p.amount),
-                             Db::money(db, p.change)};
-    Db::insertRows(db, QStringLiteral("SXPOS_Pay"), PaymentColumns, rows);
+    const Db::Step step = paymentsStep(db, code, payments, Db::scalar(db, last, {code}).toInt());
+    Db::exec(db, step.sql, step.values);
 }
 
 } // namespace
@@ -137,25 +145,29 @@ QString saveNew(const QSqlDatabase &db, Header h, const QList<PosLine> &lines, c
                 const QList<PosTender> &payments)
 {
     const Totals t = totalsOf(lines);
-    return Db::retriedTransaction(
-        db,
-        [&] {
-            const QString code = drawCode(db, codeDay);
-            const QVariant now = Db::dateTime(db, QDateTime::currentDateTime());
-            Db::exec(db, InsertHeader,
-                     {code, Db::date(db, h.date), h.man.trimmed(), h.manCode.trimmed(), Db::money(db, paid ? taken : Money()),
-                      SaleNote, paid, operatorName, now, now, h.ckId, h.ckName.trimmed(),
-                      Db::money(db, t.due), Db::money(db, t.due), Db::money(db, t.qty),
-                      Db::money(db, t.discount), h.unitCode.trimmed(), h.unitName.trimmed(),
-                      Db::money(db, paid ? h.change : Money())});
-            insertLines(db, code, lines);
-            if (paid) {
-                insertPayments(db, code, payments, false);
-                StockPosting::postBill(db, kind(), code, 1);
-            }
-            return code;
-        },
-        Transaction::Lock::Immediate);
+    // Two round trips to a server: BEGIN with the code's draw, then the header, the lines, the
+    // payments, the stock posting and COMMIT together.
+    return Db::retriedTogether(db, [&](Db::TogetherTransaction &tr) {
+        const QString prefix = QLatin1String(kind().prefix);
+        const QString code = BillCodes::drawnCode(
+            prefix, codeDay, tr.run({BillCodes::drawStep(db, QLatin1String(kind().header), prefix, codeDay)}).first());
+        const QVariant now = Db::dateTime(db, QDateTime::currentDateTime());
+        QList<Db::Step> steps{
+            {InsertHeader,
+             {code, Db::date(db, h.date), h.man.trimmed(), h.manCode.trimmed(), Db::money(db, paid ? taken : Money()),
+              SaleNote, paid, operatorName, now, now, h.ckId, h.ckName.trimmed(), Db::money(db, t.due),
+              Db::money(db, t.due), Db::money(db, t.qty), Db::money(db, t.discount), h.unitCode.trimmed(),
+              h.unitName.trimmed(), Db::money(db, paid ? h.change : Money())}}};
+        if (!lines.isEmpty())
+            steps << linesStep(db, code, lines);
+        if (paid) {
+            if (!payments.isEmpty())
+                steps << paymentsStep(db, code, payments, 0); // a new sale has none yet
+            steps << StockPosting::postBillStep(db, kind(), code, 1);
+        }
+        tr.commitWith(steps);
+        return code;
+    });
 }
 
 bool saveHeld(const QSqlDatabase &db, const Header &h, const QList<PosLine> &lines,
@@ -200,7 +212,7 @@ bool saveHeld(const QSqlDatabase &db, const Header &h, const QList<PosLine> &lin
             Db::exec(db, DeleteLines, {code});
             insertLines(db, code, lines);
             if (paid) {
-                insertPayments(db, code, earlier + payments, true);
+                insertPayments(db, code, earlier + payments);
                 // The change of every checkout of the ticket, as its lines keep it.
                 if (!payments.isEmpty())
                     Db::exec(db, changeSum, {code, code});
