@@ -1,8 +1,9 @@
 // The network edition on a slow link: every user action that waits for the server, done
 // through its window over the delay proxy at 40 ms round trip (20 ms each way) against
-// PostgreSQL, on a generated shop. Each row names the round trips the action made (the
-// proxy's count); its floor is the same work hand-written the best way through the same proxy
-// (statements prepared once, a bill's lines in one statement), measured in the same run.
+// PostgreSQL, on a generated shop. Each row names the round trips the action made and those of
+// its floor (the proxy's counts); the floor is the same work hand-written the best way through
+// the same proxy, in one round trip each (statements prepared once, a bill's lines in one
+// statement, a transaction's statements in one text), measured in the same run.
 // Run: bench_latency [styles lines]   (PostgreSQL only: MIRELO_TEST_PG)
 #include "benchservices.h"
 #include "benchsupport.h"
@@ -228,30 +229,43 @@ int main(int argc, char *argv[])
 
     // 2. A 200-line purchase receipt: saved (Alt+S's command), confirmed (Alt+A's), opened.
     {
-        QSqlQuery begin(db), header(db), lines(db), flip(db), upsert(db), openHeader(db), openLines(db);
-        header.prepare(QStringLiteral("INSERT INTO CKJH (BillCode, dDate, JhMan, CKid, UnitCode, TheUnit, BillMoney,"
-                                      " IsSH) VALUES (?, ?, ?, 1, 'P0001', '往来单位1', 40000, FALSE)"));
-        QStringList values;
-        for (int i = 0; i < 200; ++i)
-            values << QStringLiteral("(?, ?, ?, '黑色', 'M', 5, 40, 1, 40, 200)");
-        lines.prepare(QStringLiteral("INSERT INTO CKJH_2 (BillCode, Sh, SpCode, SpColor, SpSize, SpQty, SpPrice, JK,"
-                                     " JKPrice, SpMoney) VALUES ") + values.join(QStringLiteral(", ")));
-        flip.prepare(QStringLiteral("UPDATE CKJH SET IsSH = TRUE, SHMan = ? WHERE BillCode = ? AND IsSH = FALSE"));
-        upsert.prepare(
-            QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount,"
-                           " SpCosQty, SpMoney) SELECT a.CKid, b.SpCode, b.SpColor, b.SpSize, %1, %1, %2"
-                           " FROM CKJH a JOIN CKJH_2 b ON b.BillCode = a.BillCode WHERE a.BillCode = ?"
-                           " GROUP BY a.CKid, b.SpCode, b.SpColor, b.SpSize"
-                           " ORDER BY a.CKid, b.SpCode, b.SpColor, b.SpSize"
+        // The floors, one round trip each: the save as one text of statements (BEGIN, the
+        // header, the lines in one INSERT, COMMIT), the confirmation as one statement (the flip
+        // and, from what it flipped, the stock upsert), the bill read by one join.
+        const QString upsertTail =
+            QStringLiteral(" GROUP BY f.CKid, b.SpCode, b.SpColor, b.SpSize"
+                           " ORDER BY f.CKid, b.SpCode, b.SpColor, b.SpSize"
                            " ON CONFLICT (StockID, SpCode, SpColor, SpSize) DO UPDATE SET"
-                           " SpCount = %3, SpCosQty = %4, SpMoney = %5")
-                .arg(Dialect::roundMoney(e, QStringLiteral("SUM(b.SpQty)")),
-                     Dialect::roundMoney(e, QStringLiteral("SUM(b.SpMoney)")),
-                     Dialect::roundMoney(e, QStringLiteral("StockInfo.SpCount + excluded.SpCount")),
+                           " SpCount = %1, SpCosQty = %2, SpMoney = %3")
+                .arg(Dialect::roundMoney(e, QStringLiteral("StockInfo.SpCount + excluded.SpCount")),
                      Dialect::roundMoney(e, QStringLiteral("StockInfo.SpCosQty + excluded.SpCosQty")),
-                     Dialect::roundMoney(e, QStringLiteral("StockInfo.SpMoney + excluded.SpMoney"))));
-        openHeader.prepare(QStringLiteral("SELECT * FROM CKJH WHERE BillCode = ?"));
-        openLines.prepare(QStringLiteral("SELECT * FROM CKJH_2 WHERE BillCode = ? ORDER BY Sh"));
+                     Dialect::roundMoney(e, QStringLiteral("StockInfo.SpMoney + excluded.SpMoney")));
+        QSqlQuery confirmOne(db), openOne(db);
+        confirmOne.prepare(
+            QStringLiteral("WITH f AS (UPDATE CKJH SET IsSH = TRUE, SHMan = ? WHERE BillCode = ? AND IsSH = FALSE"
+                           " RETURNING CKid, BillCode)"
+                           " INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney)"
+                           " SELECT f.CKid, b.SpCode, b.SpColor, b.SpSize, %1, %1, %2"
+                           " FROM f JOIN CKJH_2 b ON b.BillCode = f.BillCode")
+                .arg(Dialect::roundMoney(e, QStringLiteral("SUM(b.SpQty)")),
+                     Dialect::roundMoney(e, QStringLiteral("SUM(b.SpMoney)")))
+            + upsertTail);
+        openOne.prepare(QStringLiteral("SELECT a.*, b.* FROM CKJH a JOIN CKJH_2 b ON b.BillCode = a.BillCode"
+                                       " WHERE a.BillCode = ? ORDER BY b.Sh"));
+        // The bench's own codes and goods, written into the text (no input reaches it).
+        auto saveText = [&](const QString &code, int run) {
+            QStringList rows;
+            for (int i = 0; i < 200; ++i)
+                rows << QStringLiteral("('%1', %2, 'G%3', '黑色', 'M', 5, 40, 1, 40, 200)")
+                            .arg(code)
+                            .arg(i + 1)
+                            .arg((run * 977 + i * 13) % size.styles, 6, 10, QLatin1Char('0'));
+            return QStringLiteral("BEGIN; INSERT INTO CKJH (BillCode, dDate, JhMan, CKid, UnitCode, TheUnit, BillMoney,"
+                                  " IsSH) VALUES ('%1', '%2', '林小姐', 1, 'P0001', '往来单位1', 40000, FALSE);"
+                                  " INSERT INTO CKJH_2 (BillCode, Sh, SpCode, SpColor, SpSize, SpQty, SpPrice, JK,"
+                                  " JKPrice, SpMoney) VALUES %3; COMMIT")
+                .arg(code, QDate::currentDate().toString(Qt::ISODate), rows.join(QStringLiteral(", ")));
+        };
         for (int run = 0; run < 5; ++run) {
             QString code;
             {
@@ -283,65 +297,53 @@ int main(int argc, char *argv[])
                 w.repaint();
                 open.add(m);
             }
-            // The floors: the bill stored in one transaction (header, the lines in one
-            // statement), confirmed in one (the flip and the one upsert), read by two statements.
             const QString other = QStringLiteral("LAT%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(run);
+            const QString text = saveText(other, run);
             const Measure m(proxy);
             {
-                Transaction tr(db);
-                header.addBindValue(other);
-                header.addBindValue(QDate::currentDate());
-                header.addBindValue(QStringLiteral("林小姐"));
-                check(header);
-                for (int i = 0; i < 200; ++i) {
-                    lines.addBindValue(other);
-                    lines.addBindValue(i + 1);
-                    lines.addBindValue(QStringLiteral("G%1").arg((run * 977 + i * 13) % size.styles, 6, 10, QLatin1Char('0')));
-                }
-                check(lines);
-                tr.commit();
+                QSqlQuery q(db);
+                if (!q.exec(text))
+                    std::fprintf(stderr, "floor: %s\n", qPrintable(q.lastError().text()));
             }
             save.addFloor(m);
             const Measure c(proxy);
-            {
-                Transaction tr(db);
-                flip.addBindValue(QStringLiteral("admin"));
-                flip.addBindValue(other);
-                check(flip);
-                upsert.addBindValue(other);
-                check(upsert);
-                tr.commit();
-            }
+            confirmOne.addBindValue(QStringLiteral("admin"));
+            confirmOne.addBindValue(other);
+            check(confirmOne);
             confirm.addFloor(c);
-            saveConfirm.floorMs << m.ms();
+            saveConfirm.floorMs << save.floorMs.last() + confirm.floorMs.last();
             saveConfirm.floorRoundTrips = save.floorRoundTrips + confirm.floorRoundTrips;
             const Measure o(proxy);
-            openHeader.addBindValue(other);
-            check(openHeader);
-            openLines.addBindValue(other);
-            check(openLines);
+            openOne.addBindValue(other);
+            check(openOne);
             open.addFloor(o);
         }
     }
 
     // 3. Checkout at the till: five scans, F10, Enter; the sale stored and posted, the receipt
-    // laid out. The floor: the sale stored and posted by hand in one transaction.
+    // laid out.
     {
-        QSqlQuery header(db), lines(db), pay(db), post(db);
-        header.prepare(QStringLiteral("INSERT INTO SXPOS (BillCode, dDate, SXMan, CKid, BillMoney, GetedMoney,"
-                                      " IsSH) VALUES (?, ?, 'admin', 1, 500, 500, TRUE)"));
-        QStringList values;
-        for (int i = 0; i < 5; ++i)
-            values << QStringLiteral("(?, ?, '黑色', 'M', 1, 100, 1, 100, 100)");
-        lines.prepare(QStringLiteral("INSERT INTO SXPOS_2 (BillCode, SpCode, SpColor, SpSize, SpQty, SpPrice, JK,"
-                                     " JKPrice, SpMoney) VALUES ") + values.join(QStringLiteral(", ")));
-        pay.prepare(QStringLiteral("INSERT INTO SXPOS_Pay (BillCode, Sh, MethodID, MethodName, PayMoney,"
-                                   " ChangeMoney) VALUES (?, 1, 1, '现金', 500, 0)"));
-        post.prepare(QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney)"
-                                    " SELECT 1, SpCode, SpColor, SpSize, -SUM(SpQty), 0, 0 FROM SXPOS_2 WHERE BillCode = ?"
-                                    " GROUP BY SpCode, SpColor, SpSize ORDER BY SpCode, SpColor, SpSize"
-                                    " ON CONFLICT (StockID, SpCode, SpColor, SpSize) DO UPDATE SET"
-                                    " SpCount = StockInfo.SpCount + excluded.SpCount"));
+        // The floor: the sale stored and posted as one text of statements (one round trip).
+        auto saleText = [&](const QString &code, int run) {
+            QStringList rows;
+            for (int k = 0; k < 5; ++k)
+                rows << QStringLiteral("('%1', 'G%2', '黑色', 'M', 1, 100, 1, 100, 100)")
+                            .arg(code)
+                            .arg((100 + run * 5 + k) * 31 % size.styles, 6, 10, QLatin1Char('0'));
+            return QStringLiteral(
+                       "BEGIN; INSERT INTO SXPOS (BillCode, dDate, SXMan, CKid, BillMoney, GetedMoney, IsSH)"
+                       " VALUES ('%1', '%2', 'admin', 1, 500, 500, TRUE);"
+                       " INSERT INTO SXPOS_2 (BillCode, SpCode, SpColor, SpSize, SpQty, SpPrice, JK, JKPrice, SpMoney)"
+                       " VALUES %3;"
+                       " INSERT INTO SXPOS_Pay (BillCode, Sh, MethodID, MethodName, PayMoney, ChangeMoney)"
+                       " VALUES ('%1', 1, 1, '现金', 500, 0);"
+                       " INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney)"
+                       " SELECT 1, SpCode, SpColor, SpSize, -SUM(SpQty), 0, 0 FROM SXPOS_2 WHERE BillCode = '%1'"
+                       " GROUP BY SpCode, SpColor, SpSize ORDER BY SpCode, SpColor, SpSize"
+                       " ON CONFLICT (StockID, SpCode, SpColor, SpSize) DO UPDATE SET"
+                       " SpCount = StockInfo.SpCount + excluded.SpCount; COMMIT")
+                .arg(code, QDate::currentDate().toString(Qt::ISODate), rows.join(QStringLiteral(", ")));
+        };
         TfrmPos w(benchServices());
         w.resize(1280, 800);
         w.show();
@@ -355,33 +357,23 @@ int main(int argc, char *argv[])
             QTest::keyClick(w.edtSN, Qt::Key_F10);
             checkout.add(m);
             const QString code = QStringLiteral("LATPOS%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(run);
+            const QString text = saleText(code, run);
             const Measure f(proxy);
             {
-                Transaction tr(db);
-                header.addBindValue(code);
-                header.addBindValue(QDate::currentDate());
-                check(header);
-                for (int k = 0; k < 5; ++k) {
-                    lines.addBindValue(code);
-                    lines.addBindValue(QStringLiteral("G%1").arg((100 + run * 5 + k) * 31 % size.styles, 6, 10, QLatin1Char('0')));
-                }
-                check(lines);
-                pay.addBindValue(code);
-                check(pay);
-                post.addBindValue(code);
-                check(post);
-                tr.commit();
+                QSqlQuery q(db);
+                if (!q.exec(text))
+                    std::fprintf(stderr, "floor: %s\n", qPrintable(q.lastError().text()));
             }
             checkout.addFloor(f);
         }
     }
 
-    // 4. The purchase-receipt list, this month's first page painted. The floor: its count and
-    // its first page, prepared once.
+    // 4. The purchase-receipt list, this month's first page painted. The floor: its first page
+    // with the count, one statement prepared once.
     {
-        QSqlQuery count(db), page(db);
-        count.prepare(QStringLiteral("SELECT COUNT(*) FROM CKJH WHERE dDate >= ? AND dDate < ?"));
-        page.prepare(QStringLiteral("SELECT * FROM CKJH WHERE dDate >= ? AND dDate < ? ORDER BY BillCode LIMIT 200"));
+        QSqlQuery page(db);
+        page.prepare(QStringLiteral("SELECT *, COUNT(*) OVER () FROM CKJH WHERE dDate >= ? AND dDate < ?"
+                                    " ORDER BY BillCode LIMIT 200"));
         for (int run = 0; run < 7; ++run) {
             {
                 const Measure m(proxy);
@@ -396,11 +388,9 @@ int main(int argc, char *argv[])
             QTest::qWait(1500);
             const Period month = Periods::currentMonth(QDate::currentDate());
             const Measure f(proxy);
-            for (QSqlQuery *q : {&count, &page}) {
-                q->addBindValue(month.begin);
-                q->addBindValue(month.end.addDays(1));
-                check(*q);
-            }
+            page.addBindValue(month.begin);
+            page.addBindValue(month.end.addDays(1));
+            check(page);
             list.addFloor(f);
         }
     }

@@ -1,7 +1,12 @@
-// Db::insertRows sends many rows as one statement (a JSON array the server unpacks): what it
-// stores must be what one bound INSERT per row stores, value for value and NULL for NULL, on
-// both engines, and it must cost one request whatever the number of rows.
+// The paths that send many rows or statements at once. Db::insertRows sends many rows as one
+// statement (a JSON array the server unpacks): what it stores must be what one bound INSERT per
+// row stores, value for value and NULL for NULL, and it costs one request whatever the number of
+// rows. Statements sent together (Db::runTogether, a pipeline on PostgreSQL) store what Db::exec
+// stores, date-times included, and a failing one stops the rest and takes its transaction back.
+// On both engines.
 #include "core/data/database.h"
+#include "core/data/together.h"
+#include "core/data/dialect.h"
 #include "core/util/money.h"
 #include "testdb.h"
 
@@ -46,6 +51,8 @@ private slots:
     void sameAsOneByOne_data();
     void sameAsOneByOne();
     void oneRequestForAnyNumber();
+    void togetherStoresAsExecDoes();
+    void togetherStopsAtTheFirstFailure();
 };
 
 void TstInsertRows::sameAsOneByOne_data()
@@ -127,6 +134,64 @@ void TstInsertRows::oneRequestForAnyNumber()
     const quint64 before = Db::requestCount();
     Db::insertRows(db, QStringLiteral("CKJH_2"), Columns, {});
     QCOMPARE(Db::requestCount(), before);
+}
+
+void TstInsertRows::togetherStoresAsExecDoes()
+{
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("rows"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    const QString insert = QStringLiteral("INSERT INTO CKJH (BillCode, dDate, InputDate, JhMan, IsSH, BillMoney)"
+                                          " VALUES (?, ?, ?, ?, ?, ?)");
+    const QDateTime at(QDate(2026, 12, 14), QTime(23, 59, 58));
+    auto values = [&](const QString &code) {
+        return QVariantList{code, Db::date(db, at.date()), Db::dateTime(db, at), QStringLiteral("林'小姐?"), true,
+                            Db::money(db, Money::fromUnits(1234567))};
+    };
+    Db::exec(db, insert, values(QStringLiteral("EXEC")));
+    {
+        Db::TogetherTransaction t(db);
+        const QList<Db::StepResult> r = t.commitWith(
+            {{insert, values(QStringLiteral("TOGETHER"))},
+             {QStringLiteral("SELECT COUNT(*) FROM CKJH WHERE JhMan = ?"), {QStringLiteral("林'小姐?")}}});
+        QCOMPARE(r.size(), 2);
+        QCOMPARE(r.at(0).rowsAffected, 1);
+        QCOMPARE(r.at(1).rows.first().first().toInt(), 2);
+    }
+    auto q = Db::exec(db, QStringLiteral("SELECT BillCode, dDate, InputDate, JhMan, IsSH, BillMoney FROM CKJH"
+                                         " WHERE BillCode IN ('EXEC', 'TOGETHER') ORDER BY BillCode"));
+    QList<QVariantList> rows;
+    while (q.next())
+        rows << QVariantList{q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)};
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(1), rows.at(0));
+    QCOMPARE(Dialect::toDateTime(rows.at(0).at(1)), at);
+}
+
+void TstInsertRows::togetherStopsAtTheFirstFailure()
+{
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("rows"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    const QString insert = QStringLiteral("INSERT INTO CKJH (BillCode, IsSH) VALUES (?, FALSE)");
+    Db::exec(db, insert, {QStringLiteral("TAKEN")});
+    bool duplicate = false;
+    try {
+        Db::TogetherTransaction t(db);
+        t.run({{insert, {QStringLiteral("FIRST")}}});
+        t.commitWith({{insert, {QStringLiteral("SECOND")}},
+                      {insert, {QStringLiteral("TAKEN")}},
+                      {insert, {QStringLiteral("THIRD")}}});
+    } catch (const DbError &e) {
+        duplicate = Db::isDuplicateKey(e);
+    }
+    QVERIFY(duplicate);
+    QCOMPARE(Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM CKJH")).toInt(), 1);
+    QVERIFY(!Transaction::isOpen(db));
+    // The connection goes on as before.
+    Db::TogetherTransaction t(db);
+    t.commitWith({{insert, {QStringLiteral("AFTER")}}});
+    QCOMPARE(Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM CKJH")).toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstInsertRows)
