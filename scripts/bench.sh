@@ -65,7 +65,8 @@ pg_version=$("$pgbin/postgres" --version | awk '{ print $3 }')
     echo "run; *ratio* is median / floor; *met* says whether the goal is reached. The generated shop"
     echo "has 50,000 styles x 12 variants, 2,000,000 bill lines of the eight goods-bill kinds, 100,000"
     echo "front-desk sale lines, and receipts and payments settling the bills; each bench's own header"
-    echo "says what it measures."
+    echo "says what it measures. bench_latency runs on PostgreSQL only, through the delay proxy at 40 ms"
+    echo "round trip on a smaller shop; its operations name their round trips (the program's / the floor's)."
     if [ ${#failed[@]} -gt 0 ]; then
         echo
         echo "Benches with a goal not met or that failed: ${failed[*]} (see build/bench.log)."
