@@ -15,8 +15,10 @@ scripts/build.sh
 on_both=(bench_bills bench_pos bench_money bench_accounts bench_stock bench_listgrid bench_goods
          bench_import bench_export bench_admin)
 plain=(bench_report bench_startup)
+# The network edition's latency bench: PostgreSQL through the delay proxy at 40 ms round trip.
+pg_only=(bench_latency)
 wanted=("$@")
-[ ${#wanted[@]} -gt 0 ] || wanted=("${on_both[@]}" "${plain[@]}")
+[ ${#wanted[@]} -gt 0 ] || wanted=("${on_both[@]}" "${plain[@]}" "${pg_only[@]}")
 
 . scripts/lib/throwaway-pg.sh
 PGROOT_PARENT=/var/tmp start_throwaway_pg
@@ -41,6 +43,8 @@ run() { # engine bench
 for b in "${wanted[@]}"; do
     if [[ " ${plain[*]} " == *" $b "* ]]; then
         run none "$b"
+    elif [[ " ${pg_only[*]} " == *" $b "* ]]; then
+        run PostgreSQL "$b"
     else
         run SQLite "$b"
         run PostgreSQL "$b"
@@ -61,7 +65,8 @@ pg_version=$("$pgbin/postgres" --version | awk '{ print $3 }')
     echo "run; *ratio* is median / floor; *met* says whether the goal is reached. The generated shop"
     echo "has 50,000 styles x 12 variants, 2,000,000 bill lines of the eight goods-bill kinds, 100,000"
     echo "front-desk sale lines, and receipts and payments settling the bills; each bench's own header"
-    echo "says what it measures."
+    echo "says what it measures. bench_latency runs on PostgreSQL only, through the delay proxy at 40 ms"
+    echo "round trip on a smaller shop; its operations name their round trips (the program's / the floor's)."
     if [ ${#failed[@]} -gt 0 ]; then
         echo
         echo "Benches with a goal not met or that failed: ${failed[*]} (see build/bench.log)."

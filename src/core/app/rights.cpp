@@ -9,47 +9,35 @@
 namespace Rights {
 namespace {
 
-// Reads (name, CanPop) rows; a failed read keeps no rows at all, so nothing can slip through
-// from a half-read table.
-RightRows readRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
-                   bool lowerCaseNames)
-{
-    RightRows out;
-    try {
-        auto q = Db::exec(db, sql, values);
-        while (q.next()) {
-            const QString name = q.value(0).toString().trimmed();
-            out.rows.insert(lowerCaseNames ? name.toLower() : name, q.value(1).toInt() == 1);
-        }
-        if (q.lastError().isValid())
-            throw DbError(q.lastError().text());
-    } catch (const DbError &e) {
-        out.rows.clear();
-        out.error = e.text().isEmpty() ? QStringLiteral("?") : e.text();
-    }
-    return out;
-}
-
 // Catalogue entries (ZlFunModule) the operator has no row for are refused, not left open: an
 // operator made before the catalogue grew, or whose rows were lost, gets nothing he was not
 // given. The built-in administrator has every right, so his missing rows are allowed. The
-// operator's own rows, read after these, decide where they exist.
+// operator's own rows decide where they exist. Both come in one statement (one round trip to
+// a server): the gaps first (Src 0), then the operator's rows (Src 1), each in MainKey order, so
+// that with several rows for one name the last one decides.
 RightRows withCatalogueGaps(const QSqlDatabase &db, const QString &userCode, const QString &gapSql,
                             const QVariantList &gapValues, const QString &rowSql,
                             const QVariantList &rowValues, bool lowerCaseNames)
 {
-    RightRows gaps = readRows(db, gapSql, gapValues, lowerCaseNames);
-    if (gaps.readFailed())
-        return gaps;
+    const QString sql = QStringLiteral("SELECT Name, Allowed, Src FROM (%1 UNION ALL %2) x ORDER BY Src, SortKey")
+                            .arg(gapSql, rowSql);
+    RightRows out;
     const bool admin = userCode == QLatin1String(AccountTemplate::AdminCode);
-    for (auto it = gaps.rows.begin(); it != gaps.rows.end(); ++it)
-        it.value() = admin;
-    RightRows own = readRows(db, rowSql, rowValues, lowerCaseNames);
-    if (own.readFailed())
-        return own;
-    for (auto it = own.rows.cbegin(); it != own.rows.cend(); ++it)
-        gaps.rows.insert(it.key(), it.value());
-    return gaps;
+    try {
+        auto q = Db::exec(db, sql, gapValues + rowValues);
+        while (q.next()) {
+            const QString name = q.value(0).toString().trimmed();
+            const bool gap = q.value(2).toInt() == 0;
+            out.rows.insert(lowerCaseNames ? name.toLower() : name, gap ? admin : q.value(1).toInt() == 1);
+        }
+        if (q.lastError().isValid())
+            throw DbError(q.lastError().text());
+    } catch (const DbError &e) {
+        // A failed read keeps no rows at all, so nothing can slip through from a half-read table.
+        out.rows.clear();
+        out.error = e.text().isEmpty() ? QStringLiteral("?") : e.text();
+    }
+    return out;
 }
 
 } // namespace
@@ -58,12 +46,13 @@ RightRows menuRights(const QSqlDatabase &db, const QString &userCode)
 {
     return withCatalogueGaps(
         db, userCode,
-        QStringLiteral("SELECT f.ModuleEnName, 0 FROM ZlFunModule f WHERE f.IfForm = 1"
+        QStringLiteral("SELECT f.ModuleEnName AS Name, 0 AS Allowed, 0 AS Src, f.MainKey AS SortKey"
+                       " FROM ZlFunModule f WHERE f.IfForm = 1"
                        " AND NOT EXISTS (SELECT 1 FROM ZlUserModule u WHERE u.UserCode = ?"
-                       " AND u.MainKey = f.MainKey) ORDER BY f.MainKey"),
+                       " AND u.MainKey = f.MainKey)"),
         {userCode},
-        QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule"
-                       " WHERE UserCode = ? AND IfForm = 1 ORDER BY MainKey"),
+        QStringLiteral("SELECT ModuleEnName, CanPop, 1, MainKey FROM ZlUserModule"
+                       " WHERE UserCode = ? AND IfForm = 1"),
         {userCode}, true);
 }
 
@@ -72,16 +61,16 @@ RightRows controlRights(const QSqlDatabase &db, const QString &userCode, const Q
     const QString key = moduleKey.trimmed().toLower();
     return withCatalogueGaps(
         db, userCode,
-        QStringLiteral("SELECT f.ModuleEnName, 0 FROM ZlFunModule f WHERE f.UpKey IN"
+        QStringLiteral("SELECT f.ModuleEnName AS Name, 0 AS Allowed, 0 AS Src, f.MainKey AS SortKey"
+                       " FROM ZlFunModule f WHERE f.UpKey IN"
                        " (SELECT MainKey FROM ZlFunModule WHERE LOWER(ModuleEnName) = ?)"
                        " AND NOT EXISTS (SELECT 1 FROM ZlUserModule u WHERE u.UserCode = ?"
-                       " AND u.MainKey = f.MainKey) ORDER BY f.MainKey"),
+                       " AND u.MainKey = f.MainKey)"),
         {key, userCode},
-        QStringLiteral("SELECT ModuleEnName, CanPop FROM ZlUserModule"
+        QStringLiteral("SELECT ModuleEnName, CanPop, 1, MainKey FROM ZlUserModule"
                        " WHERE UserCode = ? AND UpKey IN"
                        " (SELECT MainKey FROM ZlUserModule WHERE UserCode = ?"
-                       " AND LOWER(ModuleEnName) = ?)"
-                       " ORDER BY MainKey"),
+                       " AND LOWER(ModuleEnName) = ?)"),
         {userCode, userCode, key}, true);
 }
 

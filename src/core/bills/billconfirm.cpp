@@ -3,6 +3,7 @@
 #include "core/bills/moneyposting.h"
 #include "core/bills/stockposting.h"
 #include "core/data/database.h"
+#include "core/data/together.h"
 
 namespace BillConfirm {
 namespace {
@@ -43,17 +44,30 @@ Result change(const QSqlDatabase &db, BillKind kind, const QString &rawCode,
 {
     const BillKindInfo &k = BillKinds::info(kind);
     const QString code = rawCode.trimmed();
-    try {
+    const Result already{confirming ? Status::AlreadyConfirmed : Status::AlreadyUnconfirmed, {}};
+    // The bill's state as it stands: gone, already as asked, or Ok (it can change).
+    const auto stateNow = [&]() -> Result {
         const QVariant state = Db::scalar(
             db, QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode = ?").arg(t(k.header)), {code});
         if (!state.isValid())
             return {Status::NotFound, {}};
-        if (state.toBool() == confirming)
-            return {confirming ? Status::AlreadyConfirmed : Status::AlreadyUnconfirmed, {}};
-        if (!confirming && isSettled(db, kind, code))
-            return {Status::Settled, {}};
-        if (Transaction::isOpen(db))
-            return {Status::Busy, {}};
+        return state.toBool() == confirming ? already : Result{};
+    };
+    try {
+        // A confirmation flips straight away (the flip's guard finds a bill already confirmed);
+        // the state is read only when it did not flip, to say why: one round trip less on a
+        // slow link. A cancellation asks first, since a settled bill refuses before anything.
+        if (!confirming) {
+            const Result now = stateNow();
+            if (now.status != Status::Ok)
+                return now;
+            if (isSettled(db, kind, code))
+                return {Status::Settled, {}};
+        }
+        if (Transaction::isOpen(db)) {
+            const Result now = confirming ? stateNow() : Result{};
+            return now.status != Status::Ok ? now : Result{Status::Busy, {}};
+        }
         // Run again as a whole when the server aborts it for a deadlock or serialization
         // failure: the flip then finds the state as the winner left it.
         struct SettledMeanwhile
@@ -61,29 +75,37 @@ Result change(const QSqlDatabase &db, BillKind kind, const QString &rawCode,
         };
         bool flipped = false;
         try {
-            flipped = Db::retriedTransaction(db, [&] {
+            // Two round trips to a server for goods: BEGIN with the flip, then the posting with
+            // COMMIT (the posting waits for the flip's answer: a bill flipped elsewhere posts
+            // nothing here).
+            flipped = Db::retriedTogether(db, [&](Db::TogetherTransaction &tr) {
                 // Only one workstation can flip the state: the other finds no row to change.
-                auto flip = Db::exec(db, flipStatement(k, confirming),
-                                     k.confirmerColumn ? QVariantList{confirming, operatorName, code, !confirming}
-                                                       : QVariantList{confirming, code, !confirming});
-                if (flip.numRowsAffected() != 1)
-                    return false;
+                const Db::StepResult flip = tr.run(
+                    {{flipStatement(k, confirming),
+                      k.confirmerColumn ? QVariantList{confirming, operatorName, code, !confirming}
+                                        : QVariantList{confirming, code, !confirming}}}).first();
+                if (flip.rowsAffected != 1)
+                    return false; // rolled back: nothing was changed
                 // Asked again now that the flip holds the bill's row: a receipt or payment confirmed
                 // between the question above and the flip has settled it (its confirmation held the
                 // row, so the flip waited for it), and the bill stays confirmed.
                 if (!confirming && isSettled(db, kind, code))
                     throw SettledMeanwhile{};
-                if (k.movesStock())
-                    StockPosting::postBill(db, k, code, confirming ? 1 : -1);
-                else
+                if (k.movesStock()) {
+                    tr.commitWith({StockPosting::postBillStep(db, k, code, confirming ? 1 : -1)});
+                } else {
                     MoneyPosting::postBill(db, k, code, confirming ? 1 : -1);
+                    tr.commitWith({});
+                }
                 return true;
             });
         } catch (const SettledMeanwhile &) {
             return {Status::Settled, {}};
         }
-        if (!flipped)
-            return {confirming ? Status::AlreadyConfirmed : Status::AlreadyUnconfirmed, {}};
+        if (!flipped) {
+            const Result now = stateNow();
+            return now.status == Status::NotFound ? now : already;
+        }
     } catch (const DbError &e) {
         return {Status::Failed, e.text()};
     }

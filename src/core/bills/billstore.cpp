@@ -3,6 +3,7 @@
 #include "core/bills/linekinds.h"
 #include "core/data/billcodes.h"
 #include "core/data/database.h"
+#include "core/data/together.h"
 #include "core/pos/shifts.h"
 
 #include <QDateTime>
@@ -165,27 +166,34 @@ void loadValue(Line &l, LineField field, const QVariant &v)
     }
 }
 
-void insertLines(const QSqlDatabase &db, const BillKindInfo &k, const QString &code,
-                 const QList<Line> &lines)
+// Every line in one statement (Db::insertRowsStep): a bill of 200 lines costs the server one
+// round trip, as one of 2 does.
+Db::Step linesStep(const QSqlDatabase &db, const BillKindInfo &k, const QString &code,
+                   const QList<Line> &lines)
 {
     const std::span<const LineColumn> stored = storedLineColumns(k);
-    QStringList columns{QStringLiteral("BillCode")}, marks{QStringLiteral("?")};
-    for (const LineColumn &c : stored) {
-        if (c.stored) {
+    QStringList columns{QStringLiteral("BillCode")};
+    for (const LineColumn &c : stored)
+        if (c.stored)
             columns << t(c.stored);
-            marks << QStringLiteral("?");
-        }
-    }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(t(k.lines), columns.join(QStringLiteral(", ")),
-                                 marks.join(QStringLiteral(", ")));
+    QList<QVariantList> rows;
+    rows.reserve(lines.size());
     for (const Line &l : lines) {
         QVariantList v{code};
         for (const LineColumn &c : stored)
             if (c.stored)
                 v << storedValue(db, l, c.field);
-        Db::exec(db, sql, v);
+        rows << v;
     }
+    return Db::insertRowsStep(db, t(k.lines), columns, rows);
+}
+
+void insertLines(const QSqlDatabase &db, const BillKindInfo &k, const QString &code,
+                 const QList<Line> &lines)
+{
+    const Db::Step step = linesStep(db, k, code, lines);
+    if (!lines.isEmpty())
+        Db::exec(db, step.sql, step.values);
 }
 
 } // namespace
@@ -246,12 +254,17 @@ QString saveNew(const QSqlDatabase &db, BillKind kind, Header h, const QList<Lin
     // The code shown when the bill was started is only a peek: the code is drawn at saving
     // (BillCodes::draw), and drawn again when the unique key says a bill already holds it.
     // A deadlock or serialization failure the server gives the save up for runs it again too.
+    // Two round trips to a server: BEGIN with the code's draw, then the header, the lines and
+    // COMMIT together.
     for (int attempt = 0;; ++attempt) {
         try {
-            return Db::retriedTransaction(db, [&] {
-                const QString code = BillCodes::draw(db, t(k.header), t(k.prefix), codeDay);
-                Db::exec(db, sql, QVariantList{code} + values);
-                insertLines(db, k, code, lines);
+            return Db::retriedTogether(db, [&](Db::TogetherTransaction &tr) {
+                const QString code = BillCodes::drawnCode(
+                    t(k.prefix), codeDay, tr.run({BillCodes::drawStep(db, t(k.header), t(k.prefix), codeDay)}).first());
+                QList<Db::Step> steps{{sql, QVariantList{code} + values}};
+                if (!lines.isEmpty())
+                    steps << linesStep(db, k, code, lines);
+                tr.commitWith(steps);
                 return code;
             });
         } catch (const DbError &e) {

@@ -59,8 +59,8 @@ QString movedRows(const BillKindInfo &k, const QString &filter, int direction)
 
 // One upsert of the summed rows in key order. The WHERE of the outer SELECT also keeps
 // SQLite from reading the ON of the upsert as a join constraint.
-void postRows(const QSqlDatabase &db, const BillKindInfo &k, const QString &filter,
-              const QVariantList &values, int direction)
+Db::Step postRowsStep(const QSqlDatabase &db, const BillKindInfo &k, const QString &filter,
+                      const QVariantList &values, int direction)
 {
     const Engine e = Db::engineOf(db);
     const QString sql =
@@ -77,7 +77,14 @@ void postRows(const QSqlDatabase &db, const BillKindInfo &k, const QString &filt
     QVariantList bound;
     for (int i = 0; i < (k.transfer ? 2 : 1); ++i)
         bound += values;
-    Db::exec(db, sql, bound);
+    return {sql, bound};
+}
+
+void postRows(const QSqlDatabase &db, const BillKindInfo &k, const QString &filter,
+              const QVariantList &values, int direction)
+{
+    const Db::Step step = postRowsStep(db, k, filter, values, direction);
+    Db::exec(db, step.sql, step.values);
 }
 
 } // namespace
@@ -100,6 +107,12 @@ void postBill(const QSqlDatabase &db, const BillKindInfo &kind, const QString &b
               int direction)
 {
     postRows(db, kind, QStringLiteral("a.BillCode = ?"), {billCode}, direction);
+}
+
+Db::Step postBillStep(const QSqlDatabase &db, const BillKindInfo &kind, const QString &billCode,
+                      int direction)
+{
+    return postRowsStep(db, kind, QStringLiteral("a.BillCode = ?"), {billCode}, direction);
 }
 
 void postConfirmedBills(const QSqlDatabase &db, const BillKindInfo &kind)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bills/billkinds.h"
+#include "core/data/together.h"
 #include "core/util/money.h"
 
 #include <QSqlDatabase>
@@ -22,6 +23,9 @@ void post(const QSqlDatabase &db, int stockId, const QString &spCode, const QStr
 // always lock them in the same order and cannot deadlock.
 void postBill(const QSqlDatabase &db, const BillKindInfo &kind, const QString &billCode,
               int direction);
+// The same posting as a statement to send with others (Db::runTogether), unrun.
+Db::Step postBillStep(const QSqlDatabase &db, const BillKindInfo &kind, const QString &billCode,
+                      int direction);
 
 // What a stock row holds now (0 when it has no row). Throws DbError.
 Money onHand(const QSqlDatabase &db, int stockId, const QString &spCode, const QString &color,

@@ -54,9 +54,9 @@ qlonglong highestStored(const QSqlDatabase &db, const QString &table, const QStr
 const QString BillCodeColumn = QStringLiteral("BillCode");
 
 // The next number of (header, day): one more than the row's, or, when the day's stored codes
-// are ahead of the row (or there is no row yet), one more than the highest stored.
-const QString DrawNumber = QStringLiteral(
-    "INSERT INTO BillCodeSeq (Prefix, CodeDay, LastNo) VALUES (?, ?, ?)"
+// are ahead of the row (or there is no row yet), one more than the highest stored (the value
+// the row is inserted with).
+const QString DrawNumberTail = QStringLiteral(
     " ON CONFLICT (Prefix, CodeDay) DO UPDATE SET LastNo = CASE WHEN excluded.LastNo >"
     " BillCodeSeq.LastNo THEN excluded.LastNo ELSE BillCodeSeq.LastNo + 1 END RETURNING LastNo");
 
@@ -77,15 +77,43 @@ QString next(const QSqlDatabase &db, const QString &table, const QString &field,
     return code(prefix, highestStored(db, tableName, fieldName, prefix) + 1);
 }
 
-QString draw(const QSqlDatabase &db, const QString &table, const QString &header, const QDate &day)
+Db::Step drawStep(const QSqlDatabase &db, const QString &table, const QString &header, const QDate &day)
 {
     const QString head = header.trimmed();
     const QString prefix = codePrefix(head, day);
-    const qlonglong stored = highestStored(db, table.trimmed(), BillCodeColumn, prefix);
-    auto q = Db::exec(db, DrawNumber, {head, dayKey(day), stored + 1});
-    if (!q.next())
+    // One statement, one round trip to a server: the highest stored number is read inside the
+    // upsert, as highestStored reads it.
+    const Schema::Table &t = Schema::knownTable(table.trimmed());
+    const QString column = Schema::knownColumn(t, BillCodeColumn);
+    const bool pg = Db::engineOf(db) == Engine::PostgreSQL;
+    const QString number =
+        pg ? QStringLiteral("COALESCE(CAST(SUBSTRING(SUBSTR(x.c, ?) FROM '^[0-9]+') AS BIGINT), 0)")
+           : QStringLiteral("CASE WHEN SUBSTR(x.c, ?) GLOB '[0-9]*' THEN CAST(SUBSTR(x.c, ?) AS INTEGER) ELSE 0 END");
+    const QString sql =
+        QStringLiteral("INSERT INTO BillCodeSeq (Prefix, CodeDay, LastNo) VALUES (?, ?, COALESCE((SELECT %3"
+                       " FROM (SELECT TRIM(%2) AS c FROM %1 WHERE %2 >= ? AND SUBSTR(%2, 1, ?) = ?"
+                       " ORDER BY LENGTH(%2) DESC, %2 DESC LIMIT 1) x), 0) + 1)")
+            .arg(QLatin1String(t.name), column, number)
+        + DrawNumberTail;
+    const int rest = int(prefix.size()) + 1;
+    QVariantList values{head, dayKey(day)};
+    values << rest;
+    if (!pg)
+        values << rest;
+    values << prefix << int(prefix.size()) << prefix;
+    return {sql, values};
+}
+
+QString drawnCode(const QString &header, const QDate &day, const Db::StepResult &drawn)
+{
+    if (drawn.rows.isEmpty() || drawn.rows.first().isEmpty())
         throw DbError(QStringLiteral("没有取得单据编号，请重试。"));
-    return code(prefix, q.value(0).toLongLong());
+    return code(codePrefix(header.trimmed(), day), drawn.rows.first().first().toLongLong());
+}
+
+QString draw(const QSqlDatabase &db, const QString &table, const QString &header, const QDate &day)
+{
+    return drawnCode(header, day, Db::runTogether(db, {drawStep(db, table, header, day)}).first());
 }
 
 QString peek(const QSqlDatabase &db, const QString &table, const QString &header, const QDate &day)

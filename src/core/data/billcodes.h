@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/together.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -20,6 +22,9 @@ QString next(const QSqlDatabase &db, const QString &table, const QString &field,
 // A day whose bills predate the row (an account set from before the drawer) continues after
 // the highest code of that day stored in `table`.BillCode.
 QString draw(const QSqlDatabase &db, const QString &table, const QString &header, const QDate &day);
+// draw as a statement to send with others (Db::runTogether), and the code made of its answer.
+Db::Step drawStep(const QSqlDatabase &db, const QString &table, const QString &header, const QDate &day);
+QString drawnCode(const QString &header, const QDate &day, const Db::StepResult &drawn);
 // The code `draw` would hand out now, without taking it: what a bill window shows before its
 // first save. The save draws for real, so a code another workstation took meanwhile just gives
 // the next one.

@@ -1,15 +1,24 @@
 #include "database.h"
+#include "together.h"
 
 #include "core/util/applog.h"
 #include "core/util/money.h"
 #include "core/util/ownerfiles.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
+
+#include <libpq-fe.h>
+
+#include <optional>
+#include <vector>
 
 namespace Db {
 namespace {
@@ -172,6 +181,7 @@ public:
         s->query = QSqlQuery(db);
         s->query.setForwardOnly(streamsRows(db));
         ++preparedCount;
+        ++requests;
         if (!s->query.prepare(sql))
             throw errorOf(s->query.lastError(), statementText(sql));
         if (c.count >= MaxPerConnection)
@@ -184,6 +194,7 @@ public:
     static void forget(const QString &connectionName) { cache.remove(connectionName); }
 
     static inline thread_local quint64 preparedCount = 0;
+    static inline thread_local quint64 requests = 0;
 
 private:
     // Texts built with varying parts (list filters) would otherwise pile up.
@@ -222,14 +233,30 @@ private:
     static inline thread_local QHash<QString, Connection> cache;
 };
 
+// Connections of this thread whose TogetherTransaction has not sent its BEGIN yet.
+thread_local QSet<QString> pendingBegins;
+
+// A statement about to run through Qt's driver on a connection whose BEGIN waits: begun first.
+void beginIfPending(const QSqlDatabase &db)
+{
+    if (pendingBegins.isEmpty() || !pendingBegins.remove(db.connectionName()))
+        return;
+    ++Statements::requests;
+    QSqlDatabase d = db;
+    if (!d.transaction())
+        throw errorOf(d.lastError(), QStringLiteral("BEGIN"));
+}
+
 // A statement that is not kept: prepared (when it has values) or run as it is.
 Query runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
               StatementKind kind)
 {
     if (kind == StatementKind::SchemaChange)
         Statements::forget(db.connectionName());
+    beginIfPending(db);
     QSqlQuery q(db);
     q.setForwardOnly(streamsRows(db));
+    ++Statements::requests;
     if (values.isEmpty()) {
         // PostgreSQL cannot prepare DDL and other utility statements.
         if (!q.exec(sql))
@@ -237,6 +264,7 @@ Query runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &va
         return Query(std::move(q));
     }
     ++Statements::preparedCount;
+    ++Statements::requests;
     if (!q.prepare(sql))
         throw errorOf(q.lastError(), statementText(sql));
     for (int i = 0; i < values.size(); ++i)
@@ -394,10 +422,12 @@ Query exec(const QSqlDatabase &db, const QString &sql, const QVariantList &value
     const StatementKind kind = kindOf(sql);
     if (kind != StatementKind::Repeatable)
         return runOnce(db, sql, values, kind);
+    beginIfPending(db);
     const std::shared_ptr<Lease> lease = Statements::borrow(db, sql);
     QSqlQuery &q = lease->statement->query;
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
+    ++Statements::requests;
     if (!q.exec())
         throw errorOf(q.lastError(), statementText(sql));
     return Query(lease, &q);
@@ -406,6 +436,16 @@ Query exec(const QSqlDatabase &db, const QString &sql, const QVariantList &value
 quint64 preparedStatementCount()
 {
     return Statements::preparedCount;
+}
+
+quint64 requestCount()
+{
+    return Statements::requests;
+}
+
+void countRequest()
+{
+    ++Statements::requests;
 }
 
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
@@ -437,6 +477,89 @@ bool isDuplicateKey(const DbError &e)
 {
     const QString &c = e.code();
     return c == QLatin1String("23505") || c == QLatin1String("2067") || c == QLatin1String("1555");
+}
+
+namespace {
+
+// A bound value as JSON, as the drivers would have bound it: NULL for an invalid value and a
+// null string or date, numbers as numbers, the rest as its text (money on PostgreSQL is text
+// already, dates ISO).
+QJsonValue jsonValue(const QVariant &v)
+{
+    if (!v.isValid())
+        return QJsonValue::Null;
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return v.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toDouble();
+    case QMetaType::QDate:
+        return v.toDate().isValid() ? QJsonValue(v.toDate().toString(Qt::ISODate)) : QJsonValue::Null;
+    case QMetaType::QDateTime:
+        return v.toDateTime().isValid() ? QJsonValue(v.toDateTime().toString(Qt::ISODateWithMs))
+                                        : QJsonValue::Null;
+    default:
+        break;
+    }
+    const QString text = v.toString();
+    return text.isNull() ? QJsonValue::Null : QJsonValue(text);
+}
+
+} // namespace
+
+void insertRows(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+                const QList<QVariantList> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    const Step step = insertRowsStep(db, table, columns, rows);
+    exec(db, step.sql, step.values);
+}
+
+Step insertRowsStep(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+                    const QList<QVariantList> &rows)
+{
+    const bool pg = engineOf(db) == Engine::PostgreSQL;
+    QJsonArray array;
+    for (const QVariantList &row : rows) {
+        if (row.size() != columns.size())
+            throw raised(QStringLiteral("inserting into %1").arg(table),
+                         QStringLiteral("一行有%1个值，应为%2个。").arg(row.size()).arg(columns.size()));
+        if (pg) {
+            // Keys are the column names as the server folds them.
+            QJsonObject o;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                o.insert(columns.at(i).toLower(), jsonValue(row.at(i)));
+            array.append(o);
+        } else {
+            QJsonArray a;
+            for (const QVariant &v : row)
+                a.append(jsonValue(v));
+            array.append(a);
+        }
+    }
+    const QString list = columns.join(QStringLiteral(", "));
+    QString sql;
+    if (pg) {
+        sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM json_populate_recordset(NULL::%1, ?::json)"
+                             " WITH ORDINALITY AS r ORDER BY r.ordinality")
+                  .arg(table, list);
+    } else {
+        QStringList picks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            picks << QStringLiteral("json_extract(value, '$[%1]')").arg(i);
+        sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM json_each(?) ORDER BY key")
+                  .arg(table, list, picks.join(QStringLiteral(", ")));
+    }
+    return {sql, {QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact))}};
 }
 
 void execScript(const QSqlDatabase &db, const QStringList &statements)
@@ -494,7 +617,7 @@ Transaction::Transaction(QSqlDatabase db, Lock lock) : m_db(std::move(db))
         // program wrote since: SQLite cannot wait there, the snapshot read would be stale.
         // The driver's commit and rollback are plain COMMIT and ROLLBACK, so they end this too.
         Db::exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
-    } else if (!m_db.transaction()) {
+    } else if (Db::countRequest(), !m_db.transaction()) {
         throw Db::errorOf(m_db.lastError(), QStringLiteral("BEGIN"));
     }
     openTransactions.insert(m_db.connectionName());
@@ -503,6 +626,7 @@ Transaction::Transaction(QSqlDatabase db, Lock lock) : m_db(std::move(db))
 Transaction::~Transaction()
 {
     if (!m_done) {
+        Db::countRequest();
         m_db.rollback();
         openTransactions.remove(m_db.connectionName());
     }
@@ -510,6 +634,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
+    Db::countRequest();
     if (!m_db.commit())
         throw Db::errorOf(m_db.lastError(), QStringLiteral("COMMIT"));
     m_done = true;
@@ -520,3 +645,229 @@ bool Transaction::isOpen(const QSqlDatabase &db)
 {
     return openTransactions.contains(db.connectionName());
 }
+
+namespace Db {
+namespace {
+
+// "?" marks as libpq's $1, $2, ...; a "?" inside quotes is text, not a mark.
+QByteArray numbered(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar quote;
+    int n = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+constexpr Oid TimestampTzOid = 1184;
+
+// A value as libpq's text parameter, as Qt's driver would have written it into the statement:
+// no text for NULL (a null string or date included), 't'/'f', numbers in their shortest exact
+// form, dates ISO, date-times as an instant in UTC (typed, so the server converts it to the
+// column as it converts the driver's literal).
+std::optional<QByteArray> parameter(const QVariant &v, Oid *type)
+{
+    *type = 0;
+    if (!v.isValid())
+        return std::nullopt;
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        return QByteArray(v.toBool() ? "t" : "f");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDate:
+        if (!v.toDate().isValid())
+            return std::nullopt;
+        return v.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            return std::nullopt;
+        *type = TimestampTzOid;
+        return dt.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8() + "Z";
+    }
+    default:
+        break;
+    }
+    const QString text = v.toString();
+    if (text.isNull())
+        return std::nullopt;
+    return text.toUtf8();
+}
+
+// The steps in one pipeline, BEGIN ahead of them and COMMIT after them when asked.
+QList<StepResult> pipeline(const QSqlDatabase &db, const QList<Step> &steps, bool begin, bool commit)
+{
+    const QString doing = steps.isEmpty() ? QStringLiteral("COMMIT")
+                                          : statementText(steps.first().sql)
+                                                + (steps.size() > 1 ? QStringLiteral(" (and %1 more)").arg(steps.size() - 1)
+                                                                    : QString());
+    PGconn *c = pgConnection(db);
+    if (!c)
+        throw raised(doing, QStringLiteral("没有数据库连接。"));
+    if (PQenterPipelineMode(c) != 1)
+        throw raised(doing, QString::fromUtf8(PQerrorMessage(c)).trimmed());
+    int sent = 0;
+    bool sendFailed = false;
+    auto send = [&](const QString &sql, const QVariantList &values) {
+        if (sendFailed)
+            return;
+        const QByteArray text = numbered(sql);
+        std::vector<QByteArray> texts(size_t(values.size()));
+        std::vector<const char *> pointers(size_t(values.size()), nullptr);
+        std::vector<Oid> types(size_t(values.size()), 0);
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const std::optional<QByteArray> p = parameter(values.at(i), &types[size_t(i)]);
+            if (p) {
+                texts[size_t(i)] = *p;
+                pointers[size_t(i)] = texts[size_t(i)].constData();
+            }
+        }
+        if (PQsendQueryParams(c, text.constData(), int(values.size()), types.data(), pointers.data(),
+                              nullptr, nullptr, 0)
+            != 1)
+            sendFailed = true;
+        else
+            ++sent;
+    };
+    if (begin)
+        send(QStringLiteral("BEGIN"), {});
+    for (const Step &st : steps)
+        send(st.sql, st.values);
+    if (commit)
+        send(QStringLiteral("COMMIT"), {});
+    QString error, code;
+    if (sendFailed)
+        error = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    if (PQpipelineSync(c) != 1 && error.isEmpty())
+        error = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    QList<StepResult> out;
+    for (int i = 0; i < sent; ++i) {
+        PGresult *r = PQgetResult(c);
+        if (!r) {
+            if (error.isEmpty())
+                error = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+            break;
+        }
+        const ExecStatusType status = PQresultStatus(r);
+        const bool ownStep = i >= (begin ? 1 : 0) && out.size() < steps.size();
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            if (ownStep) {
+                StepResult res;
+                const int rows = PQntuples(r), columns = PQnfields(r);
+                for (int row = 0; row < rows; ++row) {
+                    QVariantList values;
+                    for (int col = 0; col < columns; ++col)
+                        values << (PQgetisnull(r, row, col) ? QVariant()
+                                                            : QVariant(QString::fromUtf8(PQgetvalue(r, row, col))));
+                    res.rows << values;
+                }
+                res.rowsAffected = QByteArray(PQcmdTuples(r)).toInt();
+                out << res;
+            }
+        } else if (status != PGRES_PIPELINE_ABORTED && error.isEmpty()) {
+            error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            code = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        }
+        PQclear(r);
+        // Each command's results end with a null.
+        while (PGresult *rest = PQgetResult(c))
+            PQclear(rest);
+    }
+    // The sync's own result, then back to the driver's ordinary mode.
+    while (PGresult *r = PQgetResult(c)) {
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync)
+            break;
+    }
+    PQexitPipelineMode(c);
+    if (!error.isEmpty())
+        throw raised(doing, error, code);
+    return out;
+}
+
+} // namespace
+
+QList<StepResult> runTogether(const QSqlDatabase &db, const QList<Step> &steps)
+{
+    if (engineOf(db) == Engine::PostgreSQL) {
+        const bool begin = pendingBegins.remove(db.connectionName());
+        ++Statements::requests;
+        return pipeline(db, steps, begin, false);
+    }
+    QList<StepResult> out;
+    for (const Step &st : steps) {
+        Query q = exec(db, st.sql, st.values);
+        StepResult r;
+        const int columns = q.record().count();
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < columns; ++i)
+                row << q.value(i);
+            r.rows << row;
+        }
+        r.rowsAffected = q.numRowsAffected();
+        out << r;
+    }
+    return out;
+}
+
+TogetherTransaction::TogetherTransaction(QSqlDatabase db) : m_db(std::move(db))
+{
+    if (engineOf(m_db) == Engine::PostgreSQL)
+        pendingBegins.insert(m_db.connectionName());
+    else
+        exec(m_db, QStringLiteral("BEGIN IMMEDIATE")); // the write lock, as Transaction takes it
+    openTransactions.insert(m_db.connectionName());
+}
+
+TogetherTransaction::~TogetherTransaction()
+{
+    if (!m_done) {
+        // Nothing went to the server while the BEGIN still waits: nothing to take back.
+        if (!pendingBegins.remove(m_db.connectionName())) {
+            countRequest();
+            m_db.rollback();
+        }
+        openTransactions.remove(m_db.connectionName());
+    }
+}
+
+QList<StepResult> TogetherTransaction::run(const QList<Step> &steps)
+{
+    return runTogether(m_db, steps);
+}
+
+QList<StepResult> TogetherTransaction::commitWith(const QList<Step> &steps)
+{
+    QList<StepResult> out;
+    if (engineOf(m_db) == Engine::PostgreSQL) {
+        const bool begin = pendingBegins.remove(m_db.connectionName());
+        ++Statements::requests;
+        out = pipeline(m_db, steps, begin, true);
+    } else {
+        out = runTogether(m_db, steps);
+        countRequest();
+        if (!m_db.commit())
+            throw errorOf(m_db.lastError(), QStringLiteral("COMMIT"));
+    }
+    m_done = true;
+    openTransactions.remove(m_db.connectionName());
+    return out;
+}
+
+} // namespace Db

@@ -159,6 +159,22 @@ bool isDuplicateKey(const DbError &e);
 // adds to it prepares on its hot path; tests hold the data layer to that.
 quint64 preparedStatementCount();
 
+// How many requests this thread has made of its databases so far (every engine): statements
+// prepared, statements run, and the begin, commit and rollback of transactions. On PostgreSQL
+// each is a round trip to the server, so a user action's share of it is what the action costs
+// on a slow link; tests hold each action to a count that does not grow with its rows.
+quint64 requestCount();
+
+// Inserts `rows` (values in the order of `columns`) into `table` with one statement, whatever
+// their number: the rows travel as one bound JSON array (PostgreSQL json_populate_recordset,
+// SQLite json_each), so a bill's lines cost one round trip, and the statement's text depends
+// only on the table and the columns, so it is prepared once. Values keep their types as bound
+// values do (a null string is NULL, a number stays a number, money as the engine takes it);
+// rows are inserted in their order. `table` and `columns` are the program's own names, never
+// input. Throws DbError.
+void insertRows(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+                const QList<QVariantList> &rows);
+
 // Runs every statement in one transaction.
 void execScript(const QSqlDatabase &db, const QStringList &statements);
 

@@ -46,19 +46,16 @@ const QString UpdateHeld = tillStatement(
     " BillYhMoney = ?, UnitCode = ?, TheUnit = ?, ZlMoney = ?, ShiftID = CASE WHEN ? = 0 THEN ShiftID ELSE ? END"
     " WHERE BillCode = ? AND IsSH = FALSE");
 
-const QString InsertLine = tillStatement(
-    "INSERT INTO %L (BillCode, SpCode, SpSn, SpName, SpKg, SpColor, SpSize, SpDw, SpQty,"
-    " SpPrice, JK, JKPrice, SpMoney, SpNote) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QStringList LineColumns = {
+    QStringLiteral("BillCode"), QStringLiteral("SpCode"), QStringLiteral("SpSn"), QStringLiteral("SpName"),
+    QStringLiteral("SpKg"), QStringLiteral("SpColor"), QStringLiteral("SpSize"), QStringLiteral("SpDw"),
+    QStringLiteral("SpQty"), QStringLiteral("SpPrice"), QStringLiteral("JK"), QStringLiteral("JKPrice"),
+    QStringLiteral("SpMoney"), QStringLiteral("SpNote")};
 
 // What a returned item of an exchange is marked with, on the line and the receipt.
 const QString ReturnMark = QStringLiteral("退");
 
 const QString DeleteLines = tillStatement("DELETE FROM %L WHERE BillCode = ?");
-
-QString drawCode(const QSqlDatabase &db, const QDate &day)
-{
-    return BillCodes::draw(db, QLatin1String(kind().header), QLatin1String(kind().prefix), day);
-}
 
 struct Totals
 {
@@ -76,35 +73,54 @@ Totals totalsOf(const QList<PosLine> &lines)
     return t;
 }
 
-void insertLines(const QSqlDatabase &db, const QString &code, const QList<PosLine> &lines)
+// A sale's lines, and its payments, each in one statement (Db::insertRowsStep): a long ticket
+// costs no more round trips than a short one.
+Db::Step linesStep(const QSqlDatabase &db, const QString &code, const QList<PosLine> &lines)
 {
-    for (const PosLine &l : lines) {
-        Db::exec(db, InsertLine,
-                 {code, l.spCode.trimmed(), l.sn.trimmed(), l.spName.trimmed(), l.kg.trimmed(),
-                  l.color.trimmed(), l.size.trimmed(), l.dw.trimmed(), Db::money(db, l.qty),
-                  Db::money(db, l.price), Db::money(db, l.jk), Db::money(db, l.jkPrice),
-                  Db::money(db, l.money), l.isReturn() ? ReturnMark : QString()});
-    }
+    QList<QVariantList> rows;
+    rows.reserve(lines.size());
+    for (const PosLine &l : lines)
+        rows << QVariantList{code, l.spCode.trimmed(), l.sn.trimmed(), l.spName.trimmed(), l.kg.trimmed(),
+                             l.color.trimmed(), l.size.trimmed(), l.dw.trimmed(), Db::money(db, l.qty),
+                             Db::money(db, l.price), Db::money(db, l.jk), Db::money(db, l.jkPrice),
+                             Db::money(db, l.money), l.isReturn() ? ReturnMark : QString()};
+    return Db::insertRowsStep(db, QLatin1String(kind().lines), LineColumns, rows);
 }
 
-const QString InsertPayment = QStringLiteral(
-    "INSERT INTO SXPOS_Pay (BillCode, Sh, MethodID, MethodName, PayMoney, ChangeMoney, ShiftID)"
-    " VALUES (?, ?, ?, ?, ?, ?, ?)");
+void insertLines(const QSqlDatabase &db, const QString &code, const QList<PosLine> &lines)
+{
+    if (lines.isEmpty())
+        return;
+    const Db::Step step = linesStep(db, code, lines);
+    Db::exec(db, step.sql, step.values);
+}
 
-// The payment lines, into the shift (held open against a close until the transaction ends).
-void insertPayments(const QSqlDatabase &db, const QString &code, const QList<PosTender> &payments,
-                    int shiftId)
+const QStringList PaymentColumns = {QStringLiteral("BillCode"), QStringLiteral("Sh"), QStringLiteral("MethodID"),
+                                    QStringLiteral("MethodName"), QStringLiteral("PayMoney"),
+                                    QStringLiteral("ChangeMoney"), QStringLiteral("ShiftID")};
+
+// The payment lines numbered from `lastSh` + 1, in the shift `shiftId` (0: none).
+Db::Step paymentsStep(const QSqlDatabase &db, const QString &code, const QList<PosTender> &payments, int lastSh,
+                      int shiftId)
+{
+    QList<QVariantList> rows;
+    for (const PosTender &p : payments)
+        rows << QVariantList{code, ++lastSh, p.methodId, p.method.trimmed(), Db::money(db, p.amount),
+                             Db::money(db, p.change), shiftId};
+    return Db::insertRowsStep(db, QStringLiteral("SXPOS_Pay"), PaymentColumns, rows);
+}
+
+// The payment lines after those the sale has already, into the shift (held open against a
+// close until the transaction ends).
+void insertPayments(const QSqlDatabase &db, const QString &code, const QList<PosTender> &payments, int shiftId)
 {
     if (payments.isEmpty())
         return;
     if (shiftId != 0)
         PosShifts::holdOpen(db, shiftId);
     static const QString last = QStringLiteral("SELECT MAX(Sh) FROM SXPOS_Pay WHERE BillCode = ?");
-    int sh = Db::scalar(db, last, {code}).toInt();
-    for (const PosTender &p : payments)
-        Db::exec(db, InsertPayment,
-                 {code, ++sh, p.methodId, p.method.trimmed(), Db::money(db, p.amount),
-                  Db::money(db, p.change), shiftId});
+    const Db::Step step = paymentsStep(db, code, payments, Db::scalar(db, last, {code}).toInt(), shiftId);
+    Db::exec(db, step.sql, step.values);
 }
 
 } // namespace
@@ -135,25 +151,37 @@ QString saveNew(const QSqlDatabase &db, Header h, const QList<PosLine> &lines, c
                 const QList<PosTender> &payments)
 {
     const Totals t = totalsOf(lines);
-    return Db::retriedTransaction(
-        db,
-        [&] {
-            const QString code = drawCode(db, codeDay);
-            const QVariant now = Db::dateTime(db, QDateTime::currentDateTime());
-            Db::exec(db, InsertHeader,
-                     {code, Db::date(db, h.date), h.man.trimmed(), h.manCode.trimmed(), Db::money(db, paid ? taken : Money()),
-                      SaleNote, paid, operatorName, now, now, h.ckId, h.ckName.trimmed(),
-                      Db::money(db, t.due), Db::money(db, t.due), Db::money(db, t.qty),
-                      Db::money(db, t.discount), h.unitCode.trimmed(), h.unitName.trimmed(),
-                      Db::money(db, paid ? h.change : Money()), paid ? h.shiftId : 0});
-            insertLines(db, code, lines);
-            if (paid) {
-                insertPayments(db, code, payments, h.shiftId);
-                StockPosting::postBill(db, kind(), code, 1);
-            }
-            return code;
-        },
-        Transaction::Lock::Immediate);
+    // Two round trips to a server: BEGIN with the code's draw, then the header, the lines, the
+    // payments, the stock posting and COMMIT together.
+    return Db::retriedTogether(db, [&](Db::TogetherTransaction &tr) {
+        const QString prefix = QLatin1String(kind().prefix);
+        QList<Db::Step> first{BillCodes::drawStep(db, QLatin1String(kind().header), prefix, codeDay)};
+        // The shift's row held with the code's draw: a close waits for this checkout, and a
+        // checkout into a shift closed meanwhile stores nothing.
+        const bool intoShift = paid && !payments.isEmpty() && h.shiftId != 0;
+        if (intoShift)
+            first << PosShifts::holdOpenStep(h.shiftId);
+        const QList<Db::StepResult> drawn = tr.run(first);
+        if (intoShift)
+            PosShifts::checkHeldOpen(drawn.at(1), h.shiftId);
+        const QString code = BillCodes::drawnCode(prefix, codeDay, drawn.first());
+        const QVariant now = Db::dateTime(db, QDateTime::currentDateTime());
+        QList<Db::Step> steps{
+            {InsertHeader,
+             {code, Db::date(db, h.date), h.man.trimmed(), h.manCode.trimmed(), Db::money(db, paid ? taken : Money()),
+              SaleNote, paid, operatorName, now, now, h.ckId, h.ckName.trimmed(), Db::money(db, t.due),
+              Db::money(db, t.due), Db::money(db, t.qty), Db::money(db, t.discount), h.unitCode.trimmed(),
+              h.unitName.trimmed(), Db::money(db, paid ? h.change : Money()), paid ? h.shiftId : 0}}};
+        if (!lines.isEmpty())
+            steps << linesStep(db, code, lines);
+        if (paid) {
+            if (!payments.isEmpty())
+                steps << paymentsStep(db, code, payments, 0, h.shiftId); // a new sale has none yet
+            steps << StockPosting::postBillStep(db, kind(), code, 1);
+        }
+        tr.commitWith(steps);
+        return code;
+    });
 }
 
 bool saveHeld(const QSqlDatabase &db, const Header &h, const QList<PosLine> &lines,

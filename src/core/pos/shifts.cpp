@@ -225,12 +225,23 @@ Shift open(const QSqlDatabase &db, const QString &rawTill, const QString &cashie
     return *s;
 }
 
+// A no-op update: it takes the shift's row lock on a server, and finds no row once closed.
+const QString HoldOpen = QStringLiteral("UPDATE PosShift SET TillCode = TillCode WHERE ID = ? AND ClosedAt IS NULL");
+
 void holdOpen(const QSqlDatabase &db, int shiftId)
 {
-    // A no-op update: it takes the shift's row lock on a server, and finds no row once closed.
-    static const QString sql = QStringLiteral(
-        "UPDATE PosShift SET TillCode = TillCode WHERE ID = ? AND ClosedAt IS NULL");
-    if (Db::exec(db, sql, {shiftId}).numRowsAffected() != 1)
+    if (Db::exec(db, HoldOpen, {shiftId}).numRowsAffected() != 1)
+        throw RuleRefused(refusedClosed(shiftId));
+}
+
+Db::Step holdOpenStep(int shiftId)
+{
+    return {HoldOpen, {shiftId}};
+}
+
+void checkHeldOpen(const Db::StepResult &result, int shiftId)
+{
+    if (result.rowsAffected != 1)
         throw RuleRefused(refusedClosed(shiftId));
 }
 

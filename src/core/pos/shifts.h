@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/together.h"
 #include "core/util/money.h"
 
 #include <QDate>
@@ -94,6 +95,9 @@ QList<Shift> list(const QSqlDatabase &db, const QDate &from, const QDate &to, co
 // Inside a checkout's transaction: refused when the shift is no longer open, and holds its row
 // so a close waits for the checkout (and the checkout for the close).
 void holdOpen(const QSqlDatabase &db, int shiftId);
+// The same as a step sent with others, and the check of its result (RuleRefused when closed).
+Db::Step holdOpenStep(int shiftId);
+void checkHeldOpen(const Db::StepResult &result, int shiftId);
 // Inside a delete's transaction: refused when money the bill took is in a closed shift.
 void refuseIfClosed(const QSqlDatabase &db, const QString &billCode);
 

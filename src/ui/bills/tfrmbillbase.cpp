@@ -1,5 +1,6 @@
 #include "tfrmbillbase.h"
 
+#include "core/app/rights.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 #include "ui/common/services.h"
@@ -174,7 +175,11 @@ QString TfrmBillBase::rightsModule() const
 
 void TfrmBillBase::applyRights()
 {
-    ModuleIfTrue(session(), rightsModule(), this);
+    if (!m_rights)
+        m_rights = std::make_shared<const Rights::RightRows>(readModuleRights(session(), rightsModule()));
+    applyModuleRights(*m_rights, rightsModule(), this);
+    if (m_rights->readFailed())
+        m_rights.reset(); // asked again next time
 }
 
 void TfrmBillBase::printBill()
@@ -185,6 +190,7 @@ void TfrmBillBase::printBill()
 void TfrmBillBase::showModal()
 {
     FormHelpers::centre(this);
+    m_rights.reset(); // read afresh each time the window opens
     applyRights();
     if (runModal())
         exec();

@@ -19,6 +19,10 @@
 #include <optional>
 #include <span>
 
+namespace Rights {
+struct RightRows;
+}
+
 class CommandSet;
 class QGridLayout;
 class QDateEdit;
@@ -147,6 +151,8 @@ protected:
     // The operator's rights of this bill's module: greyed controls; the commands check them
     // again where they run.
     QString rightsModule() const;
+    // The operator's rights of the bill's module applied to the buttons: read when the window
+    // opens, applied again from those rows after each command (the command itself asks anew).
     void applyRights();
 
     bool CheckInput();
@@ -198,4 +204,5 @@ private:
     void setMode(TOpType opt);
     Employees::Handler m_emp; // the handler last picked or loaded
     void showTotal();
+    std::shared_ptr<const Rights::RightRows> m_rights; // read when the window opened
 };

@@ -50,12 +50,15 @@ void noteUsed(const QString &moduleKey)
 
 } // namespace RightsKeys
 
-void ModuleIfTrue(const Session &session, const QString &parentName, QWidget *frm)
+Rights::RightRows readModuleRights(const Session &session, const QString &parentName)
 {
-    const Rights::RightRows rights =
-        knownModule(parentName)
-            ? Rights::controlRights(session.db(), session.operatorCode(), parentName)
-            : Rights::RightRows{{}, QStringLiteral("权限模块 %1 不在系统模块目录中。").arg(parentName)};
+    return knownModule(parentName)
+               ? Rights::controlRights(session.db(), session.operatorCode(), parentName)
+               : Rights::RightRows{{}, QStringLiteral("权限模块 %1 不在系统模块目录中。").arg(parentName)};
+}
+
+void applyModuleRights(const Rights::RightRows &rights, const QString &parentName, QWidget *frm)
+{
     if (rights.readFailed()) {
         // Rights that cannot be read refuse: every guarded control of the module goes off.
         for (const QString &name : Rights::guardedControls(parentName))
@@ -67,6 +70,11 @@ void ModuleIfTrue(const Session &session, const QString &parentName, QWidget *fr
         if (!it.value())
             disableNamed(frm, it.key());
     }
+}
+
+void ModuleIfTrue(const Session &session, const QString &parentName, QWidget *frm)
+{
+    applyModuleRights(readModuleRights(session, parentName), parentName, frm);
 }
 
 bool ControlAllowed(const Session &session, const QString &parentName, const QString &control)

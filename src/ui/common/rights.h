@@ -10,6 +10,15 @@ class Session;
 // (widget or action) whose name has a refusing row is disabled; others are left as they are.
 void ModuleIfTrue(const Session &session, const QString &parentName, QWidget *frm);
 
+// ModuleIfTrue in two steps, for a window that applies the same rows again after each command
+// (buttons it enabled stay greyed) without asking the database each time: the rows of module
+// `parentName` read once, and applied (a failed read disables every guarded control and says so).
+namespace Rights {
+struct RightRows;
+}
+Rights::RightRows readModuleRights(const Session &session, const QString &parentName);
+void applyModuleRights(const Rights::RightRows &rights, const QString &parentName, QWidget *frm);
+
 // Whether the logged-in operator may use control `control` of module `parentName`: the check
 // made again where an action runs, not only by the disabled button.
 bool ControlAllowed(const Session &session, const QString &parentName, const QString &control);
