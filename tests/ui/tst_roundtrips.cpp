@@ -10,6 +10,7 @@
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 #include "core/pos/possettings.h"
+#include "core/pos/shifts.h"
 #include "core/pos/posstore.h"
 #include "delayproxy.h"
 #include "scriptedprompter.h"
@@ -210,6 +211,8 @@ void TstRoundTrips::init()
         Db::scalar(dm().ADOCon(), QStringLiteral("SELECT CKName FROM ZlCKInfo WHERE ID = 1")).toString());
     s.print = true;
     QVERIFY(s.save(appState().AppPath));
+    // The till's shift is open, as after the morning's 开班: the checkout stores into it.
+    PosShifts::open(dm().ADOCon(), s.tillCode, QStringLiteral("admin"), Money());
     TfrmReport::outputHook() = [](const PreparedReport &, TfrmReport::Output, QString *) { return true; };
 }
 
@@ -356,7 +359,8 @@ void TstRoundTrips::sameCostAtAnySize_data()
     QTest::newRow("save a bill") << int(Action::SaveBill) << 20 << 200 << 11 << 5;
     QTest::newRow("confirm a bill") << int(Action::ConfirmBill) << 20 << 200 << 7 << 3;
     QTest::newRow("scan -> line, till") << int(Action::ScanAtTill) << 20 << 199 << 1 << 1;
-    QTest::newRow("checkout") << int(Action::Checkout) << 2 << 20 << 20 << 12;
+    // The checkout also holds its shift's row open (sent with the code's draw on PostgreSQL).
+    QTest::newRow("checkout") << int(Action::Checkout) << 2 << 20 << 22 << 12;
     QTest::newRow("list, first page") << int(Action::ListFirstPage) << 20 << 200 << 4 << 4;
     QTest::newRow("login -> main window") << int(Action::Login) << 0 << 0 << 4 << 4;
 }

@@ -595,6 +595,9 @@ bool TfrmPos::store(const PosPayment &pay, bool paid)
         return true;
     } catch (const DbError &e) {
         ShowWarning(QStringLiteral("提示：") + e.text());
+        // Refused because the shift was closed elsewhere: the next checkout asks for a new one.
+        m_shift->adoptOpen();
+        shiftChanged();
         return false;
     }
 }

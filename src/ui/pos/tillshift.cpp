@@ -35,7 +35,10 @@ bool TillShift::ensureOpen()
         m_id = 0;
         return true;
     }
-    // The shift may have been closed elsewhere (another window, another workstation).
+    // A shift closed elsewhere meanwhile (another window, another workstation) refuses the
+    // checkout that goes into it; the till then looks again (refreshAfterRefusal).
+    if (m_id != 0)
+        return true;
     adoptOpen();
     if (m_id != 0)
         return true;

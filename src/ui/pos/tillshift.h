@@ -25,7 +25,8 @@ public:
     // True when sales may go on: shifts are off, or this till's shift is open (found, or opened
     // now after asking for the float). False when the cashier declined or it failed (said).
     bool ensureOpen();
-    // The till's open shift, if any, taken up without asking (when the till opens).
+    // The till's open shift, if any, taken up without asking (when the till opens, and after a
+    // checkout was refused: its shift may have been closed elsewhere).
     void adoptOpen();
     void cashMove();     // 存取现金
     void close();        // 交班
