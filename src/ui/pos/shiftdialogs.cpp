@@ -226,7 +226,8 @@ void TfrmShiftClose::refreshDifferences()
     for (int i = 0; i < m_counts.size(); ++i) {
         const PosShifts::MethodTotal &t = m_summary.methods.at(i);
         expected += t.expected;
-        const std::optional<Money> v = m_counts.at(i)->text().trimmed().isEmpty() ? std::nullopt : posNumber(m_counts.at(i)->text());
+        // An empty count is 0, as the close takes it.
+        const std::optional<Money> v = amountOf(m_counts.at(i));
         if (!v) {
             m_differences.at(i)->clear();
             all = false;

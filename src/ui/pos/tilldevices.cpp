@@ -67,8 +67,8 @@ bool TillDevices::printShiftReport(const PosShifts::Summary &shift)
         for (int i = 0; i < lines.size(); ++i)
             if (lines.at(i).bold)
                 bold << i;
-        const auto output = m_settings.printDirect ? TfrmReport::Output::Print : TfrmReport::Output::Preview;
-        if (TfrmReport::deliverPrepared(m_window, TextReport::pages(ShiftReport::text(lines), bold), output,
+        // On screen first: print or save it from the preview.
+        if (TfrmReport::deliverPrepared(m_window, TextReport::pages(ShiftReport::text(lines), bold), TfrmReport::Output::Preview,
                                         QStringLiteral("交班报表"), &error))
             return true;
     }
@@ -94,6 +94,16 @@ void TillDevices::kickDrawerThroughPrinter()
         ShowWarning(QStringLiteral("打开钱箱失败。") + error);
     else if (!ReceiptPrinter::send(m_settings, EscPos::drawerKick(kick), &error))
         ShowWarning(QStringLiteral("打开钱箱失败。") + error);
+}
+
+bool TillDevices::hasDrawer() const
+{
+    if (drawerOnPrinter())
+        return true;
+    const QString port = m_settings.port.trimmed();
+    const bool isPort = port.contains(QLatin1String("LPT"), Qt::CaseInsensitive)
+                        || port.contains(QLatin1String("COM"), Qt::CaseInsensitive) || port.startsWith(QLatin1String("/dev/"));
+    return isPort && !m_settings.command.trimmed().isEmpty();
 }
 
 void TillDevices::openDrawer()

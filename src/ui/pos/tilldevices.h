@@ -32,14 +32,17 @@ public:
     // The stored sale's receipt by the settings' route; a receipt printer that fails says so
     // (the sale is stored already).
     void printReceipt(const QString &code, bool reprint);
-    // The shift report on the receipt printer (ESC/POS route) or as text pages on an ordinary
-    // printer (template route: the preview, or the default printer when printing directly).
+    // The shift report on the receipt printer (ESC/POS route), or as text pages in the preview
+    // (template route), which prints them or saves a PDF file.
     // False, after saying why, when it did not print.
     bool printShiftReport(const PosShifts::Summary &shift);
     // The receipt's template in the designer.
     void designReceipt(const QString &code);
     // Opens the drawer by its own port, or through the printer when it hangs there.
     void openDrawer();
+    // Whether a drawer is set up: behind the printer, or on a port with its command. A till
+    // without one opens nothing when a shift starts or cash goes in or out, and says nothing.
+    bool hasDrawer() const;
     // After a checkout without a receipt: the drawer behind the printer still opens.
     void openDrawerWithoutReceipt();
 

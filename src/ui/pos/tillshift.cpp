@@ -52,7 +52,7 @@ bool TillShift::ensureOpen()
         ShowWarning(QStringLiteral("开班失败：") + e.text());
         return false;
     }
-    if (!ask.openFloat().isZero())
+    if (!ask.openFloat().isZero() && m_devices.hasDrawer())
         m_devices.openDrawer();
     return true;
 }
@@ -74,7 +74,8 @@ void TillShift::cashMove()
         ShowWarning(QStringLiteral("存取现金没有记录：") + e.text());
         return;
     }
-    m_devices.openDrawer();
+    if (m_devices.hasDrawer())
+        m_devices.openDrawer();
 }
 
 void TillShift::close()

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -294,11 +295,17 @@ void sees(DayDriver &d, const QString &arg)
     const qsizetype space = arg.indexOf(QLatin1Char(' '));
     const QString name = space < 0 ? arg : arg.left(space);
     const QString want = space < 0 ? QString() : arg.mid(space + 1);
-    auto *e = qobject_cast<QLineEdit *>(findIn(DayDriver::topWindow(), name));
-    if (!e)
+    // An edit field, or a label the window shows a figure in.
+    QWidget *w = findIn(DayDriver::topWindow(), name);
+    QString text;
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        text = e->text();
+    else if (auto *l = qobject_cast<QLabel *>(w))
+        text = l->text();
+    else
         return d.fail(QStringLiteral("no field ") + name);
-    if (e->text() != want)
-        d.fail(QStringLiteral("%1 shows \"%2\", expected \"%3\"").arg(name, e->text(), want));
+    if (text != want)
+        d.fail(QStringLiteral("%1 shows \"%2\", expected \"%3\"").arg(name, text, want));
 }
 
 // Prints the fields and the grid of the window on top: for writing a day, not for checking.
