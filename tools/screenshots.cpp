@@ -45,6 +45,11 @@
 #include "core/pos/poslookup.h"
 #include "core/pos/possettings.h"
 #include "core/pos/posstore.h"
+#include "core/pos/shiftreport.h"
+#include "core/pos/shifts.h"
+#include "report/reportrender.h"
+#include "report/textreport.h"
+#include "ui/pos/shiftdialogs.h"
 #include "printing/reportjob.h"
 #include "ui/pos/posdialogs.h"
 #include "ui/pos/tfrmpos.h"
@@ -766,6 +771,64 @@ int main(int argc, char *argv[])
                 save(&m, out + QStringLiteral("/pos-pay-methods.png"));
             }
             PayMethods::remove(db, coupon);
+        }
+        {
+            // A shift: the float asked for at the till, a sale paid 100 over in cash, 100 taken to
+            // the manager, the count at the close one yuan short, its report and the list.
+            const PosShifts::Shift shift =
+                PosShifts::open(db, s.tillCode, QStringLiteral("系统管理员"), Money::fromInt(200));
+            {
+                TfrmShiftOpen d(s.tillCode, QStringLiteral("系统管理员"));
+                d.edtFloat->setText(QStringLiteral("200"));
+                save(&d, out + QStringLiteral("/pos-shift-open.png"));
+            }
+            PosSale sale;
+            for (const QString &c : codes.mid(0, 2))
+                sale.add(PosLookup::find(db, c).goods.first());
+            const PayMethods::Method cash = PayMethods::cash(db);
+            const QList<PayMethods::Method> methods = PayMethods::enabled(db);
+            const PosPayment paid = PosPayment::settle(
+                sale.totalMoney(), {PosTender{cash.id, cash.name, true, sale.totalMoney() + Money::fromInt(100), Money()}});
+            PosStore::Header h;
+            h.date = QDate::currentDate();
+            h.man = QStringLiteral("系统管理员");
+            h.ckId = 1;
+            h.ckName = stock.section(QLatin1Char(')'), 1);
+            h.change = paid.change;
+            h.shiftId = shift.id;
+            PosStore::saveNew(db, h, sale.lines(), paid.taken, true, QStringLiteral("系统管理员"), h.date, paid.lines);
+            const PosPayment byWeChat = PosPayment::settle(
+                sale.totalMoney(), {PosTender{methods.at(1).id, methods.at(1).name, false, sale.totalMoney(), Money()}});
+            h.change = Money();
+            PosStore::saveNew(db, h, sale.lines(), byWeChat.taken, true, QStringLiteral("系统管理员"), h.date, byWeChat.lines);
+            PosShifts::addMove(db, shift.id, Money() - Money::fromInt(100), QStringLiteral("交店长"), QStringLiteral("系统管理员"));
+            const PosShifts::Summary running = PosShifts::summary(db, shift.id);
+            QHash<int, Money> counted;
+            {
+                TfrmShiftClose d(running, 2);
+                for (const PosShifts::MethodTotal &t : running.methods) {
+                    const Money c = t.methodId == cash.id ? t.expected - Money::fromInt(1) : t.expected;
+                    counted.insert(t.methodId, c);
+                    d.countEdit(t.methodId)->setText(c.toString(2));
+                }
+                save(&d, out + QStringLiteral("/pos-shift-close.png"));
+            }
+            const PosShifts::Summary closed =
+                PosShifts::close(db, shift.id, counted, QStringLiteral("系统管理员"), QStringLiteral("少一元"));
+            const QList<EscPos::Line> lines = ShiftReport::layout(closed, appState().CompanyName, 48);
+            {
+                TfrmShiftReport r(ShiftReport::text(lines));
+                save(&r, out + QStringLiteral("/pos-shift-report.png"));
+            }
+            // The report as the template route prints it on paper.
+            QString error;
+            if (!ReportRenderer::writePdf(TextReport::pages(ShiftReport::text(lines)), out + QStringLiteral("/pos-shift-report.pdf"), &error))
+                std::fprintf(stderr, "shift report: %s\n", qPrintable(error));
+            {
+                TfrmPosShifts list(services());
+                list.resize(1100, 420);
+                save(&list, out + QStringLiteral("/pos-shift-list.png"));
+            }
         }
         {
             PosSale sale;
