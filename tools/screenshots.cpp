@@ -826,7 +826,7 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "shift report: %s\n", qPrintable(error));
             {
                 TfrmPosShifts list(services());
-                list.resize(1100, 420);
+                list.resize(1280, 420);
                 save(&list, out + QStringLiteral("/pos-shift-list.png"));
             }
         }

@@ -6,10 +6,15 @@ namespace {
 constexpr double PageWidth = 210, PageHeight = 297, Margin = 15;
 constexpr double LineHeight = 5;
 
+// A fixed-width face whose ideographs are twice a digit's width, so columns laid out by the
+// receipt's rule line up. WenQuanYi Micro Hei Mono first: like the report font, its ideographs
+// map back to their own code points in a PDF (see reportFont).
 QFont fixedFont(bool bold)
 {
-    QFont f(QStringLiteral("Noto Sans Mono CJK SC"));
+    QFont f;
+    f.setFamilies({QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("Noto Sans Mono CJK SC")});
     f.setStyleHint(QFont::Monospace);
+    f.setHintingPreference(QFont::PreferNoHinting);
     f.setPointSizeF(10);
     f.setBold(bold);
     return f;

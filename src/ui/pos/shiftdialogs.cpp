@@ -287,7 +287,8 @@ TfrmShiftReport::TfrmShiftReport(const QStringList &lines, QWidget *parent) : QD
     memReport = new QPlainTextEdit(lines.join(QLatin1Char('\n')), this);
     memReport->setObjectName(QStringLiteral("memReport"));
     memReport->setReadOnly(true);
-    QFont fixed(QStringLiteral("Noto Sans Mono CJK SC"));
+    QFont fixed;
+    fixed.setFamilies({QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("Noto Sans Mono CJK SC")});
     fixed.setStyleHint(QFont::Monospace);
     memReport->setFont(fixed);
     memReport->setMinimumSize(460, 520);
