@@ -17,6 +17,7 @@
 #include "core/data/tdm.h"
 #include "core/lists/period.h"
 #include "core/pos/possettings.h"
+#include "core/pos/shifts.h"
 #include "delayproxy.h"
 #include "shopgenerator.h"
 #include "ui/app/tfrmmain.h"
@@ -177,6 +178,8 @@ int main(int argc, char *argv[])
     settings.print = true;
     settings.printDirect = true;
     settings.save(s.AppPath);
+    // The till sells into an open shift, as after the morning's 开班.
+    PosShifts::open(db, settings.tillCode, QStringLiteral("admin"), Money());
     SilentPrompter silent;
     TfrmReport::outputHook() = [](const PreparedReport &, TfrmReport::Output, QString *) { return true; };
     TfrmBillBase::runModal() = false;

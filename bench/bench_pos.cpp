@@ -15,6 +15,7 @@
 #include "core/data/tdm.h"
 #include "core/pos/poslookup.h"
 #include "core/pos/possettings.h"
+#include "core/pos/shifts.h"
 #include "core/pos/posstore.h"
 #include "shopgenerator.h"
 #include "ui/common/prompter.h"
@@ -137,6 +138,8 @@ int main(int argc, char *argv[])
     settings.print = true;
     settings.printDirect = true;
     settings.save(appState().AppPath);
+    // The till sells into an open shift, as after the morning's 开班.
+    PosShifts::open(db, settings.tillCode, QStringLiteral("admin"), Money());
     SilentPrompter silent;
     // The printer: the receipt is laid out and handed over; no device is needed.
     TfrmReport::outputHook() = [](const PreparedReport &, TfrmReport::Output, QString *) { return true; };
