@@ -28,6 +28,7 @@
 #include "ui/pos/tfrmpaymethods.h"
 #include "ui/pos/tfrmpossysset.h"
 #include "ui/pos/tilllinemodel.h"
+#include "ui/pos/tillshift.h"
 #include "ui/printing/tfrmreport.h"
 
 #include <QAbstractItemModel>
@@ -1319,7 +1320,7 @@ void TstPosWindow::shiftByKeys()
     press(w.edtSN, Qt::Key_F10);
     QCOMPARE(openedTitle, QStringLiteral("开班"));
     QCOMPARE(paidBills(), 1);
-    const int shift = w.shiftId();
+    const int shift = w.shift().id();
     QVERIFY(shift > 0);
     QVERIFY(w.lblShift->text().startsWith(QStringLiteral("班次 %1").arg(shift)));
     QCOMPARE(Db::scalar(db, QStringLiteral("SELECT ShiftID FROM SXPOS WHERE BillCode = ?"), {w.lastCompleted()}).toInt(), shift);

@@ -51,9 +51,12 @@ constexpr std::pair<CommandId, void (TfrmPos::*)()> KeyHandlers[] = {
     {CommandId::TillClear, &TfrmPos::clearLines},       {CommandId::TillReprint, &TfrmPos::reprint},
     {CommandId::TillDesign, &TfrmPos::designReceipt},   {CommandId::TillCheckout, &TfrmPos::checkout},
     {CommandId::TillDrawer, &TfrmPos::openDrawer},      {CommandId::TillSettings, &TfrmPos::openSettings},
-    {CommandId::TillDeleteLine, &TfrmPos::deleteLine},  {CommandId::TillCashMove, &TfrmPos::cashMove},
-    {CommandId::TillShiftReport, &TfrmPos::shiftReport}, {CommandId::TillShiftClose, &TfrmPos::closeShift},
+    {CommandId::TillDeleteLine, &TfrmPos::deleteLine},
 };
+// The shift's keys.
+constexpr std::pair<CommandId, void (TillShift::*)()> ShiftKeys[] = {
+    {CommandId::TillCashMove, &TillShift::cashMove}, {CommandId::TillShiftReport, &TillShift::showReport},
+    {CommandId::TillShiftClose, &TillShift::close}};
 
 } // namespace
 
@@ -166,15 +169,17 @@ TfrmPos::TfrmPos(Services &services, QWidget *parent) : QDialog(parent), WithSer
     // opened from a list needs that list's right; opened from the menu, none.
     m_commands = new CommandSet(session(), this, {CommandScope::Till}, [this] { return m_listModule; },
                                 CommandSet::Shortcuts::Dispatched);
-    for (const auto &key : KeyHandlers) {
-        const CommandId id = key.first;
-        void (TfrmPos::*const handler)() = key.second;
-        m_commands->bind(id, [this, handler] { (this->*handler)(); });
+    const auto key = [&](CommandId id, CommandSet::Handler run) {
+        m_commands->bind(id, std::move(run));
         QPushButton *button = m_commands->makeButton(id, this, true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setMinimumHeight(34);
         right->addWidget(button);
-    }
+    };
+    for (const auto &[id, handler] : KeyHandlers)
+        key(id, [this, handler] { (this->*handler)(); });
+    for (const auto &[id, handler] : ShiftKeys)
+        key(id, [this, handler] { (m_shift.get()->*handler)(); });
     right->addStretch();
     middle->addLayout(right);
     root->addLayout(middle, 1);
@@ -203,13 +208,13 @@ TfrmPos::TfrmPos(Services &services, QWidget *parent) : QDialog(parent), WithSer
     edtSN->installEventFilter(this);
     DBGRID->installEventFilter(this);
     m_devices = std::make_unique<TillDevices>(services, m_settings, this);
-    m_shift = std::make_unique<TillShift>(services, m_settings, *m_devices, this,
-                                          [this] { return edtMan->text().trimmed(); });
+    m_shift = std::make_unique<TillShift>(
+        services, m_settings, *m_devices, this, lblShift, [this] { return edtMan->text().trimmed(); },
+        [this] { return !sale().isEmpty(); });
     InitMyVar();
     InitGrid();
     NewBill();
     m_shift->adoptOpen();
-    shiftChanged();
     // A POS.INI that could not be read is said once, where the cashier looks.
     if (!m_settings.problem.isEmpty())
         scanNote(m_settings.problem);
@@ -273,10 +278,8 @@ void TfrmPos::AddRecord()
     setWindowState(windowState() | Qt::WindowMaximized);
     // A till without an open shift asks for one as it opens (its float goes in first).
     QTimer::singleShot(0, this, [this] {
-        if (m_settings.useShifts && m_shift->id() == 0) {
+        if (m_settings.useShifts && m_shift->id() == 0)
             m_shift->ensureOpen();
-            shiftChanged();
-        }
     });
     exec();
 }
@@ -597,7 +600,6 @@ bool TfrmPos::store(const PosPayment &pay, bool paid)
         ShowWarning(QStringLiteral("提示：") + e.text());
         // Refused because the shift was closed elsewhere: the next checkout asks for a new one.
         m_shift->adoptOpen();
-        shiftChanged();
         return false;
     }
 }
@@ -618,9 +620,7 @@ void TfrmPos::checkout()
         return;
     }
     // The money goes into this till's open shift: without one, the cashier opens it now.
-    const bool shiftOpen = m_shift->ensureOpen();
-    shiftChanged();
-    if (!shiftOpen) {
+    if (!m_shift->ensureOpen()) {
         edtSN->setFocus();
         return;
     }

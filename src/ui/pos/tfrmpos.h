@@ -68,9 +68,6 @@ public:
     void openDrawer();       // F11
     void openSettings();     // F12
     void deleteLine();       // Delete
-    void cashMove();         // Ctrl+M 存取现金
-    void shiftReport();      // Ctrl+B 班次报表
-    void closeShift();       // Ctrl+J 交班
     // What the quantity dialog's answer does to a line (a negative one takes an item back).
     void setLineQty(int row, const Money &qty);
 
@@ -91,8 +88,8 @@ public:
     PendingScans *lstPending; // scans waiting for the cashier
     QLabel *lblScanNote, *lblFooter, *lblTitle, *lblClock;
     QLabel *lblShift; // the shift the sales go into
-    // The till's shift: what checkout stores the money into (0: shifts off or none open).
-    int shiftId() const;
+    // The till's shift (Ctrl+M 存取现金, Ctrl+B 班次报表, Ctrl+J 交班): checkout stores into it.
+    const TillShift &shift() const { return *m_shift; }
 
     void reject() override; // Esc and the close box ask first
 
@@ -133,7 +130,6 @@ private:
     PosSettings m_settings;
     std::unique_ptr<TillDevices> m_devices; // receipt, drawer and customer display
     std::unique_ptr<TillShift> m_shift;     // the shift the money goes into
-    void shiftChanged();                    // the status bar follows the shift
     TillLineModel *m_lines; // the sale on screen
     QDate m_date;
     int m_stockId = 0;

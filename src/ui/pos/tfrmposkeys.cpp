@@ -11,9 +11,7 @@
 #include "ui/pos/tfrmpossysset.h"
 #include "ui/pos/tilldevices.h"
 #include "ui/pos/tilllinemodel.h"
-#include "ui/pos/tillshift.h"
 
-#include <QLabel>
 #include <QLineEdit>
 
 void TfrmPos::holdBill()
@@ -173,40 +171,4 @@ void TfrmPos::openSettings()
     TfrmPosSysSet d(services(), this);
     d.exec();
     edtSN->setFocus();
-}
-
-void TfrmPos::cashMove()
-{
-    m_shift->cashMove();
-    shiftChanged();
-    edtSN->setFocus();
-}
-
-void TfrmPos::shiftReport()
-{
-    m_shift->showReport();
-    shiftChanged();
-    edtSN->setFocus();
-}
-
-void TfrmPos::closeShift()
-{
-    if (!sale().isEmpty()) {
-        ShowWarning(QStringLiteral("还有商品在销售，请先结帐或挂单，再交班。"));
-        edtSN->setFocus();
-        return;
-    }
-    m_shift->close();
-    shiftChanged();
-    edtSN->setFocus();
-}
-
-int TfrmPos::shiftId() const
-{
-    return m_shift->id();
-}
-
-void TfrmPos::shiftChanged()
-{
-    lblShift->setText(m_shift->statusText());
 }

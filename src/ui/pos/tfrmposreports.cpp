@@ -173,7 +173,7 @@ int TfrmPosShifts::currentShift()
 void TfrmPosShifts::ViewRecord()
 {
     if (const int id = currentShift())
-        TillShift::showReport(services(), this, PosSettings::load(session().state().AppPath), id);
+        TillShift::showShiftReport(services(), this, PosSettings::load(session().state().AppPath), id);
 }
 
 void TfrmPosShifts::PrintRecord()

@@ -8,9 +8,12 @@
 #include "ui/pos/shiftdialogs.h"
 #include "ui/pos/tilldevices.h"
 
+#include <QLabel>
+
 TillShift::TillShift(Services &services, const PosSettings &settings, TillDevices &devices, QWidget *window,
-                     std::function<QString()> cashier)
-    : m_services(services), m_settings(settings), m_devices(devices), m_window(window), m_cashier(std::move(cashier))
+                     QLabel *status, std::function<QString()> cashier, std::function<bool()> saleOnScreen)
+    : m_services(services), m_settings(settings), m_devices(devices), m_window(window), m_status(status),
+      m_cashier(std::move(cashier)), m_saleOnScreen(std::move(saleOnScreen))
 {
 }
 
@@ -27,6 +30,7 @@ void TillShift::adoptOpen()
     } catch (const DbError &e) {
         ShowWarning(QStringLiteral("读取班次失败：") + e.text());
     }
+    m_status->setText(statusText());
 }
 
 bool TillShift::ensureOpen()
@@ -48,6 +52,7 @@ bool TillShift::ensureOpen()
     try {
         m_shift = PosShifts::open(m_services.session().db(), m_settings.tillCode, m_cashier(), ask.openFloat());
         m_id = m_shift.id;
+        m_status->setText(statusText());
     } catch (const DbError &e) {
         ShowWarning(QStringLiteral("开班失败：") + e.text());
         return false;
@@ -80,6 +85,10 @@ void TillShift::cashMove()
 
 void TillShift::close()
 {
+    if (m_saleOnScreen()) {
+        ShowWarning(QStringLiteral("还有商品在销售，请先结帐或挂单，再交班。"));
+        return;
+    }
     adoptOpen();
     if (m_id == 0) {
         ShowInfo(m_settings.useShifts ? QStringLiteral("本收银机（%1）没有未交班的班次。").arg(m_settings.tillCode)
@@ -98,6 +107,7 @@ void TillShift::close()
         return;
     }
     m_id = 0;
+    m_status->setText(statusText());
     const Money diff = closed.countedTotal() - closed.expectedTotal();
     m_devices.printShiftReport(closed);
     ShowInfo(QStringLiteral("班次%1已交班。\n应有合计 %2，实点合计 %3，差额 %4。")
@@ -113,7 +123,7 @@ void TillShift::showReport()
         ShowInfo(QStringLiteral("本收银机（%1）没有未交班的班次。交班后的报表在【前台交班记录】里。").arg(m_settings.tillCode));
         return;
     }
-    showReport(m_services, m_window, m_settings, m_id);
+    showShiftReport(m_services, m_window, m_settings, m_id);
 }
 
 QString TillShift::statusText() const
@@ -127,7 +137,7 @@ QString TillShift::statusText() const
         .arg(m_shift.cashier, m_shift.openedAt.toString(QStringLiteral("MM-dd HH:mm")));
 }
 
-void TillShift::showReport(Services &services, QWidget *parent, const PosSettings &settings, int shiftId)
+void TillShift::showShiftReport(Services &services, QWidget *parent, const PosSettings &settings, int shiftId)
 {
     PosShifts::Summary s;
     try {

@@ -6,19 +6,22 @@
 
 #include <functional>
 
+class QLabel;
 class QWidget;
 class Services;
 class TillDevices;
 struct PosSettings;
 
 // The till's shift: which shift its sales go into, opening one when there is none (the float),
-// cash in and out, the close with its count and printed report, and the running report. With
-// shifts switched off in the front-desk settings a till sells without one (shift id 0).
+// cash in and out, the close with its count and printed report, and the running report; the
+// till's status bar shows which shift it is in. With shifts switched off in the front-desk
+// settings a till sells without one (shift id 0).
 class TillShift
 {
 public:
+    // `cashier`: who opens and closes; `saleOnScreen`: a sale not yet paid keeps the shift open.
     TillShift(Services &services, const PosSettings &settings, TillDevices &devices, QWidget *window,
-              std::function<QString()> cashier);
+              QLabel *status, std::function<QString()> cashier, std::function<bool()> saleOnScreen);
 
     // The shift sales now go into; 0 when shifts are off or none is open.
     int id() const { return m_id; }
@@ -35,14 +38,16 @@ public:
     QString statusText() const;
 
     // A shift's report in its window, printable (F8) by the till's route.
-    static void showReport(Services &services, QWidget *parent, const PosSettings &settings, int shiftId);
+    static void showShiftReport(Services &services, QWidget *parent, const PosSettings &settings, int shiftId);
 
 private:
     Services &m_services;
     const PosSettings &m_settings;
     TillDevices &m_devices;
     QWidget *m_window;
+    QLabel *m_status;
     std::function<QString()> m_cashier;
+    std::function<bool()> m_saleOnScreen;
     int m_id = 0;
     PosShifts::Shift m_shift;
 };
