@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test on both engines, and a part of them again over SSL.
-# PostgreSQL runs as a throwaway cluster
-# on 127.0.0.1 that is stopped and removed at the end, whatever happens.
+# PostgreSQL runs as a throwaway cluster on 127.0.0.1 (scram-sha-256 logins, SSL with a CA of its
+# own) that is stopped and removed at the end, whatever happens.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
