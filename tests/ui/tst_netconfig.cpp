@@ -48,7 +48,8 @@ void show(TfrmNetConfig &w)
 
 QString writeCa(const TestHome &home)
 {
-    const QString ca = home.path() + QStringLiteral("总部 ca.crt");
+    // Typed by keys: QTest types ASCII only.
+    const QString ca = home.path() + QStringLiteral("head office ca.crt");
     QFile f(ca);
     if (f.open(QIODevice::WriteOnly))
         f.write("-----BEGIN CERTIFICATE-----\n");
@@ -95,7 +96,8 @@ void TstNetConfig::savesModeAndCaByKeys()
         QTest::keyClicks(edtCa, ca);
     }
     keys(focused(w), Qt::Key_Y, Qt::AltModifier);
-    QCOMPARE(p.lastText(), QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"));
+    // A button's mnemonic clicks it a moment later (animateClick).
+    QTRY_COMPARE(p.lastText(), QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"));
 
     const SysSettings::ServerConfig saved = SysSettings::readServerConfig(appState().sysSetPath());
     QCOMPARE(saved.sslMode, mode);
@@ -132,7 +134,7 @@ void TstNetConfig::verifyingModeNeedsAnExistingCaFile()
     keys(focused(w), Qt::Key_A, Qt::AltModifier);
     QTest::keyClicks(QApplication::focusWidget(), typed);
     keys(focused(w), Qt::Key_Y, Qt::AltModifier);
-    QCOMPARE(p.lastText(), message);
+    QTRY_COMPARE(p.lastText(), message);
     QCOMPARE(QApplication::focusWidget(), w.findChild<QLineEdit *>(QStringLiteral("edtCa")));
     QCOMPARE(SysSettings::readServerConfig(appState().sysSetPath()).sslMode,
              QStringLiteral("disable"));
@@ -151,8 +153,9 @@ void TstNetConfig::browsePicksTheCaFile()
     keys(QApplication::focusWidget(), Qt::Key_Down);
     keys(QApplication::focusWidget(), Qt::Key_Down);
     keys(focused(w), Qt::Key_B, Qt::AltModifier);
-    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("edtCa"))->text(), ca);
+    QTRY_COMPARE(w.findChild<QLineEdit *>(QStringLiteral("edtCa"))->text(), ca);
     keys(focused(w), Qt::Key_Y, Qt::AltModifier);
+    QTRY_COMPARE(p.lastText(), QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"));
     const SysSettings::ServerConfig saved = SysSettings::readServerConfig(appState().sysSetPath());
     QCOMPARE(saved.sslMode, QStringLiteral("verify-ca"));
     QCOMPARE(saved.sslRootCert, ca);
