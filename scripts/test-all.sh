@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test on both engines. PostgreSQL runs as a throwaway cluster
-# on 127.0.0.1 that is stopped and removed at the end, whatever happens.
+# Sets up, builds and runs every test on both engines, and a part of them again over SSL.
+# PostgreSQL runs as a throwaway cluster on 127.0.0.1 (scram-sha-256 logins, SSL with a CA of its
+# own) that is stopped and removed at the end, whatever happens.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -12,6 +13,10 @@ start_throwaway_pg
 
 cd build
 ctest --output-on-failure -j 2 "$@"
+# A part of the suite again over SSL, the server's certificate and host name verified against the
+# cluster's own CA (see scripts/lib/throwaway-pg.sh); tst_sslconnect has the refusals.
+MIRELO_TEST_PG_SSL="sslmode=verify-full sslrootcert=$MIRELO_TEST_PG_CA" \
+    ctest --output-on-failure -j 2 -R '^core_tst_(tdm|pos|shifts|sslconnect)$'
 cd ..
 
 # The naming profile (.clang-tidy) over the program's own code, a few minutes.

@@ -27,8 +27,11 @@ SysSettings::ServerConfig pgServer()
     c.serverIP = QStringLiteral("127.0.0.1");
     c.serverPort = QStringLiteral("5432");
     c.loginNetName = QStringLiteral("postgres");
-    const QStringList parts =
-        qEnvironmentVariable("MIRELO_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // MIRELO_TEST_PG_SSL ("sslmode=verify-full sslrootcert=/tmp/.../ca.crt") runs the same tests
+    // over an encrypted connection.
+    const QStringList parts = (qEnvironmentVariable("MIRELO_TEST_PG") + QLatin1Char(' ')
+                               + qEnvironmentVariable("MIRELO_TEST_PG_SSL"))
+                                  .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString &p : parts) {
         const QString key = p.section(QLatin1Char('='), 0, 0);
         const QString value = p.section(QLatin1Char('='), 1);
@@ -40,6 +43,10 @@ SysSettings::ServerConfig pgServer()
             c.loginNetName = value;
         else if (key == QLatin1String("password"))
             c.password = value;
+        else if (key == QLatin1String("sslmode"))
+            c.sslMode = value;
+        else if (key == QLatin1String("sslrootcert"))
+            c.sslRootCert = value;
     }
     return c;
 }

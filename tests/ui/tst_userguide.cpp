@@ -245,6 +245,11 @@ void TstUserGuide::chapterIsThere_data()
         {"backup.html", "四、备份与恢复"},
         {"backup.html", "单机版的备份和恢复"},
         {"backup.html", "网络版的备份和恢复"},
+        {"chain.html", "五、连锁店：总部服务器"},
+        {"chain.html", "总部的服务器"},
+        {"chain.html", "开启 SSL 加密"},
+        {"chain.html", "工作站的加密设置"},
+        {"chain.html", "收银台离线销售"},
     };
     for (const auto &c : chapters)
         QTest::newRow(c.heading) << QString::fromLatin1(c.page) << QString::fromUtf8(c.heading);

@@ -151,6 +151,8 @@ ServerConfig readServerConfig(const QString &iniPath)
     c.serverIP = ini.value(Servercfg, QStringLiteral("ServerIP"), c.serverIP).trimmed();
     c.serverPort = ini.value(Servercfg, QStringLiteral("ServerPort"), c.serverPort).trimmed();
     c.loginNetName = ini.value(Servercfg, QStringLiteral("LoginNetName"), c.loginNetName).trimmed();
+    c.sslMode = ini.value(Servercfg, QStringLiteral("SSLMode"), c.sslMode).trimmed();
+    c.sslRootCert = ini.value(Servercfg, QStringLiteral("SSLRootCert")).trimmed();
     const QString inIni = ini.value(Servercfg, QStringLiteral("PWD")).trimmed();
     if (!inIni.isEmpty()) {
         // A password typed into the settings file by hand: move it out of the clear-text file.
@@ -170,6 +172,8 @@ bool writeServerConfig(const QString &iniPath, const ServerConfig &c, QString *e
     ini.setValue(Servercfg, QStringLiteral("ServerIP"), c.serverIP.trimmed());
     ini.setValue(Servercfg, QStringLiteral("ServerPort"), c.serverPort.trimmed());
     ini.setValue(Servercfg, QStringLiteral("LoginNetName"), c.loginNetName.trimmed());
+    ini.setValue(Servercfg, QStringLiteral("SSLMode"), c.sslMode.trimmed());
+    ini.setValue(Servercfg, QStringLiteral("SSLRootCert"), c.sslRootCert.trimmed());
     ini.setValue(Servercfg, QStringLiteral("PWD"), QString());
     if (!ini.save(error))
         return false;

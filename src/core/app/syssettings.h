@@ -47,6 +47,10 @@ struct ServerConfig
     QString serverPort = QStringLiteral("5432");
     QString loginNetName = QStringLiteral("postgres");
     QString password;
+    // The SSL mode by libpq's name (disable, require, verify-ca, verify-full) and the CA file
+    // that verify-ca and verify-full check the server's certificate against.
+    QString sslMode = QStringLiteral("disable");
+    QString sslRootCert;
 };
 
 ServerConfig readServerConfig(const QString &iniPath);

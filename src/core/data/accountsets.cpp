@@ -63,6 +63,10 @@ ConnectionSpec AccountSets::serverSpec(const SysSettings::ServerConfig &cfg,
     s.user = cfg.loginNetName.trimmed();
     s.password = cfg.password.trimmed();
     s.database = database.trimmed();
+    // A mode the program does not know (the file edited by hand) verifies everything rather
+    // than nothing.
+    s.sslMode = Db::sslModeFromName(cfg.sslMode).value_or(SslMode::VerifyFull);
+    s.sslRootCert = cfg.sslRootCert.trimmed();
     return s;
 }
 

@@ -70,10 +70,49 @@ QString sqliteFile(const QString &file)
 
 QString pgPlace(const ConnectionSpec &spec)
 {
-    return QStringLiteral("connecting to PostgreSQL %1:%2, database %3, user %4")
+    return QStringLiteral("connecting to PostgreSQL %1:%2, database %3, user %4, sslmode %5")
         .arg(spec.host)
         .arg(spec.port)
-        .arg(spec.database, spec.user);
+        .arg(spec.database, spec.user, sslModeName(spec.sslMode));
+}
+
+// A value in libpq's connection string: in single quotes, its backslashes and quotes escaped,
+// so that spaces, '=' and quotes in it stay part of the value.
+QString conninfoValue(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    v.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+// What a refused connection means for the user, in words of the settings window, before the
+// server's own text; empty when it is nothing about encryption.
+QString encryptionProblem(const ConnectionSpec &spec, const QString &text)
+{
+    const QString ca = spec.sslRootCert.trimmed();
+    if (text.contains(QLatin1String("does not support SSL")))
+        return QStringLiteral("服务器 %1 不接受加密连接（SSL 未开启）。请在服务器上开启 SSL，"
+                              "或在“服务器配置”中把加密方式改为“不加密”。")
+            .arg(spec.host);
+    if (text.contains(QLatin1String("root certificate file")))
+        return QStringLiteral("找不到 CA 证书文件“%1”，不能验证服务器 %2 的证书。"
+                              "请在“服务器配置”中选择总部提供的 CA 证书文件。")
+            .arg(ca.isEmpty() ? QStringLiteral("~/.postgresql/root.crt") : ca, spec.host);
+    if (text.contains(QLatin1String("does not match host name")))
+        return QStringLiteral("服务器证书上的名称与主机名“%1”不符。请填写证书上写的服务器名，"
+                              "或把加密方式改为“加密并验证服务器证书”。")
+            .arg(spec.host);
+    if (text.contains(QLatin1String("certificate verify failed"))
+        || text.contains(QLatin1String("could not load root certificate"))
+        || (text.contains(QLatin1String("certificate")) && spec.sslMode >= SslMode::VerifyCa))
+        return QStringLiteral("服务器 %1 的证书未通过验证：它不是由 CA 证书文件“%2”签发的。"
+                              "请确认选择的是总部服务器的 CA 证书文件。")
+            .arg(spec.host, ca);
+    if (text.contains(QLatin1String("no pg_hba.conf entry")) && spec.sslMode == SslMode::Disable)
+        return QStringLiteral("服务器 %1 拒绝了不加密的连接。请在“服务器配置”中选择一种加密方式。")
+            .arg(spec.host);
+    return {};
 }
 
 // Whether the file a connection was just opened on is a SQLite database, asked of SQLite and
@@ -311,11 +350,19 @@ QSqlDatabase open(const QString &name, const ConnectionSpec &spec)
     db.setUserName(spec.user);
     db.setPassword(spec.password);
     db.setDatabaseName(spec.database);
-    // An unreachable server must not hang the program.
-    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    try {
+        db.setConnectOptions(pgConnectOptions(spec));
+    } catch (const DbError &) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw;
+    }
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.open()) {
-        const QString t = errorText(db.lastError());
+        QString t = errorText(db.lastError());
+        const QString problem = encryptionProblem(spec, t);
+        if (!problem.isEmpty())
+            t = problem + QLatin1Char('\n') + t;
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         throw raised(pgPlace(spec), t);
@@ -399,7 +446,76 @@ ConnectionSpec specOf(const QSqlDatabase &db)
     s.user = db.userName();
     s.password = db.password();
     s.database = db.databaseName();
+    // The encryption as the connection was made, from libpq itself.
+    if (PQconninfoOption *options = PQconninfo(pgConnection(db))) {
+        for (PQconninfoOption *o = options; o->keyword; ++o) {
+            if (!o->val)
+                continue;
+            if (qstrcmp(o->keyword, "sslmode") == 0)
+                s.sslMode = sslModeFromName(QString::fromUtf8(o->val)).value_or(SslMode::Disable);
+            else if (qstrcmp(o->keyword, "sslrootcert") == 0)
+                s.sslRootCert = QString::fromUtf8(o->val);
+        }
+        PQconninfoFree(options);
+    }
     return s;
+}
+
+QString sslModeName(SslMode mode)
+{
+    switch (mode) {
+    case SslMode::Require:
+        return QStringLiteral("require");
+    case SslMode::VerifyCa:
+        return QStringLiteral("verify-ca");
+    case SslMode::VerifyFull:
+        return QStringLiteral("verify-full");
+    case SslMode::Disable:
+        break;
+    }
+    return QStringLiteral("disable");
+}
+
+std::optional<SslMode> sslModeFromName(const QString &name)
+{
+    for (SslMode m : {SslMode::Disable, SslMode::Require, SslMode::VerifyCa, SslMode::VerifyFull})
+        if (name.trimmed().compare(sslModeName(m), Qt::CaseInsensitive) == 0)
+            return m;
+    return std::nullopt;
+}
+
+QString sslModeLabel(SslMode mode)
+{
+    switch (mode) {
+    case SslMode::Require:
+        return QStringLiteral("加密（不验证服务器）");
+    case SslMode::VerifyCa:
+        return QStringLiteral("加密并验证服务器证书");
+    case SslMode::VerifyFull:
+        return QStringLiteral("加密并验证服务器证书和主机名");
+    case SslMode::Disable:
+        break;
+    }
+    return QStringLiteral("不加密");
+}
+
+QString pgConnectOptions(const ConnectionSpec &spec)
+{
+    // An unreachable server must not hang the program.
+    QStringList options{QStringLiteral("connect_timeout=5"),
+                        QStringLiteral("sslmode=") + sslModeName(spec.sslMode)};
+    const QString ca = spec.sslRootCert.trimmed();
+    if (!ca.isEmpty() && spec.sslMode >= SslMode::VerifyCa) {
+        // The driver splits its options at ';' before libpq reads them, quotes or not.
+        for (QChar c : ca)
+            if (c == QLatin1Char(';') || c.category() == QChar::Other_Control)
+                throw raised(pgPlace(spec),
+                             QStringLiteral("CA 证书文件的路径“%1”含有分号或控制字符，"
+                                            "请把文件放到名称中没有这些字符的位置。")
+                                 .arg(ca));
+        options << QStringLiteral("sslrootcert=") + conninfoValue(ca);
+    }
+    return options.join(QLatin1Char(';'));
 }
 
 Engine engineOf(const QSqlDatabase &db)

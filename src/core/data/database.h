@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 #include <stdexcept>
 #include <type_traits>
@@ -49,6 +50,15 @@ public:
     explicit RuleRefused(const QString &text) : DbError(text) {}
 };
 
+// How a connection to a PostgreSQL server is encrypted (libpq's sslmode of the same name).
+enum class SslMode
+{
+    Disable,    // in clear (the password itself still travels as a SCRAM proof, never as text)
+    Require,    // encrypted, the server's certificate not checked
+    VerifyCa,   // encrypted, the certificate signed by the CA file
+    VerifyFull, // as VerifyCa, and the certificate names the host connected to
+};
+
 // Where a database lives: a SQLite file, or a database on a PostgreSQL server.
 struct ConnectionSpec
 {
@@ -59,6 +69,8 @@ struct ConnectionSpec
     QString user;
     QString password;
     QString database;
+    SslMode sslMode = SslMode::Disable; // PostgreSQL
+    QString sslRootCert;                // PostgreSQL: the CA file VerifyCa and VerifyFull check against
     // SQLite: a file that is not an account set of this program's (a restore's source) is read
     // as it is; its journal mode is left alone instead of being switched to WAL.
     bool keepJournalMode = false;
@@ -72,6 +84,18 @@ struct ConnectionSpec
 };
 
 namespace Db {
+
+// libpq's name of the mode ("disable", "require", "verify-ca", "verify-full"), and back: nothing
+// for a name that is not one of them.
+QString sslModeName(SslMode mode);
+std::optional<SslMode> sslModeFromName(const QString &name);
+// What the settings window calls the mode.
+QString sslModeLabel(SslMode mode);
+// The QPSQL driver's connect options for a server connection: the connect timeout, and the SSL
+// mode with its CA file. The CA file travels quoted as libpq reads it, so whatever it holds it
+// stays one value; a path that the driver's option list cannot carry (a ';', a line break)
+// throws DbError instead.
+QString pgConnectOptions(const ConnectionSpec &spec);
 
 // The result of a statement run through `Db::exec`. Statements are prepared once per connection
 // and kept: a Query borrows the prepared statement until it (and every copy) is gone, then the

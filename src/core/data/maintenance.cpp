@@ -228,6 +228,12 @@ QString dumpServer(const ConnectionSpec &spec, const QString &target)
     // The password goes through the environment, never the command line others can read.
     env.insert(QStringLiteral("PGPASSWORD"), spec.password);
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("5"));
+    // Encrypted as the program's own connections are.
+    env.insert(QStringLiteral("PGSSLMODE"), Db::sslModeName(spec.sslMode));
+    if (spec.sslMode >= SslMode::VerifyCa && !spec.sslRootCert.trimmed().isEmpty())
+        env.insert(QStringLiteral("PGSSLROOTCERT"), spec.sslRootCert.trimmed());
+    else
+        env.remove(QStringLiteral("PGSSLROOTCERT"));
     p.setProcessEnvironment(env);
     p.start(pgDump, {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
                      QStringLiteral("--host=") + spec.host,

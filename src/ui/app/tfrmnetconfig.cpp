@@ -2,9 +2,12 @@
 
 #include "core/app/appstate.h"
 #include "core/app/syssettings.h"
+#include "core/data/database.h"
 #include "ui/common/formhelpers.h"
 #include "ui/common/prompter.h"
 
+#include <QComboBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -48,6 +51,25 @@ TfrmNetConfig::TfrmNetConfig(QWidget *parent) : QDialog(parent)
     m_edtPort->setValidator(new QIntValidator(1, 65535, m_edtPort));
     serverForm->addRow(QStringLiteral("服务器名或IP："), m_edtIP);
     serverForm->addRow(QStringLiteral("服务器端口号："), m_edtPort);
+    // The link to the head office's server: encrypted, and whether the server's certificate is
+    // checked against the CA file the head office hands out.
+    m_cbSsl = new QComboBox(server);
+    m_cbSsl->setObjectName(QStringLiteral("cbSsl"));
+    for (SslMode m : {SslMode::Disable, SslMode::Require, SslMode::VerifyCa, SslMode::VerifyFull})
+        m_cbSsl->addItem(Db::sslModeLabel(m), Db::sslModeName(m));
+    auto *sslLabel = new QLabel(QStringLiteral("加密连接(&S)："), server);
+    sslLabel->setBuddy(m_cbSsl);
+    serverForm->addRow(sslLabel, m_cbSsl);
+    m_edtCa = makeEdit(server, "edtCa");
+    m_btnCa = new QPushButton(QStringLiteral("选择(&B)..."), server);
+    m_btnCa->setObjectName(QStringLiteral("btnCa"));
+    m_btnCa->setAutoDefault(false);
+    auto *caRow = new QHBoxLayout;
+    caRow->addWidget(m_edtCa, 1);
+    caRow->addWidget(m_btnCa);
+    auto *caLabel = new QLabel(QStringLiteral("CA 证书文件(&A)："), server);
+    caLabel->setBuddy(m_edtCa);
+    serverForm->addRow(caLabel, caRow);
     layout->addWidget(server);
 
     auto *database = new QGroupBox(QStringLiteral("登陆数据库"), this);
@@ -78,10 +100,17 @@ TfrmNetConfig::TfrmNetConfig(QWidget *parent) : QDialog(parent)
     m_edtPort->setText(cfg.serverPort);
     m_edtName->setText(cfg.loginNetName);
     m_edtPwd->setText(cfg.password);
+    const int ssl = m_cbSsl->findData(
+        Db::sslModeName(Db::sslModeFromName(cfg.sslMode).value_or(SslMode::VerifyFull)));
+    m_cbSsl->setCurrentIndex(ssl < 0 ? 0 : ssl);
+    m_edtCa->setText(cfg.sslRootCert);
+    updateCaFile();
 
     connect(m_btnLocal, &QRadioButton::clicked, this,
             [this] { m_edtIP->setText(QStringLiteral("127.0.0.1")); });
     connect(m_btnNet, &QRadioButton::clicked, this, [this] { m_edtIP->clear(); });
+    connect(m_cbSsl, &QComboBox::currentIndexChanged, this, &TfrmNetConfig::updateCaFile);
+    connect(m_btnCa, &QPushButton::clicked, this, &TfrmNetConfig::btnCaClick);
     connect(btnYes, &QPushButton::clicked, this, &TfrmNetConfig::btnYesClick);
     connect(btnNo, &QPushButton::clicked, this, &QDialog::reject);
     FormHelpers::setupWindow(this);
@@ -100,12 +129,28 @@ void TfrmNetConfig::btnYesClick()
         return refuse(m_edtPort, QStringLiteral("请输入服务器端口号。"));
     if (m_edtName->text().trimmed().isEmpty())
         return refuse(m_edtName, QStringLiteral("数据库用户名不能为空。默认为：postgres"));
+    const SslMode ssl =
+        Db::sslModeFromName(m_cbSsl->currentData().toString()).value_or(SslMode::Disable);
+    const QString ca = m_edtCa->text().trimmed();
+    if (ssl >= SslMode::VerifyCa) {
+        if (ca.isEmpty())
+            return refuse(m_edtCa, QStringLiteral("“%1”需要总部服务器的 CA 证书文件，请选择该文件。")
+                                       .arg(Db::sslModeLabel(ssl)));
+        if (!QFileInfo(ca).isFile())
+            return refuse(m_edtCa, QStringLiteral("CA 证书文件“%1”不存在。").arg(ca));
+        if (ca.contains(QLatin1Char(';')))
+            return refuse(m_edtCa, QStringLiteral("CA 证书文件的路径“%1”含有分号，"
+                                                  "请把文件放到名称中没有分号的位置。")
+                                       .arg(ca));
+    }
     SysSettings::ServerConfig cfg;
     cfg.linkFlag = m_btnLocal->isChecked() ? 1 : 2;
     cfg.serverIP = m_edtIP->text().trimmed();
     cfg.serverPort = m_edtPort->text().trimmed();
     cfg.loginNetName = m_edtName->text().trimmed();
     cfg.password = m_edtPwd->text().trimmed();
+    cfg.sslMode = Db::sslModeName(ssl);
+    cfg.sslRootCert = ca;
     QString error;
     if (!SysSettings::writeServerConfig(appState().sysSetPath(), cfg, &error)) {
         ShowError(error);
@@ -113,4 +158,24 @@ void TfrmNetConfig::btnYesClick()
     }
     ShowInfo(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"));
     accept();
+}
+
+void TfrmNetConfig::btnCaClick()
+{
+    const QString file = prompter().openFileName(
+        QStringLiteral("选择 CA 证书文件"), QFileInfo(m_edtCa->text().trimmed()).absolutePath(),
+        QStringLiteral("证书文件 (*.crt *.pem *.cer);;所有文件 (*)"));
+    if (!file.isEmpty())
+        m_edtCa->setText(file);
+    m_edtCa->setFocus();
+}
+
+// The CA file is only read when the certificate is verified.
+void TfrmNetConfig::updateCaFile()
+{
+    const bool verifies =
+        Db::sslModeFromName(m_cbSsl->currentData().toString()).value_or(SslMode::Disable)
+        >= SslMode::VerifyCa;
+    m_edtCa->setEnabled(verifies);
+    m_btnCa->setEnabled(verifies);
 }
