@@ -128,9 +128,9 @@ void TstSslConnect::pathTheDriverCannotCarryIsRefused()
 
 void TstSslConnect::modeNamesRoundTrip()
 {
-    for (SslMode m : {SslMode::Disable, SslMode::Require, SslMode::VerifyCa, SslMode::VerifyFull})
+    for (SslMode m : {SslMode::Disable, SslMode::Prefer, SslMode::Require, SslMode::VerifyCa, SslMode::VerifyFull})
         QCOMPARE(Db::sslModeFromName(Db::sslModeName(m)), std::optional<SslMode>(m));
-    QCOMPARE(Db::sslModeFromName(QStringLiteral("prefer")), std::nullopt);
+    QCOMPARE(Db::sslModeFromName(QStringLiteral("allow")), std::nullopt);
     // A mode nobody can read from the settings verifies everything.
     SysSettings::ServerConfig cfg;
     cfg.sslMode = QStringLiteral("verify-fll");
@@ -142,7 +142,8 @@ void TstSslConnect::settingsKeepModeAndCaFile()
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("SysSet.ini"));
     QVERIFY(SysSettings::createDefaultFile(ini));
-    QCOMPARE(SysSettings::readServerConfig(ini).sslMode, QStringLiteral("disable"));
+    // A file without the choice keeps libpq's default: encrypted when the server offers it.
+    QCOMPARE(SysSettings::readServerConfig(ini).sslMode, QStringLiteral("prefer"));
     SysSettings::ServerConfig cfg;
     cfg.serverIP = QStringLiteral("hq.example.cn");
     cfg.password = QStringLiteral("s3cret-密码");

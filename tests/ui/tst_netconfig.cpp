@@ -60,10 +60,11 @@ QString writeCa(const TestHome &home)
 
 void TstNetConfig::savesModeAndCaByKeys_data()
 {
-    QTest::addColumn<int>("downs"); // arrow presses from 不加密
+    QTest::addColumn<int>("downs"); // arrow presses from 自动 (Up when negative)
     QTest::addColumn<QString>("mode");
     QTest::addColumn<bool>("keepsCa");
-    QTest::newRow("不加密") << 0 << QStringLiteral("disable") << false;
+    QTest::newRow("不加密") << -1 << QStringLiteral("disable") << false;
+    QTest::newRow("自动（服务器支持时加密）") << 0 << QStringLiteral("prefer") << false;
     QTest::newRow("加密（不验证服务器）") << 1 << QStringLiteral("require") << false;
     QTest::newRow("加密并验证服务器证书") << 2 << QStringLiteral("verify-ca") << true;
     QTest::newRow("加密并验证服务器证书和主机名") << 3 << QStringLiteral("verify-full") << true;
@@ -81,7 +82,8 @@ void TstNetConfig::savesModeAndCaByKeys()
     TfrmNetConfig w;
     show(w);
     auto *combo = w.findChild<QComboBox *>(QStringLiteral("cbSsl"));
-    QCOMPARE(combo->currentText(), QStringLiteral("不加密"));
+    // An installation set up before the choice: encrypted when the server offers it.
+    QCOMPARE(combo->currentText(), QStringLiteral("自动（服务器支持时加密）"));
     auto *edtCa = w.findChild<QLineEdit *>(QStringLiteral("edtCa"));
     QVERIFY(!edtCa->isEnabled());
 
@@ -89,6 +91,8 @@ void TstNetConfig::savesModeAndCaByKeys()
     QCOMPARE(QApplication::focusWidget(), combo);
     for (int i = 0; i < downs; ++i)
         keys(combo, Qt::Key_Down);
+    for (int i = 0; i > downs; --i)
+        keys(combo, Qt::Key_Up);
     QCOMPARE(edtCa->isEnabled(), keepsCa);
     if (keepsCa) {
         keys(focused(w), Qt::Key_A, Qt::AltModifier);
@@ -106,7 +110,7 @@ void TstNetConfig::savesModeAndCaByKeys()
 
     // Opened again, the window shows what was saved.
     TfrmNetConfig again;
-    QCOMPARE(again.findChild<QComboBox *>(QStringLiteral("cbSsl"))->currentIndex(), downs);
+    QCOMPARE(again.findChild<QComboBox *>(QStringLiteral("cbSsl"))->currentIndex(), downs + 1);
 }
 
 void TstNetConfig::verifyingModeNeedsAnExistingCaFile_data()
@@ -136,8 +140,9 @@ void TstNetConfig::verifyingModeNeedsAnExistingCaFile()
     keys(focused(w), Qt::Key_Y, Qt::AltModifier);
     QTRY_COMPARE(p.lastText(), message);
     QCOMPARE(QApplication::focusWidget(), w.findChild<QLineEdit *>(QStringLiteral("edtCa")));
+    // Refused: the file keeps what it had (the default).
     QCOMPARE(SysSettings::readServerConfig(appState().sysSetPath()).sslMode,
-             QStringLiteral("disable"));
+             QStringLiteral("prefer"));
 }
 
 void TstNetConfig::browsePicksTheCaFile()

@@ -49,7 +49,8 @@ struct ServerConfig
     QString password;
     // The SSL mode by libpq's name (disable, require, verify-ca, verify-full) and the CA file
     // that verify-ca and verify-full check the server's certificate against.
-    QString sslMode = QStringLiteral("disable");
+    // libpq's default: a SysSet.ini from before the choice keeps encrypting when the server offers it.
+    QString sslMode = QStringLiteral("prefer");
     QString sslRootCert;
 };
 

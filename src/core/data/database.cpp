@@ -452,7 +452,7 @@ ConnectionSpec specOf(const QSqlDatabase &db)
             if (!o->val)
                 continue;
             if (qstrcmp(o->keyword, "sslmode") == 0)
-                s.sslMode = sslModeFromName(QString::fromUtf8(o->val)).value_or(SslMode::Disable);
+                s.sslMode = sslModeFromName(QString::fromUtf8(o->val)).value_or(SslMode::Prefer);
             else if (qstrcmp(o->keyword, "sslrootcert") == 0)
                 s.sslRootCert = QString::fromUtf8(o->val);
         }
@@ -464,6 +464,8 @@ ConnectionSpec specOf(const QSqlDatabase &db)
 QString sslModeName(SslMode mode)
 {
     switch (mode) {
+    case SslMode::Prefer:
+        return QStringLiteral("prefer");
     case SslMode::Require:
         return QStringLiteral("require");
     case SslMode::VerifyCa:
@@ -478,7 +480,7 @@ QString sslModeName(SslMode mode)
 
 std::optional<SslMode> sslModeFromName(const QString &name)
 {
-    for (SslMode m : {SslMode::Disable, SslMode::Require, SslMode::VerifyCa, SslMode::VerifyFull})
+    for (SslMode m : {SslMode::Disable, SslMode::Prefer, SslMode::Require, SslMode::VerifyCa, SslMode::VerifyFull})
         if (name.trimmed().compare(sslModeName(m), Qt::CaseInsensitive) == 0)
             return m;
     return std::nullopt;
@@ -487,6 +489,8 @@ std::optional<SslMode> sslModeFromName(const QString &name)
 QString sslModeLabel(SslMode mode)
 {
     switch (mode) {
+    case SslMode::Prefer:
+        return QStringLiteral("自动（服务器支持时加密）");
     case SslMode::Require:
         return QStringLiteral("加密（不验证服务器）");
     case SslMode::VerifyCa:

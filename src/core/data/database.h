@@ -54,6 +54,8 @@ public:
 enum class SslMode
 {
     Disable,    // in clear (the password itself still travels as a SCRAM proof, never as text)
+    Prefer,     // encrypted when the server offers it, else in clear: libpq's own default, and
+                // what an installation set up before the choice existed keeps
     Require,    // encrypted, the server's certificate not checked
     VerifyCa,   // encrypted, the certificate signed by the CA file
     VerifyFull, // as VerifyCa, and the certificate names the host connected to
@@ -69,7 +71,7 @@ struct ConnectionSpec
     QString user;
     QString password;
     QString database;
-    SslMode sslMode = SslMode::Disable; // PostgreSQL
+    SslMode sslMode = SslMode::Prefer; // PostgreSQL
     QString sslRootCert;                // PostgreSQL: the CA file VerifyCa and VerifyFull check against
     // SQLite: a file that is not an account set of this program's (a restore's source) is read
     // as it is; its journal mode is left alone instead of being switched to WAL.

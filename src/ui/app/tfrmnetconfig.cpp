@@ -55,7 +55,7 @@ TfrmNetConfig::TfrmNetConfig(QWidget *parent) : QDialog(parent)
     // checked against the CA file the head office hands out.
     m_cbSsl = new QComboBox(server);
     m_cbSsl->setObjectName(QStringLiteral("cbSsl"));
-    for (SslMode m : {SslMode::Disable, SslMode::Require, SslMode::VerifyCa, SslMode::VerifyFull})
+    for (SslMode m : {SslMode::Disable, SslMode::Prefer, SslMode::Require, SslMode::VerifyCa, SslMode::VerifyFull})
         m_cbSsl->addItem(Db::sslModeLabel(m), Db::sslModeName(m));
     auto *sslLabel = new QLabel(QStringLiteral("加密连接(&S)："), server);
     sslLabel->setBuddy(m_cbSsl);
