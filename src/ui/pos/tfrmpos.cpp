@@ -176,10 +176,14 @@ TfrmPos::TfrmPos(Services &services, QWidget *parent) : QDialog(parent), WithSer
         button->setMinimumHeight(34);
         right->addWidget(button);
     };
-    for (const auto &[id, handler] : KeyHandlers)
-        key(id, [this, handler] { (this->*handler)(); });
-    for (const auto &[id, handler] : ShiftKeys)
-        key(id, [this, handler] { (m_shift.get()->*handler)(); });
+    for (const auto &k : KeyHandlers) {
+        const auto handler = k.second;
+        key(k.first, [this, handler] { (this->*handler)(); });
+    }
+    for (const auto &k : ShiftKeys) {
+        const auto handler = k.second;
+        key(k.first, [this, handler] { (m_shift.get()->*handler)(); });
+    }
     right->addStretch();
     middle->addLayout(right);
     root->addLayout(middle, 1);
