@@ -274,6 +274,9 @@ private:
 
 // Connections of this thread whose TogetherTransaction has not sent its BEGIN yet.
 thread_local QSet<QString> pendingBegins;
+// Connections with an open unit of work (connection names are per thread in Qt SQL, so a
+// thread only ever looks at its own).
+thread_local QSet<QString> openTransactions;
 
 // A statement about to run through Qt's driver on a connection whose BEGIN waits: begun first.
 void beginIfPending(const QSqlDatabase &db)
@@ -311,6 +314,20 @@ Query runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     if (!q.exec())
         throw errorOf(q.lastError(), statementText(sql));
     return Query(std::move(q));
+}
+
+} // namespace
+
+namespace {
+
+void configurePg(const QSqlDatabase &db)
+{
+    exec(db, QStringLiteral("SET client_min_messages TO WARNING"));
+    // The server compiles a statement it costs high (a year's report) to machine code first:
+    // on the profit of a year that took longer than the statement itself (some 1.5 s of 3).
+    // A desktop's statements are short or read once, so they run as they are (servers before
+    // version 11 have no such setting).
+    exec(db, QStringLiteral("SELECT set_config('jit', 'off', false) WHERE current_setting('server_version_num')::int >= 110000"));
 }
 
 } // namespace
@@ -367,12 +384,7 @@ QSqlDatabase open(const QString &name, const ConnectionSpec &spec)
         QSqlDatabase::removeDatabase(name);
         throw raised(pgPlace(spec), t);
     }
-    exec(db, QStringLiteral("SET client_min_messages TO WARNING"));
-    // The server compiles a statement it costs high (a year's report) to machine code first:
-    // on the profit of a year that took longer than the statement itself (some 1.5 s of 3).
-    // A desktop's statements are short or read once, so they run as they are (servers before
-    // version 11 have no such setting).
-    exec(db, QStringLiteral("SELECT set_config('jit', 'off', false) WHERE current_setting('server_version_num')::int >= 110000"));
+    configurePg(db);
     return db;
 }
 
@@ -410,6 +422,38 @@ void close(const QString &name)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+bool connectionLost(const QSqlDatabase &db, const DbError &e)
+{
+    if (engineOf(db) != Engine::PostgreSQL)
+        return false;
+    // connection_exception (08xxx); the server shutting down or starting up (57P01..57P03).
+    const QString &c = e.code();
+    if (c.startsWith(QLatin1String("08")) || c == QLatin1String("57P01") || c == QLatin1String("57P02")
+        || c == QLatin1String("57P03"))
+        return true;
+    // A broken socket comes back without any SQLSTATE: libpq knows the connection is gone.
+    ::pg_conn *conn = pgConnection(db);
+    return conn && PQstatus(conn) == CONNECTION_BAD;
+}
+
+void reconnect(const QSqlDatabase &db)
+{
+    const QString name = db.connectionName();
+    Statements::forget(name);
+    pendingBegins.remove(name);
+    openTransactions.remove(name);
+    QSqlDatabase d = QSqlDatabase::database(name, false);
+    d.close();
+    if (!d.open()) {
+        const QString t = errorText(d.lastError());
+        throw raised(QStringLiteral("reconnecting %1").arg(name), QStringLiteral("无法重新连接数据库服务器：%1").arg(t));
+    }
+    if (engineOf(d) == Engine::PostgreSQL)
+        configurePg(d);
+    else
+        configureSqlite(d, false);
 }
 
 OwnConnection::OwnConnection(QString connectionName, const ConnectionSpec &spec)
@@ -720,13 +764,6 @@ bool DbError::isRetryable() const
     return m_code == QLatin1String("40P01") || m_code == QLatin1String("40001");
 }
 
-namespace {
-
-// Connections with an open unit of work (connection names are per thread in Qt SQL, so a
-// thread only ever looks at its own).
-thread_local QSet<QString> openTransactions;
-
-} // namespace
 
 Transaction::Transaction(QSqlDatabase db, Lock lock) : m_db(std::move(db))
 {
@@ -740,7 +777,7 @@ Transaction::Transaction(QSqlDatabase db, Lock lock) : m_db(std::move(db))
     } else if (Db::countRequest(), !m_db.transaction()) {
         throw Db::errorOf(m_db.lastError(), QStringLiteral("BEGIN"));
     }
-    openTransactions.insert(m_db.connectionName());
+    Db::openTransactions.insert(m_db.connectionName());
 }
 
 Transaction::~Transaction()
@@ -748,7 +785,7 @@ Transaction::~Transaction()
     if (!m_done) {
         Db::countRequest();
         m_db.rollback();
-        openTransactions.remove(m_db.connectionName());
+        Db::openTransactions.remove(m_db.connectionName());
     }
 }
 
@@ -758,12 +795,12 @@ void Transaction::commit()
     if (!m_db.commit())
         throw Db::errorOf(m_db.lastError(), QStringLiteral("COMMIT"));
     m_done = true;
-    openTransactions.remove(m_db.connectionName());
+    Db::openTransactions.remove(m_db.connectionName());
 }
 
 bool Transaction::isOpen(const QSqlDatabase &db)
 {
-    return openTransactions.contains(db.connectionName());
+    return Db::openTransactions.contains(db.connectionName());
 }
 
 namespace Db {

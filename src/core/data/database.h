@@ -141,6 +141,15 @@ QSqlDatabase open(const QString &connectionName, const ConnectionSpec &spec);
 QSqlDatabase createSqlite(const QString &connectionName, const QString &file);
 void close(const QString &connectionName);
 
+// Whether `e`, raised by a statement on `db`, means the server went away (stopped, restarted,
+// the link dropped) rather than that it refused the statement: the work may be tried again on
+// a new connection. Never on SQLite.
+bool connectionLost(const QSqlDatabase &db, const DbError &e);
+// Opens the named connection of `db` again with its own settings, in place (copies of it stay
+// valid); its kept statements and any unfinished transaction are forgotten. Throws DbError
+// ("无法重新连接数据库服务器：…") while the server cannot be reached.
+void reconnect(const QSqlDatabase &db);
+
 // A connection of its own for one piece of work: opened when made (throws DbError, leaving
 // nothing open), closed when it goes, also when the work throws. Copies of db() must be gone
 // by then: declare them after it.
