@@ -196,6 +196,12 @@ constexpr Column PosShiftMove[] = {integer("ShiftID"), integer("Sh"), dt("MoveTi
 // What was expected and counted per payment method when the shift closed.
 constexpr Column PosShiftCount[] = {integer("ShiftID"), integer("MethodID"), txt("MethodName", 20),
                                     money("Expected"), money("Counted")};
+// What a till sold, opened or moved while the server was out of reach, once it landed here:
+// one row per journal entry, written in the transaction that stores the entry, so an entry sent
+// again (the till died before it heard the answer) finds its row and stores nothing. ResultID is
+// what the entry became here (a shift opened offline: the server's shift ID). The till's copy
+// keeps the same rows for the entries it knows landed.
+constexpr Column TillUpload[] = {txt("EntryKey", 120), txt("TillCode", 40), integer("ResultID"), dt("UploadedAt")};
 // The last sequence number handed out per code prefix and day: codes drawn here are never
 // handed out twice, even after the bill that had one was deleted.
 constexpr Column BillCodeSeq[] = {txt("Prefix", 10), txt("CodeDay", 8), integer("LastNo")};
@@ -230,6 +236,7 @@ constexpr Table Tables[] = {
     {"PosShiftCount", PosShiftCount},
     {"ZlInitMoney", ZlInitMoney},
     {"BillCodeSeq", BillCodeSeq},
+    {"TillUpload", TillUpload},
 };
 
 constexpr Index Indexes[] = {
@@ -282,6 +289,7 @@ constexpr Index Indexes[] = {
     {"ix_sxpospay_shift", "SXPOS_Pay", "ShiftID", false, nullptr},
     // One open shift per till.
     {"ux_posshift_open", "PosShift", "TillCode", true, "ClosedAt IS NULL"},
+    {"ux_tillupload_key", "TillUpload", "EntryKey", true, nullptr},
     {"ix_posshift_opened", "PosShift", "OpenedAt", false, nullptr},
     {"ux_posshiftmove_line", "PosShiftMove", "ShiftID,Sh", true, nullptr},
     {"ux_posshiftcount_method", "PosShiftCount", "ShiftID,MethodID", true, nullptr},

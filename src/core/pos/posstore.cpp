@@ -148,13 +148,13 @@ QString paymentsText(const QList<PosTender> &payments, int decimals)
 
 QString saveNew(const QSqlDatabase &db, Header h, const QList<PosLine> &lines, const Money &taken,
                 bool paid, const QString &operatorName, const QDate &codeDay,
-                const QList<PosTender> &payments)
+                const QList<PosTender> &payments, const QString &codeHeader)
 {
     const Totals t = totalsOf(lines);
     // Two round trips to a server: BEGIN with the code's draw, then the header, the lines, the
     // payments, the stock posting and COMMIT together.
     return Db::retriedTogether(db, [&](Db::TogetherTransaction &tr) {
-        const QString prefix = QLatin1String(kind().prefix);
+        const QString prefix = codeHeader.isEmpty() ? QString::fromLatin1(kind().prefix) : codeHeader;
         QList<Db::Step> first{BillCodes::drawStep(db, QLatin1String(kind().header), prefix, codeDay)};
         // The shift's row held with the code's draw: a close waits for this checkout, and a
         // checkout into a shift closed meanwhile stores nothing.

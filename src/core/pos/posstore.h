@@ -56,12 +56,13 @@ struct HeldBill
 // Stores the sale as a new bill under a code drawn inside the same transaction and returns
 // that code. `paid`: confirmed, with `taken` as the money taken, and posted to stock. A code is
 // never handed out twice, even after its bill was deleted. `payments`: the payment lines
-// (PosPayment::lines), stored with the sale in its transaction. Throws DbError; nothing is
-// stored then.
+// (PosPayment::lines), stored with the sale in its transaction. `codeHeader`: the code's
+// header instead of the kind's ("POS"), for a till's codes of its own (TillJournal). Throws
+// DbError; nothing is stored then.
 QString saveNew(const QSqlDatabase &db, Header header, const QList<PosLine> &lines,
                 const Money &taken, bool paid, const QString &operatorName,
                 const QDate &codeDay = QDate::currentDate(),
-                const QList<PosTender> &payments = {});
+                const QList<PosTender> &payments = {}, const QString &codeHeader = {});
 
 // Stores the sale over the recalled bill `header.code`, replacing its lines (a line removed
 // on screen goes now, with the rest of the save). Only a bill that is still held changes: false
