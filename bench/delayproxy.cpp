@@ -53,6 +53,7 @@ struct Connection
     Clock::time_point notBefore; // the handshake's round trip
     bool answered = true;        // the server sent something since the client's last send
     bool broken = false;
+    bool cutOnAnswer = false;    // an armed cut waits for the server's answer on this one
 };
 
 Clock::time_point dueAfter(Clock::time_point now, std::chrono::microseconds delay, const Direction &d,
@@ -94,15 +95,45 @@ DelayProxy::DelayProxy(int targetPort, std::chrono::microseconds oneWay)
 DelayProxy::~DelayProxy()
 {
     m_stop.store(true);
-    if (m_wake[1] >= 0) {
-        const char c = 0;
-        [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &c, 1);
-    }
+    wake();
     if (m_thread.joinable())
         m_thread.join();
     for (int fd : {m_listen, m_wake[0], m_wake[1]})
         if (fd >= 0)
             ::close(fd);
+}
+
+void DelayProxy::wake()
+{
+    if (m_wake[1] >= 0) {
+        const char c = 0;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &c, 1);
+    }
+}
+
+void DelayProxy::cut()
+{
+    if (!m_thread.joinable())
+        return;
+    const std::uint64_t ticket = m_cutsAsked.fetch_add(1) + 1;
+    wake();
+    // The proxy's thread answers at once; the limit only keeps a stopped proxy from hanging.
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+    while (m_cutsDone.load() < ticket && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+void DelayProxy::setRefusing(bool refusing)
+{
+    m_refusing.store(refusing);
+}
+
+void DelayProxy::cutAtRoundTrip(std::uint64_t roundTrip, bool requestLost)
+{
+    m_armedAt.store(0);
+    m_armedTrips.store(0);
+    m_armedRequestLost.store(requestLost);
+    m_armedAt.store(roundTrip);
 }
 
 void DelayProxy::resetCounts()
@@ -165,6 +196,13 @@ void DelayProxy::run()
         ::close(c.up.from);
         ::close(c.down.from);
     };
+    // The link drops: every connection is dropped at the top of the next turn (the fds and
+    // owners of this turn still point at them).
+    auto cutAll = [&] {
+        for (Connection &c : connections)
+            c.broken = true;
+    };
+    std::uint64_t cutTicket = 0; // a cut() asked for, answered once its connections are gone
 
     while (!m_stop.load()) {
         Clock::time_point now = Clock::now();
@@ -178,6 +216,10 @@ void DelayProxy::run()
             } else {
                 ++it;
             }
+        }
+        if (cutTicket != 0) {
+            m_cutsDone.store(cutTicket);
+            cutTicket = 0;
         }
         fds.clear();
         owners.clear();
@@ -207,13 +249,24 @@ void DelayProxy::run()
         if (::ppoll(fds.data(), fds.size(), timeout, nullptr) < 0 && errno != EINTR)
             break;
         now = Clock::now();
-        if (fds[1].revents)
-            break; // stopped
+        if (fds[1].revents) {
+            char drained[64];
+            [[maybe_unused]] const ssize_t n = ::read(m_wake[0], drained, sizeof drained);
+            if (m_stop.load())
+                break;
+            cutTicket = m_cutsAsked.load();
+            cutAll();
+            continue;
+        }
         if (fds[0].revents & POLLIN) {
             for (;;) {
                 const int client = ::accept(m_listen, nullptr, nullptr);
                 if (client < 0)
                     break;
+                if (m_refusing.load()) { // a server that is gone
+                    ::close(client);
+                    continue;
+                }
                 const int server = ::socket(AF_INET, SOCK_STREAM, 0);
                 sockaddr_in a{};
                 a.sin_family = AF_INET;
@@ -249,10 +302,24 @@ void DelayProxy::run()
                 continue;
             }
             if (d == &c->up) {
-                if (c->answered)
+                if (c->answered) {
                     m_roundTrips.fetch_add(1);
+                    const std::uint64_t armed = m_armedAt.load();
+                    if (armed != 0 && m_armedTrips.fetch_add(1) + 1 == armed) {
+                        m_armedAt.store(0);
+                        if (m_armedRequestLost.load()) {
+                            cutAll(); // this request never reaches the server
+                            continue;
+                        }
+                        c->cutOnAnswer = true;
+                    }
+                }
                 c->answered = false;
             } else {
+                if (c->cutOnAnswer) {
+                    cutAll(); // handled by the server, the answer never arrives
+                    continue;
+                }
                 c->answered = true;
             }
             m_pendingBytes.fetch_add(std::uint64_t(n));

@@ -39,8 +39,21 @@ public:
     // out): a count read after an action's last answer arrived is then complete.
     bool settle(std::chrono::milliseconds limit = std::chrono::milliseconds(2000)) const;
 
+    // The link drops: every forwarded connection is closed at once, on both sides, and what the
+    // proxy still held for them is lost. Returns when it is done.
+    void cut();
+    // While refusing, a new connection is accepted and closed at once, as by a server that is
+    // gone; connections already forwarded go on (until cut).
+    void setRefusing(bool refusing);
+    // The link drops at a set point of the conversation: when the client begins round trip
+    // `roundTrip` (counted as roundTrips() counts, from now on), either before its request
+    // reaches the server (`requestLost`: nothing of it arrives) or once the server's first answer
+    // to it comes back (the request was handled, the answer never arrives). 0 disarms.
+    void cutAtRoundTrip(std::uint64_t roundTrip, bool requestLost);
+
 private:
     void run();
+    void wake();
 
     int m_targetPort;
     std::chrono::microseconds m_oneWay;
@@ -52,5 +65,11 @@ private:
     std::atomic<std::uint64_t> m_roundTrips{0};
     std::atomic<std::uint64_t> m_connections{0};
     std::atomic<std::uint64_t> m_pendingBytes{0};
+    std::atomic<bool> m_refusing{false};
+    std::atomic<std::uint64_t> m_cutsAsked{0};
+    std::atomic<std::uint64_t> m_cutsDone{0};
+    std::atomic<std::uint64_t> m_armedAt{0}; // round trip (of m_armedTrips) at which to cut
+    std::atomic<bool> m_armedRequestLost{false};
+    std::atomic<std::uint64_t> m_armedTrips{0};
     std::thread m_thread;
 };
