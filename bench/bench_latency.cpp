@@ -25,6 +25,7 @@
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/common/prompter.h"
 #include "ui/pos/tfrmpos.h"
+#include "ui/pos/tilllink.h"
 #include "ui/printing/tfrmreport.h"
 
 #include <QApplication>
@@ -219,6 +220,7 @@ int main(int argc, char *argv[])
         TfrmPos w(benchServices());
         w.resize(1280, 800);
         w.show();
+        w.link().waitIdle(); // the till's copy is filled in the background as it opens
         for (int i = 0; i < 21; ++i) {
             const QString sn = barcode((i * 7919) % size.styles);
             const Measure m(proxy);
@@ -350,6 +352,7 @@ int main(int argc, char *argv[])
         TfrmPos w(benchServices());
         w.resize(1280, 800);
         w.show();
+        w.link().waitIdle(); // the till's copy is filled in the background as it opens
         for (int run = 0; run < 9; ++run) {
             for (int k = 0; k < 5; ++k)
                 scan(w.edtSN, barcode((100 + run * 5 + k) * 31 % size.styles));

@@ -21,6 +21,7 @@
 #include "ui/common/prompter.h"
 #include "ui/pos/receiptprinter.h"
 #include "ui/pos/tfrmpos.h"
+#include "ui/pos/tilllink.h"
 #include "ui/printing/tfrmreport.h"
 
 #include <QApplication>
@@ -158,6 +159,7 @@ int main(int argc, char *argv[])
         TfrmPos w(benchServices());
         w.resize(1280, 800);
         w.show();
+        w.link().waitIdle(); // the till's copy is filled in the background as it opens
         QApplication::processEvents();
         for (int i = 0; i < 41; ++i) {
             const QString sn = barcode(i, size.styles);

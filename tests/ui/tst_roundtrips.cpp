@@ -21,6 +21,7 @@
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/pos/posdialogs.h"
 #include "ui/pos/tfrmpos.h"
+#include "ui/pos/tilllink.h"
 #include "ui/printing/tfrmreport.h"
 
 #include <QApplication>
@@ -290,6 +291,7 @@ Cost TstRoundTrips::run(Action action, int size)
     case Action::Checkout: {
         TfrmPos w(testServices());
         w.show();
+        w.link().waitIdle(); // the till's copy is filled in the background as it opens
         for (int i = 1; i <= size; ++i)
             scan(w.edtSN, barcodeOf(i));
         if (action == Action::ScanAtTill) {

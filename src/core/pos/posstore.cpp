@@ -179,7 +179,14 @@ QString saveNew(const QSqlDatabase &db, Header h, const QList<PosLine> &lines, c
                 steps << paymentsStep(db, code, payments, 0, h.shiftId); // a new sale has none yet
             steps << StockPosting::postBillStep(db, kind(), code, 1);
         }
-        tr.commitWith(steps);
+        try {
+            tr.commitWith(steps);
+        } catch (const DbError &e) {
+            // The COMMIT went out with the rest: whether it landed, only the server knows.
+            if (Db::connectionLost(db, e))
+                throw CommitUnknown(e, code);
+            throw;
+        }
         return code;
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/database.h"
 #include "core/pos/possale.h"
 
 #include <QDate>
@@ -31,6 +32,18 @@ struct Header
     // The till's open shift a checkout's payment lines go into; 0 when the till keeps no shifts.
     // A checkout into a shift closed meanwhile is refused (RuleRefused) and stores nothing.
     int shiftId = 0;
+};
+
+// The connection to the server was lost after a sale's COMMIT was sent: the sale under `code`
+// may be stored or not. Whoever stores it again must first look whether `code` is there.
+class CommitUnknown : public DbError
+{
+public:
+    CommitUnknown(const DbError &lost, QString code) : DbError(lost.text(), lost.code()), m_billCode(std::move(code)) {}
+    const QString &billCode() const { return m_billCode; }
+
+private:
+    QString m_billCode;
 };
 
 struct Bill

@@ -13,6 +13,9 @@ namespace {
 
 // The copy's own facts: its identity and the time of its last refresh.
 const QString InfoDdl = QStringLiteral("CREATE TABLE IF NOT EXISTS TillCopyInfo (InfoKey TEXT PRIMARY KEY, InfoValue TEXT)");
+// Sales stored here after the link dropped during their COMMIT to the server, with the code
+// they were sent under (TillJournal).
+const QString UnsureDdl = QStringLiteral("CREATE TABLE IF NOT EXISTS TillUnsure (BillCode TEXT PRIMARY KEY, ServerCode TEXT)");
 const QString ReadInfo = QStringLiteral("SELECT InfoValue FROM TillCopyInfo WHERE InfoKey = ?");
 const QString WriteInfo = QStringLiteral(
     "INSERT INTO TillCopyInfo (InfoKey, InfoValue) VALUES (?, ?) ON CONFLICT (InfoKey) DO UPDATE SET InfoValue = excluded.InfoValue");
@@ -53,6 +56,7 @@ QSqlDatabase open(const QString &connectionName, const QString &file)
     else
         SchemaUpgrade::bringUpToDate(copy);
     Db::exec(copy, InfoDdl);
+    Db::exec(copy, UnsureDdl);
     if (info(copy, IdentityKey).isEmpty())
         Db::exec(copy, WriteInfo, {IdentityKey, QUuid::createUuid().toString(QUuid::WithoutBraces)});
     return copy;

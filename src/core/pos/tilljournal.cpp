@@ -25,6 +25,7 @@ const QString NoteLanded = QStringLiteral(
 const QString ClaimEntry = QStringLiteral(
     "INSERT INTO TillUpload (EntryKey, TillCode, ResultID, UploadedAt) VALUES (?, ?, 0, ?)"
     " ON CONFLICT (EntryKey) DO NOTHING RETURNING EntryKey");
+const QString SaleStored = QStringLiteral("SELECT 1 FROM SXPOS WHERE BillCode = ?");
 const QString ResultOf = QStringLiteral("SELECT ResultID FROM TillUpload WHERE EntryKey = ?");
 
 QString keyOf(const QString &identity, const char *kind, const QString &ref)
@@ -152,6 +153,7 @@ void uploadSale(const QSqlDatabase &server, const QSqlDatabase &copy, const QStr
 {
     const SaleRows r = saleRows(server, copy, identity, e.ref);
     const BillKindInfo &kind = saleKind();
+    const QString unsure = Db::scalar(copy, QStringLiteral("SELECT ServerCode FROM TillUnsure WHERE BillCode = ?"), {e.ref}).toString();
     // Two round trips to a server, as a checkout: the claim (and the shift's hold), then the
     // rows, the stock posting and COMMIT.
     *sent = Db::retriedTogether(server, [&](Db::TogetherTransaction &tr) {
@@ -167,6 +169,11 @@ void uploadSale(const QSqlDatabase &server, const QSqlDatabase &copy, const QStr
         if (intoShift)
             PosShifts::checkHeldOpen(claimed.at(1), r.shift);
         beatAt(beat, Beat::Sent);
+        // Sent before under the server's own code, and that landed: the key is noted, nothing more.
+        if (!unsure.isEmpty() && Db::exists(server, SaleStored, {unsure})) {
+            tr.commitWith({});
+            return false;
+        }
         QList<Db::Step> steps{Db::insertRowsStep(server, QString::fromLatin1(kind.header), r.headerColumns, r.header)};
         if (!r.lines.isEmpty())
             steps << Db::insertRowsStep(server, QString::fromLatin1(kind.lines), r.lineColumns, r.lines);
@@ -220,10 +227,13 @@ bool isOfflineCode(const QString &code)
 
 QString storeSale(const QSqlDatabase &copy, const QString &tillCode, const PosStore::Header &header,
                   const QList<PosLine> &lines, const Money &taken, const QString &operatorName,
-                  const QList<PosTender> &payments)
+                  const QList<PosTender> &payments, const QString &unsureCode)
 {
-    return PosStore::saveNew(copy, header, lines, taken, true, operatorName, QDate::currentDate(), payments,
-                             codeHeader(tillCode));
+    const QString code = PosStore::saveNew(copy, header, lines, taken, true, operatorName, QDate::currentDate(),
+                                           payments, codeHeader(tillCode));
+    if (!unsureCode.isEmpty())
+        Db::exec(copy, QStringLiteral("INSERT INTO TillUnsure (BillCode, ServerCode) VALUES (?, ?)"), {code, unsureCode});
+    return code;
 }
 
 PosShifts::Shift openShift(const QSqlDatabase &copy, const QString &rawTill, const QString &cashier,

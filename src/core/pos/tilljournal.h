@@ -31,9 +31,12 @@ bool isOfflineCode(const QString &code);
 
 // A checkout made while offline, stored paid into the copy under a code of the till's own (the
 // copy's stock goes down as the server's will, and may go negative). Returns the code.
+// `unsureCode`: the code the same sale was sent to the server under when the link dropped
+// during its COMMIT (PosStore::CommitUnknown); the upload sends this one only when that code
+// is not on the server.
 QString storeSale(const QSqlDatabase &copy, const QString &tillCode, const PosStore::Header &header,
                   const QList<PosLine> &lines, const Money &taken, const QString &operatorName,
-                  const QList<PosTender> &payments);
+                  const QList<PosTender> &payments, const QString &unsureCode = {});
 // A shift opened while offline: stored in the copy under the next negative number.
 PosShifts::Shift openShift(const QSqlDatabase &copy, const QString &tillCode, const QString &cashier,
                            const Money &openFloat);

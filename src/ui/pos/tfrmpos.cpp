@@ -9,6 +9,8 @@
 #include "ui/pos/tilldevices.h"
 #include "ui/pos/tilllinemodel.h"
 #include "ui/pos/tillshift.h"
+#include "ui/pos/tilllink.h"
+#include "core/pos/tilljournal.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -196,6 +198,9 @@ TfrmPos::TfrmPos(Services &services, QWidget *parent) : QDialog(parent), WithSer
     lblShift = new QLabel(status);
     lblShift->setObjectName(QStringLiteral("lblShift"));
     status->addWidget(lblShift);
+    lblLink = new QLabel(status);
+    lblLink->setObjectName(QStringLiteral("lblLink"));
+    status->addWidget(lblLink, 1);
     lblClock = new QLabel(status);
     lblClock->setObjectName(QStringLiteral("lblClock"));
     status->addPermanentWidget(lblClock);
@@ -212,10 +217,14 @@ TfrmPos::TfrmPos(Services &services, QWidget *parent) : QDialog(parent), WithSer
     edtSN->installEventFilter(this);
     DBGRID->installEventFilter(this);
     m_devices = std::make_unique<TillDevices>(services, m_settings, this);
+    m_link = new TillLink(services, m_settings, lblLink, this);
     m_shift = std::make_unique<TillShift>(
-        services, m_settings, *m_devices, this, lblShift, [this] { return edtMan->text().trimmed(); },
+        services, m_settings, *m_devices, *m_link, this, lblShift, [this] { return edtMan->text().trimmed(); },
         [this] { return !sale().isEmpty(); });
     InitMyVar();
+    m_link->start();
+    // Back on the server: the shift an offline one became there.
+    connect(m_link, &TillLink::backOnline, this, [this] { m_shift->adoptOpen(); });
     InitGrid();
     NewBill();
     m_shift->adoptOpen();
@@ -261,7 +270,7 @@ void TfrmPos::InitGrid()
     setStock(0, QString());
     try {
         const int id = m_settings.stockId();
-        if (id > 0 && PosStore::warehouseExists(session().db(), id))
+        if (id > 0 && PosStore::warehouseExists(m_link->db(), id))
             setStock(id, m_settings.stockName());
     } catch (const DbError &e) {
         scanNote(QStringLiteral("读取仓库失败：") + e.text());
@@ -308,7 +317,7 @@ bool TfrmPos::EditRecord(const QString &ABillCode)
 {
     std::optional<PosStore::Bill> b;
     try {
-        b = PosStore::load(session().db(), ABillCode);
+        b = PosStore::load(m_link->db(), ABillCode);
     } catch (const DbError &e) {
         ShowError(QStringLiteral("错误：") + e.text());
         return false;
@@ -330,7 +339,7 @@ bool TfrmPos::EditRecord(const QString &ABillCode)
     } else {
         edtCustom->setText(b->header.unitCode + QLatin1Char(')') + b->header.unitName);
         try {
-            m_lines->setCustomerRate(PosStore::customerRate(session().db(), b->header.unitCode));
+            m_lines->setCustomerRate(PosStore::customerRate(m_link->db(), b->header.unitCode));
         } catch (const DbError &) {
         }
     }
@@ -427,7 +436,13 @@ TfrmPos::ScanOutcome TfrmPos::addScanned(const QString &text, bool interactive, 
 {
     PosLookup::Result found;
     try {
-        found = PosLookup::find(session().db(), text);
+        try {
+            found = PosLookup::find(m_link->db(), text);
+        } catch (const DbError &e) {
+            if (!m_link->serverLost(e))
+                throw;
+            found = PosLookup::find(m_link->db(), text); // in the till's copy
+        }
     } catch (const DbError &e) {
         *why = QStringLiteral("错误：") + e.text();
         return ScanOutcome::Waiting;
@@ -447,7 +462,7 @@ TfrmPos::ScanOutcome TfrmPos::addScanned(const QString &text, bool interactive, 
             // A style number: its colours by sizes with the warehouse's stock, one cell per key.
             PosLookup::StyleGrid grid;
             try {
-                grid = PosLookup::styleGrid(session().db(), found.goods, m_stockId);
+                grid = PosLookup::styleGrid(m_link->db(), found.goods, m_stockId);
             } catch (const DbError &e) {
                 *why = QStringLiteral("错误：") + e.text();
                 return ScanOutcome::Waiting;
@@ -544,7 +559,7 @@ PosStore::Header TfrmPos::header() const
     // The operator's own name by default: it names an employee only when exactly one has it.
     h.manCode = !m_cashier.code.isEmpty() && h.man == m_cashier.name
                     ? m_cashier.code
-                    : Employees::onlyCodeNamed(session().db(), h.man);
+                    : Employees::onlyCodeNamed(m_link->db(), h.man);
     const QString custom = edtCustom->text().trimmed();
     if (custom != WalkIn) {
         h.unitCode = codeOf(custom);
@@ -577,20 +592,47 @@ bool TfrmPos::CanSave()
     return true;
 }
 
+QString TfrmPos::storeNew(const PosStore::Header &h, const PosPayment &pay, bool paid)
+{
+    if (m_link->offline()) {
+        const QString code = TillJournal::storeSale(m_link->copy(), m_settings.tillCode, h, sale().lines(), pay.taken,
+                                                    appState().CurUserName, pay.lines);
+        m_link->stored();
+        return code;
+    }
+    try {
+        return PosStore::saveNew(m_link->db(), h, sale().lines(), pay.taken, paid, appState().CurUserName,
+                                 QDate::currentDate(), pay.lines);
+    } catch (const PosStore::CommitUnknown &e) {
+        // The link dropped as the sale was being committed: stored offline, it lands only if
+        // the server does not have it under the code it was sent with.
+        if (!paid || !m_link->serverLost(e))
+            throw;
+        const QString code = TillJournal::storeSale(m_link->copy(), m_settings.tillCode, h, sale().lines(), pay.taken,
+                                                    appState().CurUserName, pay.lines, e.billCode());
+        m_link->stored();
+        return code;
+    } catch (const DbError &e) {
+        if (!paid || !m_link->serverLost(e))
+            throw;
+        return storeNew(h, pay, paid); // offline now: into the till's copy
+    }
+}
+
 bool TfrmPos::store(const PosPayment &pay, bool paid)
 {
-    const QSqlDatabase db = session().db();
+    const QSqlDatabase db = m_link->db();
     try {
         PosStore::Header h = header();
         h.change = pay.change < Money() ? Money() : pay.change; // a short payment hands nothing back
         if (Fopt == FOperState::otAdd) {
-            const QString code = PosStore::saveNew(db, h, sale().lines(), pay.taken, paid,
-                                                   appState().CurUserName, QDate::currentDate(),
-                                                   pay.lines);
+            const QString code = storeNew(h, pay, paid);
             if (paid)
                 m_lastCompleted = code;
             return true;
         }
+        if (m_link->refusedOffline(QStringLiteral("结帐取出的挂单")))
+            return false;
         if (!PosStore::saveHeld(db, h, sale().lines(), pay.taken, paid, appState().CurUserName,
                                 pay.lines)) {
             ShowWarning(QStringLiteral("提示：单据%1已经结帐或已被删除（可能在其它收银台），本次没有保存。")
@@ -632,7 +674,13 @@ void TfrmPos::checkout()
     display(PoleDisplay::Lamp::Total, due);
     QList<PayMethods::Method> methods;
     try {
-        methods = PayMethods::enabled(session().db());
+        try {
+            methods = PayMethods::enabled(m_link->db());
+        } catch (const DbError &e) {
+            if (!m_link->serverLost(e))
+                throw;
+            methods = PayMethods::enabled(m_link->db()); // in the till's copy
+        }
     } catch (const DbError &e) {
         ShowWarning(QStringLiteral("提示：读取付款方式失败：") + e.text());
         edtSN->setFocus();
@@ -661,7 +709,7 @@ void TfrmPos::checkout()
     NewBill();
     display(PoleDisplay::Lamp::Change, payment.change < Money() ? Money() : payment.change);
     if (m_settings.print)
-        m_devices->printReceipt(printed, false);
+        m_devices->printReceipt(m_link->db(), printed, false);
     else // no receipt, but a drawer behind the printer still opens for the money
         m_devices->openDrawerWithoutReceipt();
     edtSN->setFocus();

@@ -16,6 +16,7 @@
 
 class CommandSet;
 class TillDevices;
+class TillLink;
 class TillShift;
 class QLabel;
 class QLineEdit;
@@ -88,8 +89,11 @@ public:
     PendingScans *lstPending; // scans waiting for the cashier
     QLabel *lblScanNote, *lblFooter, *lblTitle, *lblClock;
     QLabel *lblShift; // the shift the sales go into
+    QLabel *lblLink;  // offline, and what waits for the server
     // The till's shift (Ctrl+M 存取现金, Ctrl+B 班次报表, Ctrl+J 交班): checkout stores into it.
     const TillShift &shift() const { return *m_shift; }
+    // The link to the server: offline, the till sells into its copy.
+    TillLink &link() const { return *m_link; }
 
     void reject() override; // Esc and the close box ask first
 
@@ -119,6 +123,8 @@ private:
     ScanOutcome addScanned(const QString &text, bool interactive, QString *why);
     bool CanSave();
     bool store(const PosPayment &pay, bool paid);
+    // The paid sale stored: on the server, or in the till's copy while offline. Returns its code.
+    QString storeNew(const PosStore::Header &h, const PosPayment &pay, bool paid);
     PosStore::Header header() const; // throws DbError
     int currentRow() const;
     QString receiptCode() const;
@@ -129,6 +135,7 @@ private:
     FOperState Fopt = FOperState::otAdd;
     PosSettings m_settings;
     std::unique_ptr<TillDevices> m_devices; // receipt, drawer and customer display
+    TillLink *m_link;                       // the server, or the till's copy while offline
     std::unique_ptr<TillShift> m_shift;     // the shift the money goes into
     TillLineModel *m_lines; // the sale on screen
     QDate m_date;

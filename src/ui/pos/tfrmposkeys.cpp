@@ -11,12 +11,13 @@
 #include "ui/pos/tfrmpossysset.h"
 #include "ui/pos/tilldevices.h"
 #include "ui/pos/tilllinemodel.h"
+#include "ui/pos/tilllink.h"
 
 #include <QLineEdit>
 
 void TfrmPos::holdBill()
 {
-    if (!CanSave())
+    if (m_link->refusedOffline(QStringLiteral("挂单")) || !CanSave())
         return;
     if (!AskYesNo(QStringLiteral("确定要挂起该单据吗？")))
         return;
@@ -31,9 +32,11 @@ void TfrmPos::holdBill()
 
 void TfrmPos::recallBill()
 {
+    if (m_link->refusedOffline(QStringLiteral("取单")))
+        return;
     QList<PosStore::HeldBill> bills;
     try {
-        bills = PosStore::held(session().db());
+        bills = PosStore::held(m_link->db());
     } catch (const DbError &e) {
         ShowError(QStringLiteral("错误：") + e.text());
         return;
@@ -51,6 +54,8 @@ void TfrmPos::recallBill()
 
 void TfrmPos::changeCashier()
 {
+    if (m_link->refusedOffline(QStringLiteral("更换收银员")))
+        return;
     const Employees::Handler man = TfrmSelectEmp::pick(services(), this);
     if (!man.name.isEmpty()) {
         m_cashier = man;
@@ -65,11 +70,13 @@ void TfrmPos::chooseCustomer()
         ShowWarning(QStringLiteral("当前顾客已经在销售，请结帐后再更换其它顾客。"));
         return;
     }
+    if (m_link->refusedOffline(QStringLiteral("选择顾客")))
+        return;
     const QString picked = TfrmSelectCustom::pick(services(), this);
     if (!picked.trimmed().isEmpty()) {
         edtCustom->setText(picked.trimmed());
         try {
-            m_lines->setCustomerRate(PosStore::customerRate(session().db(), codeOf(picked)));
+            m_lines->setCustomerRate(PosStore::customerRate(m_link->db(), codeOf(picked)));
         } catch (const DbError &e) {
             ShowError(QStringLiteral("错误：") + e.text());
         }
@@ -150,7 +157,7 @@ void TfrmPos::reprint()
         ShowWarning(QStringLiteral("单据编号为空，不能打印。"));
         return;
     }
-    m_devices->printReceipt(code, true);
+    m_devices->printReceipt(m_link->db(), code, true);
     edtSN->setFocus();
 }
 

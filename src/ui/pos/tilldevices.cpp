@@ -36,14 +36,14 @@ QString TillDevices::displayError() const
     return m_display ? m_display->error() : QString();
 }
 
-void TillDevices::printReceipt(const QString &code, bool reprint)
+void TillDevices::printReceipt(const QSqlDatabase &db, const QString &code, bool reprint)
 {
     if (m_settings.receiptRoute == PosSettings::ReceiptRoute::Template) {
-        TfrmReport::PrintPosBill(m_services, m_window, code, false, !m_settings.printDirect);
+        TfrmReport::PrintPosBill(m_services, m_window, code, false, !m_settings.printDirect, db);
         return;
     }
     QString error;
-    if (!ReceiptPrinter::printBill(m_services.session().db(), code, m_settings, m_services.session().state(),
+    if (!ReceiptPrinter::printBill(db, code, m_settings, m_services.session().state(),
                                    reprint, &error))
         ShowWarning(QStringLiteral("单据%1已保存，小票没有打印出来。\n%2\n请检查打印机后按【重打小票 F8】。")
                         .arg(code, error));

@@ -4,6 +4,7 @@
 #include "core/pos/shifts.h"
 #include "core/util/money.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 #include <memory>
@@ -29,9 +30,9 @@ public:
     // Why the display failed (it then stays dark for the session); empty while it works.
     QString displayError() const;
 
-    // The stored sale's receipt by the settings' route; a receipt printer that fails says so
-    // (the sale is stored already).
-    void printReceipt(const QString &code, bool reprint);
+    // The sale stored in `db` (the server, or the till's copy while offline): its receipt by the
+    // settings' route; a receipt printer that fails says so (the sale is stored already).
+    void printReceipt(const QSqlDatabase &db, const QString &code, bool reprint);
     // The shift report on the receipt printer (ESC/POS route), or as text pages in the preview
     // (template route), which prints them or saves a PDF file.
     // False, after saying why, when it did not print.

@@ -7,12 +7,15 @@
 #include "ui/common/services.h"
 #include "ui/pos/shiftdialogs.h"
 #include "ui/pos/tilldevices.h"
+#include "ui/pos/tilllink.h"
+#include "core/pos/tilljournal.h"
 
 #include <QLabel>
 
-TillShift::TillShift(Services &services, const PosSettings &settings, TillDevices &devices, QWidget *window,
-                     QLabel *status, std::function<QString()> cashier, std::function<bool()> saleOnScreen)
-    : m_services(services), m_settings(settings), m_devices(devices), m_window(window), m_status(status),
+TillShift::TillShift(Services &services, const PosSettings &settings, TillDevices &devices, TillLink &link,
+                     QWidget *window, QLabel *status, std::function<QString()> cashier,
+                     std::function<bool()> saleOnScreen)
+    : m_services(services), m_settings(settings), m_devices(devices), m_link(link), m_window(window), m_status(status),
       m_cashier(std::move(cashier)), m_saleOnScreen(std::move(saleOnScreen))
 {
 }
@@ -23,9 +26,10 @@ void TillShift::adoptOpen()
     if (!m_settings.useShifts)
         return;
     try {
-        if (const std::optional<PosShifts::Shift> s = PosShifts::openShift(m_services.session().db(), m_settings.tillCode)) {
+        if (const std::optional<PosShifts::Shift> s = PosShifts::openShift(m_link.db(), m_settings.tillCode)) {
             m_shift = *s;
             m_id = s->id;
+            m_link.keepShift(m_shift);
         }
     } catch (const DbError &e) {
         ShowWarning(QStringLiteral("读取班次失败：") + e.text());
@@ -50,8 +54,11 @@ bool TillShift::ensureOpen()
     if (ask.exec() != QDialog::Accepted)
         return false;
     try {
-        m_shift = PosShifts::open(m_services.session().db(), m_settings.tillCode, m_cashier(), ask.openFloat());
+        m_shift = m_link.offline() ? TillJournal::openShift(m_link.db(), m_settings.tillCode, m_cashier(), ask.openFloat())
+                                   : PosShifts::open(m_link.db(), m_settings.tillCode, m_cashier(), ask.openFloat());
         m_id = m_shift.id;
+        m_link.keepShift(m_shift);
+        m_link.stored();
         m_status->setText(statusText());
     } catch (const DbError &e) {
         ShowWarning(QStringLiteral("开班失败：") + e.text());
@@ -74,7 +81,8 @@ void TillShift::cashMove()
     if (move.exec() != QDialog::Accepted)
         return;
     try {
-        PosShifts::addMove(m_services.session().db(), m_id, move.amount(), move.reason(), m_services.session().state().CurUserName);
+        PosShifts::addMove(m_link.db(), m_id, move.amount(), move.reason(), m_services.session().state().CurUserName);
+        m_link.stored();
     } catch (const DbError &e) {
         ShowWarning(QStringLiteral("存取现金没有记录：") + e.text());
         return;
@@ -85,6 +93,12 @@ void TillShift::cashMove()
 
 void TillShift::close()
 {
+    if (m_link.refusedOffline(QStringLiteral("交班")))
+        return;
+    if (const int waiting = m_link.pending(); waiting > 0) {
+        ShowWarning(QStringLiteral("还有%1笔离线单据没有上传到服务器，上传完后才能交班。").arg(waiting));
+        return;
+    }
     if (m_saleOnScreen()) {
         ShowWarning(QStringLiteral("还有商品在销售，请先结帐或挂单，再交班。"));
         return;
@@ -98,10 +112,10 @@ void TillShift::close()
     const int decimals = formatDecimals(m_services.session().state().MoneyFormat);
     PosShifts::Summary closed;
     try {
-        TfrmShiftClose count(PosShifts::summary(m_services.session().db(), m_id), decimals, m_window);
+        TfrmShiftClose count(PosShifts::summary(m_link.db(), m_id), decimals, m_window);
         if (count.exec() != QDialog::Accepted)
             return;
-        closed = PosShifts::close(m_services.session().db(), m_id, count.counted(), m_cashier(), count.note());
+        closed = PosShifts::close(m_link.db(), m_id, count.counted(), m_cashier(), count.note());
     } catch (const DbError &e) {
         ShowWarning(QStringLiteral("交班失败：") + e.text());
         return;
@@ -118,6 +132,8 @@ void TillShift::close()
 
 void TillShift::showReport()
 {
+    if (m_link.refusedOffline(QStringLiteral("班次报表")))
+        return;
     adoptOpen();
     if (m_id == 0) {
         ShowInfo(QStringLiteral("本收银机（%1）没有未交班的班次。交班后的报表在【前台交班记录】里。").arg(m_settings.tillCode));

@@ -10,6 +10,7 @@ class QLabel;
 class QWidget;
 class Services;
 class TillDevices;
+class TillLink;
 struct PosSettings;
 
 // The till's shift: which shift its sales go into, opening one when there is none (the float),
@@ -20,7 +21,9 @@ class TillShift
 {
 public:
     // `cashier`: who opens and closes; `saleOnScreen`: a sale not yet paid keeps the shift open.
-    TillShift(Services &services, const PosSettings &settings, TillDevices &devices, QWidget *window,
+    // Offline (`link`), the shift is the till copy's: opened there, cash moved there; it closes
+    // only on the server, once everything sold offline has landed.
+    TillShift(Services &services, const PosSettings &settings, TillDevices &devices, TillLink &link, QWidget *window,
               QLabel *status, std::function<QString()> cashier, std::function<bool()> saleOnScreen);
 
     // The shift sales now go into; 0 when shifts are off or none is open.
@@ -44,6 +47,7 @@ private:
     Services &m_services;
     const PosSettings &m_settings;
     TillDevices &m_devices;
+    TillLink &m_link;
     QWidget *m_window;
     QLabel *m_status;
     std::function<QString()> m_cashier;

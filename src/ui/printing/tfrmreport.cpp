@@ -322,7 +322,8 @@ void TfrmReport::design()
     hook(this, m_job.designFile());
 }
 
-bool TfrmReport::PrintPosBill(Services &services, QWidget *parent, const QString &sCode, bool design, bool preview)
+bool TfrmReport::PrintPosBill(Services &services, QWidget *parent, const QString &sCode, bool design, bool preview,
+                              const QSqlDatabase &from)
 {
     if (design) {
         // The designer edits the receipt's template and needs no sale: F9 works before the
@@ -340,7 +341,7 @@ bool TfrmReport::PrintPosBill(Services &services, QWidget *parent, const QString
     }
     ReportJob job;
     try {
-        if (!job.loadBill(services.session().db(), TBillType::btPos, sCode)) {
+        if (!job.loadBill(from.isValid() ? from : services.session().db(), TBillType::btPos, sCode)) {
             ShowWarning(BillNotFound);
             return false;
         }

@@ -51,8 +51,10 @@ public:
     bool ShowReport(TBillType type, const DataGrid *grid);
 
     // The front-desk receipt of a stored bill: designed (design), previewed (preview) or
-    // printed at once. Shows its own messages; returns whether it printed.
-    static bool PrintPosBill(Services &services, QWidget *parent, const QString &sCode, bool design, bool preview);
+    // printed at once, read from `from` (the session's account set when invalid: a till offline
+    // reads its own copy). Shows its own messages; returns whether it printed.
+    static bool PrintPosBill(Services &services, QWidget *parent, const QString &sCode, bool design, bool preview,
+                             const QSqlDatabase &from = {});
 
     void setOutput(Output output);
     Output output() const;
