@@ -26,5 +26,15 @@ QString Session::operatorCode() const
 
 bool Session::operatorMay(const QString &moduleKey, const QString &control, QString *error) const
 {
-    return Rights::operatorMay(db(), m_state.CurUserCode, moduleKey, control, error);
+    const QString key = m_state.CurUserCode + QLatin1Char('\n') + moduleKey.trimmed().toLower();
+    Rights::RightRows rights = Rights::controlRights(db(), m_state.CurUserCode, moduleKey);
+    if (!rights.readFailed()) {
+        m_lastRights.insert(key, rights);
+    } else if (const auto last = m_lastRights.constFind(key);
+               last != m_lastRights.cend() && Db::connectionLost(db(), DbError(rights.error))) {
+        rights = *last; // the server is out of reach: what it said last holds
+    }
+    if (error)
+        *error = rights.error;
+    return Rights::controlAllowed(rights, control);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/app/rights.h"
 #include "core/data/database.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -28,10 +30,13 @@ public:
     AppState &state() const { return m_state; }
     QString operatorCode() const;
 
-    // Whether the logged-in operator may use `control` of module `moduleKey`, read now.
+    // Whether the logged-in operator may use `control` of module `moduleKey`, read now. While
+    // the server cannot be reached (a till selling offline), the answer it gave last in this
+    // session holds; a right never read refuses.
     bool operatorMay(const QString &moduleKey, const QString &control, QString *error = nullptr) const;
 
 private:
     Tdm &m_data;
     AppState &m_state;
+    mutable QHash<QString, Rights::RightRows> m_lastRights; // operator and module -> rows as read
 };

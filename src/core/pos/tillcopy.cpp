@@ -128,6 +128,12 @@ void keepShift(const QSqlDatabase &copy, const PosShifts::Shift &shift)
              {shift.id, shift.till, shift.cashier, Db::dateTime(copy, shift.openedAt), Db::money(copy, shift.openFloat)});
 }
 
+void shiftClosed(const QSqlDatabase &copy, int shiftId)
+{
+    Db::exec(copy, QStringLiteral("UPDATE PosShift SET ClosedAt = ? WHERE ID = ? AND ClosedAt IS NULL"),
+             {Db::dateTime(copy, QDateTime::currentDateTime()), shiftId});
+}
+
 void refresh(const QSqlDatabase &server, const QSqlDatabase &copy, const QString &tillCode,
              const std::function<void(int, int)> &progress)
 {
@@ -140,7 +146,7 @@ void refresh(const QSqlDatabase &server, const QSqlDatabase &copy, const QString
         QList<QVariantList> rows = rowsFor(server, copy, table, {}, {}, &columns);
         read.append({columns, std::move(rows)});
     }
-    const std::optional<PosShifts::Shift> open = PosShifts::openShift(server, tillCode);
+    const std::optional<PosShifts::Shift> open = PosShifts::openShift(server, tillCode.trimmed());
     Db::retriedTransaction(copy, [&] {
         for (qsizetype i = 0; i < tables.size(); ++i) {
             Db::exec(copy, QStringLiteral("DELETE FROM %1").arg(Schema::knownTable(tables.at(i)).name));
@@ -150,6 +156,10 @@ void refresh(const QSqlDatabase &server, const QSqlDatabase &copy, const QString
             if (progress)
                 progress(int(i) + 1, int(tables.size()));
         }
+        // The till's shifts the server has closed are closed here too: offline sales never go
+        // into them.
+        Db::exec(copy, QStringLiteral("UPDATE PosShift SET ClosedAt = ? WHERE TillCode = ? AND ClosedAt IS NULL AND ID > 0 AND ID <> ?"),
+                 {Db::dateTime(copy, QDateTime::currentDateTime()), tillCode.trimmed(), open ? open->id : 0});
         if (open)
             keepShift(copy, *open);
         Db::exec(copy, WriteInfo, {RefreshedKey, QDateTime::currentDateTime().toString(Qt::ISODateWithMs)});

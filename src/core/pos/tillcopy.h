@@ -42,6 +42,9 @@ void refresh(const QSqlDatabase &server, const QSqlDatabase &copy, const QString
 // sales made offline go into it.
 void keepShift(const QSqlDatabase &copy, const PosShifts::Shift &shift);
 
+// The till closed the shift on the server: the copy's row closes too.
+void shiftClosed(const QSqlDatabase &copy, int shiftId);
+
 // A value read from a column of type `type` on one engine, as bound on `to`'s engine.
 QVariant carried(const QSqlDatabase &to, Dialect::ColType type, const QVariant &value);
 

@@ -152,6 +152,18 @@ void TillLink::keepShift(const PosShifts::Shift &shift)
     }
 }
 
+void TillLink::shiftClosed(int shiftId)
+{
+    if (!m_hasCopy)
+        return;
+    try {
+        TillCopy::shiftClosed(m_copy, shiftId);
+    } catch (const DbError &e) {
+        m_note = QStringLiteral("班次没有记入本机副本：") + e.text();
+        showStatus();
+    }
+}
+
 void TillLink::setProbeInterval(int ms)
 {
     m_probe->setInterval(ms);

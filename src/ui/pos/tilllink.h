@@ -46,6 +46,8 @@ public:
     int pending() const;
     // The server's open shift of the till goes into the copy, so sales go on in it offline.
     void keepShift(const PosShifts::Shift &shift);
+    // The shift was closed on the server: offline sales never go into it.
+    void shiftClosed(int shiftId);
     QString statusText() const;
 
     // How often the server is looked for while offline (5 s by default).

@@ -120,6 +120,7 @@ void TillShift::close()
         ShowWarning(QStringLiteral("交班失败：") + e.text());
         return;
     }
+    m_link.shiftClosed(m_id);
     m_id = 0;
     m_status->setText(statusText());
     const Money diff = closed.countedTotal() - closed.expectedTotal();

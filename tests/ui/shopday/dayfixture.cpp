@@ -5,7 +5,11 @@
 #include "core/app/appstate.h"
 #include "core/app/syssettings.h"
 #include "core/data/tdm.h"
+#include "delayproxy.h"
 #include "testdb.h"
+#include "ui/pos/tfrmpos.h"
+#include "ui/pos/tilllink.h"
+#include <QLabel>
 #include "ui/app/modules.h"
 #include "ui/app/tfrmlogin.h"
 #include "ui/app/tfrmmain.h"
@@ -114,6 +118,25 @@ void checkReport(DayDriver &d, const ShopLedger &ledger, const QString &name)
     d.fail(QStringLiteral("no table in front shows ") + titles.join(QLatin1Char(',')));
 }
 
+// "till online": the till in front is back on its server, with everything it sold offline
+// uploaded.
+bool waitForTill(DayDriver &d, const QString &arg)
+{
+    auto *till = qobject_cast<TfrmPos *>(DayDriver::topWindow());
+    if (arg != QLatin1String("online") || !till) {
+        d.fail(QStringLiteral("\"till online\" needs the till in front"));
+        return false;
+    }
+    for (int waited = 0; till->link().offline() && waited < 30000; waited += 20)
+        QTest::qWait(20);
+    till->link().waitIdle();
+    if (till->link().offline()) {
+        d.fail(QStringLiteral("the till is still offline: ") + till->lblLink->text());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ShopDay::ShopDay(Engine engine) : m_engine(engine)
@@ -131,9 +154,19 @@ ShopDay::ShopDay(Engine engine) : m_engine(engine)
         m_scratch = std::make_unique<TestDb::Scratch>(engine, Tdm::ConnectionName,
                                                       TestDb::Content::DemoShop);
         appState().DBType = Edition::Network;
+        // The program reaches the server through a proxy that can make it go away, as a
+        // shop's link to the head office does.
+        m_proxy = std::make_unique<DelayProxy>(m_scratch->spec().port, std::chrono::microseconds(0));
+        if (!m_proxy->error().empty())
+            return;
+        ConnectionSpec spec = m_scratch->spec();
+        spec.port = m_proxy->port();
+        Db::open(Tdm::ConnectionName, spec);
         // The network edition's settings name the test's server and database, as an
         // installation's would (the backup reaches the server with them).
-        SysSettings::writeServerConfig(appState().sysSetPath(), TestDb::pgServer());
+        SysSettings::ServerConfig server = TestDb::pgServer();
+        server.serverPort = QString::number(m_proxy->port());
+        SysSettings::writeServerConfig(appState().sysSetPath(), server);
         m_oldAccountSet = appState().AccountSetName;
         appState().AccountSetName = m_scratch->databaseName();
     }
@@ -168,7 +201,30 @@ ShopDay::ShopDay(Engine engine) : m_engine(engine)
         if (s_running)
             checkReport(d, s_running->m_ledger, name);
     });
-    m_driver->check = [this] {
+    // "server gone" / "server back": the network edition's server stops answering (every
+    // connection cut, new ones refused) and comes back.
+    DayDriver::addVerb(QStringLiteral("server"), [](DayDriver &d, const QString &arg) {
+        if (!s_running || !s_running->m_proxy) {
+            d.fail(QStringLiteral("\"server\" needs the network edition"));
+            return;
+        }
+        const bool gone = arg == QLatin1String("gone");
+        // The day's checks read through the program's connection: they go on once the program
+        // is back on the server ("till online").
+        if (gone)
+            s_running->m_serverGone = true;
+        s_running->m_proxy->setRefusing(gone);
+        if (gone)
+            s_running->m_proxy->cut();
+    });
+    DayDriver::addVerb(QStringLiteral("till"), [](DayDriver &d, const QString &arg) {
+        if (waitForTill(d, arg) && s_running)
+            s_running->m_serverGone = false;
+    });
+    m_driver->check = [this]() -> QStringList {
+        // While the server is gone there is nothing to read; the checks go on once it is back.
+        if (m_serverGone)
+            return {};
         const QSqlDatabase db = dm().ADOCon();
         return m_ledger.compareStored(db) + invariants(db);
     };
@@ -183,6 +239,7 @@ ShopDay::~ShopDay()
     m_main.reset();
     if (m_scratch) {
         m_scratch.reset();
+        m_proxy.reset();
         appState().DBType = Edition::Single;
         appState().AccountSetName = m_oldAccountSet;
     }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class DemoShop;
+class DelayProxy;
 class TfrmMain;
 namespace TestDb {
 class Scratch;
@@ -43,6 +44,9 @@ private:
 
     std::unique_ptr<DemoShop> m_demo;
     std::unique_ptr<TestDb::Scratch> m_scratch;
+    // Network edition: the program reaches its server through it ("server gone", "server back").
+    std::unique_ptr<DelayProxy> m_proxy;
+    bool m_serverGone = false;
     std::unique_ptr<TfrmMain> m_main;
     std::unique_ptr<DayDriver> m_driver;
     ShopLedger m_ledger;
