@@ -88,7 +88,8 @@ struct Till
     }
 };
 
-// "float 200; sale 158 现金 200; sale -30 微信 30; in 100; out 50" against "现金 358.00; 微信 -30.00".
+// "float 200; sale 158 现金 200; sale -30 微信 30; in 100; out 50" against "现金 358.00; 微信 -30.00";
+// "off 现金" switches a method off.
 struct Step
 {
     QString what;
@@ -147,6 +148,10 @@ void TstShifts::expectedMoney_data()
     QTest::newRow("exchange pays out cash") << "float 200; sale -30 现金 30" << "现金 170.00";
     QTest::newRow("exchange pays out by WeChat") << "float 200; sale -30 微信 30" << "现金 200.00; 微信 -30.00";
     QTest::newRow("cash in and out") << "float 200; in 100; out 50" << "现金 250.00";
+    // A drawer whose method is switched off and took nothing still holds its float and movements.
+    QTest::newRow("cash switched off") << "float 200; off 现金; in 20; sale 58 微信 58" << "现金 220.00; 微信 58.00";
+    QTest::newRow("cash switched off, used before") << "float 100; sale 10 现金 10; off 现金; sale 5 微信 5"
+                                                    << "现金 110.00; 微信 5.00";
     QTest::newRow("everything") << "float 500; sale 158 现金 200; sale 99.5 支付宝 99.5; sale -20 现金 20;"
                                    " sale 60 现金 50; out 300; in 12.5"
                                 << "现金 400.50; 支付宝 99.50";
@@ -164,6 +169,9 @@ void TstShifts::expectedMoney()
     for (const Step &st : steps(script)) {
         if (st.what == QLatin1String("float")) {
             shift = PosShifts::open(s.db(), QStringLiteral("T1"), QStringLiteral("张三"), m(st.args.at(0))).id;
+        } else if (st.what == QLatin1String("off")) {
+            const PayMethods::Method &x = till.methods.at(till.methodNo(st.args.at(0)));
+            QCOMPARE(PayMethods::setEnabled(s.db(), x.id, false), PayMethods::Outcome::Done);
         } else if (st.what == QLatin1String("in") || st.what == QLatin1String("out")) {
             const Money a = m(st.args.at(0));
             PosShifts::addMove(s.db(), shift, st.what == QLatin1String("in") ? a : Money() - a, QStringLiteral("找零备用"),

@@ -116,6 +116,16 @@ ReportedMethods reportedMethods(const QSqlDatabase &db)
     }
 }
 
+// The drawer's method alone, for the shifts' cash columns; 0 when it cannot be read.
+int cashMethodId(const QSqlDatabase &db)
+{
+    try {
+        return PayMethods::cash(db).id;
+    } catch (const DbError &) {
+        return 0;
+    }
+}
+
 } // namespace
 
 PosReports::Report TfrmPosDay::report() const
@@ -158,7 +168,7 @@ TfrmPosShifts::TfrmPosShifts(Services &services, QWidget *parent)
 
 PosReports::Report TfrmPosShifts::report() const
 {
-    return PosReports::shifts(session().engine(), beginDate(), endDate(), reportedMethods(session().db()).cashId);
+    return PosReports::shifts(session().engine(), beginDate(), endDate(), cashMethodId(session().db()));
 }
 
 int TfrmPosShifts::currentShift()
