@@ -13,6 +13,7 @@
 #include "core/pos/possettings.h"
 #include "core/pos/posstore.h"
 #include "core/pos/shifts.h"
+#include "nextdialog.h"
 #include "printerfixtures.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
@@ -61,19 +62,6 @@ void activate(QWidget &w)
     w.show();
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
-}
-
-// Runs `step` on the next modal dialog once it is shown (the dialogs run their own loops).
-void onNextDialog(std::function<void(QDialog *)> step)
-{
-    QTimer::singleShot(0, [step] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!d) {
-            onNextDialog(step);
-            return;
-        }
-        step(d);
-    });
 }
 
 void press(QWidget *w, int key)
