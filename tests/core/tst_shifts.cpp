@@ -8,10 +8,12 @@
 #include "core/data/database.h"
 #include "core/data/schemaupgrade.h"
 #include "core/pos/paymethods.h"
+#include "core/pos/posreports.h"
 #include "core/pos/posstore.h"
 #include "core/pos/shifts.h"
 #include "testdb.h"
 
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -232,11 +234,21 @@ void TstShifts::oneOpenShiftPerTill()
     QVERIFY_THROWS_EXCEPTION(RuleRefused, PosShifts::close(db, a.id, {}, QStringLiteral("张三")));
     QVERIFY_THROWS_EXCEPTION(RuleRefused, PosShifts::addMove(db, a.id, m(QStringLiteral("5")), QStringLiteral("x"), QStringLiteral("a")));
     QVERIFY(!PosShifts::openShift(db, QStringLiteral("T1")));
-    QVERIFY(PosShifts::open(db, QStringLiteral("T1"), QStringLiteral("李四"), Money()).id != a.id);
-    // The list of the day, newest first.
-    const QList<PosShifts::Shift> day = PosShifts::list(db, QDate::currentDate(), QDate::currentDate());
-    QCOMPARE(day.size(), 3);
-    QCOMPARE(PosShifts::list(db, QDate::currentDate(), QDate::currentDate(), QStringLiteral("T1")).size(), 2);
+    const int c = PosShifts::open(db, QStringLiteral("T1"), QStringLiteral("李四"), Money()).id;
+    QVERIFY(c != a.id);
+    // The day's shifts as the shifts window lists them, each with its till and state.
+    const QDate today = QDate::currentDate();
+    const PosReports::Report day = PosReports::shifts(Engine(engine), today, today, PayMethods::cash(db).id);
+    QMap<int, QString> listed;
+    auto q = Db::exec(db, day.query.allRowsSql(), day.query.condition().values);
+    while (q.next())
+        listed.insert(q.value(QStringLiteral("ShiftID")).toInt(),
+                      q.value(QStringLiteral("TillCode")).toString().trimmed() + QLatin1Char(' ')
+                          + q.value(QStringLiteral("ShiftState")).toString());
+    const QMap<int, QString> expected{{a.id, QStringLiteral("T1 已交班")},
+                                      {b.id, QStringLiteral("T2 未交班")},
+                                      {c, QStringLiteral("T1 未交班")}};
+    QCOMPARE(listed, expected);
 }
 
 void TstShifts::closedShiftStaysAsCounted()

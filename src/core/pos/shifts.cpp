@@ -295,18 +295,6 @@ Summary close(const QSqlDatabase &db, int shiftId, const QHash<int, Money> &coun
     return summary(db, shiftId);
 }
 
-QList<Shift> list(const QSqlDatabase &db, const QDate &from, const QDate &to, const QString &till)
-{
-    QString sql = ShiftColumns + QStringLiteral(" WHERE OpenedAt >= ? AND OpenedAt < ?");
-    QVariantList params{Db::dateTime(db, from.startOfDay()), Db::dateTime(db, to.addDays(1).startOfDay())};
-    if (!till.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND TillCode = ?");
-        params << till.trimmed();
-    }
-    sql += QStringLiteral(" ORDER BY OpenedAt DESC, ID DESC");
-    return readShifts(db, sql, params);
-}
-
 void refuseIfClosed(const QSqlDatabase &db, const QString &billCode)
 {
     static const QString sql = QStringLiteral(
