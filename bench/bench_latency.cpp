@@ -19,6 +19,7 @@
 #include "core/pos/possettings.h"
 #include "core/pos/shifts.h"
 #include "delayproxy.h"
+#include "nextdialog.h"
 #include "shopgenerator.h"
 #include "ui/app/tfrmmain.h"
 #include "ui/bills/tfrmbilllist.h"
@@ -64,18 +65,6 @@ void scan(QLineEdit *box, const QString &code)
 {
     box->setText(code);
     QTest::keyClick(box, Qt::Key_Return);
-}
-
-void onNextDialog(std::function<void(QDialog *)> step)
-{
-    QTimer::singleShot(0, [step] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!d) {
-            onNextDialog(step);
-            return;
-        }
-        step(d);
-    });
 }
 
 // The time and the round trips of one action.

@@ -6,14 +6,10 @@ namespace {
 constexpr double PageWidth = 210, PageHeight = 297, Margin = 15;
 constexpr double LineHeight = 5;
 
-// A fixed-width face whose ideographs are twice a digit's width, so columns laid out by the
-// receipt's rule line up. WenQuanYi Micro Hei Mono first: like the report font, its ideographs
-// map back to their own code points in a PDF (see reportFont).
-QFont fixedFont(bool bold)
+// The fixed-width face at the size the pages print, without hinting (see reportFont).
+QFont pageFont(bool bold)
 {
-    QFont f;
-    f.setFamilies({QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("Noto Sans Mono CJK SC")});
-    f.setStyleHint(QFont::Monospace);
+    QFont f = fixedFont();
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setPointSizeF(10);
     f.setBold(bold);
@@ -22,13 +18,21 @@ QFont fixedFont(bool bold)
 
 } // namespace
 
+QFont fixedFont()
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("Noto Sans Mono CJK SC")});
+    f.setStyleHint(QFont::Monospace);
+    return f;
+}
+
 PreparedReport pages(const QStringList &lines, const QList<int> &bold)
 {
     PreparedReport r;
     r.styles = std::make_shared<std::deque<PreparedStyle>>();
     for (bool b : {false, true}) {
         PreparedStyle s;
-        s.font = fixedFont(b);
+        s.font = pageFont(b);
         s.lineHeight = LineHeight;
         r.styles->push_back(s);
     }

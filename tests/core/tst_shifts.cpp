@@ -8,10 +8,12 @@
 #include "core/data/database.h"
 #include "core/data/schemaupgrade.h"
 #include "core/pos/paymethods.h"
+#include "core/pos/posreports.h"
 #include "core/pos/posstore.h"
 #include "core/pos/shifts.h"
 #include "testdb.h"
 
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -88,7 +90,8 @@ struct Till
     }
 };
 
-// "float 200; sale 158 现金 200; sale -30 微信 30; in 100; out 50" against "现金 358.00; 微信 -30.00".
+// "float 200; sale 158 现金 200; sale -30 微信 30; in 100; out 50" against "现金 358.00; 微信 -30.00";
+// "off 现金" switches a method off.
 struct Step
 {
     QString what;
@@ -147,6 +150,10 @@ void TstShifts::expectedMoney_data()
     QTest::newRow("exchange pays out cash") << "float 200; sale -30 现金 30" << "现金 170.00";
     QTest::newRow("exchange pays out by WeChat") << "float 200; sale -30 微信 30" << "现金 200.00; 微信 -30.00";
     QTest::newRow("cash in and out") << "float 200; in 100; out 50" << "现金 250.00";
+    // A drawer whose method is switched off and took nothing still holds its float and movements.
+    QTest::newRow("cash switched off") << "float 200; off 现金; in 20; sale 58 微信 58" << "现金 220.00; 微信 58.00";
+    QTest::newRow("cash switched off, used before") << "float 100; sale 10 现金 10; off 现金; sale 5 微信 5"
+                                                    << "现金 110.00; 微信 5.00";
     QTest::newRow("everything") << "float 500; sale 158 现金 200; sale 99.5 支付宝 99.5; sale -20 现金 20;"
                                    " sale 60 现金 50; out 300; in 12.5"
                                 << "现金 400.50; 支付宝 99.50";
@@ -164,6 +171,9 @@ void TstShifts::expectedMoney()
     for (const Step &st : steps(script)) {
         if (st.what == QLatin1String("float")) {
             shift = PosShifts::open(s.db(), QStringLiteral("T1"), QStringLiteral("张三"), m(st.args.at(0))).id;
+        } else if (st.what == QLatin1String("off")) {
+            const PayMethods::Method &x = till.methods.at(till.methodNo(st.args.at(0)));
+            QCOMPARE(PayMethods::setEnabled(s.db(), x.id, false), PayMethods::Outcome::Done);
         } else if (st.what == QLatin1String("in") || st.what == QLatin1String("out")) {
             const Money a = m(st.args.at(0));
             PosShifts::addMove(s.db(), shift, st.what == QLatin1String("in") ? a : Money() - a, QStringLiteral("找零备用"),
@@ -224,11 +234,21 @@ void TstShifts::oneOpenShiftPerTill()
     QVERIFY_THROWS_EXCEPTION(RuleRefused, PosShifts::close(db, a.id, {}, QStringLiteral("张三")));
     QVERIFY_THROWS_EXCEPTION(RuleRefused, PosShifts::addMove(db, a.id, m(QStringLiteral("5")), QStringLiteral("x"), QStringLiteral("a")));
     QVERIFY(!PosShifts::openShift(db, QStringLiteral("T1")));
-    QVERIFY(PosShifts::open(db, QStringLiteral("T1"), QStringLiteral("李四"), Money()).id != a.id);
-    // The list of the day, newest first.
-    const QList<PosShifts::Shift> day = PosShifts::list(db, QDate::currentDate(), QDate::currentDate());
-    QCOMPARE(day.size(), 3);
-    QCOMPARE(PosShifts::list(db, QDate::currentDate(), QDate::currentDate(), QStringLiteral("T1")).size(), 2);
+    const int c = PosShifts::open(db, QStringLiteral("T1"), QStringLiteral("李四"), Money()).id;
+    QVERIFY(c != a.id);
+    // The day's shifts as the shifts window lists them, each with its till and state.
+    const QDate today = QDate::currentDate();
+    const PosReports::Report day = PosReports::shifts(Engine(engine), today, today, PayMethods::cash(db).id);
+    QMap<int, QString> listed;
+    auto q = Db::exec(db, day.query.allRowsSql(), day.query.condition().values);
+    while (q.next())
+        listed.insert(q.value(QStringLiteral("ShiftID")).toInt(),
+                      q.value(QStringLiteral("TillCode")).toString().trimmed() + QLatin1Char(' ')
+                          + q.value(QStringLiteral("ShiftState")).toString());
+    const QMap<int, QString> expected{{a.id, QStringLiteral("T1 已交班")},
+                                      {b.id, QStringLiteral("T2 未交班")},
+                                      {c, QStringLiteral("T1 未交班")}};
+    QCOMPARE(listed, expected);
 }
 
 void TstShifts::closedShiftStaysAsCounted()

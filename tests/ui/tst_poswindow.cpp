@@ -13,6 +13,7 @@
 #include "core/pos/possettings.h"
 #include "core/pos/posstore.h"
 #include "core/pos/shifts.h"
+#include "nextdialog.h"
 #include "printerfixtures.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
@@ -63,19 +64,6 @@ void activate(QWidget &w)
     QVERIFY(QTest::qWaitForWindowActive(&w));
 }
 
-// Runs `step` on the next modal dialog once it is shown (the dialogs run their own loops).
-void onNextDialog(std::function<void(QDialog *)> step)
-{
-    QTimer::singleShot(0, [step] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!d) {
-            onNextDialog(step);
-            return;
-        }
-        step(d);
-    });
-}
-
 void press(QWidget *w, int key)
 {
     QTest::keyClick(w, Qt::Key(key));
@@ -100,13 +88,19 @@ void postKeys(QWidget *target, const QString &text)
     QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
 }
 
-// Scans `codes` into the till and checks out with F10, Enter (paid at the amount due).
-void sellAndCheckOut(TfrmPos &w, const QStringList &codes)
+// Scans `codes` into the till: typed in the scan box, each with Enter.
+void scanCodes(TfrmPos &w, const QStringList &codes)
 {
     for (const QString &c : codes) {
         QTest::keyClicks(w.edtSN, c);
         press(w.edtSN, Qt::Key_Return);
     }
+}
+
+// Scans `codes` into the till and checks out with F10, Enter (paid at the amount due).
+void sellAndCheckOut(TfrmPos &w, const QStringList &codes)
+{
+    scanCodes(w, codes);
     onNextDialog([](QDialog *d) { press(d->findChild<QLineEdit *>(QStringLiteral("edtSkMoney")), Qt::Key_Return); });
     press(w.edtSN, Qt::Key_F10);
 }
@@ -171,6 +165,8 @@ private slots:
 
     void scannerBurstLosesNothing();
     void tillLinesAreAModel();
+    void linesWalkByKeys_data();
+    void linesWalkByKeys();
     void burstWithPartialAndZeroPrice();
     void returnLineIsNotScannedAway();
     void walkInSale();
@@ -316,6 +312,56 @@ void TstPosWindow::tillLinesAreAModel()
     QCOMPARE(w.DBGRID->currentIndex().row(), 0);
     QCOMPARE(cellText(w, 0, LineField::Barcode), codes.at(1));
     QCOMPARE(reset.size(), 0);
+}
+
+void TstPosWindow::linesWalkByKeys_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("inGrid"); // the key typed in the grid, else in the scan box
+    QTest::addColumn<QString>("text"); // in the scan box
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("row");    // the current line after it
+    QTest::addColumn<int>("cursor"); // where the scan box's cursor is after it
+    QTest::newRow("down") << 3 << false << "" << 0 << int(Qt::Key_Down) << 1 << 0;
+    QTest::newRow("down at the last") << 3 << false << "" << 2 << int(Qt::Key_Down) << 2 << 0;
+    QTest::newRow("up") << 3 << false << "" << 2 << int(Qt::Key_Up) << 1 << 0;
+    QTest::newRow("up at the first") << 3 << false << "" << 0 << int(Qt::Key_Up) << 0 << 0;
+    QTest::newRow("home") << 3 << false << "" << 2 << int(Qt::Key_Home) << 0 << 0;
+    QTest::newRow("end") << 3 << false << "" << 0 << int(Qt::Key_End) << 2 << 0;
+    // Typed text keeps Home and End for itself; the arrows still walk the lines.
+    QTest::newRow("home in text") << 3 << false << "abc" << 2 << int(Qt::Key_Home) << 2 << 0;
+    QTest::newRow("end in text") << 3 << false << "abc" << 0 << int(Qt::Key_End) << 0 << 3;
+    QTest::newRow("down in text") << 3 << false << "abc" << 0 << int(Qt::Key_Down) << 1 << 3;
+    QTest::newRow("grid down") << 3 << true << "" << 0 << int(Qt::Key_Down) << 1 << 0;
+    QTest::newRow("grid up") << 3 << true << "" << 1 << int(Qt::Key_Up) << 0 << 0;
+    QTest::newRow("grid home") << 3 << true << "abc" << 2 << int(Qt::Key_Home) << 0 << 3;
+    QTest::newRow("grid end") << 3 << true << "abc" << 0 << int(Qt::Key_End) << 2 << 3;
+    QTest::newRow("no lines") << 0 << false << "" << -1 << int(Qt::Key_Down) << -1 << 0;
+}
+
+// The arrows, Home and End move the current line from the scan box and from the grid.
+void TstPosWindow::linesWalkByKeys()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, inGrid);
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, row);
+    QFETCH(int, cursor);
+    ScriptedPrompter p;
+    TfrmPos w(testServices());
+    activate(w);
+    scanCodes(w, barcodes(lines));
+    QCOMPARE(w.DBGRID->model()->rowCount(), lines);
+    if (from >= 0)
+        w.DBGRID->selectRow(from);
+    w.edtSN->setText(text);
+    press(inGrid ? static_cast<QWidget *>(w.DBGRID) : w.edtSN, key);
+    QCOMPARE(w.DBGRID->currentIndex().row(), row);
+    QCOMPARE(w.edtSN->text(), text);
+    QCOMPARE(w.edtSN->cursorPosition(), cursor);
 }
 
 void TstPosWindow::burstWithPartialAndZeroPrice()

@@ -13,6 +13,7 @@
 #include "core/pos/shifts.h"
 #include "core/pos/posstore.h"
 #include "delayproxy.h"
+#include "nextdialog.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "testservices.h"
@@ -146,19 +147,6 @@ void scan(QLineEdit *box, const QString &code)
 {
     QTest::keyClicks(box, code);
     QTest::keyClick(box, Qt::Key_Return);
-}
-
-// Runs `step` on the next modal dialog once it is shown.
-void onNextDialog(std::function<void(QDialog *)> step)
-{
-    QTimer::singleShot(0, [step] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!d) {
-            onNextDialog(step);
-            return;
-        }
-        step(d);
-    });
 }
 
 } // namespace

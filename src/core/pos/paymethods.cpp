@@ -55,9 +55,15 @@ QList<Method> reported(const QSqlDatabase &db)
 
 Method cash(const QSqlDatabase &db)
 {
-    static const QString sql = Columns + QStringLiteral(" WHERE GivesChange = TRUE ORDER BY SortNo, ID");
-    const QList<Method> m = read(db, sql);
-    return m.isEmpty() ? Method{} : m.first();
+    return cashOf(all(db));
+}
+
+Method cashOf(const QList<Method> &methods)
+{
+    for (const Method &m : methods)
+        if (m.givesChange)
+            return m;
+    return {};
 }
 
 Outcome add(const QSqlDatabase &db, const QString &rawName, bool givesChange, int *id)

@@ -31,6 +31,8 @@ QList<Method> reported(const QSqlDatabase &db);
 // The method old sales (stored without payment lines) were paid by: the first method that
 // gives change (现金 as shipped); id 0 when there is none.
 Method cash(const QSqlDatabase &db);
+// The same among `methods` as `all` reads them (every method, in their order).
+Method cashOf(const QList<Method> &methods);
 
 enum class Outcome
 {

@@ -41,8 +41,9 @@ QString refusedClosed(int shiftId)
     return QStringLiteral("班次%1已经交班，不能再记入。请重新开班。").arg(shiftId);
 }
 
-// The payment lines of the shift per method, and the tickets they belong to.
-void addTakings(const QSqlDatabase &db, Summary &s)
+// The payment lines of the shift per method of `methods` (every method, in order), and the
+// tickets they belong to.
+void addTakings(const QSqlDatabase &db, const QList<PayMethods::Method> &methods, Summary &s)
 {
     const Engine e = Db::engineOf(db);
     auto sum = [e](const char *expr) { return Dialect::roundMoney(e, QStringLiteral("SUM(%1)").arg(QLatin1String(expr))); };
@@ -50,7 +51,6 @@ void addTakings(const QSqlDatabase &db, Summary &s)
                                        " WHERE ShiftID = ? GROUP BY MethodID")
                             .arg(sum("CASE WHEN PayMoney > 0 THEN PayMoney ELSE 0 END"), sum("ChangeMoney"),
                                  sum("CASE WHEN PayMoney < 0 THEN -PayMoney ELSE 0 END"));
-    const QList<PayMethods::Method> methods = PayMethods::all(db);
     QHash<int, MethodTotal> used;
     auto q = Db::exec(db, sql, {s.shift.id});
     while (q.next()) {
@@ -77,7 +77,6 @@ void addTakings(const QSqlDatabase &db, Summary &s)
     // Lines of a method that is no longer in the table keep the name they were paid by.
     for (const MethodTotal &t : std::as_const(used))
         s.methods << t;
-    s.cashMethodId = PayMethods::cash(db).id;
     s.tickets = Db::scalar(db, QStringLiteral("SELECT COUNT(DISTINCT BillCode) FROM SXPOS_Pay WHERE ShiftID = ?"),
                            {s.shift.id})
                     .toInt();
@@ -116,7 +115,10 @@ Summary build(const QSqlDatabase &db, const Shift &shift)
 {
     Summary s;
     s.shift = shift;
-    addTakings(db, s);
+    const QList<PayMethods::Method> methods = PayMethods::all(db);
+    const PayMethods::Method cashMethod = PayMethods::cashOf(methods);
+    s.cashMethodId = cashMethod.id;
+    addTakings(db, methods, s);
     addMoves(db, s);
     // The drawer holds the cash: its float and movements go with the method that gives change.
     for (MethodTotal &t : s.methods) {
@@ -126,9 +128,8 @@ Summary build(const QSqlDatabase &db, const Shift &shift)
     }
     if (s.cashMethodId != 0 && !s.cash()) {
         MethodTotal cash;
-        const PayMethods::Method m = PayMethods::cash(db);
-        cash.methodId = m.id;
-        cash.name = m.name;
+        cash.methodId = cashMethod.id;
+        cash.name = cashMethod.name;
         cash.givesChange = true;
         cash.expected = shift.openFloat + s.cashIn() - s.cashOut();
         s.methods.prepend(cash);
@@ -292,18 +293,6 @@ Summary close(const QSqlDatabase &db, int shiftId, const QHash<int, Money> &coun
                                     Db::money(db, counted.value(t.methodId))});
     });
     return summary(db, shiftId);
-}
-
-QList<Shift> list(const QSqlDatabase &db, const QDate &from, const QDate &to, const QString &till)
-{
-    QString sql = ShiftColumns + QStringLiteral(" WHERE OpenedAt >= ? AND OpenedAt < ?");
-    QVariantList params{Db::dateTime(db, from.startOfDay()), Db::dateTime(db, to.addDays(1).startOfDay())};
-    if (!till.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND TillCode = ?");
-        params << till.trimmed();
-    }
-    sql += QStringLiteral(" ORDER BY OpenedAt DESC, ID DESC");
-    return readShifts(db, sql, params);
 }
 
 void refuseIfClosed(const QSqlDatabase &db, const QString &billCode)

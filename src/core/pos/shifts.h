@@ -3,7 +3,6 @@
 #include "core/data/together.h"
 #include "core/util/money.h"
 
-#include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -89,8 +88,6 @@ Summary summary(const QSqlDatabase &db, int shiftId);
 // already. Returns the closed shift's summary.
 Summary close(const QSqlDatabase &db, int shiftId, const QHash<int, Money> &counted,
               const QString &closedBy, const QString &note = {});
-// The shifts opened in the period (all tills when `till` is empty), newest first.
-QList<Shift> list(const QSqlDatabase &db, const QDate &from, const QDate &to, const QString &till = {});
 
 // Inside a checkout's transaction: refused when the shift is no longer open, and holds its row
 // so a close waits for the checkout (and the checkout for the close).

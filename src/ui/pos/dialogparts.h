@@ -5,6 +5,7 @@
 #include <functional>
 
 class QDialog;
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QObject;
@@ -15,6 +16,8 @@ class QWidget;
 // The pieces the till's small dialogs are made of.
 namespace PosDialogParts {
 
+// A key press of Return or of the keypad's Enter.
+bool isEnter(const QEvent *event);
 // A field that shows a value and takes no focus.
 QLineEdit *readOnly(const QString &text, QWidget *parent);
 // Digits, the point and (for quantities and the money handed back) a leading minus.

@@ -39,14 +39,6 @@ void setCell(QTableWidget *g, int row, int col, const QString &text)
     g->setItem(row, col, new QTableWidgetItem(text));
 }
 
-bool isEnter(QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 } // namespace
 
 std::optional<Money> posNumber(const QString &text)
@@ -202,7 +194,7 @@ TfrmPosModQty::TfrmPosModQty(const PosLine &line, QWidget *parent) : QDialog(par
 
 void TfrmPosModQty::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (isEnter(event)) {
         confirm();
         return;
     }
@@ -279,7 +271,7 @@ void TfrmPosModPrice::recomputePrice()
 
 void TfrmPosModPrice::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (isEnter(event)) {
         confirm();
         return;
     }
@@ -455,7 +447,7 @@ void TfrmGetMoney::showChange()
 
 void TfrmGetMoney::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (isEnter(event)) {
         confirm();
         return;
     }

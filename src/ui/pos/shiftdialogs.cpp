@@ -1,10 +1,10 @@
 #include "shiftdialogs.h"
 
+#include "report/textreport.h"
 #include "ui/pos/dialogparts.h"
 #include "ui/pos/posdialogs.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -17,11 +17,6 @@
 using namespace PosDialogParts;
 
 namespace {
-
-bool isEnter(const QKeyEvent *e)
-{
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-}
 
 // A count or amount as typed; none when it is not a number.
 std::optional<Money> amountOf(QLineEdit *e)
@@ -117,7 +112,7 @@ QString TfrmCashMove::reason() const
 
 bool TfrmCashMove::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent *>(event)))
+    if (!isEnter(event))
         return QDialog::eventFilter(watched, event);
     // Enter walks the fields; on the reason (or with one chosen already) it confirms.
     if (watched == cbbKind) {
@@ -245,7 +240,7 @@ void TfrmShiftClose::refreshDifferences()
 
 bool TfrmShiftClose::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event))) {
+    if (isEnter(event)) {
         const qsizetype at = m_counts.indexOf(qobject_cast<QLineEdit *>(watched));
         if (at >= 0 && at + 1 < m_counts.size()) {
             m_counts.at(at + 1)->setFocus();
@@ -287,10 +282,7 @@ TfrmShiftReport::TfrmShiftReport(const QStringList &lines, QWidget *parent) : QD
     memReport = new QPlainTextEdit(lines.join(QLatin1Char('\n')), this);
     memReport->setObjectName(QStringLiteral("memReport"));
     memReport->setReadOnly(true);
-    QFont fixed;
-    fixed.setFamilies({QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("Noto Sans Mono CJK SC")});
-    fixed.setStyleHint(QFont::Monospace);
-    memReport->setFont(fixed);
+    memReport->setFont(TextReport::fixedFont());
     memReport->setMinimumSize(460, 520);
     layout->addWidget(memReport);
     addButtons(this, layout, QStringLiteral("打印【F8】"), QStringLiteral("关闭【ESC】"), [this] { emit printWanted(); });

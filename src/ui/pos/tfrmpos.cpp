@@ -5,9 +5,11 @@
 #include "core/pos/poslookup.h"
 #include "ui/common/commandset.h"
 #include "ui/common/prompter.h"
+#include "ui/pos/dialogparts.h"
 #include "ui/pos/posdialogs.h"
 #include "ui/pos/tilldevices.h"
 #include "ui/pos/tilllinemodel.h"
+#include "ui/pos/tilllinewalk.h"
 #include "ui/pos/tillshift.h"
 #include "ui/pos/tilllink.h"
 #include "core/pos/tilljournal.h"
@@ -513,39 +515,12 @@ bool TfrmPos::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         }
-        const int rows = m_lines->rowCount();
-        const int row = currentRow();
-        int target = -2;
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (watched == edtSN) {
-                scan();
-                return true;
-            }
-            break;
-        case Qt::Key_Down:
-            target = std::min(rows - 1, row + 1);
-            break;
-        case Qt::Key_Up:
-            target = std::max(0, row - 1);
-            break;
-        case Qt::Key_Home:
-            if (watched == DBGRID || edtSN->text().isEmpty())
-                target = 0;
-            break;
-        case Qt::Key_End:
-            if (watched == DBGRID || edtSN->text().isEmpty())
-                target = rows - 1;
-            break;
-        default:
-            break;
-        }
-        if (target != -2) {
-            if (rows > 0)
-                DBGRID->selectRow(std::max(0, target));
+        if (watched == edtSN && PosDialogParts::isEnter(event)) {
+            scan();
             return true;
         }
+        if (walkTillLines(DBGRID, key->key(), watched == edtSN && !edtSN->text().isEmpty()))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

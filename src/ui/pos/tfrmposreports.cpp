@@ -17,8 +17,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-TfrmPosReport::TfrmPosReport(Services &services, const QString &moduleKey, const QString &className, const QString &caption, TBillType printKind,
-                             const QString &errorPrefix, QWidget *parent)
+TfrmPosReport::TfrmPosReport(Services &services, const QString &moduleKey,
+                             const QString &className, const QString &caption,
+                             std::optional<TBillType> printKind, const QString &errorPrefix,
+                             QWidget *parent)
     : TfrmBaseQueryLeftManager(services, moduleKey, parent), m_printKind(printKind),
       m_errorPrefix(errorPrefix)
 {
@@ -57,11 +59,11 @@ void TfrmPosReport::RefreshRecord()
 
 void TfrmPosReport::PrintRecord()
 {
-    if (!haveRows(QStringLiteral("打印")))
+    if (!m_printKind || !haveRows(QStringLiteral("打印")))
         return;
     TfrmReport report(services(), this);
     try {
-        report.ShowReport(m_printKind, grid());
+        report.ShowReport(*m_printKind, grid());
     } catch (const DbError &e) {
         ShowError(m_errorPrefix + e.text());
     }
@@ -116,6 +118,16 @@ ReportedMethods reportedMethods(const QSqlDatabase &db)
     }
 }
 
+// The drawer's method alone, for the shifts' cash columns; 0 when it cannot be read.
+int cashMethodId(const QSqlDatabase &db)
+{
+    try {
+        return PayMethods::cash(db).id;
+    } catch (const DbError &) {
+        return 0;
+    }
+}
+
 } // namespace
 
 PosReports::Report TfrmPosDay::report() const
@@ -149,8 +161,8 @@ PosReports::Report TfrmPosMonth::report() const
 
 TfrmPosShifts::TfrmPosShifts(Services &services, QWidget *parent)
     : TfrmPosReport(services, QStringLiteral("mmPosShifts"), QStringLiteral("frmPosShifts"), QStringLiteral("前台交班记录"),
-                    // 打印 prints the chosen shift's report, not the list: the list's print kind is unused.
-                    TBillType::btPosDay, QStringLiteral("读取交班记录出错："), parent)
+                    // 打印 prints the chosen shift's report, not the list.
+                    std::nullopt, QStringLiteral("读取交班记录出错："), parent)
 {
     setButtonVisible(CommandId::ListView, true);
     start();
@@ -158,7 +170,7 @@ TfrmPosShifts::TfrmPosShifts(Services &services, QWidget *parent)
 
 PosReports::Report TfrmPosShifts::report() const
 {
-    return PosReports::shifts(session().engine(), beginDate(), endDate(), reportedMethods(session().db()).cashId);
+    return PosReports::shifts(session().engine(), beginDate(), endDate(), cashMethodId(session().db()));
 }
 
 int TfrmPosShifts::currentShift()

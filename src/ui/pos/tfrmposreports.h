@@ -6,11 +6,14 @@
 #include "core/printing/tbilltype.h"
 #include "ui/forms/base/tfrmbasequerymanager.h"
 
+#include <optional>
+
 class QComboBox;
 class QRadioButton;
 
 // The front-desk reports: a date range, "生成报表" and "    刷新    " run the report's query;
-// printing prints what the grid shows under the report's print kind.
+// printing prints what the grid shows under the report's print kind. A report without one
+// prints its own way (PrintRecord overridden).
 class TfrmPosReport : public TfrmBaseQueryLeftManager
 {
     Q_OBJECT
@@ -19,14 +22,15 @@ public:
     void PrintRecord() override;
 
 protected:
-    TfrmPosReport(Services &services, const QString &moduleKey, const QString &className, const QString &caption, TBillType printKind,
+    TfrmPosReport(Services &services, const QString &moduleKey, const QString &className,
+                  const QString &caption, std::optional<TBillType> printKind,
                   const QString &errorPrefix, QWidget *parent);
     virtual PosReports::Report report() const = 0;
     void addLeftRow(QWidget *w);
     void start(); // the current month, first refresh
 
 private:
-    TBillType m_printKind;
+    std::optional<TBillType> m_printKind;
     QString m_errorPrefix;
 };
 
