@@ -11,6 +11,7 @@
 #include "core/pos/shifts.h"
 #include "core/pos/tilljournal.h"
 #include "delayproxy.h"
+#include "nextdialog.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "testservices.h"
@@ -34,19 +35,6 @@ void scan(QLineEdit *box, const QString &code)
 {
     QTest::keyClicks(box, code);
     QTest::keyClick(box, Qt::Key_Return);
-}
-
-// Runs `step` on the next modal dialog once it is shown.
-void onNextDialog(std::function<void(QDialog *)> step)
-{
-    QTimer::singleShot(0, [step] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!d) {
-            onNextDialog(step);
-            return;
-        }
-        step(d);
-    });
 }
 
 // F10 and Enter in the payment dialog: the due amount in cash.
