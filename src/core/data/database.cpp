@@ -341,8 +341,8 @@ void ensureLinked(const QSqlDatabase &db)
     }
 }
 
-// BEGIN on a server connection, with the unit of work's id in the same round trip when it is
-// to write (a unit that only reads is not given an id: that would make its end a write too).
+// BEGIN on a server connection, with the unit of work's id in the same round trip when its
+// outcome is tracked (a unit that only reads is not given an id: that would make its end a write).
 void beginOnServer(const QSqlDatabase &db, bool writes = true)
 {
     PGconn *c = pgConnection(db);
@@ -934,7 +934,7 @@ bool DbError::isRetryable() const
 }
 
 
-Transaction::Transaction(QSqlDatabase db, Lock lock) : m_db(std::move(db))
+Transaction::Transaction(QSqlDatabase db, Lock lock, Track track) : m_db(std::move(db))
 {
     if (lock == Lock::Immediate && Db::engineOf(m_db) == Engine::SQLite) {
         // The write lock is taken here, where the busy timeout waits for another program's
@@ -946,7 +946,7 @@ Transaction::Transaction(QSqlDatabase db, Lock lock) : m_db(std::move(db))
     } else if (Db::engineOf(m_db) == Engine::PostgreSQL) {
         Db::ensureLinked(m_db);
         Db::countRequest();
-        Db::beginOnServer(m_db, lock == Lock::Immediate);
+        Db::beginOnServer(m_db, track == Track::Outcome);
     } else if (Db::countRequest(), !m_db.transaction()) {
         throw Db::errorOf(m_db.lastError(), QStringLiteral("BEGIN"));
     }

@@ -279,16 +279,23 @@ public:
         Immediate, // SQLite takes the write lock at once (no other writer until commit)
         Deferred,  // SQLite takes the write lock at the first write: for units that only read
     };
-    // On a server the BEGIN also reads the unit of work's id (same round trip); a connection
-    // whose link dropped is made again first.
-    explicit Transaction(QSqlDatabase db, Lock lock = Lock::Immediate);
+    // Whether the BEGIN also reads the unit of work's id on a server (same round trip), so that
+    // a COMMIT whose answer the link lost can be asked about (see commit). A unit that sets its
+    // own isolation level as its first statement cannot (the id is read by a query).
+    enum class Track
+    {
+        No,
+        Outcome,
+    };
+    // A connection whose link dropped is made again first.
+    explicit Transaction(QSqlDatabase db, Lock lock = Lock::Immediate, Track track = Track::No);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     // When the connection goes away with the COMMIT under way, the connection is made again
-    // and the server asked whether the unit of work committed (Db::landed): it did, and this
-    // returns as if nothing happened (Db::takeRecoveredCommits counts it); it did not, or the
-    // server cannot be asked, and LinkLost says which.
+    // and, for a tracked unit, the server asked whether it committed (Db::landed): it did, and
+    // this returns as if nothing happened (Db::takeRecoveredCommits counts it); it did not, or
+    // the server cannot be asked (or the unit was not tracked), and LinkLost says which.
     void commit();
     // Whether a unit of work is open on this connection right now.
     static bool isOpen(const QSqlDatabase &db);
@@ -310,14 +317,16 @@ void pauseBeforeRetry(int attempt);
 // TransactionAttempts times; then, and for every other error, the DbError goes to the caller.
 // `work` must therefore only change the database, never state of its own that a second run
 // would see. Every transaction that posts stock goes through here. A lost connection
-// (LinkLost) is never run again: its COMMIT may have landed; the caller decides.
+// (LinkLost) is never run again: its COMMIT may have landed; a unit that writes is tracked
+// (Transaction::Track::Outcome), so that commit asks, and the caller decides.
 template <typename Work>
 auto retriedTransaction(const QSqlDatabase &db, Work &&work,
                         Transaction::Lock lock = Transaction::Lock::Immediate)
 {
     for (int attempt = 1;; ++attempt) {
         try {
-            Transaction t(db, lock);
+            Transaction t(db, lock,
+                          lock == Transaction::Lock::Immediate ? Transaction::Track::Outcome : Transaction::Track::No);
             if constexpr (std::is_void_v<decltype(work())>) {
                 work();
                 t.commit();

@@ -114,7 +114,7 @@ void BillController::reportLinkLost(const LinkLost &e, const QString &notDone, c
     const bool down = Db::linkDown(db);
     QString text = QStringLiteral("与数据库服务器的连接中断了，");
     if (e.landed() == LinkLost::Landed::Unknown) {
-        text += QStringLiteral("现在仍然连不上服务器，") + inDoubt;
+        text += (down ? QStringLiteral("现在仍然连不上服务器，") : QStringLiteral("已重新连接，但")) + inDoubt;
     } else if (down) {
         text += QStringLiteral("现在仍然连不上服务器。%1窗口中的内容都还在：请检查网络，稍后再试。")
                     .arg(notDone);
