@@ -23,7 +23,8 @@ RightRows withCatalogueGaps(const QSqlDatabase &db, const QString &userCode, con
                             .arg(gapSql, rowSql);
     RightRows out;
     const bool admin = userCode == QLatin1String(AccountTemplate::AdminCode);
-    try {
+    const auto read = [&] {
+        out.rows.clear();
         auto q = Db::exec(db, sql, gapValues + rowValues);
         while (q.next()) {
             const QString name = q.value(0).toString().trimmed();
@@ -32,6 +33,13 @@ RightRows withCatalogueGaps(const QSqlDatabase &db, const QString &userCode, con
         }
         if (q.lastError().isValid())
             throw DbError(q.lastError().text());
+    };
+    try {
+        try {
+            read();
+        } catch (const LinkLost &) {
+            read(); // the connection went away: made again, and read once more
+        }
     } catch (const DbError &e) {
         // A failed read keeps no rows at all, so nothing can slip through from a half-read table.
         out.rows.clear();

@@ -44,13 +44,13 @@ Result change(const QSqlDatabase &db, BillKind kind, const QString &rawCode,
 {
     const BillKindInfo &k = BillKinds::info(kind);
     const QString code = rawCode.trimmed();
-    const Result already{confirming ? Status::AlreadyConfirmed : Status::AlreadyUnconfirmed, {}};
+    const Result already{confirming ? Status::AlreadyConfirmed : Status::AlreadyUnconfirmed, {}, {}};
     // The bill's state as it stands: gone, already as asked, or Ok (it can change).
     const auto stateNow = [&]() -> Result {
         const QVariant state = Db::scalar(
             db, QStringLiteral("SELECT IsSH FROM %1 WHERE BillCode = ?").arg(t(k.header)), {code});
         if (!state.isValid())
-            return {Status::NotFound, {}};
+            return {Status::NotFound, {}, {}};
         return state.toBool() == confirming ? already : Result{};
     };
     try {
@@ -62,11 +62,11 @@ Result change(const QSqlDatabase &db, BillKind kind, const QString &rawCode,
             if (now.status != Status::Ok)
                 return now;
             if (isSettled(db, kind, code))
-                return {Status::Settled, {}};
+                return {Status::Settled, {}, {}};
         }
         if (Transaction::isOpen(db)) {
             const Result now = confirming ? stateNow() : Result{};
-            return now.status != Status::Ok ? now : Result{Status::Busy, {}};
+            return now.status != Status::Ok ? now : Result{Status::Busy, {}, {}};
         }
         // Run again as a whole when the server aborts it for a deadlock or serialization
         // failure: the flip then finds the state as the winner left it.
@@ -100,14 +100,16 @@ Result change(const QSqlDatabase &db, BillKind kind, const QString &rawCode,
                 return true;
             });
         } catch (const SettledMeanwhile &) {
-            return {Status::Settled, {}};
+            return {Status::Settled, {}, {}};
         }
         if (!flipped) {
             const Result now = stateNow();
             return now.status == Status::NotFound ? now : already;
         }
+    } catch (const LinkLost &e) {
+        return {Status::Failed, e.text(), e.landed()};
     } catch (const DbError &e) {
-        return {Status::Failed, e.text()};
+        return {Status::Failed, e.text(), {}};
     }
     return {};
 }

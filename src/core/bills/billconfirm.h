@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/bills/billkinds.h"
+#include "core/data/database.h"
+
+#include <optional>
 
 #include <QSqlDatabase>
 #include <QString>
@@ -26,6 +29,9 @@ struct Result
 {
     Status status = Status::Ok;
     QString error; // the database's text for Failed
+    // Failed because the connection to the server went away (the flip did not land, or could
+    // not be asked whether it did: Db::LinkLost). A confirmation that did land is Ok.
+    std::optional<LinkLost::Landed> linkLost;
 };
 
 Result confirm(const QSqlDatabase &db, BillKind kind, const QString &billCode,

@@ -256,6 +256,9 @@ QString saveNew(const QSqlDatabase &db, BillKind kind, Header h, const QList<Lin
     // A deadlock or serialization failure the server gives the save up for runs it again too.
     // Two round trips to a server: BEGIN with the code's draw, then the header, the lines and
     // COMMIT together.
+    // The connection lost while the COMMIT was under way and the server not to be asked: the
+    // exception names the code drawn (LinkLost::subject), which the bill has if it landed. The
+    // save is not run again here: that COMMIT may have landed.
     for (int attempt = 0;; ++attempt) {
         try {
             return Db::retriedTogether(db, [&](Db::TogetherTransaction &tr) {
@@ -264,7 +267,12 @@ QString saveNew(const QSqlDatabase &db, BillKind kind, Header h, const QList<Lin
                 QList<Db::Step> steps{{sql, QVariantList{code} + values}};
                 if (!lines.isEmpty())
                     steps << linesStep(db, k, code, lines);
-                tr.commitWith(steps);
+                try {
+                    tr.commitWith(steps);
+                } catch (LinkLost &e) {
+                    e.setSubject(code);
+                    throw;
+                }
                 return code;
             });
         } catch (const DbError &e) {

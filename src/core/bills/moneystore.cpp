@@ -197,15 +197,23 @@ QString saveNew(const QSqlDatabase &db, BillKind kind, Header h, const QList<Lin
     // The account's row is held while the bill is stored (see headerValues): when that meets a
     // confirmation moving the account and another workstation storing under the same code, the
     // server may give one of them up as a deadlock, and the save then runs again.
+    // A connection lost while the COMMIT was under way names the code drawn, so that whether the
+    // bill landed can be asked later (LinkLost::subject).
+    QString drawn;
     for (int attempt = 0;; ++attempt) {
         try {
             return Db::retriedTransaction(db, [&] {
+                drawn.clear();
                 const QString code = BillCodes::draw(db, t(k.header), t(k.prefix), codeDay);
+                drawn = code;
                 Db::exec(db, s.insertHeader,
                          QVariantList{code, now} + headerValues(db, k, h, lines, operatorName, now));
                 insertLines(db, k, code, lines);
                 return code;
             });
+        } catch (LinkLost &e) {
+            e.setSubject(drawn);
+            throw;
         } catch (const DbError &e) {
             if (attempt >= 20 || !Db::isDuplicateKey(e))
                 throw;

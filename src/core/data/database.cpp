@@ -18,6 +18,7 @@
 #include <libpq-fe.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Db {
@@ -52,6 +53,9 @@ DbError errorOf(const QSqlError &e, const QString &doing)
 {
     return raised(doing, errorText(e), e.nativeErrorCode());
 }
+
+// A failed statement as the caller sees it (a LinkLost when the connection went away).
+[[noreturn]] void failStatement(const QSqlDatabase &db, const DbError &e, const QString &sql);
 
 // A statement as the log shows it: one line, and not the whole of a long script.
 QString statementText(const QString &sql)
@@ -222,7 +226,7 @@ public:
         ++preparedCount;
         ++requests;
         if (!s->query.prepare(sql))
-            throw errorOf(s->query.lastError(), statementText(sql));
+            failStatement(db, errorOf(s->query.lastError(), statementText(sql)), sql);
         if (c.count >= MaxPerConnection)
             dropIdle(c); // may drop `copies` too: not used below
         c.bySql[sql].push_back(s);
@@ -278,15 +282,124 @@ thread_local QSet<QString> pendingBegins;
 // thread only ever looks at its own).
 thread_local QSet<QString> openTransactions;
 
+// The server's id of the unit of work open on each connection of this thread (PostgreSQL; read
+// with its BEGIN): what is asked after a COMMIT went unanswered.
+thread_local QHash<QString, qint64> transactionIds;
+// Lost connections made again whose COMMIT in flight had landed (Db::takeRecoveredCommits).
+thread_local int recoveredCommits = 0;
+
+bool insideUnit(const QSqlDatabase &db)
+{
+    const QString name = db.connectionName();
+    return openTransactions.contains(name) || pendingBegins.contains(name);
+}
+
+QString lostText(LinkLost::Landed landed)
+{
+    switch (landed) {
+    case LinkLost::Landed::No:
+        return QStringLiteral("与数据库服务器的连接中断了，刚才的操作没有完成，什么也没有保存。请再做一次。");
+    case LinkLost::Landed::Yes:
+        return QStringLiteral("与数据库服务器的连接中断了，已重新连接。刚才的操作已经完成。");
+    case LinkLost::Landed::Unknown:
+        break;
+    }
+    return QStringLiteral("与数据库服务器的连接中断了，不能确定刚才的操作是否已经完成。"
+                          "请在连接恢复后打开列表核对。");
+}
+
+// `e` as the caller sees it: a LinkLost when the connection went away.
+[[noreturn]] void fail(const QSqlDatabase &db, const DbError &e,
+                       LinkLost::Landed landed = LinkLost::Landed::No)
+{
+    if (!dynamic_cast<const LinkLost *>(&e) && connectionLost(db, e))
+        throw LinkLost(lostText(landed) + QLatin1Char('\n') + e.text(), e.code(), landed);
+    throw e;
+}
+
+// A statement through Qt's driver failed: outside a unit of work, a statement that changes
+// something may have been done by the server before the link dropped.
+[[noreturn]] void failStatement(const QSqlDatabase &db, const DbError &e, const QString &sql)
+{
+    const bool read = sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+    fail(db, e, insideUnit(db) || read ? LinkLost::Landed::No : LinkLost::Landed::Unknown);
+}
+
+// A connection whose link dropped is made again before the next unit of work or statement
+// outside one (never inside one: that unit's BEGIN was on the old connection).
+void ensureLinked(const QSqlDatabase &db)
+{
+    if (!linkDown(db) || insideUnit(db))
+        return;
+    try {
+        reconnect(db);
+    } catch (const DbError &e) {
+        throw LinkLost(QStringLiteral("与数据库服务器的连接中断了，现在仍然连不上服务器，刚才的操作没有完成。"
+                                      "请检查网络，稍后再试。\n")
+                           + e.text(),
+                       e.code(), LinkLost::Landed::No);
+    }
+}
+
+// BEGIN on a server connection, with the unit of work's id in the same round trip when its
+// outcome is tracked (a unit that only reads is not given an id: that would make its end a write).
+void beginOnServer(const QSqlDatabase &db, bool writes = true)
+{
+    PGconn *c = pgConnection(db);
+    if (!c)
+        fail(db, raised(QStringLiteral("BEGIN"), QStringLiteral("没有数据库连接。")));
+    PGresult *r = PQexec(c, writes ? "BEGIN; SELECT txid_current()" : "BEGIN");
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status != (writes ? PGRES_TUPLES_OK : PGRES_COMMAND_OK)) {
+        const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+        const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+        if (r)
+            PQclear(r);
+        // A failed BEGIN leaves no transaction behind; one that began and then failed is taken back.
+        if (PQtransactionStatus(c) == PQTRANS_INERROR || PQtransactionStatus(c) == PQTRANS_INTRANS)
+            PQclear(PQexec(c, "ROLLBACK"));
+        fail(db, raised(QStringLiteral("BEGIN"), text, code));
+    }
+    if (writes)
+        transactionIds.insert(db.connectionName(), QByteArray(PQgetvalue(r, 0, 0)).toLongLong());
+    PQclear(r);
+}
+
 // A statement about to run through Qt's driver on a connection whose BEGIN waits: begun first.
 void beginIfPending(const QSqlDatabase &db)
 {
     if (pendingBegins.isEmpty() || !pendingBegins.remove(db.connectionName()))
         return;
     ++Statements::requests;
-    QSqlDatabase d = db;
-    if (!d.transaction())
-        throw errorOf(d.lastError(), QStringLiteral("BEGIN"));
+    beginOnServer(db);
+}
+
+// A COMMIT that went unanswered because the connection went away: the connection is made
+// again and the server asked whether the unit of work committed. Returns when it did; throws
+// LinkLost otherwise.
+void recoverCommit(const QSqlDatabase &db, const DbError &e)
+{
+    const qint64 id = transactionIds.take(db.connectionName());
+    LinkLost::Landed l = LinkLost::Landed::Unknown;
+    QString why = e.text();
+    try {
+        reconnect(db);
+        if (id != 0)
+            l = landed(db, id);
+    } catch (const DbError &again) {
+        why = again.text();
+    }
+    if (l == LinkLost::Landed::Yes) {
+        qCInfo(lcDb).noquote() << QStringLiteral("connection %1 made again: its unit of work had committed")
+                                      .arg(db.connectionName());
+        ++recoveredCommits;
+        return;
+    }
+    QString text = lostText(l);
+    if (l == LinkLost::Landed::Unknown && linkDown(db))
+        text = QStringLiteral("与数据库服务器的连接中断了，现在仍然连不上服务器，不能确定刚才的操作是否已经完成。"
+                              "请检查网络，连接恢复后再核对。");
+    throw LinkLost(text + QLatin1Char('\n') + why, e.code(), l, l == LinkLost::Landed::Unknown ? id : 0);
 }
 
 // A statement that is not kept: prepared (when it has values) or run as it is.
@@ -295,6 +408,7 @@ Query runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &va
 {
     if (kind == StatementKind::SchemaChange)
         Statements::forget(db.connectionName());
+    ensureLinked(db);
     beginIfPending(db);
     QSqlQuery q(db);
     q.setForwardOnly(streamsRows(db));
@@ -302,17 +416,17 @@ Query runOnce(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     if (values.isEmpty()) {
         // PostgreSQL cannot prepare DDL and other utility statements.
         if (!q.exec(sql))
-            throw errorOf(q.lastError(), statementText(sql));
+            failStatement(db, errorOf(q.lastError(), statementText(sql)), sql);
         return Query(std::move(q));
     }
     ++Statements::preparedCount;
     ++Statements::requests;
     if (!q.prepare(sql))
-        throw errorOf(q.lastError(), statementText(sql));
+        failStatement(db, errorOf(q.lastError(), statementText(sql)), sql);
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec())
-        throw errorOf(q.lastError(), statementText(sql));
+        failStatement(db, errorOf(q.lastError(), statementText(sql)), sql);
     return Query(std::move(q));
 }
 
@@ -428,6 +542,8 @@ bool connectionLost(const QSqlDatabase &db, const DbError &e)
 {
     if (engineOf(db) != Engine::PostgreSQL)
         return false;
+    if (dynamic_cast<const LinkLost *>(&e))
+        return true;
     // connection_exception (08xxx); the server shutting down or starting up (57P01..57P03).
     const QString &c = e.code();
     if (c.startsWith(QLatin1String("08")) || c == QLatin1String("57P01") || c == QLatin1String("57P02")
@@ -444,6 +560,7 @@ void reconnect(const QSqlDatabase &db)
     Statements::forget(name);
     pendingBegins.remove(name);
     openTransactions.remove(name);
+    transactionIds.remove(name);
     QSqlDatabase d = QSqlDatabase::database(name, false);
     d.close();
     if (!d.open()) {
@@ -454,6 +571,57 @@ void reconnect(const QSqlDatabase &db)
         configurePg(d);
     else
         configureSqlite(d, false);
+}
+
+bool linkDown(const QSqlDatabase &db)
+{
+    if (engineOf(db) != Engine::PostgreSQL)
+        return false;
+    ::pg_conn *conn = pgConnection(db);
+    return !db.isOpen() || !conn || PQstatus(conn) == CONNECTION_BAD;
+}
+
+LinkLost::Landed landed(const QSqlDatabase &db, qint64 transactionId)
+{
+    if (engineOf(db) != Engine::PostgreSQL || transactionId == 0)
+        return LinkLost::Landed::Unknown;
+    try {
+        if (linkDown(db))
+            reconnect(db);
+        const QString statusSql = QStringLiteral("SELECT txid_status(?)");
+        QString status = scalar(db, statusSql, {transactionId}).toString();
+        if (status == QLatin1String("in progress")) {
+            // The server has not noticed yet that the old connection is gone, and holds its
+            // unit of work open: it is ended, so that a COMMIT still on its way cannot land
+            // after the answer given here. Only the session holding that very unit is ended.
+            exec(db,
+                 QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                                " WHERE pid <> pg_backend_pid() AND backend_xid IS NOT NULL"
+                                " AND backend_xid::text::bigint = ?"),
+                 {transactionId % (qint64(1) << 32)});
+            for (int i = 0; i < 100 && status == QLatin1String("in progress"); ++i) {
+                QThread::msleep(20);
+                status = scalar(db, statusSql, {transactionId}).toString();
+            }
+        }
+        if (status == QLatin1String("committed"))
+            return LinkLost::Landed::Yes;
+        if (status == QLatin1String("aborted"))
+            return LinkLost::Landed::No;
+    } catch (const DbError &) {
+        // The server cannot be asked now.
+    }
+    return LinkLost::Landed::Unknown;
+}
+
+bool isLinkLostText(const QString &text)
+{
+    return text.startsWith(QStringLiteral("与数据库服务器的连接中断了"));
+}
+
+int takeRecoveredCommits()
+{
+    return std::exchange(recoveredCommits, 0);
 }
 
 OwnConnection::OwnConnection(QString connectionName, const ConnectionSpec &spec)
@@ -586,6 +754,7 @@ Query exec(const QSqlDatabase &db, const QString &sql, const QVariantList &value
     const StatementKind kind = kindOf(sql);
     if (kind != StatementKind::Repeatable)
         return runOnce(db, sql, values, kind);
+    ensureLinked(db);
     beginIfPending(db);
     const std::shared_ptr<Lease> lease = Statements::borrow(db, sql);
     QSqlQuery &q = lease->statement->query;
@@ -593,7 +762,7 @@ Query exec(const QSqlDatabase &db, const QString &sql, const QVariantList &value
         q.bindValue(i, values.at(i));
     ++Statements::requests;
     if (!q.exec())
-        throw errorOf(q.lastError(), statementText(sql));
+        failStatement(db, errorOf(q.lastError(), statementText(sql)), sql);
     return Query(lease, &q);
 }
 
@@ -765,7 +934,7 @@ bool DbError::isRetryable() const
 }
 
 
-Transaction::Transaction(QSqlDatabase db, Lock lock) : m_db(std::move(db))
+Transaction::Transaction(QSqlDatabase db, Lock lock, Track track) : m_db(std::move(db))
 {
     if (lock == Lock::Immediate && Db::engineOf(m_db) == Engine::SQLite) {
         // The write lock is taken here, where the busy timeout waits for another program's
@@ -774,6 +943,10 @@ Transaction::Transaction(QSqlDatabase db, Lock lock) : m_db(std::move(db))
         // program wrote since: SQLite cannot wait there, the snapshot read would be stale.
         // The driver's commit and rollback are plain COMMIT and ROLLBACK, so they end this too.
         Db::exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    } else if (Db::engineOf(m_db) == Engine::PostgreSQL) {
+        Db::ensureLinked(m_db);
+        Db::countRequest();
+        Db::beginOnServer(m_db, track == Track::Outcome);
     } else if (Db::countRequest(), !m_db.transaction()) {
         throw Db::errorOf(m_db.lastError(), QStringLiteral("BEGIN"));
     }
@@ -783,19 +956,31 @@ Transaction::Transaction(QSqlDatabase db, Lock lock) : m_db(std::move(db))
 Transaction::~Transaction()
 {
     if (!m_done) {
-        Db::countRequest();
-        m_db.rollback();
+        // A connection that went away took its unit of work with it: nothing to take back.
+        if (!Db::linkDown(m_db)) {
+            Db::countRequest();
+            m_db.rollback();
+        }
         Db::openTransactions.remove(m_db.connectionName());
+        Db::transactionIds.remove(m_db.connectionName());
     }
 }
 
 void Transaction::commit()
 {
     Db::countRequest();
-    if (!m_db.commit())
-        throw Db::errorOf(m_db.lastError(), QStringLiteral("COMMIT"));
+    if (!m_db.commit()) {
+        const DbError e = Db::errorOf(m_db.lastError(), QStringLiteral("COMMIT"));
+        if (!Db::connectionLost(m_db, e))
+            throw e;
+        m_done = true;
+        Db::openTransactions.remove(m_db.connectionName());
+        Db::recoverCommit(m_db, e); // returns when it had committed
+        return;
+    }
     m_done = true;
     Db::openTransactions.remove(m_db.connectionName());
+    Db::transactionIds.remove(m_db.connectionName());
 }
 
 bool Transaction::isOpen(const QSqlDatabase &db)
@@ -866,7 +1051,8 @@ std::optional<QByteArray> parameter(const QVariant &v, Oid *type)
 }
 
 // The steps in one pipeline, BEGIN ahead of them and COMMIT after them when asked.
-QList<StepResult> pipeline(const QSqlDatabase &db, const QList<Step> &steps, bool begin, bool commit)
+QList<StepResult> pipeline(const QSqlDatabase &db, const QList<Step> &steps, bool begin, bool commit,
+                           LinkLost::Landed onLoss = LinkLost::Landed::No)
 {
     const QString doing = steps.isEmpty() ? QStringLiteral("COMMIT")
                                           : statementText(steps.first().sql)
@@ -874,9 +1060,9 @@ QList<StepResult> pipeline(const QSqlDatabase &db, const QList<Step> &steps, boo
                                                                     : QString());
     PGconn *c = pgConnection(db);
     if (!c)
-        throw raised(doing, QStringLiteral("没有数据库连接。"));
+        fail(db, raised(doing, QStringLiteral("没有数据库连接。")));
     if (PQenterPipelineMode(c) != 1)
-        throw raised(doing, QString::fromUtf8(PQerrorMessage(c)).trimmed());
+        fail(db, raised(doing, QString::fromUtf8(PQerrorMessage(c)).trimmed()));
     int sent = 0;
     bool sendFailed = false;
     auto send = [&](const QString &sql, const QVariantList &values) {
@@ -900,8 +1086,10 @@ QList<StepResult> pipeline(const QSqlDatabase &db, const QList<Step> &steps, boo
         else
             ++sent;
     };
-    if (begin)
+    if (begin) {
         send(QStringLiteral("BEGIN"), {});
+        send(QStringLiteral("SELECT txid_current()"), {}); // the unit of work's id
+    }
     for (const Step &st : steps)
         send(st.sql, st.values);
     if (commit)
@@ -920,7 +1108,10 @@ QList<StepResult> pipeline(const QSqlDatabase &db, const QList<Step> &steps, boo
             break;
         }
         const ExecStatusType status = PQresultStatus(r);
-        const bool ownStep = i >= (begin ? 1 : 0) && out.size() < steps.size();
+        const int firstOwn = begin ? 2 : 0;
+        const bool ownStep = i >= firstOwn && out.size() < steps.size();
+        if (begin && i == 1 && status == PGRES_TUPLES_OK && PQntuples(r) == 1)
+            transactionIds.insert(db.connectionName(), QByteArray(PQgetvalue(r, 0, 0)).toLongLong());
         if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
             if (ownStep) {
                 StepResult res;
@@ -953,7 +1144,7 @@ QList<StepResult> pipeline(const QSqlDatabase &db, const QList<Step> &steps, boo
     }
     PQexitPipelineMode(c);
     if (!error.isEmpty())
-        throw raised(doing, error, code);
+        fail(db, raised(doing, error, code), onLoss);
     return out;
 }
 
@@ -962,9 +1153,12 @@ QList<StepResult> pipeline(const QSqlDatabase &db, const QList<Step> &steps, boo
 QList<StepResult> runTogether(const QSqlDatabase &db, const QList<Step> &steps)
 {
     if (engineOf(db) == Engine::PostgreSQL) {
+        ensureLinked(db);
+        // Outside a unit of work each step commits on its own: lost, some may have landed.
+        const LinkLost::Landed onLoss = insideUnit(db) ? LinkLost::Landed::No : LinkLost::Landed::Unknown;
         const bool begin = pendingBegins.remove(db.connectionName());
         ++Statements::requests;
-        return pipeline(db, steps, begin, false);
+        return pipeline(db, steps, begin, false, onLoss);
     }
     QList<StepResult> out;
     for (const Step &st : steps) {
@@ -985,9 +1179,10 @@ QList<StepResult> runTogether(const QSqlDatabase &db, const QList<Step> &steps)
 
 TogetherTransaction::TogetherTransaction(QSqlDatabase db) : m_db(std::move(db))
 {
-    if (engineOf(m_db) == Engine::PostgreSQL)
+    if (engineOf(m_db) == Engine::PostgreSQL) {
+        ensureLinked(m_db);
         pendingBegins.insert(m_db.connectionName());
-    else
+    } else
         exec(m_db, QStringLiteral("BEGIN IMMEDIATE")); // the write lock, as Transaction takes it
     openTransactions.insert(m_db.connectionName());
 }
@@ -995,12 +1190,14 @@ TogetherTransaction::TogetherTransaction(QSqlDatabase db) : m_db(std::move(db))
 TogetherTransaction::~TogetherTransaction()
 {
     if (!m_done) {
-        // Nothing went to the server while the BEGIN still waits: nothing to take back.
-        if (!pendingBegins.remove(m_db.connectionName())) {
+        // Nothing went to the server while the BEGIN still waits: nothing to take back; nor
+        // when the connection went away, taking its unit of work with it.
+        if (!pendingBegins.remove(m_db.connectionName()) && !linkDown(m_db)) {
             countRequest();
             m_db.rollback();
         }
         openTransactions.remove(m_db.connectionName());
+        transactionIds.remove(m_db.connectionName());
     }
 }
 
@@ -1015,7 +1212,15 @@ QList<StepResult> TogetherTransaction::commitWith(const QList<Step> &steps)
     if (engineOf(m_db) == Engine::PostgreSQL) {
         const bool begin = pendingBegins.remove(m_db.connectionName());
         ++Statements::requests;
-        out = pipeline(m_db, steps, begin, true);
+        try {
+            out = pipeline(m_db, steps, begin, true);
+        } catch (const LinkLost &e) {
+            m_done = true;
+            openTransactions.remove(m_db.connectionName());
+            recoverCommit(m_db, e); // returns when it had committed: its answers are lost
+            return {};
+        }
+        transactionIds.remove(m_db.connectionName());
     } else {
         out = runTogether(m_db, steps);
         countRequest();

@@ -50,6 +50,39 @@ public:
     explicit RuleRefused(const QString &text) : DbError(text) {}
 };
 
+// The connection to the server went away while a statement ran (the link dropped, the server
+// stopped or restarted): no refusal of the statement, and never retried as a deadlock is, since
+// a COMMIT in flight may have landed. The work stops here and whoever asked decides.
+// `landed()` says what became of the unit of work it ended: No when the loss came before its
+// COMMIT (the server rolls back what a vanished client began), else what the server said after
+// the connection was made again (see Transaction::commit), Unknown while it cannot be asked.
+class LinkLost : public DbError
+{
+public:
+    enum class Landed
+    {
+        No,
+        Yes,
+        Unknown,
+    };
+    LinkLost(const QString &text, const QString &code, Landed landed, qint64 transactionId = 0)
+        : DbError(text, code), m_landed(landed), m_transactionId(transactionId)
+    {
+    }
+    Landed landed() const { return m_landed; }
+    // The server's id of the unit of work whose fate is Unknown (0 for none): Db::landed asks
+    // for it later.
+    qint64 transactionId() const { return m_transactionId; }
+    // What the work was about, set by the code that knows it (a bill save: the code it drew).
+    const QString &subject() const { return m_subject; }
+    void setSubject(const QString &subject) { m_subject = subject; }
+
+private:
+    Landed m_landed;
+    qint64 m_transactionId;
+    QString m_subject;
+};
+
 // How a connection to a PostgreSQL server is encrypted (libpq's sslmode of the same name).
 enum class SslMode
 {
@@ -149,6 +182,21 @@ bool connectionLost(const QSqlDatabase &db, const DbError &e);
 // valid); its kept statements and any unfinished transaction are forgotten. Throws DbError
 // ("无法重新连接数据库服务器：…") while the server cannot be reached.
 void reconnect(const QSqlDatabase &db);
+// Whether the server has this connection no more (the link dropped and was not made again
+// yet). Never on SQLite.
+bool linkDown(const QSqlDatabase &db);
+// Asks the server, on `db` (made again if it is down), what became of the unit of work with
+// this id: committed (Yes), rolled back (No), or Unknown while the server cannot be reached.
+// A unit of work of an earlier connection of this program's that the server still holds open
+// (its link dropped without the server noticing yet) is ended first, so the answer is final.
+LinkLost::Landed landed(const QSqlDatabase &db, qint64 transactionId);
+// Whether a message is that of a LinkLost (its fixed opening words), for what carries only the
+// text of an error (a failed read of the operator's rights).
+bool isLinkLostText(const QString &text);
+// Times a lost connection was made again and the unit of work it had in flight was found
+// committed, on this thread, taken (read and reset): the work succeeded, and the one who gave
+// the command may want to hear that the link dropped meanwhile.
+int takeRecoveredCommits();
 
 // A connection of its own for one piece of work: opened when made (throws DbError, leaving
 // nothing open), closed when it goes, also when the work throws. Copies of db() must be gone
@@ -231,10 +279,23 @@ public:
         Immediate, // SQLite takes the write lock at once (no other writer until commit)
         Deferred,  // SQLite takes the write lock at the first write: for units that only read
     };
-    explicit Transaction(QSqlDatabase db, Lock lock = Lock::Immediate);
+    // Whether the BEGIN also reads the unit of work's id on a server (same round trip), so that
+    // a COMMIT whose answer the link lost can be asked about (see commit). A unit that sets its
+    // own isolation level as its first statement cannot (the id is read by a query).
+    enum class Track
+    {
+        No,
+        Outcome,
+    };
+    // A connection whose link dropped is made again first.
+    explicit Transaction(QSqlDatabase db, Lock lock = Lock::Immediate, Track track = Track::No);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
+    // When the connection goes away with the COMMIT under way, the connection is made again
+    // and, for a tracked unit, the server asked whether it committed (Db::landed): it did, and
+    // this returns as if nothing happened (Db::takeRecoveredCommits counts it); it did not, or
+    // the server cannot be asked (or the unit was not tracked), and LinkLost says which.
     void commit();
     // Whether a unit of work is open on this connection right now.
     static bool isOpen(const QSqlDatabase &db);
@@ -255,14 +316,17 @@ void pauseBeforeRetry(int attempt);
 // a serialization failure, the whole transaction (and so `work`) runs again, up to
 // TransactionAttempts times; then, and for every other error, the DbError goes to the caller.
 // `work` must therefore only change the database, never state of its own that a second run
-// would see. Every transaction that posts stock goes through here.
+// would see. Every transaction that posts stock goes through here. A lost connection
+// (LinkLost) is never run again: its COMMIT may have landed; a unit that writes is tracked
+// (Transaction::Track::Outcome), so that commit asks, and the caller decides.
 template <typename Work>
 auto retriedTransaction(const QSqlDatabase &db, Work &&work,
                         Transaction::Lock lock = Transaction::Lock::Immediate)
 {
     for (int attempt = 1;; ++attempt) {
         try {
-            Transaction t(db, lock);
+            Transaction t(db, lock,
+                          lock == Transaction::Lock::Immediate ? Transaction::Track::Outcome : Transaction::Track::No);
             if constexpr (std::is_void_v<decltype(work())>) {
                 work();
                 t.commit();

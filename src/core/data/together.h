@@ -50,7 +50,9 @@ public:
     TogetherTransaction &operator=(const TogetherTransaction &) = delete;
 
     QList<StepResult> run(const QList<Step> &steps);
-    // Runs `steps` and commits: on PostgreSQL in one round trip.
+    // Runs `steps` and commits: on PostgreSQL in one round trip. When the connection goes away
+    // meanwhile, it is made again and the server asked, as Transaction::commit does: committed,
+    // this returns, but with no results (they were lost with the link); else LinkLost.
     QList<StepResult> commitWith(const QList<Step> &steps);
 
 private:
@@ -60,7 +62,7 @@ private:
 
 // retriedTransaction for a TogetherTransaction: `work(t)` runs in it and ends with
 // t.commitWith(...); returning without it rolls back. A deadlock or serialization failure runs
-// the whole of it again, as retriedTransaction does.
+// the whole of it again, as retriedTransaction does; a lost connection (LinkLost) never does.
 template <typename Work>
 auto retriedTogether(const QSqlDatabase &db, Work &&work)
 {

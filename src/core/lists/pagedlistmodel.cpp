@@ -83,12 +83,27 @@ void PagedListModel::refresh()
         m_totalsPending = false;
         m_pagesPending = false;
         m_totalsError.clear();
-        if (m_oneSnapshot) {
-            readAllPages(); // one statement: one snapshot on either engine
-        } else {
-            readCountAndTotals();
-            if (m_pagesInBackground && m_rowCount > 2 * m_farRows)
-                startPages();
+        const auto read = [this] {
+            if (m_oneSnapshot) {
+                readAllPages(); // one statement: one snapshot on either engine
+            } else {
+                readCountAndTotals();
+                if (m_pagesInBackground && m_rowCount > 2 * m_farRows)
+                    startPages();
+            }
+        };
+        try {
+            read();
+        } catch (const LinkLost &) {
+            // The connection went away: the next statement makes it again, and the list is
+            // read once more (a second loss, or a server still gone, goes to the caller).
+            m_rowCount = 0;
+            m_totals.clear();
+            m_pages.clear();
+            m_pageUse.clear();
+            m_firstRows.clear();
+            m_keys = {};
+            read();
         }
         m_open = true;
     } catch (const DbError &) {

@@ -20,6 +20,14 @@ QString u(const char *t)
     return QString::fromUtf8(t);
 }
 
+// The link dropped while the work's COMMIT was on its way, and the server, asked on the new
+// connection, said it had landed: the operator hears so beside the usual message.
+void noteRecovered(const QString &done)
+{
+    if (Db::takeRecoveredCommits() > 0)
+        ShowInfo(QStringLiteral("与数据库服务器的连接中断了，已重新连接。") + done);
+}
+
 } // namespace
 
 BillController::BillController(TfrmBillBase &window, std::function<QString(bool asChange)> store)
@@ -49,6 +57,8 @@ bool BillController::drawCode()
 
 bool BillController::save()
 {
+    if (!settleInDoubt())
+        return false;
     // Once stored, the window holds that bill: edits made after the save are saved as its
     // change (they were kept on screen only, and the save key did nothing).
     const bool stored = m_window.FOpt() != TOpType::otAdd || m_stored;
@@ -62,15 +72,77 @@ bool BillController::save()
     return true;
 }
 
+// A first save whose fate was not known when the link dropped: asked now, before anything else
+// is stored, so that pressing save again never stores the bill twice. Landed, the window holds
+// that bill and this save is its change; not landed, the save stores it as new.
+bool BillController::settleInDoubt()
+{
+    if (m_inDoubt.transactionId == 0)
+        return true;
+    const QSqlDatabase db = m_window.session().db();
+    switch (Db::landed(db, m_inDoubt.transactionId)) {
+    case LinkLost::Landed::Yes:
+        edtCode()->setText(m_inDoubt.code);
+        m_stored = true;
+        ShowInfo(QStringLiteral("连接中断前的那次保存已经成功：单据%1已保存。现在保存的是它的修改。")
+                     .arg(m_inDoubt.code));
+        break;
+    case LinkLost::Landed::No:
+        break;
+    case LinkLost::Landed::Unknown:
+        ShowWarning(QStringLiteral("与数据库服务器的连接仍然中断，还不能确定上次的保存是否成功。"
+                                   "窗口中的内容都还在：请检查网络，稍后再保存一次。"));
+        return false;
+    }
+    m_inDoubt = {};
+    return true;
+}
+
+// What the operator hears when the link dropped during a save or a confirmation: the connection
+// is made again (or said to be still down), and whether the work landed.
+void BillController::reportLinkLost(const LinkLost &e, const QString &notDone, const QString &inDoubt)
+{
+    const QSqlDatabase db = m_window.session().db();
+    QString detail;
+    if (Db::linkDown(db)) {
+        try {
+            Db::reconnect(db);
+        } catch (const DbError &again) {
+            detail = again.text();
+        }
+    }
+    const bool down = Db::linkDown(db);
+    QString text = QStringLiteral("与数据库服务器的连接中断了，");
+    if (e.landed() == LinkLost::Landed::Unknown) {
+        text += (down ? QStringLiteral("现在仍然连不上服务器，") : QStringLiteral("已重新连接，但")) + inDoubt;
+    } else if (down) {
+        text += QStringLiteral("现在仍然连不上服务器。%1窗口中的内容都还在：请检查网络，稍后再试。")
+                    .arg(notDone);
+    } else {
+        text += QStringLiteral("已重新连接。%1").arg(notDone);
+    }
+    if (!detail.isEmpty())
+        text += QLatin1Char('\n') + detail;
+    ShowWarning(text);
+}
+
 bool BillController::saveNew()
 {
     try {
         // Another workstation may have taken the code shown: the window shows what was stored.
         edtCode()->setText(m_store(false));
+    } catch (const LinkLost &e) {
+        if (e.landed() == LinkLost::Landed::Unknown && e.transactionId() != 0 && !e.subject().isEmpty())
+            m_inDoubt = {e.transactionId(), e.subject()};
+        reportLinkLost(e, QStringLiteral("单据没有保存，请再保存一次。"),
+                       QStringLiteral("还不能确定单据是否已保存。窗口中的内容都还在："
+                                      "请检查网络，连接恢复后再保存一次（不会重复保存）。"));
+        return false;
     } catch (const DbError &e) {
         ShowWarning(QStringLiteral("提示：") + e.text());
         return false;
     }
+    noteRecovered(QStringLiteral("单据%1已保存。").arg(edtCode()->text()));
     return true;
 }
 
@@ -78,10 +150,17 @@ bool BillController::saveChange()
 {
     try {
         m_store(true);
+    } catch (const LinkLost &e) {
+        // Saving a change again stores the same: no question to keep.
+        reportLinkLost(e, QStringLiteral("修改没有保存，请再保存一次。"),
+                       QStringLiteral("还不能确定修改是否已保存。窗口中的内容都还在："
+                                      "请检查网络，连接恢复后再保存一次。"));
+        return false;
     } catch (const DbError &e) {
         ShowWarning(QStringLiteral("提示：") + e.text());
         return false;
     }
+    noteRecovered(QStringLiteral("单据%1的修改已保存。").arg(edtCode()->text()));
     return true;
 }
 
@@ -108,8 +187,16 @@ bool BillController::confirmStored()
     const BillConfirm::Result r = BillConfirm::confirm(m_window.session().db(), m_kind, edtCode()->text(),
                                                        appState().CurUserName);
     using S = BillConfirm::Status;
+    if (r.linkLost) {
+        // A confirmation is simply given again: its guard finds a bill confirmed meanwhile.
+        reportLinkLost(LinkLost(r.error, {}, *r.linkLost), QStringLiteral("单据没有审核，请再审核一次。"),
+                       QStringLiteral("还不能确定单据是否已审核。请检查网络，连接恢复后再审核一次"
+                                      "（已审核的单据不会重复入账）。"));
+        return false;
+    }
     switch (r.status) {
     case S::Ok:
+        noteRecovered(QStringLiteral("单据%1已审核。").arg(edtCode()->text()));
         return true;
     case S::NotFound:
         ShowWarning(u(m_texts.entry.notSaved));

@@ -7,6 +7,7 @@
 #include <functional>
 
 struct BillTexts;
+class LinkLost;
 class QLineEdit;
 class TfrmBillBase;
 
@@ -26,7 +27,11 @@ public:
     bool drawCode();
     // Whether the window's bill is stored: saved since it was started as new.
     bool stored() const { return m_stored; }
-    void startNew() { m_stored = false; }
+    void startNew()
+    {
+        m_stored = false;
+        m_inDoubt = {};
+    }
     // Stores the bill as new or, once stored or loaded, as its change; takes what is shown
     // as saved. False after the messages.
     bool save();
@@ -48,6 +53,8 @@ private:
     bool saveChange();
     bool confirmStored();
     void reportConfirmError(const QString &error);
+    bool settleInDoubt();
+    void reportLinkLost(const LinkLost &e, const QString &notDone, const QString &inDoubt);
 
     TfrmBillBase &m_window;
     std::function<QString(bool)> m_store;
@@ -55,4 +62,11 @@ private:
     const BillTexts &m_texts;
     bool m_stored = false;
     QString m_cleanSnapshot;
+    // A first save whose COMMIT went out when the link dropped, while the server could not be
+    // asked whether it landed: its unit of work and the code it drew. The next save asks first.
+    struct InDoubt
+    {
+        qint64 transactionId = 0;
+        QString code;
+    } m_inDoubt;
 };

@@ -1,5 +1,6 @@
 #include "commandset.h"
 
+#include "core/data/database.h"
 #include "ui/common/prompter.h"
 #include "ui/common/rights.h"
 
@@ -109,6 +110,10 @@ CommandSet::Outcome CommandSet::run(CommandId id)
     // A copy: the handler may close the window and with it this set.
     const Handler handler = it->second;
     handler();
+    // The link dropped while the command's work was being committed, and the server, asked on
+    // the new connection, said it had landed: said here for every window that did not say it.
+    if (Db::takeRecoveredCommits() > 0)
+        ShowInfo(QStringLiteral("与数据库服务器的连接中断了，已重新连接。刚才的操作已经完成。"));
     return Outcome::Ran;
 }
 

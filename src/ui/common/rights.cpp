@@ -3,6 +3,7 @@
 #include "core/app/menucatalog.h"
 #include "core/app/rights.h"
 #include "core/app/session.h"
+#include "core/data/database.h"
 #include "core/util/applog.h"
 #include "ui/common/prompter.h"
 
@@ -84,9 +85,12 @@ bool ControlAllowed(const Session &session, const QString &parentName, const QSt
 
 bool RequireRight(const Session &session, const QString &parentName, const QString &control)
 {
-    if (ControlAllowed(session, parentName, control))
+    QString error;
+    if (knownModule(parentName) && session.operatorMay(parentName, control, &error))
         return true;
-    ShowWarning(noRightText());
+    // The rights could not be read because the server is out of reach: that is what the
+    // operator hears, not that he lacks the right.
+    ShowWarning(Db::isLinkLostText(error) ? error : noRightText());
     return false;
 }
 
