@@ -31,7 +31,8 @@ bool Session::operatorMay(const QString &moduleKey, const QString &control, QStr
     if (!rights.readFailed()) {
         m_lastRights.insert(key, rights);
     } else if (const auto last = m_lastRights.constFind(key);
-               last != m_lastRights.cend() && Db::connectionLost(db(), DbError(rights.error))) {
+               last != m_lastRights.cend()
+                          && (Db::isLinkLostText(rights.error) || Db::connectionLost(db(), DbError(rights.error)))) {
         rights = *last; // the server is out of reach: what it said last holds
     }
     if (error)
