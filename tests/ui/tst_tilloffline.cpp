@@ -150,6 +150,12 @@ void TstTillOffline::sellsOfflineAndUploadsWhenBack()
     const QString second = w.lastCompleted();
     QVERIFY(second != first && second.startsWith(QLatin1String("POS-A1-")));
     QVERIFY2(w.lblLink->text().contains(QStringLiteral("待上传 2 笔")), qPrintable(w.lblLink->text()));
+    // The guide's picture of an offline till (MIRELO_SHOTS names the folder).
+    if (const QString shots = qEnvironmentVariable("MIRELO_SHOTS"); !shots.isEmpty()) {
+        w.resize(1280, 800);
+        QTest::qWait(50);
+        w.grab().save(QDir(shots).filePath(QStringLiteral("pos-offline.png")));
+    }
     // What needs the server says so and leaves the till as it was.
     prompter.clear();
     scan(w.edtSN, m_barcodes.at(0));

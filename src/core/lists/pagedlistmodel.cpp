@@ -71,12 +71,15 @@ void PagedListModel::refresh()
 {
     beginResetModel();
     m_open = false;
-    m_rowCount = 0;
-    m_totals.clear();
-    m_pages.clear();
-    m_pageUse.clear();
-    m_firstRows.clear();
-    m_keys = {};
+    const auto forgetRows = [this] {
+        m_rowCount = 0;
+        m_totals.clear();
+        m_pages.clear();
+        m_pageUse.clear();
+        m_firstRows.clear();
+        m_keys = {};
+    };
+    forgetRows();
     m_lastError.clear();
     try {
         stopWorkers();
@@ -97,12 +100,7 @@ void PagedListModel::refresh()
         } catch (const LinkLost &) {
             // The connection went away: the next statement makes it again, and the list is
             // read once more (a second loss, or a server still gone, goes to the caller).
-            m_rowCount = 0;
-            m_totals.clear();
-            m_pages.clear();
-            m_pageUse.clear();
-            m_firstRows.clear();
-            m_keys = {};
+            forgetRows();
             read();
         }
         m_open = true;
