@@ -99,12 +99,21 @@ void TstSslConnect::optionsCarryOnlyTheirValues()
     QVERIFY2(!read.contains(QStringLiteral("!error")), qPrintable(read.value(QStringLiteral("!error"))));
     QCOMPARE(read.value(QStringLiteral("sslmode")), Db::sslModeName(SslMode(mode)));
     QCOMPARE(read.value(QStringLiteral("sslrootcert")), expectedCa);
-    QCOMPARE(read.value(QStringLiteral("connect_timeout")), QStringLiteral("5"));
+    // A link that drops silently is noticed: keepalives and the kernel's limit on unanswered data.
+    const QMap<QString, QString> timing{{QStringLiteral("connect_timeout"), QStringLiteral("5")},
+                                        {QStringLiteral("keepalives"), QStringLiteral("1")},
+                                        {QStringLiteral("keepalives_idle"), QStringLiteral("10")},
+                                        {QStringLiteral("keepalives_interval"), QStringLiteral("5")},
+                                        {QStringLiteral("keepalives_count"), QStringLiteral("3")},
+                                        {QStringLiteral("tcp_user_timeout"), QStringLiteral("15000")}};
+    for (auto it = timing.cbegin(); it != timing.cend(); ++it)
+        QCOMPARE(read.value(it.key()), it.value());
     // Nothing else: host, user, database and password go to the driver apart.
     QStringList keys = read.keys();
     keys.removeAll(QStringLiteral("sslmode"));
     keys.removeAll(QStringLiteral("sslrootcert"));
-    keys.removeAll(QStringLiteral("connect_timeout"));
+    for (auto it = timing.cbegin(); it != timing.cend(); ++it)
+        keys.removeAll(it.key());
     QCOMPARE(keys, QStringList());
 }
 

@@ -717,9 +717,19 @@ QString sslModeLabel(SslMode mode)
 
 QString pgConnectOptions(const ConnectionSpec &spec)
 {
-    // An unreachable server must not hang the program.
+    // An unreachable server must not hang the program: not when connecting, and not when a
+    // link that drops silently (no reset ever arrives) leaves a statement unanswered or a
+    // connection idle. The kernel then gives up on data unacknowledged for 15 s, and on an idle
+    // connection after 10 s and three unanswered probes 5 s apart; the statement fails as a
+    // lost connection and a till goes on offline. A long statement on a busy server is not
+    // affected: its request was acknowledged.
     QStringList options{QStringLiteral("connect_timeout=5"),
-                        QStringLiteral("sslmode=") + sslModeName(spec.sslMode)};
+                        QStringLiteral("sslmode=") + sslModeName(spec.sslMode),
+                        QStringLiteral("keepalives=1"),
+                        QStringLiteral("keepalives_idle=10"),
+                        QStringLiteral("keepalives_interval=5"),
+                        QStringLiteral("keepalives_count=3"),
+                        QStringLiteral("tcp_user_timeout=15000")};
     const QString ca = spec.sslRootCert.trimmed();
     if (!ca.isEmpty() && spec.sslMode >= SslMode::VerifyCa) {
         // The driver splits its options at ';' before libpq reads them, quotes or not.
