@@ -78,7 +78,8 @@ public:
     QString lastCompleted() const { return m_lastCompleted; }
     // Opened from a bill list to change a held bill: checking it out is that list's 结帐 and
     // needs its right (btnSh of `moduleKey`), checked when F10 runs.
-    void checkoutNeedsListRight(const QString &moduleKey) { m_listModule = moduleKey; }
+    // The right is read once now too: a till that loses its server goes on with that answer.
+    void checkoutNeedsListRight(const QString &moduleKey);
     // Gives a key's command as the key (or its button) does: refused with the no-right
     // message when the operator's rights forbid it.
     void runCommand(CommandId id);

@@ -15,6 +15,12 @@
 
 #include <QLineEdit>
 
+void TfrmPos::checkoutNeedsListRight(const QString &moduleKey)
+{
+    m_listModule = moduleKey;
+    session().operatorMay(moduleKey, QStringLiteral("btnSh"));
+}
+
 void TfrmPos::holdBill()
 {
     if (m_link->refusedOffline(QStringLiteral("挂单")) || !CanSave())
