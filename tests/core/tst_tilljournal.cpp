@@ -149,9 +149,11 @@ void checkLanded(const QSqlDatabase &server, const Expected &x, const QHash<QStr
 // The upload as a till process does it; run as a child process of the test, which kills it.
 int runChild(const QStringList &args)
 {
-    // engine, server database, copy file, till code, the beat to die at (0: never)
+    // engine, server database, copy file, till code, the beat to die at (0: never), and whether
+    // to wait inside each entry's transaction until the test says "go" (it may cut the link then)
     const Engine engine = args.at(0) == QLatin1String("pg") ? Engine::PostgreSQL : Engine::SQLite;
     const int dieAt = args.at(4).toInt();
+    const bool lockstep = args.value(5) == QLatin1String("1");
     int beats = 0;
     try {
         Db::OwnConnection server(QStringLiteral("server"), serverSpec(engine, args.at(1)));
@@ -164,9 +166,16 @@ int runChild(const QStringList &args)
                         std::printf("landed %s\n", qPrintable(e.key));
                         std::fflush(stdout);
                     },
-                    [&](TillJournal::Beat) {
+                    [&](TillJournal::Beat b) {
                         if (++beats == dieAt)
                             ::kill(::getpid(), SIGKILL);
+                        if (lockstep && b == TillJournal::Beat::Sent) {
+                            std::printf("sent\n");
+                            std::fflush(stdout);
+                            char go[16];
+                            if (!std::fgets(go, sizeof go, stdin))
+                                ::_exit(4);
+                        }
                     });
                 return 0;
             } catch (const DbError &e) {
@@ -202,12 +211,13 @@ class TstTillJournal : public QObject
 private:
     QTemporaryDir m_dir;
 
-    QProcess *child(Engine engine, const QString &server, const Till &till, int dieAt)
+    QProcess *child(Engine engine, const QString &server, const Till &till, int dieAt, bool lockstep = false)
     {
         auto *p = new QProcess(this);
         p->setProgram(QCoreApplication::applicationFilePath());
         p->setArguments({QString::fromLatin1(ChildFlag), engine == Engine::PostgreSQL ? QStringLiteral("pg") : QStringLiteral("sqlite"),
-                         server, till.copy.databaseName(), till.code, QString::number(dieAt)});
+                         server, till.copy.databaseName(), till.code, QString::number(dieAt),
+                         lockstep ? QStringLiteral("1") : QStringLiteral("0")});
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start();
         return p;
@@ -343,31 +353,35 @@ private slots:
             t1.sell(rng, s1.id);
             t2.sell(rng, s2.id);
         }
-        QProcess *a = child(engine, name, t1, 0);
-        QProcess *b = child(engine, name, t2, 0);
-        int cuts = 0, landed = 0;
-        if (engine == Engine::PostgreSQL) {
-            // Every connection to the database is ended as a server restart ends it, after
-            // every few entries that land; the tills reconnect and go on.
+        // On PostgreSQL each till waits inside every entry's transaction until told to go on;
+        // at every third, every connection to the database is ended first, as a server restart
+        // ends it. The tills reconnect and go on.
+        const bool pg = engine == Engine::PostgreSQL;
+        QProcess *a = child(engine, name, t1, 0, pg);
+        QProcess *b = child(engine, name, t2, 0, pg);
+        if (pg) {
             const ConnectionSpec spec = serverSpec(engine, name);
             Db::OwnConnection killer(QStringLiteral("killer"), spec);
-            while (cuts < 20 && (a->state() != QProcess::NotRunning || b->state() != QProcess::NotRunning)) {
+            int cuts = 0, sent = 0;
+            while (a->state() != QProcess::NotRunning || b->state() != QProcess::NotRunning) {
                 for (QProcess *p : {a, b}) {
                     p->waitForReadyRead(20);
-                    while (p->canReadLine())
-                        if (p->readLine().startsWith("landed"))
-                            ++landed;
-                }
-                if (landed >= 3 * (cuts + 1)) {
-                    Db::exec(killer.db(), QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
-                                                         " WHERE datname = current_database() AND pid <> pg_backend_pid()"));
-                    ++cuts;
+                    while (p->canReadLine()) {
+                        if (!p->readLine().startsWith("sent"))
+                            continue;
+                        if (++sent % 3 == 0 && cuts < 20) {
+                            Db::exec(killer.db(), QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                                                                 " WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+                            ++cuts;
+                        }
+                        p->write("go\n");
+                    }
                 }
             }
             QCOMPARE(cuts, 20);
         }
-        QVERIFY(a->waitForFinished(120000));
-        QVERIFY(b->waitForFinished(120000));
+        for (QProcess *p : {a, b})
+            QVERIFY(p->state() == QProcess::NotRunning || p->waitForFinished(120000));
         QCOMPARE(a->exitStatus(), QProcess::NormalExit);
         QCOMPARE(a->exitCode(), 0);
         QCOMPARE(b->exitCode(), 0);

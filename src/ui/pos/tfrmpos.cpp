@@ -438,13 +438,7 @@ TfrmPos::ScanOutcome TfrmPos::addScanned(const QString &text, bool interactive, 
 {
     PosLookup::Result found;
     try {
-        try {
-            found = PosLookup::find(m_link->db(), text);
-        } catch (const DbError &e) {
-            if (!m_link->serverLost(e))
-                throw;
-            found = PosLookup::find(m_link->db(), text); // in the till's copy
-        }
+        found = m_link->read([&](const QSqlDatabase &db) { return PosLookup::find(db, text); });
     } catch (const DbError &e) {
         *why = QStringLiteral("错误：") + e.text();
         return ScanOutcome::Waiting;
@@ -649,13 +643,7 @@ void TfrmPos::checkout()
     display(PoleDisplay::Lamp::Total, due);
     QList<PayMethods::Method> methods;
     try {
-        try {
-            methods = PayMethods::enabled(m_link->db());
-        } catch (const DbError &e) {
-            if (!m_link->serverLost(e))
-                throw;
-            methods = PayMethods::enabled(m_link->db()); // in the till's copy
-        }
+        methods = m_link->read([](const QSqlDatabase &db) { return PayMethods::enabled(db); });
     } catch (const DbError &e) {
         ShowWarning(QStringLiteral("提示：读取付款方式失败：") + e.text());
         edtSN->setFocus();

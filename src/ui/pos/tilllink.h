@@ -38,6 +38,19 @@ public:
     // copy, the till goes offline, says so and returns true: the caller does its work again on
     // db(). False for every other error (and when there is no copy to sell from).
     bool serverLost(const DbError &e);
+    // `read(db())`; when that finds the server gone, the till goes offline and reads its copy
+    // instead. Every other error goes to the caller.
+    template <typename Read>
+    auto read(Read &&read)
+    {
+        try {
+            return read(db());
+        } catch (const DbError &e) {
+            if (!serverLost(e))
+                throw;
+        }
+        return read(db());
+    }
     // True (and said) while offline: `what` needs the server.
     bool refusedOffline(const QString &what);
     // A sale or movement was stored offline: the status counts what waits.
