@@ -126,11 +126,10 @@ void TstPickers::search()
 {
     QFETCH_GLOBAL(int, engine);
     Shop shop{Engine(engine)};
-    const Engine e = Engine(engine);
     shop.exec(QStringLiteral("UPDATE ZlSpInfo SET SpState = '停用' WHERE SpCode = 'A2302'"));
     shop.exec(QStringLiteral("UPDATE ZlCustom SET CusState = '停用' WHERE CusCode = 'K002'"));
     auto find = [&](PickList list, const QString &column, const QString &key) {
-        const std::optional<Condition> c = Pickers::searchFilter(list, e, column, key);
+        const std::optional<Condition> c = Pickers::searchFilter(list, shop.db(), column, key);
         return c ? shop.keys(list, *c) : QStringList({QStringLiteral("<refused>")});
     };
     // Even the report goods picker finds only active goods by search.

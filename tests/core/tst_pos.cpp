@@ -143,7 +143,6 @@ private slots:
     void drawerBytes();
     void ports_data();
     void ports();
-    void likePattern();
     void settingsDefaults();
     void monthPresets_data();
     void monthPresets();
@@ -505,13 +504,20 @@ void TstPos::lookup_data()
     QTest::newRow("style number") << "A100" << int(M::Style)
                                   << QStringList{"A100/红/L", "A100/红/M", "A100/蓝/M"};
     QTest::newRow("part of a barcode") << "00000042" << int(M::Contains) << QStringList{"B200/黑/30"};
-    QTest::newRow("part of a name") << "衬" << int(M::Contains)
-                                    << QStringList{"A100/红/L", "A100/红/M", "A100/蓝/M"};
+    QTest::newRow("part of a name") << "价'%" << int(M::Contains) << QStringList{"C300/白/F"};
+    QTest::newRow("part of a name, one character") << "衫" << int(M::Contains)
+                                                   << QStringList{"A100/红/L", "A100/红/M", "A100/蓝/M"};
+    // Under three characters a style number or barcode matches from its start only.
+    QTest::newRow("start of a style number, any case") << "a1" << int(M::Contains)
+                                                       << QStringList{"A100/红/L", "A100/红/M", "A100/蓝/M"};
+    QTest::newRow("middle of a style number, short") << "10" << int(M::None) << QStringList{};
     // Wildcards and quotes mean themselves: only the goods that has them.
     QTest::newRow("quote percent underscore") << "'%_" << int(M::Barcode) << QStringList{"C300/白/F"};
+    QTest::newRow("quote alone") << "'" << int(M::Contains) << QStringList{"C300/白/F"};
     QTest::newRow("percent alone") << "%" << int(M::Contains) << QStringList{"C300/白/F"};
     QTest::newRow("underscore alone") << "_" << int(M::Contains) << QStringList{"C300/白/F"};
-    QTest::newRow("quote in a name") << "价'" << int(M::Contains) << QStringList{"C300/白/F"};
+    QTest::newRow("underscore in the middle") << "%_款" << int(M::Contains) << QStringList{"C300/白/F"};
+    QTest::newRow("quote in a name") << "价'%_" << int(M::Contains) << QStringList{"C300/白/F"};
     // A style without variants is never sold onto a phantom stock row.
     QTest::newRow("style without variants") << "N999" << int(M::None) << QStringList{};
     QTest::newRow("unknown") << "0000000000000" << int(M::None) << QStringList{};
@@ -763,11 +769,6 @@ void TstPosPure::ports()
     if (name == QLatin1String("com3"))
         QCOMPARE(p.systemName, QStringLiteral("ttyS2"));
 #endif
-}
-
-void TstPosPure::likePattern()
-{
-    QCOMPARE(PosLookup::containsPattern(QStringLiteral("a%b_c!d'")), QStringLiteral("%a!%b!_c!!d'%"));
 }
 
 void TstPosPure::settingsDefaults()

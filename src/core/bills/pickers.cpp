@@ -2,6 +2,7 @@
 
 #include "core/bills/billkinds.h"
 #include "core/data/database.h"
+#include "core/masterdata/goodssearch.h"
 
 namespace Pickers {
 namespace {
@@ -18,6 +19,16 @@ struct StateRule
     QString active;
     bool onTree;
 };
+
+// Goods by style number or name go through the goods search index.
+int goodsSearchField(PickList list, const QString &column)
+{
+    if (list != PickList::BillGoods && list != PickList::Goods)
+        return 0;
+    if (column == QLatin1String("SpCode"))
+        return GoodsSearch::Code;
+    return column == QLatin1String("SpName") ? GoodsSearch::Name : 0;
+}
 
 StateRule stateRule(PickList list)
 {
@@ -157,15 +168,19 @@ Condition classFilter(PickList list, const QVariantList &classIds)
     return c;
 }
 
-std::optional<Condition> searchFilter(PickList list, Engine engine, const QString &column,
+std::optional<Condition> searchFilter(PickList list, const QSqlDatabase &db, const QString &column,
                                       const QString &key)
 {
+    const Engine engine = Db::engineOf(db);
     // Only a column of the list's own field list reaches the statement.
     for (const SearchField &f : searchFields(list)) {
         if (f.column.compare(column, Qt::CaseInsensitive) == 0) {
             const StateRule state = stateRule(list);
-            return Condition::equals(state.column, state.active) &&
-                   Condition::contains(engine, f.column, key.trimmed());
+            const Condition active = Condition::equals(state.column, state.active);
+            if (const int field = goodsSearchField(list, f.column))
+                return active && GoodsSearch::candidates(db, field, key, QStringLiteral("SpCode")) &&
+                       GoodsSearch::matches(engine, GoodsSearch::Field(field), f.column, key);
+            return active && Condition::contains(engine, f.column, key.trimmed());
         }
     }
     return std::nullopt;

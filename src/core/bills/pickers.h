@@ -39,8 +39,10 @@ QList<SearchField> searchFields(PickList list);
 // class below it.
 Condition classFilter(PickList list, const QVariantList &classIds);
 // The search: active records whose `column` contains `key` (trimmed; %, _ and \ are plain
-// characters). Nothing when the column is not one of the list's search fields.
-std::optional<Condition> searchFilter(PickList list, Engine engine, const QString &column,
+// characters); goods by style number or name through the goods search index (a style number
+// under three characters from its start). Nothing when the column is not one of
+// the list's search fields.
+std::optional<Condition> searchFilter(PickList list, const QSqlDatabase &db, const QString &column,
                                       const QString &key);
 
 // Which reference price the goods picker shows: the one of its price side, or none.

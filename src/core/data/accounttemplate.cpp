@@ -3,6 +3,7 @@
 #include "core/app/menucatalog.h"
 #include "core/data/database.h"
 #include "core/data/schema.h"
+#include "core/masterdata/goodssearch.h"
 #include "core/pos/paymethods.h"
 #include "core/util/money.h"
 #include "core/util/passwordhash.h"
@@ -121,6 +122,7 @@ void build(const QSqlDatabase &db)
              {s("现金"), s("店内现金"), s("系统管理员"), now, now});
     PayMethods::addShipped(db);
     t.commit();
+    GoodsSearch::install(db);
 }
 
 void addDemoShop(const QSqlDatabase &db)

@@ -2,6 +2,7 @@
 
 #include "core/data/database.h"
 #include "core/data/schema.h"
+#include "core/masterdata/goodssearch.h"
 #include "core/pos/paymethods.h"
 #include "core/util/applog.h"
 
@@ -134,6 +135,13 @@ Result bringUpToDate(const QSqlDatabase &db)
         } catch (const DbError &e) {
             result.skipped << name + QStringLiteral(": ") + e.text();
         }
+    }
+    // Older account sets get the goods search index, filled from their goods.
+    if (!GoodsSearch::isInstalled(db)) {
+        if (GoodsSearch::install(db))
+            result.added << QStringLiteral("GoodsSearch");
+        else
+            result.skipped << QStringLiteral("GoodsSearch");
     }
     for (const QString &a : std::as_const(result.added))
         qCInfo(lcDb).noquote() << "account set brought up to date: added" << a;

@@ -1,6 +1,7 @@
 #include "poslookup.h"
 
 #include "core/data/database.h"
+#include "core/masterdata/goodssearch.h"
 
 namespace PosLookup {
 namespace {
@@ -11,17 +12,10 @@ const QString Columns = QStringLiteral(
 
 const QString ByBarcode = Columns + QStringLiteral(" WHERE b.SpSn = ? AND b.SpSn <> '' LIMIT 2");
 const QString ByStyle = Columns + QStringLiteral(" WHERE b.SpCode = ? ORDER BY b.SpColor, b.SpSize");
-// Only after the exact lookups missed: it reads every style number.
-const QString ByStyleAnyCase =
-    Columns + QStringLiteral(" WHERE LOWER(b.SpCode) = ? ORDER BY b.SpCode, b.SpColor, b.SpSize");
 const QString StyleStock = QStringLiteral(
     "SELECT SpColor, SpSize, SpCount FROM StockInfo WHERE StockID = ? AND SpCode = ?");
 const QString VariantOrder = QStringLiteral(
     "SELECT SpColor, SpSize FROM ZlSpInfo_2 WHERE SpCode = ? ORDER BY SH");
-
-const QString ByContains = Columns + QStringLiteral(
-    " WHERE b.SpSn LIKE ? ESCAPE '!' OR a.SpCode LIKE ? ESCAPE '!' OR a.SpName LIKE ? ESCAPE '!'"
-    " ORDER BY a.SpCode, b.SpColor, b.SpSize LIMIT ?");
 
 QList<PosGoods> read(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
@@ -42,6 +36,30 @@ QList<PosGoods> read(const QSqlDatabase &db, const QString &sql, const QVariantL
         out << g;
     }
     return out;
+}
+
+// Only after the exact lookups missed, and only among the styles the search index proposes.
+QList<PosGoods> anyCaseStyle(const QSqlDatabase &db, const QString &text)
+{
+    const Condition near = GoodsSearch::candidates(db, GoodsSearch::Code, text, QStringLiteral("a.SpCode"));
+    const Condition c = near && Condition{QStringLiteral("LOWER(b.SpCode) = ?"), {text.toLower()}};
+    return read(db, Columns + QStringLiteral(" WHERE ") + c.sql + QStringLiteral(" ORDER BY b.SpCode, b.SpColor, b.SpSize"),
+                c.values);
+}
+
+// Barcode, style number or name holding the text (a short number or barcode from its start).
+QList<PosGoods> containing(const QSqlDatabase &db, const QString &text, int limit)
+{
+    const Engine engine = Db::engineOf(db);
+    const Condition near = GoodsSearch::candidates(db, GoodsSearch::Code | GoodsSearch::Name | GoodsSearch::Barcode,
+                                                   text, QStringLiteral("a.SpCode"));
+    const Condition sn = GoodsSearch::matches(engine, GoodsSearch::Barcode, QStringLiteral("b.SpSn"), text);
+    const Condition code = GoodsSearch::matches(engine, GoodsSearch::Code, QStringLiteral("a.SpCode"), text);
+    const Condition name = GoodsSearch::matches(engine, GoodsSearch::Name, QStringLiteral("a.SpName"), text);
+    const Condition c = near && Condition{QStringLiteral("%1 OR %2 OR %3").arg(sn.sql, code.sql, name.sql),
+                                          sn.values + code.values + name.values};
+    return read(db, Columns + QStringLiteral(" WHERE ") + c.sql + QStringLiteral(" ORDER BY a.SpCode, b.SpColor, b.SpSize LIMIT ?"),
+                c.values + QVariantList{limit});
 }
 
 } // namespace
@@ -69,18 +87,6 @@ StyleGrid styleGrid(const QSqlDatabase &db, const QList<PosGoods> &goods, int st
     return g;
 }
 
-QString containsPattern(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('!'))
-            escaped += QLatin1Char('!');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 Result find(const QSqlDatabase &db, const QString &text, int limit)
 {
     const QString t = text.trimmed();
@@ -101,15 +107,14 @@ Result find(const QSqlDatabase &db, const QString &text, int limit)
         if (!g.isEmpty())
             return {Match::Style, g};
     }
-    g = read(db, ByStyleAnyCase, {t.toLower()});
+    g = t.toLower() == t.toUpper() ? QList<PosGoods>{} : anyCaseStyle(db, t);
     if (!g.isEmpty()) {
         // Two style numbers that differ only in case: the first one's variants.
         const QString first = g.first().spCode;
         g.removeIf([&](const PosGoods &v) { return v.spCode != first; });
         return {Match::Style, g};
     }
-    const QString pattern = containsPattern(t);
-    g = read(db, ByContains, {pattern, pattern, pattern, limit});
+    g = containing(db, t, limit);
     if (!g.isEmpty())
         return {Match::Contains, g};
     return {};

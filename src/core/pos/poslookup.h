@@ -10,7 +10,8 @@
 
 // What a scan or a typed text finds, cheapest first: a barcode is one index lookup; then a
 // style number (all its variants, one index range); only then a contains-search over barcode,
-// style number and name, with the text bound and its LIKE wildcards taken literally. Only
+// style number and name through the goods search index (from the start for a text under three
+// characters), with the text bound and its LIKE wildcards taken literally. Only
 // goods that have variants are found: a line always names a real variant.
 namespace PosLookup {
 
@@ -41,9 +42,5 @@ struct StyleGrid
 };
 // The grid of the style of `goods` (all of them one style, as a style-number match gives).
 StyleGrid styleGrid(const QSqlDatabase &db, const QList<PosGoods> &goods, int stockId);
-
-// `text` as a LIKE pattern that matches it anywhere, with %, _ and the escape character
-// escaped ("ESCAPE '!'").
-QString containsPattern(const QString &text);
 
 } // namespace PosLookup

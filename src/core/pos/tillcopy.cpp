@@ -2,6 +2,7 @@
 
 #include "core/data/schema.h"
 #include "core/data/schemaupgrade.h"
+#include "core/masterdata/goodssearch.h"
 #include "core/pos/shifts.h"
 #include "core/util/money.h"
 
@@ -163,6 +164,7 @@ void refresh(const QSqlDatabase &server, const QSqlDatabase &copy, const QString
         if (open)
             keepShift(copy, *open);
         Db::exec(copy, WriteInfo, {RefreshedKey, QDateTime::currentDateTime().toString(Qt::ISODateWithMs)});
+        GoodsSearch::catchUp(copy);
     });
 }
 

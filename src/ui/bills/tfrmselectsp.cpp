@@ -230,7 +230,7 @@ void TfrmSelectMaster::btnFindClick()
         return;
     }
     const std::optional<Condition> c =
-        Pickers::searchFilter(m_list, session().engine(), m_cbbField->itemData(field).toString(), key);
+        Pickers::searchFilter(m_list, session().db(), m_cbbField->itemData(field).toString(), key);
     if (c)
         reload(*c);
 }
