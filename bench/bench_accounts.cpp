@@ -53,17 +53,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     Bench::Database bench(QStringLiteral("mirelo_accounts_"));
-    const QSqlDatabase db = bench.db();
-    AccountTemplate::build(db);
-    ShopGenerator::Size size;
+    ShopGenerator::Size size = ShopGenerator::Size::fromEnvironment();
     if (argc > 1)
         size.lines = QString::fromLatin1(argv[1]).toInt();
+    const double made = bench.fillWithShop(size);
+    const QSqlDatabase db = bench.db();
+    std::printf("%s shop: %d lines, ready in %.1f s\n", bench.engineName(), size.lines, made);
     QElapsedTimer t;
-    t.start();
-    ShopGenerator::generate(db, size, false);
-    Db::exec(db, QStringLiteral("ANALYZE"));
-    std::printf("%s shop: %d lines, generated in %.1f s\n", bench.engineName(), size.lines,
-                t.elapsed() / 1000.0);
 
     const QDate to = QDate::currentDate(), from = to.addYears(-1).addDays(1);
     Bench::Table table(QStringLiteral("Receivable and payable summaries of a year (%1)")

@@ -124,22 +124,17 @@ private:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    ShopGenerator::Size size;
+    ShopGenerator::Size size = ShopGenerator::Size::fromEnvironment();
     if (argc > 2) {
         size.styles = std::max(1000, atoi(argv[1]));
         size.lines = std::max(1000, atoi(argv[2]));
     }
     Bench::Database bench(QStringLiteral("mirelo_bills_"));
+    const double made = bench.fillWithShop(size);
     const QSqlDatabase db = bench.db();
-    AccountTemplate::build(db);
-    AccountTemplate::addDemoShop(db);
+    std::printf("%s shop: %d styles x %d variants, %d bill lines, ready in %.1f s\n",
+                bench.engineName(), size.styles, size.variantsPerStyle, size.lines, made);
     QElapsedTimer t;
-    t.start();
-    ShopGenerator::generate(db, size);
-    std::printf("%s shop: %d styles x %d variants, %d bill lines, generated in %.1f s\n",
-                bench.engineName(), size.styles, size.variantsPerStyle, size.lines,
-                t.elapsed() / 1000.0);
-    Db::exec(db, QStringLiteral("ANALYZE"));
     appState().CurUserName = QStringLiteral("admin");
     appState().AppPath = bench.folder() + QLatin1Char('/'); // layouts the lists save go there
     SilentPrompter silent;

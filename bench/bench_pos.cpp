@@ -2,8 +2,10 @@
 // barcode scan from Enter to the line on screen, a typed style number, the contains-search
 // fallback, a checkout with its receipt laid out, and a checkout to the last byte of its ESC/POS
 // receipt at a network printer on this machine. Each beside its floor, measured in the same
-// run: the plain indexed statement prepared once and run alone; for the receipt, its bytes
-// written to a socket by hand.
+// run: the plain indexed statement prepared once and run alone (for the scan, its row also put
+// into a plain table widget and painted; for the contains-search and the unknown barcode, the
+// trigram index's statement written by hand); for the receipt, its bytes written to a socket by
+// hand. The shop is the benches' shared one (see ShopGenerator::Size::fromEnvironment).
 // Run: bench_pos [styles]   (SQLite; PostgreSQL when MIRELO_TEST_PG is set)
 #include "benchservices.h"
 #include "core/app/apppaths.h"
@@ -116,21 +118,18 @@ double msSince(Clock::time_point start, Clock::time_point end)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    ShopGenerator::Size size;
-    size.lines = 20000; // the bills do not matter here; the goods do
-    if (argc > 1)
+    ShopGenerator::Size size = ShopGenerator::Size::fromEnvironment();
+    if (argc > 1) {
         size.styles = std::max(1000, atoi(argv[1]));
+        size.lines = 20000; // a shop of its own: the bills do not matter here; the goods do
+    }
     Bench::Database bench(QStringLiteral("mirelo_pos_"));
+    const double made = bench.fillWithShop(size);
     QSqlDatabase db = bench.db();
-    AccountTemplate::build(db);
-    AccountTemplate::addDemoShop(db);
-    QElapsedTimer t;
-    t.start();
-    ShopGenerator::generate(db, size, false);
-    std::printf("%s shop: %d styles x %d variants = %d variants, generated in %.1f s\n",
+    std::printf("%s shop: %d styles x %d variants = %d variants, ready in %.1f s\n",
                 bench.engineName(), size.styles, size.variantsPerStyle,
-                size.styles * size.variantsPerStyle, t.elapsed() / 1000.0);
-    Db::exec(db, QStringLiteral("ANALYZE"));
+                size.styles * size.variantsPerStyle, made);
+    QElapsedTimer t;
     appState().CurUserName = QStringLiteral("admin");
     appState().AppPath = bench.folder() + QLatin1Char('/');
     AppPaths::installShippedFiles(appState().AppPath);
@@ -154,7 +153,36 @@ int main(int argc, char *argv[])
     plainStyle.prepare(QStringLiteral("SELECT a.SpCode, b.SpColor, b.SpSize FROM ZlSpInfo a JOIN ZlSpInfo_2 b"
                                       " ON a.SpCode = b.SpCode WHERE b.SpCode = ?"));
 
-    QList<double> scanMs, floorMs, lookupMs, unknownMs, styleMs, styleFloorMs, containsMs, checkoutMs, saveMs;
+    // The contains-search the best way: the trigram index's styles joined to their variants,
+    // checked by the same LIKE, one statement prepared once.
+    const bool pg = bench.isPostgres();
+    const QString like = pg ? QStringLiteral(" ILIKE ? ESCAPE '\\'") : QStringLiteral(" LIKE ? ESCAPE '\\'");
+    QSqlQuery plainContains(db);
+    plainContains.prepare(
+        QStringLiteral("SELECT a.SpCode, a.SpName, a.SpKg, a.SpDw, a.SpPosPrice, a.SpPinPai, a.SpState, b.SpColor,"
+                       " b.SpSize, b.SpSn FROM ZlSpInfo a JOIN ZlSpInfo_2 b ON a.SpCode = b.SpCode WHERE a.SpCode IN (")
+        + (pg ? QStringLiteral("SELECT SpCode FROM ZlSpInfo WHERE SpCode%1 OR SpName%1 UNION SELECT SpCode FROM ZlSpInfo_2 WHERE SpSn%1").arg(like)
+              : QStringLiteral("SELECT k.SpCode FROM GoodsText f JOIN GoodsSearchKey k ON k.Id = f.rowid WHERE GoodsText MATCH ?"))
+        + QStringLiteral(") AND (b.SpSn%1 OR a.SpCode%1 OR a.SpName%1) ORDER BY a.SpCode, b.SpColor, b.SpSize LIMIT 500").arg(like));
+    const auto containsFloor = [&](const QString &text) {
+        const QString pattern = QLatin1Char('%') + text + QLatin1Char('%'); // the bench's texts hold no wildcard
+        for (int k = 0; k < (pg ? 3 : 1); ++k)
+            plainContains.addBindValue(pg ? pattern : QStringLiteral("{Code Name Sn} : \"%1\"").arg(text));
+        for (int k = 0; k < 3; ++k)
+            plainContains.addBindValue(pattern);
+        plainContains.exec();
+        int rows = 0;
+        while (plainContains.next())
+            ++rows;
+        return rows;
+    };
+    // The scan's floor paints its row too: the row read by hand put into a plain table widget.
+    QTableWidget floorGrid(0, 10);
+    floorGrid.resize(1280, 400);
+    floorGrid.show();
+
+    QList<double> scanMs, floorMs, lookupMs, paintFloorMs, unknownMs, unknownFloorMs, styleMs, styleFloorMs, containsMs,
+        containsFloorMs, checkoutMs, saveMs;
     {
         TfrmPos w(benchServices());
         w.resize(1280, 800);
@@ -176,8 +204,20 @@ int main(int argc, char *argv[])
             plain.exec();
             plain.next();
             floorMs << t.nsecsElapsed() / 1e6;
-            if (i % 10 == 9)
+            t.restart();
+            plain.addBindValue(sn);
+            plain.exec();
+            plain.next();
+            const int row = floorGrid.rowCount();
+            floorGrid.insertRow(row);
+            for (int c = 0; c < 10; ++c)
+                floorGrid.setItem(row, c, new QTableWidgetItem(plain.value(c).toString()));
+            floorGrid.repaint();
+            paintFloorMs << t.nsecsElapsed() / 1e6;
+            if (i % 10 == 9) {
                 w.clearLines(); // a ticket of ten lines
+                floorGrid.setRowCount(0);
+            }
         }
         for (int i = 0; i < 21; ++i) {
             const QString style = QStringLiteral("G%1").arg((i * 7919) % size.styles, 6, 10, QLatin1Char('0'));
@@ -190,12 +230,25 @@ int main(int argc, char *argv[])
             while (plainStyle.next()) {
             }
             styleFloorMs << t.nsecsElapsed() / 1e6;
+            const QString name = QStringLiteral("款式%1").arg((i * 7919) % size.styles);
             t.restart();
-            PosLookup::find(db, QStringLiteral("款式%1").arg((i * 7919) % size.styles));
+            const int found = int(PosLookup::find(db, name).goods.size());
             containsMs << t.nsecsElapsed() / 1e6;
             t.restart();
-            PosLookup::find(db, QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')));
+            if (containsFloor(name) != found)
+                std::printf("the contains floor found other rows for %s\n", qPrintable(name));
+            containsFloorMs << t.nsecsElapsed() / 1e6;
+            // An unknown barcode: the barcode index misses, then the trigram index finds nothing.
+            const QString unknown = QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0'));
+            t.restart();
+            PosLookup::find(db, unknown);
             unknownMs << t.nsecsElapsed() / 1e6;
+            t.restart();
+            plain.addBindValue(unknown);
+            plain.exec();
+            if (!plain.next())
+                containsFloor(unknown);
+            unknownFloorMs << t.nsecsElapsed() / 1e6;
         }
     }
     // Checkout of a five-line sale: stored paid, stock posted, the receipt laid out for the printer.
@@ -261,11 +314,11 @@ int main(int argc, char *argv[])
         }
     }
     Bench::Table table(QStringLiteral("Front desk (%1)").arg(QLatin1String(bench.engineName())));
-    table.add(QStringLiteral("scan: Enter to the line on screen"), scanMs, floorMs, {0, 10});
+    table.add(QStringLiteral("scan: Enter to the line on screen"), scanMs, paintFloorMs, {0, 10});
     table.add(QStringLiteral("barcode lookup alone"), lookupMs, floorMs, {});
     table.add(QStringLiteral("typed style number (all its variants)"), styleMs, styleFloorMs, {0, 10});
-    table.add(QStringLiteral("contains-search by name (fallback)"), containsMs, {}, {});
-    table.add(QStringLiteral("unknown barcode (every step misses)"), unknownMs, {}, {});
+    table.add(QStringLiteral("contains-search by name (fallback)"), containsMs, containsFloorMs, {2, 10});
+    table.add(QStringLiteral("unknown barcode (every step misses)"), unknownMs, unknownFloorMs, {2, 10});
     table.add(QStringLiteral("checkout: sale stored and posted"), saveMs, {}, {});
     table.add(QStringLiteral("checkout to receipt laid out"), checkoutMs, {}, {0, 300});
     table.add(QStringLiteral("checkout to last ESC/POS receipt byte at the printer"), escPosMs, escPosFloorMs, {0, 150});
@@ -273,6 +326,7 @@ int main(int argc, char *argv[])
     TfrmReport::outputHook() = nullptr;
     plain = QSqlQuery();
     plainStyle = QSqlQuery();
+    plainContains = QSqlQuery();
     db = QSqlDatabase();
     return 0;
 }

@@ -121,20 +121,17 @@ void openReport(const QSqlDatabase &db, const Reports::Report &r, bool allRows)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    ShopGenerator::Size size;
+    ShopGenerator::Size size = ShopGenerator::Size::fromEnvironment();
     if (argc > 2) {
         size.styles = std::max(1000, atoi(argv[1]));
         size.lines = std::max(1000, atoi(argv[2]));
     }
     Bench::Database bench(QStringLiteral("mirelo_stock_"));
+    const double made = bench.fillWithShop(size);
     QSqlDatabase db = bench.db();
-    AccountTemplate::build(db);
+    std::printf("%s shop: %d styles x %d variants, %d bill lines, ready in %.1f s\n", bench.engineName(),
+                size.styles, size.variantsPerStyle, size.lines, made);
     QElapsedTimer t;
-    t.start();
-    ShopGenerator::generate(db, size);
-    std::printf("%s shop: %d styles x %d variants, %d bill lines, generated in %.1f s\n", bench.engineName(),
-                size.styles, size.variantsPerStyle, size.lines, t.elapsed() / 1000.0);
-    Db::exec(db, QStringLiteral("ANALYZE"));
     const Engine e = Db::engineOf(db);
     Bench::Table table(QStringLiteral("Stock and reports (%1)").arg(QLatin1String(bench.engineName())));
 

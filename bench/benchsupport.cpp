@@ -1,9 +1,12 @@
 #include "benchsupport.h"
 
 #include "core/data/accountsets.h"
+#include "core/data/accounttemplate.h"
 #include "core/data/database.h"
 #include "core/data/tdm.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QUuid>
 
@@ -75,6 +78,61 @@ Database::~Database()
     }
     if (m_pg)
         onServer(QStringLiteral("DROP DATABASE %1").arg(m_pgName));
+}
+
+double Database::fillWithShop(const ShopGenerator::Size &size)
+{
+    QElapsedTimer t;
+    t.start();
+    const auto make = [this, &size] {
+        const QSqlDatabase d = db();
+        AccountTemplate::build(d);
+        AccountTemplate::addDemoShop(d);
+        ShopGenerator::generate(d, size, false);
+        Db::exec(d, QStringLiteral("ANALYZE"));
+    };
+    const QString shops = qEnvironmentVariable("MIRELO_BENCH_SHOPS");
+    if (shops.isEmpty()) {
+        make();
+        return t.elapsed() / 1000.0;
+    }
+    QDir().mkpath(shops);
+    if (m_pg) {
+        // The key holds only letters, digits and '_': a name of our own making.
+        const QString shop = QStringLiteral("benchshop_") + size.key();
+        bool have = false;
+        {
+            const QSqlDatabase admin = Db::open(QStringLiteral("bench-admin"), AccountSets::serverSpec(pgServer(), QStringLiteral("postgres")));
+            have = Db::scalar(admin, QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = ?"), {shop}).toInt() > 0;
+        }
+        Db::close(QStringLiteral("bench-admin"));
+        if (have) {
+            Db::close(Tdm::ConnectionName);
+            onServer(QStringLiteral("DROP DATABASE %1").arg(m_pgName));
+            onServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgName, shop));
+        } else {
+            make();
+            Db::close(Tdm::ConnectionName);
+            onServer(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(shop, m_pgName));
+        }
+        Db::open(Tdm::ConnectionName, AccountSets::serverSpec(pgServer(), m_pgName));
+        return t.elapsed() / 1000.0;
+    }
+    const QString mine = m_dir.filePath(QStringLiteral("shop.db"));
+    const QString shop = QDir(shops).filePath(QStringLiteral("shop-%1.db").arg(size.key()));
+    if (QFile::exists(shop)) {
+        Db::close(Tdm::ConnectionName);
+        QFile::remove(mine);
+        QFile::copy(shop, mine);
+    } else {
+        // Closed before the copy: the file is complete and nobody writes it meanwhile.
+        make();
+        Db::close(Tdm::ConnectionName);
+        QFile::copy(mine, shop + QStringLiteral(".part"));
+        QFile::rename(shop + QStringLiteral(".part"), shop);
+    }
+    Db::open(Tdm::ConnectionName, AccountSets::sqliteSpec(m_dir.path(), QStringLiteral("shop")));
+    return t.elapsed() / 1000.0;
 }
 
 QSqlDatabase Database::db() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shopgenerator.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -25,6 +27,11 @@ public:
     bool isPostgres() const { return m_pg; }
     const char *engineName() const { return m_pg ? "PostgreSQL" : "SQLite"; }
     QString folder() const { return m_dir.path(); }
+    // Fills the empty database with an account set holding the demonstration shop and the
+    // generated shop of `size`, analysed. When MIRELO_BENCH_SHOPS names a folder, each engine's
+    // shop of a size is generated once and copied for every bench after that (SQLite: a file
+    // in the folder; PostgreSQL: a template database). Returns the seconds it took.
+    double fillWithShop(const ShopGenerator::Size &size);
 
 private:
     bool m_pg;

@@ -4,6 +4,7 @@
 #include "core/bills/stockrebuild.h"
 #include "core/data/database.h"
 #include "core/data/dialect.h"
+#include "core/masterdata/goodssearch.h"
 #include "core/util/money.h"
 #include "tablewriter.h"
 
@@ -97,14 +98,14 @@ void addSettlements(const QSqlDatabase &db, QRandomGenerator &rng, const QDate &
     t.commit();
 }
 
-// Front-desk sales over three years: confirmed receipts of four lines of different styles at
+// Front-desk sales over the shop's years: confirmed receipts of four lines of different styles at
 // their till price, paid in full; one set-based statement per table on either engine.
 void addFrontDesk(const QSqlDatabase &db, const Size &size, const QDate &first)
 {
     const int receipts = size.posLines / 4;
     if (receipts <= 0)
         return;
-    const int days = 3 * 365 + 1;
+    const int days = size.years * 365 + 1;
     const int variants = std::min(size.variantsPerStyle, 36);
     const bool pg = Db::engineOf(db) == Engine::PostgreSQL;
     Transaction t(db);
@@ -163,6 +164,24 @@ QStringList lineColumns(const BillKindInfo &k)
 
 } // namespace
 
+Size Size::fromEnvironment()
+{
+    Size s;
+    if (qEnvironmentVariable("MIRELO_BENCH_SIZE") == QLatin1String("chain")) {
+        s.styles = 200000;
+        s.lines = 10000000;
+        s.posLines = 4000000;
+        s.years = 5;
+    }
+    return s;
+}
+
+QString Size::key() const
+{
+    return QStringLiteral("s%1x%2_l%3x%4_p%5_y%6")
+        .arg(styles).arg(variantsPerStyle).arg(lines).arg(linesPerBill).arg(posLines).arg(years);
+}
+
 void generate(const QSqlDatabase &db, const Size &size, bool progress)
 {
     QRandomGenerator rng(2026);
@@ -193,6 +212,7 @@ void generate(const QSqlDatabase &db, const Size &size, bool progress)
         }
         s.flush();
         v.flush();
+        GoodsSearch::catchUp(db);
         for (int i = 0; i < 200; ++i)
             Db::exec(db, QStringLiteral("INSERT INTO ZlCustom (CusCode, CusName, CusPrice) VALUES (?, ?, 1)"),
                      {QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("往来单位%1").arg(i)});
@@ -202,7 +222,7 @@ void generate(const QSqlDatabase &db, const Size &size, bool progress)
         std::fprintf(stderr, "goods done\n");
 
     const int bills = std::max(1, size.lines / size.linesPerBill);
-    const QDate first = QDate::currentDate().addYears(-3);
+    const QDate first = QDate::currentDate().addYears(-size.years);
     int written = 0;
     for (int b = 0; b < bills;) {
         Transaction t(db);
@@ -215,7 +235,7 @@ void generate(const QSqlDatabase &db, const Size &size, bool progress)
             const BillKindInfo &k = BillKinds::all()[b % 8];
             TableWriter &headers = *writers[2 * (b % 8)], &lines = *writers[2 * (b % 8) + 1];
             const QString code = QStringLiteral("%1%2-%3").arg(QLatin1String(k.prefix)).arg(b / 100000).arg(b % 100000, 5, 10, QLatin1Char('0'));
-            const QDate day = first.addDays(rng.bounded(3 * 365 + 1));
+            const QDate day = first.addDays(rng.bounded(size.years * 365 + 1));
             const bool confirmed = rng.bounded(10) < 8;
             QVariantList values{code, Db::date(db, day), confirmed, QStringLiteral("admin"), QStringLiteral("林小姐")};
             if (k.transfer)
