@@ -17,16 +17,19 @@
 #include "ui/bills/tfrmtradebill.h"
 #include "ui/common/prompter.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -77,8 +80,36 @@ double scanMs(TfrmCKJHBill &w, const QString &sn)
     return t.nsecsElapsed() / 1e6;
 }
 
-// The floor of a scan: the indexed lookup prepared once, its line written into a bare grid of
-// the same size as the bill's, scrolled to and painted.
+// The floor's lines: six texts a row, kept in a vector that grows in blocks, so that adding a
+// line costs the same on the thousandth line as on the first.
+class PlainLines : public QAbstractTableModel
+{
+public:
+    PlainLines() { m_rows.reserve(1024); }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_columns; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || index.column() >= 6)
+            return {};
+        return m_rows[size_t(index.row())][size_t(index.column())];
+    }
+    void setColumns(int columns) { m_columns = columns; }
+    void add(std::array<QString, 6> row)
+    {
+        const int at = int(m_rows.size());
+        beginInsertRows({}, at, at);
+        m_rows.push_back(std::move(row));
+        endInsertRows();
+    }
+
+private:
+    std::vector<std::array<QString, 6>> m_rows;
+    int m_columns = 6;
+};
+
+// The floor of a scan: the indexed lookup prepared once, its line added to a bare grid of the
+// same size as the bill's (a plain view on PlainLines), scrolled to and painted.
 class PlainScan
 {
 public:
@@ -88,7 +119,8 @@ public:
                                         " FROM ZlSpInfo_2 a JOIN ZlSpInfo b ON a.SpCode = b.SpCode"
                                         " WHERE a.SpSn = ? AND a.SpSn <> ''"));
         const int columns = like.model()->columnCount();
-        m_grid.setColumnCount(columns);
+        m_lines.setColumns(columns);
+        m_grid.setModel(&m_lines);
         for (int c = 0; c < columns; ++c)
             m_grid.setColumnWidth(c, like.columnWidth(c));
         m_grid.resize(like.size());
@@ -103,12 +135,9 @@ public:
         m_lookup.addBindValue(sn);
         m_lookup.exec();
         if (m_lookup.next()) {
-            const int row = m_grid.rowCount();
-            m_grid.insertRow(row);
-            for (int c = 0; c < 5; ++c)
-                m_grid.setItem(row, c, new QTableWidgetItem(m_lookup.value(c).toString()));
-            m_grid.setItem(row, 5, new QTableWidgetItem(QStringLiteral("1")));
-            m_grid.scrollToItem(m_grid.item(row, 0));
+            m_lines.add({m_lookup.value(0).toString(), m_lookup.value(1).toString(), m_lookup.value(2).toString(),
+                         m_lookup.value(3).toString(), m_lookup.value(4).toString(), QStringLiteral("1")});
+            m_grid.scrollTo(m_lines.index(m_lines.rowCount() - 1, 0));
         }
         m_grid.viewport()->repaint();
         return t.nsecsElapsed() / 1e6;
@@ -116,7 +145,8 @@ public:
 
 private:
     QSqlQuery m_lookup;
-    QTableWidget m_grid;
+    PlainLines m_lines;
+    QTableView m_grid;
 };
 
 } // namespace
