@@ -1,8 +1,10 @@
 // Stock and reports on a generated shop (50,000 styles x 12 variants, 2,000,000 bill lines by
 // default): the stock and cost rebuild beside its floor (the same sums hand-written as one
 // statement, prepared once, in the same run) and its peak memory, on right stock (the usual
-// case: next to nothing to write) and on stock with every row off (every row written); the in-out report of a month;
-// the goods profit of a year; the stock view's per-warehouse detail on a row change.
+// case: next to nothing to write) and on stock with every row off (every row written); the in-out report of a month
+// (floor: its rows, count and footer in one hand-written statement); the goods profit of a year
+// (floor: its statement read by hand without the model); the stock view's per-warehouse detail
+// on a row change.
 // Run: bench_stock [styles lines]   (SQLite; PostgreSQL when MIRELO_TEST_PG is set)
 #include "benchsupport.h"
 #include "core/bills/billkinds.h"
@@ -185,19 +187,34 @@ int main(int argc, char *argv[])
     const QDate yearStart(last.year(), 1, 1);
 
     // 2. The in-out report of a month: count, first page, footer.
+    // Floor: the same rows, count and footer in one statement (window sums over the month's
+    // rows, the first page taken), prepared once.
     {
-        QList<double> ms;
+        const Reports::Report r = StockReports::inOut(e, monthStart, monthStart.addMonths(1).addDays(-1), {});
+        QSqlQuery byHand(db);
+        byHand.setForwardOnly(true);
+        byHand.prepare(QStringLiteral("SELECT x.*, COUNT(*) OVER (), SUM(x.SpQty) OVER () FROM (%1) x"
+                                      " ORDER BY x.dDate, x.Arm, x.BillCode, x.Sh LIMIT 200")
+                           .arg(r.query.allRowsSql()));
+        QList<double> ms, floor;
         for (int i = 0; i < 5; ++i) {
             t.restart();
             openReport(db, StockReports::inOut(e, monthStart, monthStart.addMonths(1).addDays(-1), {}), false);
             ms << t.nsecsElapsed() / 1e6;
+            t.restart();
+            for (const QVariant &v : r.query.condition().values)
+                byHand.addBindValue(v);
+            byHand.exec();
+            while (byHand.next()) {
+            }
+            floor << t.nsecsElapsed() / 1e6;
         }
-        table.add(QStringLiteral("in-out report, a month"), ms, {}, {0, 1000});
+        table.add(QStringLiteral("in-out report, a month"), ms, floor, {0, 1000});
     }
     // 3. The goods profit of a year as its window reads it: one statement, the count and the
     // footer from its rows.
     {
-        QList<double> ms;
+        QList<double> ms, floor;
         for (int i = 0; i < 3; ++i) {
             const Reports::Report r = SalesReports::profit(e, SalesReports::ProfitBy::Goods, yearStart,
                                                            QDate(last.year(), 12, 31), {});
@@ -209,8 +226,20 @@ int main(int argc, char *argv[])
             t.restart();
             m.refresh();
             ms << t.nsecsElapsed() / 1e6;
+            // Floor: the report's one statement prepared and read to its end by hand, without
+            // the model that keeps its rows and adds up its footer.
+            QSqlQuery byHand(db);
+            byHand.setForwardOnly(true);
+            byHand.prepare(r.query.allRowsSql());
+            for (const QVariant &v : r.query.condition().values)
+                byHand.addBindValue(v);
+            t.restart();
+            byHand.exec();
+            while (byHand.next()) {
+            }
+            floor << t.nsecsElapsed() / 1e6;
         }
-        table.add(QStringLiteral("goods profit, a year"), ms, {}, {0, 2000});
+        table.add(QStringLiteral("goods profit, a year"), ms, floor, {0, size.isChain() ? 3000.0 : 2000.0});
     }
     // 4. The stock view's detail on a row change: a random style's rows and footer.
     {
