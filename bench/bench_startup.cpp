@@ -1,8 +1,10 @@
 // Start-up timings on the demonstration account set:
 //   1. process start to the painted login window (a fresh process each run, so loading the
 //      libraries counts), and
-//   2. a successful login to the painted main window with its home page.
-// The floor of the first: a process of the same libraries that paints an empty window.
+//   2. a successful login to the painted main window with its home page;
+// then the login again on the benches' generated shop (its size from MIRELO_BENCH_SIZE), with
+// the process's peak memory. The floor of the first: a process of the same libraries that
+// paints an empty window.
 // Run: bench_startup [runs]   (default 15)
 #include "benchservices.h"
 #include "benchsupport.h"
@@ -10,6 +12,7 @@
 #include "core/app/apppaths.h"
 #include "core/app/loginservice.h"
 #include "core/data/accountsets.h"
+#include "core/data/database.h"
 #include "core/data/tdm.h"
 #include "ui/app/startup.h"
 #include "ui/app/tfrmlogin.h"
@@ -17,12 +20,25 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
+
+// The process's peak resident memory in MB (VmHWM).
+double peakMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
 
 // Waits until `w` has been painted once.
 class PaintWatch : public QObject
@@ -83,11 +99,12 @@ int child(QApplication &app, qint64 launchedAt, bool bare)
     waitPainted(&main);
     std::printf("login %lld main %lld\n", static_cast<long long>(toLogin),
                 static_cast<long long>(t.elapsed()));
+    std::fprintf(stderr, "peak %.1f\n", peakMb());
     return 0;
 }
 
 // Runs this program again as a child and reads what it printed; false when it failed.
-bool runChild(const QString &home, bool bare, double *toLogin, double *toMain)
+bool runChild(const QString &home, bool bare, double *toLogin, double *toMain, double *peak = nullptr)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -107,6 +124,10 @@ bool runChild(const QString &home, bool bare, double *toLogin, double *toMain)
     }
     *toLogin = f[1].toDouble();
     *toMain = f[3].toDouble();
+    const QByteArray err = p.readAllStandardError();
+    const qsizetype at = err.lastIndexOf("peak ");
+    if (peak && at >= 0)
+        *peak = err.mid(at + 5).trimmed().split('\n').first().toDouble();
     return true;
 }
 
@@ -141,5 +162,33 @@ int main(int argc, char *argv[])
     table.add(QStringLiteral("process start -> login window painted"), toLogin, bare, {});
     table.add(QStringLiteral("login -> main window painted"), toMain, {}, {});
     table.print();
-    return 0;
+
+    // The same login on the generated shop: its file put in place of the demonstration set's.
+    const ShopGenerator::Size size = ShopGenerator::Size::fromEnvironment();
+    {
+        qunsetenv("MIRELO_TEST_PG");
+        Bench::Database shop(QStringLiteral("mirelo_startup_"));
+        shop.fillWithShop(size);
+        Db::close(Tdm::ConnectionName);
+        const QString live = AccountSets::sqliteSpec(home.path() + QStringLiteral("/data/"), DefaultAccountSet).file;
+        QFile::remove(live);
+        if (!QFile::copy(shop.folder() + QStringLiteral("/shop.db"), live)) {
+            std::fprintf(stderr, "the shop could not be put in place\n");
+            return 1;
+        }
+    }
+    QList<double> shopMain, shopPeak;
+    for (int i = 0; i < std::min(runs, 7); ++i) {
+        double login = 0, main = 0, peak = 0;
+        if (!runChild(home.path(), false, &login, &main, &peak))
+            return 1;
+        shopMain << main;
+        shopPeak << peak;
+    }
+    Bench::Table big(QStringLiteral("Start-up on the generated shop, %1 styles and %2 bill lines (SQLite)")
+                         .arg(size.styles).arg(size.lines));
+    big.add(QStringLiteral("login -> main window painted"), shopMain, {}, {0, 300});
+    big.add(QStringLiteral("peak memory of the program, MB (in the median column)"), shopPeak, {}, {0, 200});
+    big.print();
+    return table.allMet() && big.allMet() ? 0 : 1;
 }
