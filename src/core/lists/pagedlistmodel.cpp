@@ -8,6 +8,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
+#include <utility>
 
 #include <QSqlRecord>
 
@@ -16,6 +17,7 @@ PagedListModel::PagedListModel(QObject *parent) : QAbstractTableModel(parent) {}
 PagedListModel::~PagedListModel()
 {
     stopWorkers();
+    stopTotals();
 }
 
 void PagedListModel::stopWorkers()
@@ -24,6 +26,16 @@ void PagedListModel::stopWorkers()
     for (const StatementCancelPtr &w : std::as_const(m_workers))
         w->cancel();
     m_workers.clear();
+    m_findingPage = -1;
+    m_pageToFind = -1;
+}
+
+void PagedListModel::stopTotals()
+{
+    m_totalsWanted->store(++m_totalsGeneration);
+    if (m_totalsWorker)
+        m_totalsWorker->cancel();
+    m_totalsWorker.reset();
 }
 
 StatementCancelPtr PagedListModel::newWorker()
@@ -58,6 +70,7 @@ void PagedListModel::close()
     m_rowCount = 0;
     m_totals.clear();
     stopWorkers();
+    stopTotals();
     m_totalsPending = false;
     m_pagesPending = false;
     m_pages.clear();
@@ -69,11 +82,20 @@ void PagedListModel::close()
 
 void PagedListModel::refresh()
 {
+    reread(true);
+}
+
+void PagedListModel::reread(bool withTotals)
+{
     beginResetModel();
     m_open = false;
-    const auto forgetRows = [this] {
+    const int countBefore = m_rowCount;
+    // Sums that failed are asked again.
+    withTotals = withTotals || m_oneSnapshot || !m_totalsError.isEmpty();
+    const auto forgetRows = [this, &withTotals] {
         m_rowCount = 0;
-        m_totals.clear();
+        if (withTotals)
+            m_totals.clear();
         m_pages.clear();
         m_pageUse.clear();
         m_firstRows.clear();
@@ -83,14 +105,17 @@ void PagedListModel::refresh()
     m_lastError.clear();
     try {
         stopWorkers();
-        m_totalsPending = false;
+        if (withTotals) {
+            stopTotals();
+            m_totalsPending = false;
+            m_totalsError.clear();
+        }
         m_pagesPending = false;
-        m_totalsError.clear();
-        const auto read = [this] {
+        const auto read = [this, &withTotals, countBefore] {
             if (m_oneSnapshot) {
                 readAllPages(); // one statement: one snapshot on either engine
             } else {
-                readCountAndTotals();
+                readCountAndTotals(withTotals, countBefore);
                 if (m_pagesInBackground && m_rowCount > 2 * m_farRows)
                     startPages();
             }
@@ -106,6 +131,8 @@ void PagedListModel::refresh()
         m_open = true;
     } catch (const DbError &) {
         m_rowCount = 0;
+        stopTotals();
+        m_totalsPending = false;
         m_totals.clear();
         m_pages.clear();
         endResetModel();
@@ -219,6 +246,14 @@ FirstRows firstRowsOnOwnConnection(const ConnectionSpec &spec, const QString &sq
     });
 }
 
+// The pages around a far page the grid shows, found beside the page finder rather than after it.
+QThreadPool &jumpsPool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
+
 // The key of every row in list order. A key that is neither text nor a whole number makes no
 // list: the pages are then found the other way.
 FirstRows keysOnOwnConnection(const ConnectionSpec &spec, const QString &sql, const QVariantList &values,
@@ -299,8 +334,61 @@ void PagedListModel::startPages()
     });
 }
 
+void PagedListModel::findPage(int pageNo) const
+{
+    m_pageToFind = pageNo;
+    if (m_findingPage < 0)
+        startFinding();
+}
+
+// Skips to the first of the pages around `m_pageToFind` from the nearer end of the list and
+// steps through the order columns to the last, keeping every page's first row; the page is
+// then sought from its own first row, and its neighbours are near it.
+void PagedListModel::startFinding() const
+{
+    const int pageNo = std::exchange(m_pageToFind, -1);
+    if (pageNo < 0 || m_pages.contains(pageNo) || !isFar(pageNo))
+        return;
+    auto *self = const_cast<PagedListModel *>(this);
+    m_findingPage = pageNo;
+    const int lastPage = (m_rowCount - 1) / PageSize;
+    const int low = std::max(0, pageNo - PagesAroundJump);
+    const int high = std::min(lastPage, pageNo + PagesAroundJump);
+    const bool reversed = pageNo * PageSize > m_rowCount / 2;
+    const int skipped = reversed ? m_rowCount - 1 - high * PageSize : low * PageSize;
+    const QVariantList values = m_query.condition().values
+                                + QVariantList{(high - low) * PageSize + 1, skipped};
+    const int generation = m_generation;
+    auto *watcher = new QFutureWatcher<FirstRows>(self);
+    connect(watcher, &QFutureWatcher<FirstRows>::finished, self,
+            [self, watcher, generation, low, high, reversed] {
+                watcher->deleteLater();
+                if (generation != self->m_generation)
+                    return;
+                self->m_findingPage = -1;
+                const FirstRows f = watcher->result();
+                // On an error the rows stay loading until the page finder is through.
+                for (int i = 0; f.error.isEmpty() && i < f.rows.size(); ++i) {
+                    const int page = reversed ? high - i : low + i;
+                    if (!self->m_firstRows.contains(page))
+                        self->m_firstRows.insert(page, f.rows[i]);
+                }
+                if (!self->m_columns.isEmpty())
+                    emit self->dataChanged(
+                        self->index(low * PageSize, 0),
+                        self->index(std::min((high + 1) * PageSize, self->m_rowCount) - 1,
+                                    int(self->m_columns.size()) - 1));
+                self->startFinding();
+            });
+    const StatementCancelPtr cancel = self->newWorker();
+    watcher->setFuture(QtConcurrent::run(&jumpsPool(), firstRowsOnOwnConnection, Db::specOf(m_db),
+                                         m_query.orderColumnsAtSql(reversed), values, int(PageSize),
+                                         Worker{m_wanted, generation, cancel}));
+}
+
 void PagedListModel::readTotals(const QStringList &summed, const QVariantList &values)
 {
+    ++m_totalsReads;
     auto q = Db::exec(m_db, m_query.sumSql(summed, Db::engineOf(m_db)), values);
     if (q.next()) {
         for (int i = 0; i < summed.size(); ++i)
@@ -310,13 +398,15 @@ void PagedListModel::readTotals(const QStringList &summed, const QVariantList &v
 
 void PagedListModel::startTotals(const QStringList &summed, const QVariantList &values)
 {
+    ++m_totalsReads;
     m_totalsPending = true;
-    const int generation = m_generation;
+    const int generation = m_totalsGeneration;
     auto *watcher = new QFutureWatcher<Totals>(this);
     connect(watcher, &QFutureWatcher<Totals>::finished, this, [this, watcher, summed, generation] {
         watcher->deleteLater();
-        if (generation != m_generation)
+        if (generation != m_totalsGeneration)
             return; // the list was asked again meanwhile
+        m_totalsWorker.reset();
         const Totals t = watcher->result();
         m_totalsPending = false;
         m_totalsError = t.error;
@@ -325,18 +415,29 @@ void PagedListModel::startTotals(const QStringList &summed, const QVariantList &
         emit totalsChanged();
     });
     const QString sql = m_query.sumSql(summed, Db::engineOf(m_db));
-    const StatementCancelPtr cancel = newWorker();
-    afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted] {
+    m_totalsWorker = std::make_shared<StatementCancel>();
+    const StatementCancelPtr cancel = m_totalsWorker;
+    afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_totalsWanted] {
         watcher->setFuture(QtConcurrent::run(&totalsPool(), sumOnOwnConnection, spec, sql, values,
                                              int(summed.size()), Worker{wanted, generation, cancel}));
     });
 }
 
-void PagedListModel::readCountAndTotals()
+void PagedListModel::readCountAndTotals(bool &withTotals, int countBefore)
 {
     const QVariantList &values = m_query.condition().values;
     m_rowCount = Db::scalar(m_db, m_query.countSql(), values).toInt();
     m_query.setWalkOrder(m_rowCount > WalkOrderRows);
+    if (!withTotals && m_rowCount == countBefore)
+        return; // the same rows in another order: the footer stands
+    if (!withTotals) {
+        // Rows came or went since the sums were taken: they are taken again.
+        withTotals = true;
+        stopTotals();
+        m_totalsPending = false;
+        m_totalsError.clear();
+        m_totals.clear();
+    }
     QStringList summed;
     for (const ListColumn &c : m_columns) {
         if (c.summed)
@@ -648,7 +749,7 @@ void PagedListModel::sortBy(int column, bool descending)
     m_sortColumn = column;
     m_query.setSort(m_columns[column].field, descending);
     if (m_open)
-        refresh();
+        reread(false);
 }
 
 void PagedListModel::sort(int column, Qt::SortOrder order)
@@ -677,8 +778,10 @@ QVariant PagedListModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const int pageNo = index.row() / PageSize;
-    if (m_pagesPending && !m_pages.contains(pageNo) && isFar(pageNo))
+    if (m_pagesPending && !m_pages.contains(pageNo) && isFar(pageNo)) {
+        findPage(pageNo);
         return role == Qt::DisplayRole ? QVariant(loadingText()) : QVariant();
+    }
     QVariant v;
     try {
         v = value(index.row(), c.field);
