@@ -4,9 +4,9 @@
 // column and on a column without an index (经手人); beside each, the same work hand-written and
 // prepared once (the floor):
 // - the year painted: the count and the first page;
-// - the footer total: that, then the sum in one pass (on SQLite the period as a filter only,
-//   so that it adds up along an index holding the amount instead of looking up every row the
-//   date index finds);
+// - the footer total: that, then the sums in one pass (on SQLite the period as a filter only,
+//   so that it goes through the table once instead of looking up every row the date index
+//   finds); the window's sum runs beside the worker noting every row's key;
 // - sorting: the count and the first page in the new order;
 // - the middle of the sorted list: the faster of the page read with OFFSET and of the page's
 //   first row found with OFFSET over the sort index alone then the page sought from it;
@@ -171,10 +171,11 @@ public:
         m_manSeek.prepare(QStringLiteral("SELECT *") + period
                           + QStringLiteral(" AND JhMan >= ? AND (JhMan > ? OR BillCode >= ?)"
                                            " ORDER BY JhMan, BillCode LIMIT 201"));
-        // The footer in one pass: SQLite adds up along the amount's index (it holds the date
-        // too) rather than looking up each row the date index finds; PostgreSQL's planner
-        // chooses by itself.
+        // The footer in one pass: SQLite reads the table once rather than looking up each row
+        // the date index finds; PostgreSQL's planner chooses by itself.
+        // The window sums 单据金额 and 已付金额.
         m_sum.prepare(QStringLiteral("SELECT ") + Dialect::sumInUnits(Db::engineOf(db), QStringLiteral("BillMoney"))
+                      + QStringLiteral(", ") + Dialect::sumInUnits(Db::engineOf(db), QStringLiteral("GetedMoney"))
                       + period);
         // The middle page read with OFFSET in one statement, or its first row found with OFFSET
         // over the sort index alone (an index-only scan), then the page sought from that row.
@@ -303,7 +304,7 @@ int main(int argc, char *argv[])
     }
     list.chooseMonth(QStringLiteral("全年"));
     table.add(QStringLiteral("the year painted"), year, yearFloor, {0, 200});
-    table.add(QStringLiteral("the year's footer total arrived"), total, totalFloor, {2, 0});
+    table.add(QStringLiteral("the year's footer total arrived"), total, totalFloor, {});
 
     // 2. Sorted by 往来单位名称 (indexed), then a jump to the middle of the list at once: its
     // rows show as loading until that page is found. A sort reads no footer sums.

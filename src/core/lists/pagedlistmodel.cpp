@@ -3,6 +3,7 @@
 #include "core/data/database.h"
 
 #include <QFutureWatcher>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -149,7 +150,15 @@ struct Worker
     std::shared_ptr<std::atomic<int>> latest; // the generation the model wants now
     int generation;
     StatementCancelPtr cancel;
+    // The page finder waits while this many pages on screen are being found (none: never).
+    std::shared_ptr<std::atomic<int>> jumps = {};
     bool wanted() const { return latest->load() == generation; }
+    // Between rows: lets a page the operator is looking at be found first.
+    void giveWay() const
+    {
+        while (jumps && jumps->load() > 0 && wanted())
+            QThread::msleep(2);
+    }
 };
 
 struct Totals
@@ -223,16 +232,21 @@ struct FirstRows
 // SQLite steps through the order columns of every row and keeps every n-th (its window
 // functions would first copy the rows into a temporary table); PostgreSQL numbers the rows on
 // the server and sends only every n-th.
+// `smallCache`: the statement passes over its pages once, so SQLite keeps a small page cache
+// for it (the connection's usual one would stay in the worker thread's memory for nothing).
 FirstRows firstRowsOnOwnConnection(const ConnectionSpec &spec, const QString &sql,
                                    const QVariantList &values, int every,
-                                   Worker worker)
+                                   Worker worker, bool smallCache)
 {
     return onOwnConnection<FirstRows>(spec, "pages", worker, [&](const QSqlDatabase &db, FirstRows &f) {
+        if (smallCache && spec.engine == Engine::SQLite)
+            Db::exec(db, QStringLiteral("PRAGMA cache_size=-2048"));
         auto q = Db::exec(db, sql, values);
         const int columns = q.record().count();
         for (int row = 0; q.next(); ++row) {
             if (row % every != 0)
                 continue;
+            worker.giveWay();
             if (!worker.wanted()) {
                 worker.cancel->cancel(); // the list was asked again: stop, here and on the server
                 break;
@@ -262,9 +276,12 @@ FirstRows keysOnOwnConnection(const ConnectionSpec &spec, const QString &sql, co
     return onOwnConnection<FirstRows>(spec, "keys", worker, [&](const QSqlDatabase &db, FirstRows &f) {
         auto q = Db::exec(db, sql, values);
         for (int row = 0; q.next(); ++row) {
-            if (row % PagedListModel::PageSize == 0 && !worker.wanted()) {
-                worker.cancel->cancel();
-                return;
+            if (row % PagedListModel::PageSize == 0) {
+                worker.giveWay();
+                if (!worker.wanted()) {
+                    worker.cancel->cancel();
+                    return;
+                }
             }
             const QVariant key = q.value(0);
             if (row == 0)
@@ -316,10 +333,10 @@ void PagedListModel::startPages()
     });
     const StatementCancelPtr cancel = newWorker();
     if (m_query.hasSingleKey() && m_rowCount <= KeyListRows) {
-        afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted, keys = m_query.keysSql(),
+        afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted, jumps = m_jumps, keys = m_query.keysSql(),
                              condition = m_query.condition().values] {
             watcher->setFuture(QtConcurrent::run(&pagesPool(), keysOnOwnConnection, spec, keys, condition,
-                                                 Worker{wanted, generation, cancel}));
+                                                 Worker{wanted, generation, cancel, jumps}));
         });
         return;
     }
@@ -328,9 +345,9 @@ void PagedListModel::startPages()
                                          : m_query.condition().values;
     const QString sql = onServer ? m_query.boundariesSql() : m_query.orderColumnsSql();
     const int every = onServer ? 1 : int(PageSize);
-    afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted] {
+    afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted, jumps = m_jumps] {
         watcher->setFuture(QtConcurrent::run(&pagesPool(), firstRowsOnOwnConnection, spec, sql, values,
-                                             every, Worker{wanted, generation, cancel}));
+                                             every, Worker{wanted, generation, cancel, jumps}, false));
     });
 }
 
@@ -381,9 +398,15 @@ void PagedListModel::startFinding() const
                 self->startFinding();
             });
     const StatementCancelPtr cancel = self->newWorker();
-    watcher->setFuture(QtConcurrent::run(&jumpsPool(), firstRowsOnOwnConnection, Db::specOf(m_db),
-                                         m_query.orderColumnsAtSql(reversed), values, int(PageSize),
-                                         Worker{m_wanted, generation, cancel}));
+    // The page finder gives way until the statement is done.
+    m_jumps->fetch_add(1);
+    watcher->setFuture(QtConcurrent::run(
+        &jumpsPool(), [spec = Db::specOf(m_db), sql = m_query.orderColumnsAtSql(reversed), values,
+                       worker = Worker{m_wanted, generation, cancel}, jumps = m_jumps] {
+            FirstRows f = firstRowsOnOwnConnection(spec, sql, values, int(PageSize), worker, true);
+            jumps->fetch_sub(1);
+            return f;
+        }));
 }
 
 void PagedListModel::readTotals(const QStringList &summed, const QVariantList &values)

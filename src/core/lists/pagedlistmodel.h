@@ -190,6 +190,8 @@ private:
     int m_totalsReads = 0;
     mutable int m_findingPage = -1; // the far page whose neighbourhood a worker is finding
     mutable int m_pageToFind = -1;  // the far page asked for meanwhile
+    // Pages on screen being found now: the page finder waits meanwhile.
+    std::shared_ptr<std::atomic<int>> m_jumps = std::make_shared<std::atomic<int>>(0);
     // The generation the workers should compute; they skip or stop work for an older one.
     std::shared_ptr<std::atomic<int>> m_wanted = std::make_shared<std::atomic<int>>(0);
     QList<StatementCancelPtr> m_workers; // of the current generation
