@@ -10,10 +10,11 @@
 // - sorting: the count and the first page in the new order;
 // - the middle of the sorted list: the faster of the page read with OFFSET and of the page's
 //   first row found with OFFSET over the sort index alone then the page sought from it;
-// - a page anywhere, once every page is known: the page sought from its first row;
+// - a page anywhere, once every page is known: the faster of the page sought from its first
+//   row and the page read by its 200 keys (on 经手人, which has no index, the seek goes over
+//   the year);
 // - every page known: the count, the first page and the key of every row in list order.
-// The window reads a known page by its 200 keys, whatever the sort; on a column without an
-// index that beats the floor's seek, which has to go over the year (经手人).
+// The floors read their rows forward only, as the window does.
 // Run: bench_listgrid [rows]   (default 1,000,000; SQLite, or PostgreSQL when MIRELO_TEST_PG
 // is set as for the tests)
 #include "benchservices.h"
@@ -151,8 +152,12 @@ public:
     explicit Floor(const QSqlDatabase &db)
         : m_count(db), m_first(db), m_sorted(db), m_seek(db), m_amountSeek(db), m_manSeek(db),
           m_sum(db), m_middle(db), m_rowAt(db), m_amountKeys(db), m_manKeys(db), m_amountFirst(db),
-          m_manFirst(db)
+          m_manFirst(db), m_byKeys(db)
     {
+        // Rows read once, as the window reads them (not kept for scrolling back).
+        for (QSqlQuery *q : {&m_count, &m_first, &m_sorted, &m_seek, &m_amountSeek, &m_manSeek, &m_sum, &m_middle,
+                             &m_rowAt, &m_amountKeys, &m_manKeys, &m_amountFirst, &m_manFirst, &m_byKeys})
+            q->setForwardOnly(true);
         const QString counted = QStringLiteral(" FROM CKJH WHERE dDate >= ? AND dDate < ?");
         // A year is every row: on SQLite "+" keeps the period off the choice of index, so the
         // page walks the order's index instead of sorting the year.
@@ -188,6 +193,9 @@ public:
         m_manKeys.prepare(QStringLiteral("SELECT BillCode") + period + QStringLiteral(" ORDER BY JhMan, BillCode"));
         m_amountFirst.prepare(QStringLiteral("SELECT *") + period + QStringLiteral(" ORDER BY BillMoney, BillCode LIMIT 200"));
         m_manFirst.prepare(QStringLiteral("SELECT *") + period + QStringLiteral(" ORDER BY JhMan, BillCode LIMIT 200"));
+        // A page whose 200 keys are known, read by them.
+        m_byKeys.prepare(QStringLiteral("SELECT * FROM CKJH WHERE BillCode IN (%1)")
+                             .arg(QStringList(PagedListModel::PageSize, QStringLiteral("?")).join(QLatin1Char(','))));
         const QDate start(QDate::currentDate().year(), 1, 1);
         m_from = Db::date(db, start);
         m_to = Db::date(db, start.addYears(1));
@@ -206,6 +214,20 @@ public:
         return std::min(oneStatement, since(t));
     }
     double amountKeys() { return run(m_count, {}) + run(m_amountFirst, {}) + run(m_amountKeys, {}); }
+    // A known page: the faster of the seek from its first row and the read by its keys.
+    double knownPage(double (Floor::*seek)(const QVariantList &), const QVariantList &first, const QVariantList &keys)
+    {
+        const double sought = (this->*seek)(first);
+        QElapsedTimer t;
+        t.start();
+        for (const QVariant &k : keys)
+            m_byKeys.addBindValue(k);
+        m_byKeys.exec();
+        while (m_byKeys.next()) {
+        }
+        m_byKeys.finish();
+        return std::min(sought, since(t));
+    }
     double manKeys() { return run(m_count, {}) + run(m_manFirst, {}) + run(m_manKeys, {}); }
     double sorted() { return run(m_count, {}) + run(m_sorted, {}); }
     double seek(const QVariantList &row) { return run(m_seek, {row[0], row[0], row[1]}); }
@@ -226,10 +248,11 @@ private:
             if (lastRow)
                 *lastRow = {q.value(0), q.value(1)};
         }
+        q.finish(); // its result is not kept (the memory growth counts the window alone)
         return since(t);
     }
     QSqlQuery m_count, m_first, m_sorted, m_seek, m_amountSeek, m_manSeek, m_sum, m_middle, m_rowAt,
-        m_amountKeys, m_manKeys, m_amountFirst, m_manFirst;
+        m_amountKeys, m_manKeys, m_amountFirst, m_manFirst, m_byKeys;
     QVariant m_from, m_to;
 };
 
@@ -250,7 +273,10 @@ void randomJumps(DataGrid &grid, const QString &sortField, Floor &floor,
         paintRows(grid);
         window << since(t);
         const int first = (row / PagedListModel::PageSize) * PagedListModel::PageSize;
-        floorTimes << (floor.*seek)({m->value(first, sortField), m->value(first, QStringLiteral("BillCode"))});
+        QVariantList keys;
+        for (int r = first; r < first + PagedListModel::PageSize; ++r)
+            keys << (r < m->rowCount() ? m->value(r, QStringLiteral("BillCode")) : QVariant(QMetaType::fromType<QString>()));
+        floorTimes << floor.knownPage(seek, {m->value(first, sortField), m->value(first, QStringLiteral("BillCode"))}, keys);
     }
 }
 

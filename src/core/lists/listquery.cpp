@@ -168,10 +168,11 @@ QString ListQuery::orderColumnsSql() const
         .arg(orderColumns().join(QStringLiteral(", ")), source(m_walkOrder), orderBy());
 }
 
-QString ListQuery::orderColumnsAtSql(bool reversed) const
+QString ListQuery::orderColumnsAtSql(bool reversed, Engine engine) const
 {
     return QStringLiteral("SELECT %1 FROM (SELECT *%2) b%3 LIMIT ? OFFSET ?")
-        .arg(orderColumns().join(QStringLiteral(", ")), source(m_walkOrder), orderBy(reversed));
+        .arg(orderColumns().join(QStringLiteral(", ")), source(m_walkOrder && engine == Engine::SQLite),
+             orderBy(reversed));
 }
 
 QString ListQuery::keysSql() const

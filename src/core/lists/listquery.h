@@ -74,7 +74,10 @@ public:
     // The order columns of the rows from a place on, in list order or (`reversed`) backwards
     // from the end; binds LIMIT and OFFSET after the condition. Only the order columns: an
     // index holding them (and the condition's columns) skips the rows without reading them.
-    QString orderColumnsAtSql(bool reversed) const;
+    // PostgreSQL gets the condition as it is, walkOrder or not: its planner then walks that
+    // index testing the condition inside it (cheaper than a filter on each row), or, for a
+    // condition that keeps few rows, sorts what the condition's index finds.
+    QString orderColumnsAtSql(bool reversed, Engine engine) const;
 
     // Reading by key. A list with a one-column key can note the key of every row in list order
     // once; a page is then read by its keys, a few index lookups whatever the sort column.

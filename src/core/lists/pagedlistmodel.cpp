@@ -23,6 +23,7 @@ PagedListModel::~PagedListModel()
 
 void PagedListModel::stopWorkers()
 {
+    closeJumps();
     m_wanted->store(++m_generation);
     for (const StatementCancelPtr &w : std::as_const(m_workers))
         w->cancel();
@@ -232,40 +233,116 @@ struct FirstRows
 // SQLite steps through the order columns of every row and keeps every n-th (its window
 // functions would first copy the rows into a temporary table); PostgreSQL numbers the rows on
 // the server and sends only every n-th.
-// `smallCache`: the statement passes over its pages once, so SQLite keeps a small page cache
-// for it (the connection's usual one would stay in the worker thread's memory for nothing).
+void readFirstRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values, int every,
+                   const Worker &worker, FirstRows &f)
+{
+    auto q = Db::exec(db, sql, values);
+    const int columns = q.record().count();
+    for (int row = 0; q.next(); ++row) {
+        if (row % every != 0)
+            continue;
+        worker.giveWay();
+        if (!worker.wanted()) {
+            worker.cancel->cancel(); // the list was asked again: stop, here and on the server
+            break;
+        }
+        QVariantList first;
+        first.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            first << q.value(i);
+        f.rows << first;
+    }
+}
+
 FirstRows firstRowsOnOwnConnection(const ConnectionSpec &spec, const QString &sql,
-                                   const QVariantList &values, int every,
-                                   Worker worker, bool smallCache)
+                                   const QVariantList &values, int every, Worker worker)
 {
     return onOwnConnection<FirstRows>(spec, "pages", worker, [&](const QSqlDatabase &db, FirstRows &f) {
-        if (smallCache && spec.engine == Engine::SQLite)
-            Db::exec(db, QStringLiteral("PRAGMA cache_size=-2048"));
-        auto q = Db::exec(db, sql, values);
-        const int columns = q.record().count();
-        for (int row = 0; q.next(); ++row) {
-            if (row % every != 0)
-                continue;
-            worker.giveWay();
-            if (!worker.wanted()) {
-                worker.cancel->cancel(); // the list was asked again: stop, here and on the server
-                break;
-            }
-            QVariantList first;
-            first.reserve(columns);
-            for (int i = 0; i < columns; ++i)
-                first << q.value(i);
-            f.rows << first;
-        }
+        readFirstRows(db, sql, values, every, worker, f);
     });
 }
 
 // The pages around a far page the grid shows, found beside the page finder rather than after it.
+// Its one thread stays: the connection parked there belongs to it.
 QThreadPool &jumpsPool()
 {
     static QThreadPool pool;
     pool.setMaxThreadCount(1);
+    pool.setExpiryTimeout(-1);
     return pool;
+}
+
+// The jumps' connection of the list whose page finder runs now (`list`: PagedListModel's
+// m_jumpList), opened on the jump thread as the page finder starts, so that a jump finds it
+// open: on a server a new connection costs tens of milliseconds. Touched by jobs on the jump
+// thread alone; never destroyed (a list closes its own).
+struct ParkedConnection
+{
+    int list = -1;
+    std::unique_ptr<Db::OwnConnection> connection;
+};
+
+ParkedConnection &parked()
+{
+    static auto *p = new ParkedConnection;
+    return *p;
+}
+
+void park(const ConnectionSpec &spec, int list, const Worker &worker)
+{
+    ParkedConnection &p = parked();
+    if (p.list == list && p.connection)
+        return;
+    p.connection.reset();
+    p.list = list;
+    if (!worker.wanted())
+        return;
+    static std::atomic<int> serial{0};
+    try {
+        p.connection = std::make_unique<Db::OwnConnection>(QStringLiteral("list-jumps-%1").arg(++serial), spec);
+        // Its statements pass over their pages once: a small page cache does (the usual one
+        // would stay in the thread's memory for nothing).
+        if (spec.engine == Engine::SQLite)
+            Db::exec(p.connection->db(), QStringLiteral("PRAGMA cache_size=-2048"));
+    } catch (const DbError &) {
+        p.connection.reset(); // a jump opens its own
+    }
+}
+
+void unpark(int list)
+{
+    ParkedConnection &p = parked();
+    if (p.list == list) {
+        p.connection.reset();
+        p.list = -1;
+    }
+}
+
+// The first rows of the pages around a jump, on the list's parked connection.
+FirstRows jumpRows(const ConnectionSpec &spec, int list, const QString &sql, const QVariantList &values,
+                   const Worker &worker)
+{
+    FirstRows f;
+    if (!worker.wanted())
+        return f;
+    if (list < 0) // the page finder is through: this list has no parked connection
+        return firstRowsOnOwnConnection(spec, sql, values, PagedListModel::PageSize, worker);
+    park(spec, list, worker);
+    ParkedConnection &p = parked();
+    if (!p.connection)
+        return firstRowsOnOwnConnection(spec, sql, values, PagedListModel::PageSize, worker);
+    const QSqlDatabase db = p.connection->db();
+    try {
+        worker.cancel->arm(db);
+        if (worker.wanted())
+            readFirstRows(db, sql, values, PagedListModel::PageSize, worker, f);
+        worker.cancel->disarm();
+    } catch (const DbError &e) {
+        worker.cancel->disarm();
+        f.error = e.text();
+        unpark(list); // the next jump connects anew
+    }
+    return f;
 }
 
 // The key of every row in list order. A key that is neither text nor a whole number makes no
@@ -312,6 +389,14 @@ QString PagedListModel::loadingText()
     return QStringLiteral("…");
 }
 
+void PagedListModel::closeJumps()
+{
+    if (m_jumpList < 0)
+        return;
+    jumpsPool().start([list = m_jumpList] { unpark(list); });
+    m_jumpList = -1;
+}
+
 void PagedListModel::startPages()
 {
     m_pagesPending = true;
@@ -323,6 +408,7 @@ void PagedListModel::startPages()
             return;
         const FirstRows f = watcher->result();
         m_pagesPending = false;
+        closeJumps();
         // On an error the far pages are read when asked, the slow way.
         for (int i = 0; i < f.rows.size(); ++i)
             m_firstRows.insert(i, f.rows[i]);
@@ -332,6 +418,11 @@ void PagedListModel::startPages()
             emit dataChanged(index(0, 0), index(m_rowCount - 1, int(m_columns.size()) - 1));
     });
     const StatementCancelPtr cancel = newWorker();
+    static int lists = 0;
+    m_jumpList = ++lists;
+    afterPaint(watcher, [spec = Db::specOf(m_db), list = m_jumpList, worker = Worker{m_wanted, generation, newWorker()}] {
+        jumpsPool().start([spec, list, worker] { park(spec, list, worker); });
+    });
     if (m_query.hasSingleKey() && m_rowCount <= KeyListRows) {
         afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted, jumps = m_jumps, keys = m_query.keysSql(),
                              condition = m_query.condition().values] {
@@ -347,7 +438,7 @@ void PagedListModel::startPages()
     const int every = onServer ? 1 : int(PageSize);
     afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted, jumps = m_jumps] {
         watcher->setFuture(QtConcurrent::run(&pagesPool(), firstRowsOnOwnConnection, spec, sql, values,
-                                             every, Worker{wanted, generation, cancel, jumps}, false));
+                                             every, Worker{wanted, generation, cancel, jumps}));
     });
 }
 
@@ -401,9 +492,9 @@ void PagedListModel::startFinding() const
     // The page finder gives way until the statement is done.
     m_jumps->fetch_add(1);
     watcher->setFuture(QtConcurrent::run(
-        &jumpsPool(), [spec = Db::specOf(m_db), sql = m_query.orderColumnsAtSql(reversed), values,
-                       worker = Worker{m_wanted, generation, cancel}, jumps = m_jumps] {
-            FirstRows f = firstRowsOnOwnConnection(spec, sql, values, int(PageSize), worker, true);
+        &jumpsPool(), [spec = Db::specOf(m_db), sql = m_query.orderColumnsAtSql(reversed, Db::engineOf(m_db)), values,
+                       worker = Worker{m_wanted, generation, cancel}, jumps = m_jumps, list = m_jumpList] {
+            FirstRows f = jumpRows(spec, list, sql, values, worker);
             jumps->fetch_sub(1);
             return f;
         }));

@@ -142,6 +142,8 @@ private:
     void stopWorkers();
     // The same for the footer's worker.
     void stopTotals();
+    // Closes the connection the jumps of the current rows use.
+    void closeJumps();
     StatementCancelPtr newWorker();
     // refresh(), keeping the footer totals when `withTotals` is false.
     void reread(bool withTotals);
@@ -192,6 +194,8 @@ private:
     mutable int m_pageToFind = -1;  // the far page asked for meanwhile
     // Pages on screen being found now: the page finder waits meanwhile.
     std::shared_ptr<std::atomic<int>> m_jumps = std::make_shared<std::atomic<int>>(0);
+    // Names the jumps' connection while the page finder runs (-1: none).
+    int m_jumpList = -1;
     // The generation the workers should compute; they skip or stop work for an older one.
     std::shared_ptr<std::atomic<int>> m_wanted = std::make_shared<std::atomic<int>>(0);
     QList<StatementCancelPtr> m_workers; // of the current generation
