@@ -345,14 +345,14 @@ int main(int argc, char *argv[])
         emit grid.view()->horizontalHeader()->sectionClicked(unitColumn);
         paintNow(grid.view()->viewport());
         sorted << since(t);
-        sortedFloor << floor.sorted();
         t.restart();
         const int half = grid.model()->rowCount() / 2;
         grid.view()->verticalScrollBar()->setValue(half);
         showRows(grid);
         middle << since(t);
-        paintRows(grid); // the floor runs alone
+        paintRows(grid); // the floors run alone, with no worker of the window's beside them
         middleFloor << floor.middle(grid.view()->rowAt(0) / PagedListModel::PageSize * PagedListModel::PageSize);
+        sortedFloor << floor.sorted();
     }
     const int sortSums = grid.model()->totalsReads() - sumsBefore;
     table.add(QStringLiteral("sort by 往来单位名称"), sorted, sortedFloor, {0, 300});
