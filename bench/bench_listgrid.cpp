@@ -14,7 +14,11 @@
 //   row and the page read by its 200 keys (on 经手人, which has no index, the seek goes over
 //   the year);
 // - every page known: the count, the first page and the key of every row in list order.
-// The floors read their rows forward only, as the window does.
+// The floors read their rows forward only, as the window does, and run once the window's
+// workers are through: the middle page's floor then finds the sort's index in the server's
+// buffers (the page finder has just gone along it), where the window's jump, made right
+// after the sort, often reads it from the file cache; on a loaded machine that alone costs
+// it about half again.
 // Run: bench_listgrid [rows]   (default 1,000,000; SQLite, or PostgreSQL when MIRELO_TEST_PG
 // is set as for the tests)
 #include "benchservices.h"
@@ -132,11 +136,12 @@ void showRows(DataGrid &grid)
         }
         return false;
     };
+    // The view repaints by itself when the rows come (dataChanged); painting here in a loop
+    // would take the processor from the workers.
     paintNow(v->viewport());
-    while (loading()) {
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        paintNow(v->viewport());
-    }
+    while (loading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    paintNow(v->viewport());
 }
 
 double since(const QElapsedTimer &t)
