@@ -10,6 +10,8 @@
 #include "core/util/money.h"
 #include "testdb.h"
 
+#include <QFutureWatcher>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlError>
 #include <QSignalSpy>
@@ -188,6 +190,10 @@ private slots:
     void pagesInAnyOrder_data();
     void pagesInAnyOrder();
     void keyedPageKeepsPlaces();
+    void sortKeepsFooter_data();
+    void sortKeepsFooter();
+    void jumpFindsItsPage_data();
+    void jumpFindsItsPage();
     void workerStoppedOnServer_data();
     void workerStoppedOnServer();
     void brokenStatement_data();
@@ -1018,6 +1024,144 @@ void TstListQuery::keyedPageKeepsPlaces()
     QCOMPARE(m.data(m.index(far - 1, 0)).toInt(), before);
     QVERIFY(!m.value(far, QStringLiteral("ID")).isValid());
     QCOMPARE(m.data(m.index(far + 1, 0)).toInt(), after);
+    QVERIFY(m.lastError().isEmpty());
+}
+
+// The footer sums belong to the condition: a sort reads none (counted by the model), whether the
+// sums are taken at once or in the background and even while they are still on their way; a
+// new condition, or rows added since, reads them again.
+void TstListQuery::sortKeepsFooter_data()
+{
+    QTest::addColumn<bool>("background");
+    QTest::newRow("at once") << false;
+    QTest::newRow("in the background") << true;
+}
+
+void TstListQuery::sortKeepsFooter()
+{
+    QFETCH_GLOBAL(int, engine);
+    QFETCH(bool, background);
+    const Engine e = Engine(engine);
+    const QSqlDatabase d = db(e);
+    const auto sums = [&](const Filter &f) {
+        Money amount;
+        for (const Bill &b : bills())
+            if (f.keeps(b))
+                amount += b.amount;
+        return amount.units();
+    };
+    const Filter all = billFilter(e, QString());
+    const Filter group = billFilter(e, QStringLiteral("one group"));
+
+    PagedListModel m;
+    openBills(m, e);
+    m.setTotalsInBackground(background);
+    m.refresh();
+    QCOMPARE(m.totalsReads(), 1);
+    // Sorted while the background sums are still on their way, then twice more.
+    m.sortBy(m.columnOf(QStringLiteral("Amount")), true);
+    QTRY_VERIFY(!m.totalsPending());
+    m.sortBy(m.columnOf(QStringLiteral("Code")), false);
+    m.sort(m.columnOf(QStringLiteral("Qty")), Qt::DescendingOrder);
+    QCOMPARE(m.totalsReads(), 1);
+    QVERIFY(!m.totalsPending());
+    QCOMPARE(m.total(QStringLiteral("Amount")).units(), sums(all));
+    QCOMPARE(m.rowCount(), BillCount);
+    QCOMPARE(m.totalsError(), QString());
+
+    // Another condition: the sums again, for its rows.
+    m.query().setCondition(group.condition);
+    m.refresh();
+    QCOMPARE(m.totalsReads(), 2);
+    QTRY_VERIFY(!m.totalsPending());
+    QCOMPARE(m.total(QStringLiteral("Amount")).units(), sums(group));
+    m.sortBy(m.columnOf(QStringLiteral("Amount")), false);
+    QCOMPARE(m.totalsReads(), 2);
+    QCOMPARE(m.total(QStringLiteral("Amount")).units(), sums(group));
+
+    // A bill added since (by another workstation: committed, for the background sums' own
+    // connection to see; deleted at the end): the sort's count differs, and the sums are read
+    // again.
+    const auto removeAdded = qScopeGuard(
+        [&] { Db::exec(d, QStringLiteral("DELETE FROM Bills WHERE ID = ?"), {BillCount + 1}); });
+    Db::exec(d, QStringLiteral("INSERT INTO Bills (ID, Code, Grp, Qty, Amount, BillDate) VALUES (?, ?, ?, ?, ?, ?)"),
+             {BillCount + 1, QStringLiteral("K999"), 3, 1, Dialect::money(e, Money::fromUnits(70000)),
+              Dialect::dateTime(e, QDateTime(QDate(2024, 3, 3), QTime(10, 0)))});
+    m.sortBy(m.columnOf(QStringLiteral("Code")), true);
+    QCOMPARE(m.totalsReads(), 3);
+    QTRY_VERIFY(!m.totalsPending());
+    QCOMPARE(m.rowCount(), int(std::count_if(bills().begin(), bills().end(), group.keeps)) + 1);
+    QCOMPARE(m.total(QStringLiteral("Amount")).units(), sums(group) + 70000);
+}
+
+// A page far from every known one, shown before the page finder is through, is found on its
+// own: its rows and its neighbours' are those of a plain ORDER BY ... LIMIT ... OFFSET, with
+// ties in the sort column (ordered by the key) and empty values where the engine sorts NULL.
+// The page finder is held up here (its start waits for the event loop, which does not turn
+// until the jump's answer is in), so the rows come from the jump alone.
+void TstListQuery::jumpFindsItsPage_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<int>("row");
+    const int middle = BillCount / 2 + 17;
+    const int late = BillCount - 3 * PagedListModel::PageSize - 5; // found from the end
+    const int early = 4 * PagedListModel::PageSize + 150;
+    for (const char *f : {"Grp", "Note", "Amount"})
+        for (bool desc : {false, true})
+            for (int row : {middle, late, early})
+                QTest::addRow("%s %s, row %d", f, desc ? "descending" : "ascending", row)
+                    << QString::fromLatin1(f) << desc << row;
+}
+
+void TstListQuery::jumpFindsItsPage()
+{
+    QFETCH_GLOBAL(int, engine);
+    QFETCH(QString, field);
+    QFETCH(bool, descending);
+    QFETCH(int, row);
+    const Engine e = Engine(engine);
+    const QSqlDatabase d = db(e);
+
+    PagedListModel m;
+    m.setDatabase(d);
+    m.setColumns({{QStringLiteral("ID"), QStringLiteral("序号"), ColumnKind::Integer},
+                  {QStringLiteral("Note"), QStringLiteral("备注")},
+                  {QStringLiteral("Grp"), QString(), ColumnKind::Integer},
+                  {QStringLiteral("Amount"), QStringLiteral("金额"), ColumnKind::Money}});
+    m.query() = ListQuery(QStringLiteral("SELECT ID, Note, Grp, Amount FROM Bills"), {QStringLiteral("ID")});
+    m.setPagesInBackground(true);
+    m.setFarRows(2 * PagedListModel::PageSize);
+    m.query().setSort(field, descending);
+    m.refresh();
+    QVERIFY(m.pagesPending());
+    QCOMPARE(m.data(m.index(row, 0)).toString(), PagedListModel::loadingText());
+
+    // The jump's worker is the model's last watcher; its answer is delivered alone.
+    const QList<QFutureWatcherBase *> watchers = m.findChildren<QFutureWatcherBase *>();
+    QVERIFY(!watchers.isEmpty());
+    QFutureWatcherBase *jump = watchers.last();
+    QSignalSpy found(jump, &QFutureWatcherBase::finished);
+    jump->waitForFinished();
+    QCoreApplication::sendPostedEvents(jump);
+    QCOMPARE(found.count(), 1);
+    QVERIFY(m.pagesPending()); // the page finder has not even started
+
+    const int page = row / PagedListModel::PageSize;
+    const int first = std::max(0, page - PagedListModel::PagesAroundJump) * PagedListModel::PageSize;
+    const int last = std::min(BillCount, (page + PagedListModel::PagesAroundJump + 1) * PagedListModel::PageSize) - 1;
+    QList<int> expected;
+    auto plain = Db::exec(d, QStringLiteral("SELECT ID FROM Bills ORDER BY %1%2, ID LIMIT ? OFFSET ?")
+                                 .arg(field, descending ? QStringLiteral(" DESC") : QString()),
+                          {last - first + 1, first});
+    while (plain.next())
+        expected << plain.value(0).toInt();
+    QCOMPARE(expected.size(), last - first + 1);
+    for (int r = first; r <= last; ++r) {
+        const QVariant shown = m.data(m.index(r, 0));
+        QVERIFY2(shown.toString() != PagedListModel::loadingText(), qPrintable(QString::number(r)));
+        QCOMPARE(shown.toInt(), expected.at(r - first));
+    }
     QVERIFY(m.lastError().isEmpty());
 }
 

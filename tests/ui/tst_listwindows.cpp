@@ -108,6 +108,7 @@ private slots:
     void searchPanel();
     void classTreeFilters();
     void billListPeriodsAndSearch();
+    void billListSortKeepsFooter();
 
 private:
     std::unique_ptr<DemoShop> m_home;
@@ -475,6 +476,42 @@ void TstListWindows::billListPeriodsAndSearch()
     Db::exec(db, QStringLiteral("INSERT INTO JHFK_2 (BillCode, SH, BusBillCode) VALUES ('FK.1', 1, 'JH.1')"));
     QVERIFY(BillConfirm::isSettled(db, BillKind::CKJH, QStringLiteral("JH.1")));
     QVERIFY(!BillConfirm::isSettled(db, BillKind::SXCH, QStringLiteral("JH.1")));
+}
+
+// Clicking a column title sorts the list again without asking for its footer sums again: the
+// footer keeps its total instead of showing "…"; choosing another period asks for them.
+void TstListWindows::billListSortKeepsFooter()
+{
+    const QSqlDatabase db = dm().ADOCon();
+    const QDate today = QDate::currentDate();
+    for (int i = 1; i <= 5; ++i)
+        Db::exec(db, QStringLiteral("INSERT INTO CKJH (BillCode, dDate, TheUnit, IsSH, BillMoney)"
+                                    " VALUES (?, ?, ?, ?, ?)"),
+                 {QStringLiteral("JH.%1").arg(i), Db::date(db, today), QStringLiteral("单位%1").arg(i % 2),
+                  i % 2 == 0, Db::money(db, Money::fromInt(i * 10))});
+    ScriptedPrompter p;
+    ReceiptList w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    DataGrid *g = w.grid();
+    QTRY_VERIFY(!g->model()->totalsPending());
+    QCOMPARE(g->model()->total(QStringLiteral("BillMoney")), Money::fromInt(150));
+    const int reads = g->model()->totalsReads();
+    QHeaderView *header = g->view()->horizontalHeader();
+    for (const QString &field : {QStringLiteral("TheUnit"), QStringLiteral("BillMoney"), QStringLiteral("BillMoney")}) {
+        const int section = g->model()->columnOf(field);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 10, header->height() / 2));
+        QCOMPARE(g->model()->sortColumn(), section);
+        QVERIFY(!g->model()->totalsPending());
+        QCOMPARE(g->model()->totalsReads(), reads);
+        QCOMPARE(g->model()->total(QStringLiteral("BillMoney")), Money::fromInt(150));
+    }
+    QCOMPARE(column(g, QStringLiteral("BillCode")), QStringList({"JH.5", "JH.4", "JH.3", "JH.2", "JH.1"}));
+    w.chooseYear(QStringLiteral("下一年"));
+    QCOMPARE(g->model()->totalsReads(), reads + 1);
+    QTRY_VERIFY(!g->model()->totalsPending());
+    QCOMPARE(g->model()->total(QStringLiteral("BillMoney")), Money());
 }
 
 QTEST_MAIN(TstListWindows)

@@ -53,7 +53,8 @@ QString ListQuery::sumSql(const QStringList &columns, Engine engine) const
     QStringList sums;
     for (const QString &c : columns)
         sums << Dialect::sumInUnits(engine, c);
-    return QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) + source(false);
+    return QStringLiteral("SELECT ") + sums.join(QStringLiteral(", "))
+           + source(m_walkOrder && engine == Engine::SQLite);
 }
 
 QStringList ListQuery::orderColumns() const
@@ -165,6 +166,13 @@ QString ListQuery::orderColumnsSql() const
 {
     return QStringLiteral("SELECT %1 FROM (SELECT *%2) b%3")
         .arg(orderColumns().join(QStringLiteral(", ")), source(m_walkOrder), orderBy());
+}
+
+QString ListQuery::orderColumnsAtSql(bool reversed, Engine engine) const
+{
+    return QStringLiteral("SELECT %1 FROM (SELECT *%2) b%3 LIMIT ? OFFSET ?")
+        .arg(orderColumns().join(QStringLiteral(", ")), source(m_walkOrder && engine == Engine::SQLite),
+             orderBy(reversed));
 }
 
 QString ListQuery::keysSql() const

@@ -37,7 +37,11 @@ public:
     // pages near the end are found from the end, which sorts far fewer rows.
     QString pageSql(bool reversed = false) const;
     QString countSql() const;
-    // The totals of `columns` in ten-thousandths (Dialect::sumInUnits).
+    // The totals of `columns` in ten-thousandths (Dialect::sumInUnits). When the condition keeps
+    // most rows (walkOrder), SQLite gets it as a filter only: it then adds up in one pass over
+    // the table or an index holding every column named, rather than looking up each row the
+    // condition's index finds (a random read per row). PostgreSQL's planner knows the
+    // condition's share of the rows and chooses by itself.
     QString sumSql(const QStringList &columns, Engine engine) const;
     QString allRowsSql() const;
 
@@ -67,6 +71,13 @@ public:
     QString boundariesSql() const;
     // The order columns of every row, in list order (to step through and keep every n-th).
     QString orderColumnsSql() const;
+    // The order columns of the rows from a place on, in list order or (`reversed`) backwards
+    // from the end; binds LIMIT and OFFSET after the condition. Only the order columns: an
+    // index holding them (and the condition's columns) skips the rows without reading them.
+    // PostgreSQL gets the condition as it is, walkOrder or not: its planner then walks that
+    // index testing the condition inside it (cheaper than a filter on each row), or, for a
+    // condition that keeps few rows, sorts what the condition's index finds.
+    QString orderColumnsAtSql(bool reversed, Engine engine) const;
 
     // Reading by key. A list with a one-column key can note the key of every row in list order
     // once; a page is then read by its keys, a few index lookups whatever the sort column.

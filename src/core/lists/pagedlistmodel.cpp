@@ -3,11 +3,13 @@
 #include "core/data/database.h"
 
 #include <QFutureWatcher>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
+#include <utility>
 
 #include <QSqlRecord>
 
@@ -16,14 +18,26 @@ PagedListModel::PagedListModel(QObject *parent) : QAbstractTableModel(parent) {}
 PagedListModel::~PagedListModel()
 {
     stopWorkers();
+    stopTotals();
 }
 
 void PagedListModel::stopWorkers()
 {
+    closeJumps();
     m_wanted->store(++m_generation);
     for (const StatementCancelPtr &w : std::as_const(m_workers))
         w->cancel();
     m_workers.clear();
+    m_findingPage = -1;
+    m_pageToFind = -1;
+}
+
+void PagedListModel::stopTotals()
+{
+    m_totalsWanted->store(++m_totalsGeneration);
+    if (m_totalsWorker)
+        m_totalsWorker->cancel();
+    m_totalsWorker.reset();
 }
 
 StatementCancelPtr PagedListModel::newWorker()
@@ -58,6 +72,7 @@ void PagedListModel::close()
     m_rowCount = 0;
     m_totals.clear();
     stopWorkers();
+    stopTotals();
     m_totalsPending = false;
     m_pagesPending = false;
     m_pages.clear();
@@ -69,11 +84,20 @@ void PagedListModel::close()
 
 void PagedListModel::refresh()
 {
+    reread(true);
+}
+
+void PagedListModel::reread(bool withTotals)
+{
     beginResetModel();
     m_open = false;
-    const auto forgetRows = [this] {
+    const int countBefore = m_rowCount;
+    // Sums that failed are asked again.
+    withTotals = withTotals || m_oneSnapshot || !m_totalsError.isEmpty();
+    const auto forgetRows = [this, &withTotals] {
         m_rowCount = 0;
-        m_totals.clear();
+        if (withTotals)
+            m_totals.clear();
         m_pages.clear();
         m_pageUse.clear();
         m_firstRows.clear();
@@ -83,14 +107,17 @@ void PagedListModel::refresh()
     m_lastError.clear();
     try {
         stopWorkers();
-        m_totalsPending = false;
+        if (withTotals) {
+            stopTotals();
+            m_totalsPending = false;
+            m_totalsError.clear();
+        }
         m_pagesPending = false;
-        m_totalsError.clear();
-        const auto read = [this] {
+        const auto read = [this, &withTotals, countBefore] {
             if (m_oneSnapshot) {
                 readAllPages(); // one statement: one snapshot on either engine
             } else {
-                readCountAndTotals();
+                readCountAndTotals(withTotals, countBefore);
                 if (m_pagesInBackground && m_rowCount > 2 * m_farRows)
                     startPages();
             }
@@ -106,6 +133,8 @@ void PagedListModel::refresh()
         m_open = true;
     } catch (const DbError &) {
         m_rowCount = 0;
+        stopTotals();
+        m_totalsPending = false;
         m_totals.clear();
         m_pages.clear();
         endResetModel();
@@ -122,7 +151,15 @@ struct Worker
     std::shared_ptr<std::atomic<int>> latest; // the generation the model wants now
     int generation;
     StatementCancelPtr cancel;
+    // The page finder waits while this many pages on screen are being found (none: never).
+    std::shared_ptr<std::atomic<int>> jumps = {};
     bool wanted() const { return latest->load() == generation; }
+    // Between rows: lets a page the operator is looking at be found first.
+    void giveWay() const
+    {
+        while (jumps && jumps->load() > 0 && wanted())
+            QThread::msleep(2);
+    }
 };
 
 struct Totals
@@ -196,27 +233,116 @@ struct FirstRows
 // SQLite steps through the order columns of every row and keeps every n-th (its window
 // functions would first copy the rows into a temporary table); PostgreSQL numbers the rows on
 // the server and sends only every n-th.
+void readFirstRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values, int every,
+                   const Worker &worker, FirstRows &f)
+{
+    auto q = Db::exec(db, sql, values);
+    const int columns = q.record().count();
+    for (int row = 0; q.next(); ++row) {
+        if (row % every != 0)
+            continue;
+        worker.giveWay();
+        if (!worker.wanted()) {
+            worker.cancel->cancel(); // the list was asked again: stop, here and on the server
+            break;
+        }
+        QVariantList first;
+        first.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            first << q.value(i);
+        f.rows << first;
+    }
+}
+
 FirstRows firstRowsOnOwnConnection(const ConnectionSpec &spec, const QString &sql,
-                                   const QVariantList &values, int every,
-                                   Worker worker)
+                                   const QVariantList &values, int every, Worker worker)
 {
     return onOwnConnection<FirstRows>(spec, "pages", worker, [&](const QSqlDatabase &db, FirstRows &f) {
-        auto q = Db::exec(db, sql, values);
-        const int columns = q.record().count();
-        for (int row = 0; q.next(); ++row) {
-            if (row % every != 0)
-                continue;
-            if (!worker.wanted()) {
-                worker.cancel->cancel(); // the list was asked again: stop, here and on the server
-                break;
-            }
-            QVariantList first;
-            first.reserve(columns);
-            for (int i = 0; i < columns; ++i)
-                first << q.value(i);
-            f.rows << first;
-        }
+        readFirstRows(db, sql, values, every, worker, f);
     });
+}
+
+// The pages around a far page the grid shows, found beside the page finder rather than after it.
+// Its one thread stays: the connection parked there belongs to it.
+QThreadPool &jumpsPool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    pool.setExpiryTimeout(-1);
+    return pool;
+}
+
+// The jumps' connection of the list whose page finder runs now (`list`: PagedListModel's
+// m_jumpList), opened on the jump thread as the page finder starts, so that a jump finds it
+// open: on a server a new connection costs tens of milliseconds. Touched by jobs on the jump
+// thread alone; never destroyed (a list closes its own).
+struct ParkedConnection
+{
+    int list = -1;
+    std::unique_ptr<Db::OwnConnection> connection;
+};
+
+ParkedConnection &parked()
+{
+    static auto *p = new ParkedConnection;
+    return *p;
+}
+
+void park(const ConnectionSpec &spec, int list, const Worker &worker)
+{
+    ParkedConnection &p = parked();
+    if (p.list == list && p.connection)
+        return;
+    p.connection.reset();
+    p.list = list;
+    if (!worker.wanted())
+        return;
+    static std::atomic<int> serial{0};
+    try {
+        p.connection = std::make_unique<Db::OwnConnection>(QStringLiteral("list-jumps-%1").arg(++serial), spec);
+        // Its statements pass over their pages once: a small page cache does (the usual one
+        // would stay in the thread's memory for nothing).
+        if (spec.engine == Engine::SQLite)
+            Db::exec(p.connection->db(), QStringLiteral("PRAGMA cache_size=-2048"));
+    } catch (const DbError &) {
+        p.connection.reset(); // a jump opens its own
+    }
+}
+
+void unpark(int list)
+{
+    ParkedConnection &p = parked();
+    if (p.list == list) {
+        p.connection.reset();
+        p.list = -1;
+    }
+}
+
+// The first rows of the pages around a jump, on the list's parked connection.
+FirstRows jumpRows(const ConnectionSpec &spec, int list, const QString &sql, const QVariantList &values,
+                   const Worker &worker)
+{
+    FirstRows f;
+    if (!worker.wanted())
+        return f;
+    if (list < 0) // the page finder is through: this list has no parked connection
+        return firstRowsOnOwnConnection(spec, sql, values, PagedListModel::PageSize, worker);
+    park(spec, list, worker);
+    ParkedConnection &p = parked();
+    if (!p.connection)
+        return firstRowsOnOwnConnection(spec, sql, values, PagedListModel::PageSize, worker);
+    const QSqlDatabase db = p.connection->db();
+    try {
+        worker.cancel->arm(db);
+        if (worker.wanted())
+            readFirstRows(db, sql, values, PagedListModel::PageSize, worker, f);
+        worker.cancel->disarm();
+    } catch (const DbError &e) {
+        worker.cancel->disarm();
+        f.error = e.text();
+        unpark(list); // the next jump connects anew
+    }
+    return f;
 }
 
 // The key of every row in list order. A key that is neither text nor a whole number makes no
@@ -227,9 +353,12 @@ FirstRows keysOnOwnConnection(const ConnectionSpec &spec, const QString &sql, co
     return onOwnConnection<FirstRows>(spec, "keys", worker, [&](const QSqlDatabase &db, FirstRows &f) {
         auto q = Db::exec(db, sql, values);
         for (int row = 0; q.next(); ++row) {
-            if (row % PagedListModel::PageSize == 0 && !worker.wanted()) {
-                worker.cancel->cancel();
-                return;
+            if (row % PagedListModel::PageSize == 0) {
+                worker.giveWay();
+                if (!worker.wanted()) {
+                    worker.cancel->cancel();
+                    return;
+                }
             }
             const QVariant key = q.value(0);
             if (row == 0)
@@ -260,6 +389,14 @@ QString PagedListModel::loadingText()
     return QStringLiteral("…");
 }
 
+void PagedListModel::closeJumps()
+{
+    if (m_jumpList < 0)
+        return;
+    jumpsPool().start([list = m_jumpList] { unpark(list); });
+    m_jumpList = -1;
+}
+
 void PagedListModel::startPages()
 {
     m_pagesPending = true;
@@ -271,6 +408,7 @@ void PagedListModel::startPages()
             return;
         const FirstRows f = watcher->result();
         m_pagesPending = false;
+        closeJumps();
         // On an error the far pages are read when asked, the slow way.
         for (int i = 0; i < f.rows.size(); ++i)
             m_firstRows.insert(i, f.rows[i]);
@@ -280,11 +418,16 @@ void PagedListModel::startPages()
             emit dataChanged(index(0, 0), index(m_rowCount - 1, int(m_columns.size()) - 1));
     });
     const StatementCancelPtr cancel = newWorker();
+    static int lists = 0;
+    m_jumpList = ++lists;
+    afterPaint(watcher, [spec = Db::specOf(m_db), list = m_jumpList, worker = Worker{m_wanted, generation, newWorker()}] {
+        jumpsPool().start([spec, list, worker] { park(spec, list, worker); });
+    });
     if (m_query.hasSingleKey() && m_rowCount <= KeyListRows) {
-        afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted, keys = m_query.keysSql(),
+        afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted, jumps = m_jumps, keys = m_query.keysSql(),
                              condition = m_query.condition().values] {
             watcher->setFuture(QtConcurrent::run(&pagesPool(), keysOnOwnConnection, spec, keys, condition,
-                                                 Worker{wanted, generation, cancel}));
+                                                 Worker{wanted, generation, cancel, jumps}));
         });
         return;
     }
@@ -293,14 +436,73 @@ void PagedListModel::startPages()
                                          : m_query.condition().values;
     const QString sql = onServer ? m_query.boundariesSql() : m_query.orderColumnsSql();
     const int every = onServer ? 1 : int(PageSize);
-    afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted] {
+    afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted, jumps = m_jumps] {
         watcher->setFuture(QtConcurrent::run(&pagesPool(), firstRowsOnOwnConnection, spec, sql, values,
-                                             every, Worker{wanted, generation, cancel}));
+                                             every, Worker{wanted, generation, cancel, jumps}));
     });
+}
+
+void PagedListModel::findPage(int pageNo) const
+{
+    m_pageToFind = pageNo;
+    if (m_findingPage < 0)
+        startFinding();
+}
+
+// Skips to the first of the pages around `m_pageToFind` from the nearer end of the list and
+// steps through the order columns to the last, keeping every page's first row; the page is
+// then sought from its own first row, and its neighbours are near it.
+void PagedListModel::startFinding() const
+{
+    const int pageNo = std::exchange(m_pageToFind, -1);
+    if (pageNo < 0 || m_pages.contains(pageNo) || !isFar(pageNo))
+        return;
+    auto *self = const_cast<PagedListModel *>(this);
+    m_findingPage = pageNo;
+    const int lastPage = (m_rowCount - 1) / PageSize;
+    const int low = std::max(0, pageNo - PagesAroundJump);
+    const int high = std::min(lastPage, pageNo + PagesAroundJump);
+    const bool reversed = pageNo * PageSize > m_rowCount / 2;
+    const int skipped = reversed ? m_rowCount - 1 - high * PageSize : low * PageSize;
+    const QVariantList values = m_query.condition().values
+                                + QVariantList{(high - low) * PageSize + 1, skipped};
+    const int generation = m_generation;
+    auto *watcher = new QFutureWatcher<FirstRows>(self);
+    connect(watcher, &QFutureWatcher<FirstRows>::finished, self,
+            [self, watcher, generation, low, high, reversed] {
+                watcher->deleteLater();
+                if (generation != self->m_generation)
+                    return;
+                self->m_findingPage = -1;
+                const FirstRows f = watcher->result();
+                // On an error the rows stay loading until the page finder is through.
+                for (int i = 0; f.error.isEmpty() && i < f.rows.size(); ++i) {
+                    const int page = reversed ? high - i : low + i;
+                    if (!self->m_firstRows.contains(page))
+                        self->m_firstRows.insert(page, f.rows[i]);
+                }
+                if (!self->m_columns.isEmpty())
+                    emit self->dataChanged(
+                        self->index(low * PageSize, 0),
+                        self->index(std::min((high + 1) * PageSize, self->m_rowCount) - 1,
+                                    int(self->m_columns.size()) - 1));
+                self->startFinding();
+            });
+    const StatementCancelPtr cancel = self->newWorker();
+    // The page finder gives way until the statement is done.
+    m_jumps->fetch_add(1);
+    watcher->setFuture(QtConcurrent::run(
+        &jumpsPool(), [spec = Db::specOf(m_db), sql = m_query.orderColumnsAtSql(reversed, Db::engineOf(m_db)), values,
+                       worker = Worker{m_wanted, generation, cancel}, jumps = m_jumps, list = m_jumpList] {
+            FirstRows f = jumpRows(spec, list, sql, values, worker);
+            jumps->fetch_sub(1);
+            return f;
+        }));
 }
 
 void PagedListModel::readTotals(const QStringList &summed, const QVariantList &values)
 {
+    ++m_totalsReads;
     auto q = Db::exec(m_db, m_query.sumSql(summed, Db::engineOf(m_db)), values);
     if (q.next()) {
         for (int i = 0; i < summed.size(); ++i)
@@ -310,13 +512,15 @@ void PagedListModel::readTotals(const QStringList &summed, const QVariantList &v
 
 void PagedListModel::startTotals(const QStringList &summed, const QVariantList &values)
 {
+    ++m_totalsReads;
     m_totalsPending = true;
-    const int generation = m_generation;
+    const int generation = m_totalsGeneration;
     auto *watcher = new QFutureWatcher<Totals>(this);
     connect(watcher, &QFutureWatcher<Totals>::finished, this, [this, watcher, summed, generation] {
         watcher->deleteLater();
-        if (generation != m_generation)
+        if (generation != m_totalsGeneration)
             return; // the list was asked again meanwhile
+        m_totalsWorker.reset();
         const Totals t = watcher->result();
         m_totalsPending = false;
         m_totalsError = t.error;
@@ -325,18 +529,29 @@ void PagedListModel::startTotals(const QStringList &summed, const QVariantList &
         emit totalsChanged();
     });
     const QString sql = m_query.sumSql(summed, Db::engineOf(m_db));
-    const StatementCancelPtr cancel = newWorker();
-    afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_wanted] {
+    m_totalsWorker = std::make_shared<StatementCancel>();
+    const StatementCancelPtr cancel = m_totalsWorker;
+    afterPaint(watcher, [=, spec = Db::specOf(m_db), wanted = m_totalsWanted] {
         watcher->setFuture(QtConcurrent::run(&totalsPool(), sumOnOwnConnection, spec, sql, values,
                                              int(summed.size()), Worker{wanted, generation, cancel}));
     });
 }
 
-void PagedListModel::readCountAndTotals()
+void PagedListModel::readCountAndTotals(bool &withTotals, int countBefore)
 {
     const QVariantList &values = m_query.condition().values;
     m_rowCount = Db::scalar(m_db, m_query.countSql(), values).toInt();
     m_query.setWalkOrder(m_rowCount > WalkOrderRows);
+    if (!withTotals && m_rowCount == countBefore)
+        return; // the same rows in another order: the footer stands
+    if (!withTotals) {
+        // Rows came or went since the sums were taken: they are taken again.
+        withTotals = true;
+        stopTotals();
+        m_totalsPending = false;
+        m_totalsError.clear();
+        m_totals.clear();
+    }
     QStringList summed;
     for (const ListColumn &c : m_columns) {
         if (c.summed)
@@ -648,7 +863,7 @@ void PagedListModel::sortBy(int column, bool descending)
     m_sortColumn = column;
     m_query.setSort(m_columns[column].field, descending);
     if (m_open)
-        refresh();
+        reread(false);
 }
 
 void PagedListModel::sort(int column, Qt::SortOrder order)
@@ -677,8 +892,10 @@ QVariant PagedListModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const int pageNo = index.row() / PageSize;
-    if (m_pagesPending && !m_pages.contains(pageNo) && isFar(pageNo))
+    if (m_pagesPending && !m_pages.contains(pageNo) && isFar(pageNo)) {
+        findPage(pageNo);
         return role == Qt::DisplayRole ? QVariant(loadingText()) : QVariant();
+    }
     QVariant v;
     try {
         v = value(index.row(), c.field);

@@ -27,7 +27,10 @@
 // through a long list once after refresh: it notes every row's key (one-column keys; any page is
 // then read by its keys, whatever the sort) or else the first row of every page. Until it is
 // done, the grid shows rows far from every known page as loading rather than freezing on an
-// OFFSET over half the list.
+// OFFSET over half the list, and a second worker finds the first rows of the pages around the
+// one shown (skipping rows over the order columns alone, which an index holding them does
+// without reading the table); that page is then sought from there. The footer sums belong to
+// the condition: sorting keeps them.
 class PagedListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -49,6 +52,9 @@ public:
     };
     // Pages read in one statement from a known first row to the page asked for.
     static constexpr int NearPages = 4;
+    // A page far from every known one, shown before the page finder is through: the first rows
+    // of this many pages either side of it are found with it.
+    static constexpr int PagesAroundJump = 2;
     // Above this many rows, pages walk the sort order rather than sort what the condition finds
     // (ListQuery::setWalkOrder): sorting that many rows for one page costs more than skipping
     // the rows the condition leaves out.
@@ -73,6 +79,8 @@ public:
     // Runs the query again (count, footer totals) and forgets every fetched page.
     // Throws DbError; the model is then empty.
     void refresh();
+    // How many times the footer sums have been asked of the database (a sort asks none).
+    int totalsReads() const { return m_totalsReads; }
     bool isOpen() const { return m_open; }
     void close();
 
@@ -106,7 +114,9 @@ public:
     // Returns whether every row was seen.
     bool forEachRowWhile(const std::function<bool(const QVariantList &)> &callback) const;
 
-    // Sorted by this column: ascending, or descending.
+    // Sorted by this column: ascending, or descending. An open list reads its rows again in the
+    // new order; the footer totals stay (the same rows in another order), unless the count shows
+    // the rows changed meanwhile or the last sums failed. Throws DbError.
     void sortBy(int column, bool descending);
     int sortColumn() const { return m_sortColumn; }
     bool sortDescending() const { return m_query.sortDescending(); }
@@ -130,7 +140,17 @@ private:
     // Moves the wanted generation on and stops the statements of workers still running for an
     // older one.
     void stopWorkers();
+    // The same for the footer's worker.
+    void stopTotals();
+    // Closes the connection the jumps of the current rows use.
+    void closeJumps();
     StatementCancelPtr newWorker();
+    // refresh(), keeping the footer totals when `withTotals` is false.
+    void reread(bool withTotals);
+    // Finds the first rows of the pages around a far page on a worker (the latest one asked for
+    // while one is being found follows).
+    void findPage(int pageNo) const;
+    void startFinding() const;
 
     struct Page
     {
@@ -146,7 +166,9 @@ private:
     void readByKeys(int pageNo) const;
     void keep(int pageNo, Page &&p) const;
     void noteFirstRow(int pageNo, const QHash<QString, int> &fieldIndex, const QVariantList &row) const;
-    void readCountAndTotals();
+    // Reads the count, and the footer totals when `withTotals` or when the count is no longer
+    // `countBefore` (then sets `withTotals`).
+    void readCountAndTotals(bool &withTotals, int countBefore);
     void readAllPages();
 
     QSqlDatabase m_db;
@@ -163,7 +185,17 @@ private:
     bool m_pagesInBackground = false;
     bool m_pagesPending = false;
     int m_farRows = 4000;
-    int m_generation = 0; // results of an older refresh are dropped
+    int m_generation = 0; // results of an older refresh or sort are dropped
+    int m_totalsGeneration = 0; // and sums of an older condition
+    std::shared_ptr<std::atomic<int>> m_totalsWanted = std::make_shared<std::atomic<int>>(0);
+    StatementCancelPtr m_totalsWorker;
+    int m_totalsReads = 0;
+    mutable int m_findingPage = -1; // the far page whose neighbourhood a worker is finding
+    mutable int m_pageToFind = -1;  // the far page asked for meanwhile
+    // Pages on screen being found now: the page finder waits meanwhile.
+    std::shared_ptr<std::atomic<int>> m_jumps = std::make_shared<std::atomic<int>>(0);
+    // Names the jumps' connection while the page finder runs (-1: none).
+    int m_jumpList = -1;
     // The generation the workers should compute; they skip or stop work for an older one.
     std::shared_ptr<std::atomic<int>> m_wanted = std::make_shared<std::atomic<int>>(0);
     QList<StatementCancelPtr> m_workers; // of the current generation
