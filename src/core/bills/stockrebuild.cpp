@@ -5,6 +5,8 @@
 #include "core/data/database.h"
 #include "core/data/dialect.h"
 
+#include <libpq-fe.h>
+
 namespace StockRebuild {
 namespace {
 
@@ -126,9 +128,7 @@ const QString AddMissing = QStringLiteral(
 // sums; a row no confirmed line touches goes to 0, a missing row is added) and every row no
 // confirmed line touches (kept at 0 when the table is written anew), each by where it lies
 // (ctid: nothing moves it while the rebuild holds the table). Then either only the rows that
-// change are written, or, when they are more than half, the table is written anew: every row
-// deleted and the new rows inserted in one statement cost less than an UPDATE of most rows,
-// which looks each up and leaves a new version of it.
+// change are written, or, when they are more than half, the table is written anew (refillPg).
 const QString FindChangesPg = QStringLiteral(
     "CREATE TEMP TABLE StockChanges AS SELECT s.ctid AS At,"
     " CASE WHEN r.StockID IS NULL THEN s.StockID ELSE r.StockID END AS StockID,"
@@ -150,10 +150,99 @@ const QString SetChangedPg = QStringLiteral(
 const QString AddMissingPg = QStringLiteral(
     "INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney)"
     " SELECT StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney FROM StockChanges WHERE At IS NULL");
-const QString RefillPg = QStringLiteral(
-    "INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney)"
-    " SELECT StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney FROM RebuiltStock"
-    " UNION ALL SELECT StockID, SpCode, SpColor, SpSize, 0, 0, 0 FROM StockChanges WHERE Untouched");
+// The server's error of a COPY, with its SQLSTATE (a deadlock is retried like any other).
+DbError copyFailed(PGconn *c, PGresult *r)
+{
+    QString text = r ? QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)).trimmed() : QString();
+    if (text.isEmpty())
+        text = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+    if (r)
+        PQclear(r);
+    return DbError(QStringLiteral("StockInfo: %1").arg(text), code);
+}
+
+// The rows a COPY ... TO STDOUT gives, in COPY's text format.
+QByteArray copyOut(PGconn *c, const QByteArray &command)
+{
+    PGresult *r = PQexec(c, command.constData());
+    if (PQresultStatus(r) != PGRES_COPY_OUT)
+        throw copyFailed(c, r);
+    PQclear(r);
+    QByteArray rows;
+    char *line = nullptr;
+    int n = 0;
+    while ((n = PQgetCopyData(c, &line, 0)) > 0) {
+        rows.append(line, n);
+        PQfreemem(line);
+    }
+    r = PQgetResult(c);
+    const bool done = n == -1 && PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!done)
+        throw copyFailed(c, r);
+    PQclear(r);
+    while ((r = PQgetResult(c)))
+        PQclear(r);
+    return rows;
+}
+
+// `rows` (COPY's text format) into StockInfo, frozen: visible at once to every snapshot,
+// also to one taken before this transaction commits.
+void copyIntoStock(PGconn *c, const QByteArray &rows)
+{
+    if (rows.isEmpty())
+        return;
+    PGresult *r = PQexec(c, "COPY StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney)"
+                            " FROM STDIN WITH (FREEZE)");
+    if (PQresultStatus(r) != PGRES_COPY_IN)
+        throw copyFailed(c, r);
+    PQclear(r);
+    const bool sent = PQputCopyData(c, rows.constData(), int(rows.size())) == 1;
+    PQputCopyEnd(c, sent ? nullptr : "not sent");
+    r = PQgetResult(c);
+    const bool done = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!done)
+        throw copyFailed(c, r);
+    PQclear(r);
+    while ((r = PQgetResult(c)))
+        PQclear(r);
+}
+
+// StockInfo emptied and filled again with the sums and, at 0, the rows no confirmed line
+// touches: TRUNCATE, then COPY ... FREEZE of the rows read back from the two temporary
+// tables a part at a time (a range of their pages), so memory holds one part.
+//
+// Why not DELETE or UPDATE, or TRUNCATE and INSERT: a new version of most rows, or deleted
+// rows and their index entries that every new row's unique check visits, cost two to three
+// times the bulk load. And TRUNCATE's new rows, inserted, would be invisible to a statement of
+// another workstation that waited for the lock: it runs on the snapshot it took before the wait
+// (any prepared statement does: EXECUTE takes it first) and would find the stock empty.
+// Frozen rows are visible to every snapshot, so that statement reads the new stock.
+void refillPg(const QSqlDatabase &db)
+{
+    PGconn *c = Db::pgConnection(db);
+    if (!c)
+        throw DbError(QStringLiteral("没有数据库连接。"));
+    // Pages per part: about a hundred thousand rows, a few MB of text.
+    constexpr qint64 PartPages = 1000;
+    const auto pagesOf = [&](const char *table) {
+        return Db::scalar(db, QStringLiteral("SELECT pg_relation_size('%1') / current_setting('block_size')::INTEGER")
+                                  .arg(QLatin1String(table)))
+            .toLongLong();
+    };
+    const qint64 rebuiltPages = pagesOf("RebuiltStock"), changesPages = pagesOf("StockChanges");
+    Db::exec(db, QStringLiteral("TRUNCATE StockInfo"));
+    auto part = [](const char *select, qint64 from) {
+        return QByteArray("COPY (") + select + " AND ctid >= '(" + QByteArray::number(from) + ",0)' AND ctid < '("
+               + QByteArray::number(from + PartPages) + ",0)') TO STDOUT";
+    };
+    for (qint64 from = 0; from < rebuiltPages; from += PartPages)
+        copyIntoStock(c, copyOut(c, part("SELECT StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney"
+                                         " FROM RebuiltStock WHERE TRUE", from)));
+    for (qint64 from = 0; from < changesPages; from += PartPages)
+        copyIntoStock(c, copyOut(c, part("SELECT StockID, SpCode, SpColor, SpSize, 0, 0, 0 FROM StockChanges"
+                                         " WHERE Untouched", from)));
+}
 
 } // namespace
 
@@ -209,14 +298,12 @@ WorkResult rebuild(const QSqlDatabase &db, const ProgressFn &progress)
                         Db::exec(db, SetChangedPg);
                         Db::exec(db, AddMissingPg);
                     } else {
-                        // Not TRUNCATE, though it writes less: a statement of another
-                        // workstation that waited for its lock runs on the snapshot it took
-                        // before the wait (any prepared statement does: EXECUTE takes it
-                        // first), and TRUNCATE's new rows are not in that snapshot: it would
-                        // find the stock empty. Deleted rows are still there for such a
-                        // snapshot, and readers never wait for this rebuild.
-                        Db::exec(db, QStringLiteral("DELETE FROM StockInfo"));
-                        Db::exec(db, RefillPg);
+                        // TRUNCATE takes ACCESS EXCLUSIVE, held from here to the commit:
+                        // readers of stock wait the seconds of the refill instead of reading
+                        // the old rows, and then read the new ones. A posting that had read
+                        // StockInfo in its transaction and waits for this rebuild makes a
+                        // deadlock, which the server ends and the loser's unit of work retries.
+                        refillPg(db);
                     }
                     Db::exec(db, QStringLiteral("DROP TABLE StockChanges"));
                 }

@@ -41,7 +41,7 @@ StockMap stored(const QSqlDatabase &db);
 // in one transaction that excludes concurrent posting. Only rows that change are written:
 // rows no confirmed line touches go to 0, missing rows are created, rows whose sums differ
 // are set. On PostgreSQL, when more than half the rows would change, the table is written anew
-// instead (all rows deleted and one INSERT) with the same rows: its key and three sums are all a stock
+// instead (emptied and bulk-loaded) with the same rows: its key and three sums are all a stock
 // row has. All in the database: memory does not grow with the lines.
 // `progress` hears (step, Steps) before each step; when it answers false the rebuild stops
 // there and nothing is changed (Cancelled). A failure rolls everything back (DbError).
