@@ -11,7 +11,6 @@
 #include "core/data/accounttemplate.h"
 #include "core/data/database.h"
 #include "core/io/xlsxexport.h"
-#include "core/io/zippackage.h"
 #include "core/util/money.h"
 #include "ui/common/datagrid.h"
 #include "ui/common/gridexport.h"
@@ -147,17 +146,22 @@ bool exportByHand(const QSqlDatabase &db, const QString &file, const QList<ListC
     return workbook_close(book) == LXW_NO_ERROR && ok;
 }
 
-// The sheet's unpacked size and checksum, to tell whether two files hold the same cells.
+// The sheet's unpacked size and checksum as the zip's central directory records them, to tell
+// whether two files hold the same cells (the sheet of a million rows is far past what the
+// program's reader unpacks).
 QString sheetPrint(const QString &file)
 {
     QFile f(file);
-    ZipPackage zip;
-    QString error;
-    if (!f.open(QIODevice::ReadOnly) || !zip.read(f.readAll(), file, &error))
-        return QStringLiteral("unreadable: ") + error;
-    for (const ZipPackage::Entry &e : zip.entries())
-        if (e.name == "xl/worksheets/sheet1.xml")
-            return QStringLiteral("%1 bytes, crc %2").arg(e.size).arg(e.crc, 8, 16, QLatin1Char('0'));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable");
+    const QByteArray zip = f.readAll();
+    const QByteArray name = "xl/worksheets/sheet1.xml";
+    auto u16 = [&](qsizetype at) { return quint32(quint8(zip[at])) | quint32(quint8(zip[at + 1])) << 8; };
+    auto u32 = [&](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0 && at + 46 <= zip.size(); at = zip.indexOf("PK\x01\x02", at + 4)) {
+        if (zip.mid(at + 46, u16(at + 28)) == name)
+            return QStringLiteral("%1 bytes, crc %2").arg(u32(at + 24)).arg(u32(at + 16), 8, 16, QLatin1Char('0'));
+    }
     return QStringLiteral("no sheet");
 }
 
