@@ -150,7 +150,9 @@ const QString SetChangedPg = QStringLiteral(
 const QString AddMissingPg = QStringLiteral(
     "INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney)"
     " SELECT StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney FROM StockChanges WHERE At IS NULL");
-// The server's error of a COPY, with its SQLSTATE (a deadlock is retried like any other).
+
+// The server's error of a COPY, with its SQLSTATE (a deadlock is retried like any other); the
+// connection's other results are read, so that it takes the rollback next.
 DbError copyFailed(PGconn *c, PGresult *r)
 {
     QString text = r ? QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)).trimmed() : QString();
@@ -158,6 +160,8 @@ DbError copyFailed(PGconn *c, PGresult *r)
         text = QString::fromUtf8(PQerrorMessage(c)).trimmed();
     const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
     if (r)
+        PQclear(r);
+    while ((r = PQgetResult(c)))
         PQclear(r);
     return DbError(QStringLiteral("StockInfo: %1").arg(text), code);
 }
