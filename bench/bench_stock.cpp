@@ -175,6 +175,8 @@ int main(int argc, char *argv[])
         const QStringList diff = StockRebuild::differences(posted, StockRebuild::stored(db));
         std::printf("rebuild equals the posting: %s; peak memory growth during a rebuild: %.1f MB\n",
                     diff.isEmpty() ? "yes" : qPrintable(QStringLiteral("NO (%1 rows)").arg(diff.size())), grown);
+        // Right stock beats the floor by far on PostgreSQL: the rebuild compares and writes next
+        // to nothing, where the floor writes every row. The floor is what writing the stock costs.
         table.add(QStringLiteral("stock and cost rebuild"), program, floor, {1.5, 0});
         // Every row is then written again: PostgreSQL writes the table anew, as the floor does.
         table.add(QStringLiteral("stock and cost rebuild, every row off"), drifted, floor,
