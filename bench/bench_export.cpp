@@ -1,7 +1,10 @@
 // A list of a million rows exported to .xlsx, as the export command writes it: without a
 // progress callback, with one that only counts, and through the progress window the list
 // windows use (shown after half a second, events every 50 ms). The differences are the cost
-// of reporting progress and of keeping the window alive.
+// of reporting progress and of keeping the window alive. The floor is the same sheet written
+// by hand the best way: one query through the engine's own client library (SQLite's C API,
+// libpq with a cursor) feeding the same writer each value as the database gives its text,
+// numbers read straight, with the same titles, widths and formats.
 // Run: bench_export [rows]   (default 1,000,000; SQLite, or PostgreSQL when MIRELO_TEST_PG is set)
 #include "benchsupport.h"
 #include "tablewriter.h"
@@ -15,12 +18,19 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
+
+#include <QSqlDriver>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -41,6 +51,118 @@ void generate(const QSqlDatabase &db, int rows)
     }
     w.flush();
     tr.commit();
+}
+
+// The hand-written export: the list's query in its order, each value written as the database
+// gives it (text as text, the date-time's stored text, numbers as numbers to four decimals).
+// Returns whether the file was written.
+bool exportByHand(const QSqlDatabase &db, const QString &file, const QList<ListColumn> &columns)
+{
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray path = file.toUtf8();
+    lxw_workbook *book = workbook_new_opt(path.constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, QStringLiteral("商品资料").toUtf8().constData());
+    lxw_format *bold = workbook_add_format(book);
+    format_set_bold(bold);
+    std::vector<lxw_format *> formats;
+    for (int c = 0; c < columns.size(); ++c) {
+        const ListColumn &col = columns[c];
+        lxw_format *f = nullptr;
+        if (col.numeric()) {
+            const int decimals = std::min(displayDecimals(col.kind), 4);
+            f = workbook_add_format(book);
+            format_set_num_format(f, decimals > 0 ? (QByteArray("0.") + QByteArray(decimals, '0')).constData() : "0");
+        }
+        formats.push_back(f);
+        worksheet_write_string(sheet, 0, lxw_col_t(c), col.title.toUtf8().constData(), bold);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(8.0, col.width / 7.0), nullptr);
+    }
+    QStringList fields;
+    for (const ListColumn &c : columns)
+        fields << c.field;
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM ZlSpInfo ORDER BY SpCode").arg(fields.join(QStringLiteral(", "))).toUtf8();
+    auto cell = [&](lxw_row_t r, int c, const char *text) {
+        if (!text)
+            return;
+        if (columns[c].numeric())
+            worksheet_write_number(sheet, r, lxw_col_t(c), Money::fromDouble(std::strtod(text, nullptr)).toDouble(), formats[c]);
+        else
+            worksheet_write_string(sheet, r, lxw_col_t(c), text, nullptr);
+    };
+    lxw_row_t r = 0;
+    bool ok = true;
+    if (Db::engineOf(db) == Engine::SQLite) {
+        sqlite3 *h = *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
+        sqlite3_stmt *st = nullptr;
+        ok = sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK;
+        while (ok && sqlite3_step(st) == SQLITE_ROW) {
+            ++r;
+            for (int c = 0; c < columns.size(); ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_NULL:
+                    break;
+                case SQLITE_INTEGER:
+                case SQLITE_FLOAT:
+                    if (columns[c].numeric()) {
+                        worksheet_write_number(sheet, r, lxw_col_t(c), Money::fromDouble(sqlite3_column_double(st, c)).toDouble(),
+                                               formats[c]);
+                        break;
+                    }
+                    [[fallthrough]];
+                default:
+                    cell(r, c, reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
+                }
+            }
+        }
+        sqlite3_finalize(st);
+    } else {
+        // Rows come in batches from a cursor: the whole result is never held.
+        PGconn *c = Db::pgConnection(db);
+        auto run = [c](const QByteArray &command, ExecStatusType want) {
+            PGresult *res = PQexec(c, command.constData());
+            const bool done = PQresultStatus(res) == want;
+            if (!done)
+                std::fprintf(stderr, "floor: %s", PQerrorMessage(c));
+            PQclear(res);
+            return done;
+        };
+        ok = run("BEGIN", PGRES_COMMAND_OK) && run("DECLARE rows NO SCROLL CURSOR FOR " + sql, PGRES_COMMAND_OK);
+        while (ok) {
+            PGresult *res = PQexec(c, "FETCH 10000 FROM rows");
+            ok = PQresultStatus(res) == PGRES_TUPLES_OK;
+            const int n = ok ? PQntuples(res) : 0;
+            for (int i = 0; i < n; ++i) {
+                ++r;
+                for (int col = 0; col < columns.size(); ++col)
+                    cell(r, col, PQgetisnull(res, i, col) ? nullptr : PQgetvalue(res, i, col));
+            }
+            PQclear(res);
+            if (n == 0)
+                break;
+        }
+        ok = run("CLOSE rows", PGRES_COMMAND_OK) && run("COMMIT", PGRES_COMMAND_OK) && ok;
+    }
+    return workbook_close(book) == LXW_NO_ERROR && ok;
+}
+
+// The sheet's unpacked size and checksum as the zip's central directory records them, to tell
+// whether two files hold the same cells (the sheet of a million rows is far past what the
+// program's reader unpacks).
+QString sheetPrint(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable");
+    const QByteArray zip = f.readAll();
+    const QByteArray name = "xl/worksheets/sheet1.xml";
+    auto u16 = [&](qsizetype at) { return quint32(quint8(zip[at])) | quint32(quint8(zip[at + 1])) << 8; };
+    auto u32 = [&](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0 && at + 46 <= zip.size(); at = zip.indexOf("PK\x01\x02", at + 4)) {
+        if (zip.mid(at + 46, u16(at + 28)) == name)
+            return QStringLiteral("%1 bytes, crc %2").arg(u32(at + 24)).arg(u32(at + 16), 8, 16, QLatin1Char('0'));
+    }
+    return QStringLiteral("no sheet");
 }
 
 } // namespace
@@ -84,7 +206,7 @@ int main(int argc, char *argv[])
         return ms;
     };
     // Alternating runs: the machine is shared.
-    QList<double> plain, counted, windowed;
+    QList<double> plain, counted, windowed, floor;
     qint64 calls = 0;
     for (int run = 0; run < 3; ++run) {
         plain << core(QStringLiteral("plain%1.xlsx").arg(run), {});
@@ -98,6 +220,10 @@ int main(int argc, char *argv[])
         windowed << t.nsecsElapsed() / 1e6;
         if (r != WorkResult::Done)
             std::printf("export through the window failed\n");
+        t.restart();
+        if (!exportByHand(db, dir.filePath(QStringLiteral("floor%1.xlsx").arg(run)), model->columns()))
+            std::printf("the hand-written export failed\n");
+        floor << t.nsecsElapsed() / 1e6;
     }
     // The reporting alone, without the export around it: a million calls through the window's
     // callback, the window shown after half a second as in real use.
@@ -111,12 +237,16 @@ int main(int argc, char *argv[])
         reportingOnly = t.nsecsElapsed() / 1e6;
     }
     const auto size = QFileInfo(dir.filePath(QStringLiteral("plain0.xlsx"))).size();
-    // The floor of the two with progress is the same export without any.
-    Bench::Table table(QStringLiteral("Export of %1 rows to .xlsx, %2 KB (%3)")
-                           .arg(rows).arg(size / 1024).arg(QLatin1String(bench.engineName())));
-    table.add(QStringLiteral("no progress callback"), plain, {}, {});
-    table.add(QStringLiteral("callback that counts (%1 calls)").arg(calls / plain.size()), counted, plain, {});
-    table.add(QStringLiteral("progress window"), windowed, plain, {});
+    const auto floorSize = QFileInfo(dir.filePath(QStringLiteral("floor0.xlsx"))).size();
+    const QString program = sheetPrint(dir.filePath(QStringLiteral("plain0.xlsx")));
+    const QString byHand = sheetPrint(dir.filePath(QStringLiteral("floor0.xlsx")));
+    std::printf("the sheet (%s) %s the hand-written one's\n", qPrintable(program),
+                program == byHand ? "equals" : qPrintable(QStringLiteral("DIFFERS from (%1)").arg(byHand)));
+    Bench::Table table(QStringLiteral("Export of %1 rows to .xlsx, %2 KB, by hand %3 KB (%4)")
+                           .arg(rows).arg(size / 1024).arg(floorSize / 1024).arg(QLatin1String(bench.engineName())));
+    table.add(QStringLiteral("no progress callback"), plain, floor, {});
+    table.add(QStringLiteral("callback that counts (%1 calls)").arg(calls / plain.size()), counted, floor, {});
+    table.add(QStringLiteral("progress window"), windowed, floor, {});
     table.add(QStringLiteral("the window's callback alone, %1 calls").arg(rows + 1), {reportingOnly}, {}, {});
     table.print();
     grid.reset();

@@ -20,7 +20,10 @@
 
 #include <cstdio>
 
+#include <QSqlDriver>
+
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -90,50 +93,72 @@ std::pair<QHash<QString, QString>, QHash<QString, QString>> codesByName(const QS
     return {colours, sizes};
 }
 
-// The same rows by hand on SQLite: single-row INSERTs prepared once, values bound, one
-// transaction (in the process, a bound statement is the least there is).
+// The same rows by hand on SQLite: SQLite's C API on the connection under Qt's driver, two
+// INSERTs prepared once (sqlite3_prepare_v2), every value bound, stepped and reset, one
+// transaction: the least a row can cost in the process.
 void insertByHand(const QSqlDatabase &db, const SheetTable &sheet, int classId)
 {
     const auto [colourCodes, sizeCodes] = codesByName(db);
+    sqlite3 *h = *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
+    auto prepare = [h](const char *sql) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+        return st;
+    };
+    auto step = [h](sqlite3_stmt *st) {
+        if (sqlite3_step(st) != SQLITE_DONE)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+        sqlite3_reset(st);
+    };
+    auto text = [](sqlite3_stmt *st, int i, const QByteArray &t) {
+        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    };
     Transaction t(db, Transaction::Lock::Immediate);
-    QSqlQuery style(db), variant(db);
-    style.prepare(QStringLiteral(
+    sqlite3_stmt *style = prepare(
         "INSERT INTO ZlSpInfo (SpCode, SpSN, SpName, SpKg, SpPinPai, SpDw, SpPrice, SpOutPrice,"
         " SpNote, ClassID, SpState, InputDate, LastModDate, OperMan, SpPosPrice, JZ, SpSnKj)"
-        " VALUES (?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?)"));
-    variant.prepare(QStringLiteral("INSERT INTO ZlSpInfo_2 (SpCode, SH, SpColor, SpSize, MyCode,"
-                                   " SpSn, SpHi, SpLow) VALUES (?, ?, ?, ?, ?, ?, 0, 0)"));
-    const QVariant now = Db::dateTime(db, QDateTime::currentDateTime());
-    const QVariant zero = Db::money(db, Money());
+        " VALUES (?, '', ?, ?, ?, ?, ?, ?, ?, ?, '启用', ?, ?, 'admin', 0, '', ?)");
+    sqlite3_stmt *variant = prepare("INSERT INTO ZlSpInfo_2 (SpCode, SH, SpColor, SpSize, MyCode,"
+                                    " SpSn, SpHi, SpLow) VALUES (?, ?, ?, ?, ?, ?, 0, 0)");
+    const QByteArray now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
     const QString rule = Goods::defaultSnRule();
+    const QByteArray ruleText = rule.toUtf8();
     for (int r = 0; r < sheet.rows.size(); ++r) {
         const QStringList &row = sheet.rows.at(r);
         Money in, out;
         Money::parse(row.at(7), &in);
         Money::parse(row.at(8), &out);
-        const QVariantList values{row.at(0), row.at(1), row.at(2), row.at(3), row.at(6),
-                                  Db::money(db, in), Db::money(db, out), row.at(9), classId,
-                                  QStringLiteral("启用"), now, now, QStringLiteral("admin"),
-                                  zero, rule};
-        for (int i = 0; i < values.size(); ++i)
-            style.bindValue(i, values.at(i));
-        if (!style.exec())
-            throw DbError(style.lastError().text());
+        const QByteArray code = row.at(0).toUtf8();
+        text(style, 1, code);
+        text(style, 2, row.at(1).toUtf8());
+        text(style, 3, row.at(2).toUtf8());
+        text(style, 4, row.at(3).toUtf8());
+        text(style, 5, row.at(6).toUtf8());
+        sqlite3_bind_double(style, 6, in.toDouble());
+        sqlite3_bind_double(style, 7, out.toDouble());
+        text(style, 8, row.at(9).toUtf8());
+        sqlite3_bind_int(style, 9, classId);
+        text(style, 10, now);
+        text(style, 11, now);
+        text(style, 12, ruleText);
+        step(style);
         int sh = 0;
         for (const QString &c : row.at(4).split(QLatin1Char(',')))
             for (const QString &s : row.at(5).split(QLatin1Char(','))) {
                 const Goods::Codes codes = Goods::MakeSn(rule, row.at(0), QString(),
                                                          colourCodes.value(c), sizeCodes.value(s), {});
-                variant.bindValue(0, row.at(0));
-                variant.bindValue(1, ++sh);
-                variant.bindValue(2, c);
-                variant.bindValue(3, s);
-                variant.bindValue(4, codes.myCode);
-                variant.bindValue(5, codes.sn);
-                if (!variant.exec())
-                    throw DbError(variant.lastError().text());
+                text(variant, 1, code);
+                sqlite3_bind_int(variant, 2, ++sh);
+                text(variant, 3, c.toUtf8());
+                text(variant, 4, s.toUtf8());
+                text(variant, 5, codes.myCode.toUtf8());
+                text(variant, 6, codes.sn.toUtf8());
+                step(variant);
             }
     }
+    sqlite3_finalize(style);
+    sqlite3_finalize(variant);
     t.commit();
 }
 
@@ -294,7 +319,7 @@ int main(int argc, char *argv[])
                            .arg(rows * 12)
                            .arg(QString::fromLatin1(bench.engineName())));
     table.add(QStringLiteral("read .xlsx"), readMs, {}, {});
-    table.add(QStringLiteral("import (checks + inserts)"), importMs, floorMs, {});
+    table.add(QStringLiteral("import (checks + inserts)"), importMs, floorMs, {1.3, 0});
     table.add(QStringLiteral("read + import"), totalMs, floorMs, {0, GoalMs});
     table.print();
     return table.allMet() ? 0 : 2;

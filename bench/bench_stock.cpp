@@ -60,7 +60,9 @@ void resetPeak()
 }
 
 // The floor of the rebuild: every confirmed line's movement summed in one INSERT ... SELECT
-// into an emptied table, hand-written and prepared once.
+// into a table emptied the bulk way (TRUNCATE on PostgreSQL, whose DELETE would leave every
+// row dead behind the new ones; SQLite's DELETE without WHERE drops the table's pages),
+// hand-written and prepared once.
 QString floorSql(Engine e)
 {
     QStringList arms;
@@ -142,7 +144,9 @@ int main(int argc, char *argv[])
     if (!(argc > 3 && qstrcmp(argv[3], "reports") == 0)) {
         const StockRebuild::StockMap posted = StockRebuild::stored(db);
         QSqlQuery wipe(db), fill(db);
-        wipe.prepare(QStringLiteral("DELETE FROM StockInfo"));
+        // TRUNCATE cannot be a prepared statement: it runs as it is.
+        const QString wipeSql = e == Engine::PostgreSQL ? QStringLiteral("TRUNCATE StockInfo")
+                                                        : QStringLiteral("DELETE FROM StockInfo");
         fill.prepare(floorSql(e));
         QList<double> program, floor, drifted;
         double grown = 0;
@@ -150,7 +154,7 @@ int main(int argc, char *argv[])
             {
                 db.transaction();
                 t.restart();
-                if (!wipe.exec() || !fill.exec())
+                if (!wipe.exec(wipeSql) || !fill.exec())
                     std::fprintf(stderr, "floor: %s\n", qPrintable(fill.lastError().text()));
                 db.commit();
                 floor << t.nsecsElapsed() / 1e6;
@@ -170,10 +174,12 @@ int main(int argc, char *argv[])
         const QStringList diff = StockRebuild::differences(posted, StockRebuild::stored(db));
         std::printf("rebuild equals the posting: %s; peak memory growth during a rebuild: %.1f MB\n",
                     diff.isEmpty() ? "yes" : qPrintable(QStringLiteral("NO (%1 rows)").arg(diff.size())), grown);
+        // Right stock beats the floor by far on PostgreSQL: the rebuild compares and writes next
+        // to nothing, where the floor writes every row. The floor is what writing the stock costs.
         table.add(QStringLiteral("stock and cost rebuild"), program, floor, {1.5, 0});
-        // No goal: every row is then written again, which PostgreSQL pays with a new version of
-        // each row where the floor fills an emptied table.
-        table.add(QStringLiteral("stock and cost rebuild, every row off"), drifted, floor, {0, 0});
+        // Every row is then written again: PostgreSQL writes the table anew, as the floor does.
+        table.add(QStringLiteral("stock and cost rebuild, every row off"), drifted, floor,
+                  {e == Engine::PostgreSQL ? 1.5 : 0, 0});
         // Nine rewrites of every stock row leave as many dead versions, which autovacuum would
         // otherwise clear while the reports below are timed: the reports read the table as a
         // shop has it.

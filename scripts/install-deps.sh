@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config ccache zlib1g-dev qt6-base-dev qt6-serialport-dev
     qt6-svg-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n libzint-dev
-    libxlsxwriter-dev liborcus-dev libfreexl-dev libsodium-dev libpq-dev postgresql openssl xvfb xauth
+    libxlsxwriter-dev liborcus-dev libfreexl-dev libsodium-dev libpq-dev libsqlite3-dev postgresql openssl xvfb xauth
     fonts-noto-cjk fonts-wqy-microhei poppler-utils zbar-tools
     dpkg-dev file xdotool lintian)
 # The fuzz build (scripts/fuzz.sh): clang with libFuzzer and the sanitizers' runtimes.

@@ -14,6 +14,9 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 Money m(const char *text)
@@ -122,6 +125,9 @@ private slots:
     }
     void rebuildEqualsPosting_data();
     void rebuildEqualsPosting();
+    void rebuildWritesTheChangedRows_data();
+    void rebuildWritesTheChangedRows();
+    void readersNeverSeeStockEmpty();
     void rebuildFailureLeavesStock();
     void rebuildReportsItsSteps();
     void inOutTotalsEqualStock();
@@ -180,6 +186,127 @@ void TstStockReports::rebuildEqualsPosting()
     StockRebuild::rebuild(db);
     diff = StockRebuild::differences(posted, StockRebuild::stored(db));
     QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
+}
+
+// Where the stock row of P8 lies on PostgreSQL (ctid): a row written again moves. (SQLite keeps
+// the table in key order, WITHOUT ROWID: empty.)
+QString placeOfP8(const QSqlDatabase &db)
+{
+    if (Db::engineOf(db) != Engine::PostgreSQL)
+        return {};
+    return Db::scalar(db, QStringLiteral("SELECT CAST(ctid AS TEXT) FROM StockInfo WHERE SpCode = 'P8'")).toString();
+}
+
+void TstStockReports::rebuildWritesTheChangedRows_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("writtenAnew"); // PostgreSQL: more than half the rows change
+
+    // Nine rows: P1..P8 from a receipt and Z0, a row at 0 that no confirmed line touches. No
+    // change but the last touches P8.
+    QTest::newRow("nothing off") << QString() << false;
+    QTest::newRow("one row off") << QStringLiteral("UPDATE StockInfo SET SpMoney = SpMoney + 1 WHERE SpCode = 'P3'")
+                                 << false;
+    QTest::newRow("an untouched row holds stock")
+        << QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney)"
+                          " VALUES (3, 'Z9', '', '', 7, 7, 70)")
+        << false;
+    QTest::newRow("four of nine off")
+        << QStringLiteral("UPDATE StockInfo SET SpCosQty = SpCosQty - 1 WHERE SpCode IN ('P1', 'P2', 'P3', 'P4')") << false;
+    QTest::newRow("five of nine off")
+        << QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + 2 WHERE SpCode IN ('P1', 'P2', 'P3', 'P4', 'P5')")
+        << true;
+    QTest::newRow("most rows lost") << QStringLiteral("DELETE FROM StockInfo WHERE SpCode BETWEEN 'P1' AND 'P6'") << true;
+    QTest::newRow("every row off") << QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + 1") << true;
+}
+
+void TstStockReports::rebuildWritesTheChangedRows()
+{
+    // However many rows are off, the rebuild leaves the same stock: the sums of the confirmed
+    // lines, rows no line touches at 0 and kept. PostgreSQL writes the table anew when most
+    // rows change (P8 moves though it was right) and only the changed rows otherwise.
+    QFETCH_GLOBAL(int, engine);
+    QFETCH(QString, change);
+    QFETCH(bool, writtenAnew);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("rebuildchanged"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    bill(db, BillKind::CKJH, Day, 1,
+         {{"P1", "红", "S", "1", "10"}, {"P2", "红", "M", "2", "20"}, {"P3", "黑", "L", "3", "30.5"},
+          {"P4", "", "", "4", "44"}, {"P5", "白", "XL", "5", "55"}, {"P6", "白", "S", "6", "66"},
+          {"P7", "蓝", "M", "7", "77.7"}, {"P8", "蓝", "L", "0.5", "8"}});
+    Db::exec(db, QStringLiteral("INSERT INTO StockInfo (StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney)"
+                                " VALUES (2, 'Z0', '', '', 0, 0, 0)"));
+    const StockRebuild::StockMap posted = StockRebuild::stored(db);
+    QCOMPARE(posted.size(), 9);
+    if (!change.isEmpty())
+        Db::exec(db, change);
+    const QString before = placeOfP8(db);
+    QCOMPARE(int(StockRebuild::rebuild(db)), int(WorkResult::Done));
+    const StockRebuild::StockMap after = StockRebuild::stored(db);
+    const QStringList diff = StockRebuild::differences(posted, after);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff.join(QLatin1Char('\n'))));
+    // Rows no confirmed line touches stay, at 0.
+    QVERIFY(after.contains({2, QStringLiteral("Z0"), QString(), QString()}));
+    QVERIFY(after.value({2, QStringLiteral("Z0"), QString(), QString()}).isZero());
+    const bool z9 = change.contains(QLatin1String("Z9"));
+    if (z9)
+        QVERIFY(after.value({3, QStringLiteral("Z9"), QString(), QString()}, {m("1"), {}, {}}).isZero());
+    QCOMPARE(after.size(), z9 ? 10 : 9);
+    if (!change.contains(QLatin1String("SpCount + 1")) && Db::engineOf(db) == Engine::PostgreSQL)
+        QCOMPARE(placeOfP8(db) != before, writtenAnew);
+    // Right stock is not written again.
+    const QString now = placeOfP8(db);
+    StockRebuild::rebuild(db);
+    QCOMPARE(placeOfP8(db), now);
+    QCOMPARE(StockRebuild::stored(db), after);
+}
+
+void TstStockReports::readersNeverSeeStockEmpty()
+{
+    // Another workstation reads the stock while rebuilds write every row again: each of its
+    // reads finds every row, before or after a rebuild, never an emptied table.
+    QFETCH_GLOBAL(int, engine);
+    TestDb::Scratch s(Engine(engine), QStringLiteral("rebuildreaders"), TestDb::Content::AccountSet);
+    const QSqlDatabase db = s.db();
+    QList<L> lines;
+    QList<QByteArray> codes;
+    for (int i = 0; i < 200; ++i)
+        codes << QByteArray("R") + QByteArray::number(i);
+    for (const QByteArray &c : codes)
+        lines.append({c.constData(), "红", "M", "2", "20"});
+    bill(db, BillKind::CKJH, Day, 1, lines);
+    const int rows = int(StockRebuild::stored(db).size());
+    QCOMPARE(rows, 200);
+    const ConnectionSpec spec = s.spec();
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    QStringList seen; // what the reader saw that it should not have
+    std::thread reader([&] {
+        const QString conn = QStringLiteral("stockreader");
+        {
+            QSqlDatabase mine = Db::open(conn, spec);
+            do {
+                try {
+                    const int n = Db::scalar(mine, QStringLiteral("SELECT COUNT(*) FROM StockInfo")).toInt();
+                    if (n != rows)
+                        seen << QStringLiteral("%1 rows").arg(n);
+                } catch (const DbError &e) {
+                    seen << e.text();
+                }
+                ++reads;
+            } while (!stop.load() && seen.size() < 5);
+        }
+        Db::close(conn);
+    });
+    for (int i = 0; i < 10; ++i) {
+        Db::exec(db, QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + 1"));
+        StockRebuild::rebuild(db);
+    }
+    stop = true;
+    reader.join();
+    QVERIFY2(seen.isEmpty(), qPrintable(seen.join(QLatin1Char('\n'))));
+    QVERIFY(reads.load() > 0);
+    checkStockEqualsBills(db);
 }
 
 void TstStockReports::rebuildFailureLeavesStock()

@@ -6,6 +6,7 @@
 #include "core/app/appstate.h"
 #include "core/data/database.h"
 #include "core/io/xlsxexport.h"
+#include "core/lists/pagedlistmodel.h"
 #include "core/util/money.h"
 #include "testdb.h"
 #include "xlsxreader.h"
@@ -83,9 +84,12 @@ private slots:
 
     void eachKind_data();
     void eachKind();
+    void dateCellIsListText_data();
+    void dateCellIsListText();
     void numberFormatFollowsSettings_data();
     void numberFormatFollowsSettings();
     void wholeSheet();
+    void sameSheetOnBothEngines();
     void emptyListGivesTitlesOnly();
     void manyRowsRoundTrip();
     void unwritablePathFails();
@@ -236,6 +240,63 @@ void TstXlsxExport::eachKind()
         QVERIFY2(!QString::fromUtf8(x.entry(name)).contains(QStringLiteral("隐藏")), qPrintable(name));
 }
 
+void TstXlsxExport::dateCellIsListText_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVariant>("value");
+
+    // Stored forms taken as they are, and the odd ones that the list's own reading decides.
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+    };
+    const QList<Case> cases = {
+        {"stored text", QStringLiteral("2024-03-05 08:09:10")},
+        {"stored text, last second of a leap year", QStringLiteral("2024-12-31 23:59:59")},
+        {"stored text with fractions", QStringLiteral("2024-03-05 08:09:10.250")},
+        {"stored day only", QStringLiteral("2024-02-29")},
+        {"stored day and minutes", QStringLiteral("2024-03-05 10:11")},
+        {"stored with a T", QStringLiteral("2024-03-05T10:11:12")},
+        {"no such day", QStringLiteral("2023-02-29 10:00:00")},
+        {"no such hour", QStringLiteral("2024-03-05 24:00:00")},
+        {"no such minute", QStringLiteral("2024-03-05 10:60:00")},
+        {"short fields", QStringLiteral("2024-3-5 8:09:10")},
+        {"year before 1000", QStringLiteral("0999-01-01 00:00:00")},
+        {"letters", QStringLiteral("2024-0a-05 08:09:10")},
+        {"full-width digits", QStringLiteral("２０２４-03-05")},
+        {"not a date", QStringLiteral("明天")},
+        {"empty text", QStringLiteral("")},
+        {"QDate", QDate(2024, 2, 29)},
+        {"QDate, year 1", QDate(1, 1, 1)},
+        {"QDateTime", QDateTime(QDate(2024, 3, 5), QTime(8, 9, 10, 999))},
+        {"QDateTime, midnight", QDateTime(QDate(2000, 1, 1), QTime(0, 0))},
+        {"QDateTime, year 10000", QDateTime(QDate(10000, 1, 1), QTime(0, 0))},
+        {"invalid QDateTime", QDateTime()},
+        {"a number", 45000},
+    };
+    for (ColumnKind k : {ColumnKind::Date, ColumnKind::DateTime})
+        for (const Case &c : cases)
+            QTest::addRow("%s: %s", k == ColumnKind::Date ? "date" : "datetime", c.name) << int(k) << c.value;
+}
+
+void TstXlsxExport::dateCellIsListText()
+{
+    // Whatever form a date column's value comes in, the cell holds the text the list shows.
+    QFETCH(int, kind);
+    QFETCH(QVariant, value);
+    const QList<ListColumn> columns = {{QStringLiteral("d"), QStringLiteral("日期"), ColumnKind(kind)}};
+    const QString file = path(QStringLiteral("dates.xlsx"));
+    QString error;
+    QVERIFY2(XlsxExport::write(file, QStringLiteral("日期"), columns, rowsOf({{value}}), &error) == WorkResult::Done,
+             qPrintable(error));
+    const XlsxReader x(file);
+    QVERIFY2(x.isValid(), qPrintable(x.error()));
+    const QString shown = displayText(ColumnKind(kind), value);
+    QCOMPARE(x.text(1, 0), shown);
+    QCOMPARE(x.type(1, 0), shown.isEmpty() ? CellType::Empty : CellType::String);
+}
+
 void TstXlsxExport::numberFormatFollowsSettings_data()
 {
     QTest::addColumn<QString>("setting");
@@ -335,6 +396,91 @@ void TstXlsxExport::wholeSheet()
     QCOMPARE(x.type(2, 1), CellType::String);
     for (int c = 2; c < 8; ++c)
         QCOMPARE(x.type(2, c), CellType::Empty);
+}
+
+void TstXlsxExport::sameSheetOnBothEngines()
+{
+    // One list of goods stored on each engine and exported from its list query: the two sheets
+    // are the same file content cell for cell, and each cell holds what the grid shows.
+    if (!TestDb::pgAvailable())
+        QSKIP("needs PostgreSQL (MIRELO_TEST_PG)");
+    const QList<ListColumn> columns = {
+        {QStringLiteral("SpCode"), QStringLiteral("款号"), ColumnKind::Text},
+        {QStringLiteral("SpSN"), QStringLiteral("条码"), ColumnKind::Text},
+        {QStringLiteral("SpName"), QStringLiteral("名称"), ColumnKind::Text},
+        {QStringLiteral("ClassID"), QStringLiteral("类别"), ColumnKind::Integer},
+        {QStringLiteral("SpPrice"), QStringLiteral("进价"), ColumnKind::Price},
+        {QStringLiteral("SpOutPrice"), QStringLiteral("售价"), ColumnKind::Money},
+        {QStringLiteral("InputDate"), QStringLiteral("录入时间"), ColumnKind::DateTime},
+        {QStringLiteral("LastModDate"), QStringLiteral("修改日期"), ColumnKind::Date},
+        {QStringLiteral("SpNote"), QString(), ColumnKind::Text},
+    };
+    struct Goods
+    {
+        const char *code, *sn, *name;
+        int classId;
+        const char *price, *outPrice;
+        QDateTime input, changed;
+    };
+    const QList<Goods> goods = {
+        {"007", "0000000000017", "红色 连衣裙（夏款）", 3, "12.3456", "199.5", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59)),
+         QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
+        {"A-01", "6901234567890", "<a & \"b\" 'c'>", 0, "-0.0001", "0.1", QDateTime(QDate(2000, 1, 1), QTime(0, 0)), {}},
+        {"B 2", "", "  空格  ", -7, "123456789.1234", "0", QDateTime(QDate(2026, 12, 31), QTime(8, 9, 10)),
+         QDateTime(QDate(2026, 12, 31), QTime(23, 0))},
+        {"C3", "1.50", "=1+1", 42, "0", "0.3", {}, QDateTime(QDate(1999, 7, 4), QTime(12, 30))},
+    };
+    QList<QByteArray> sheets, styles;
+    for (Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
+        TestDb::Scratch scratch(e, QStringLiteral("sameSheet"), TestDb::Content::AccountSet);
+        const QSqlDatabase db = scratch.db();
+        for (const Goods &g : goods) {
+            Money price, outPrice;
+            QVERIFY(Money::parse(QString::fromUtf8(g.price), &price));
+            QVERIFY(Money::parse(QString::fromUtf8(g.outPrice), &outPrice));
+            Db::exec(db,
+                     QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpSN, SpName, ClassID, SpPrice, SpOutPrice,"
+                                    " InputDate, LastModDate, SpNote) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '隐藏')"),
+                     {QString::fromUtf8(g.code), QString::fromUtf8(g.sn), QString::fromUtf8(g.name), g.classId,
+                      Db::money(db, price), Db::money(db, outPrice), Db::dateTime(db, g.input),
+                      Db::dateTime(db, g.changed)});
+        }
+        PagedListModel model;
+        model.setDatabase(db);
+        model.setColumns(columns);
+        model.query() = ListQuery(QStringLiteral("SELECT * FROM ZlSpInfo"), {QStringLiteral("SpCode")});
+        model.refresh();
+        QCOMPARE(model.rowCount(), goods.size());
+        const QString file = path(QStringLiteral("goods-%1.xlsx").arg(int(e)));
+        QString error;
+        QVERIFY2(XlsxExport::write(
+                     file, QStringLiteral("商品资料"), columns,
+                     [&model](const XlsxExport::RowSink &sink) { model.forEachRowWhile(sink); }, &error)
+                     == WorkResult::Done,
+                 qPrintable(error));
+        const XlsxReader x(file);
+        QVERIFY2(x.isValid(), qPrintable(x.error()));
+        QCOMPARE(x.rowCount(), goods.size() + 1);
+        QCOMPARE(x.columnCount(), 8);
+        // What the grid shows, row by row: the texts as they are, numbers at full precision.
+        for (int r = 0; r < model.rowCount(); ++r)
+            for (int c = 0; c < 8; ++c) {
+                const QModelIndex at = model.index(r, c);
+                const QString shown = model.data(at).toString();
+                if (!columns[c].numeric() || shown.isEmpty()) {
+                    QCOMPARE(x.text(r + 1, c), shown);
+                    QCOMPARE(x.type(r + 1, c), shown.isEmpty() ? CellType::Empty : CellType::String);
+                } else {
+                    QCOMPARE(x.type(r + 1, c), CellType::Number);
+                    QCOMPARE(unitsOf(x.text(r + 1, c)), Money::fromVariant(model.data(at, Qt::EditRole)).units());
+                }
+            }
+        sheets << x.entry(QStringLiteral("xl/worksheets/sheet1.xml"));
+        styles << x.entry(QStringLiteral("xl/styles.xml"));
+        QVERIFY(!sheets.last().isEmpty());
+    }
+    QCOMPARE(sheets.at(1), sheets.at(0));
+    QCOMPARE(styles.at(1), styles.at(0));
 }
 
 void TstXlsxExport::sheetName_data()

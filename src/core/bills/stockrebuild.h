@@ -40,8 +40,9 @@ StockMap stored(const QSqlDatabase &db);
 // StockInfo set to what the confirmed bills of every goods kind (the front desk's too) give,
 // in one transaction that excludes concurrent posting. Only rows that change are written:
 // rows no confirmed line touches go to 0, missing rows are created, rows whose sums differ
-// are set, and the rows' other columns and ids stay. All in the database: memory does not grow
-// with the lines.
+// are set. On PostgreSQL, when more than half the rows would change, the table is written anew
+// instead (emptied and bulk-loaded) with the same rows: its key and three sums are all a stock
+// row has. All in the database: memory does not grow with the lines.
 // `progress` hears (step, Steps) before each step; when it answers false the rebuild stops
 // there and nothing is changed (Cancelled). A failure rolls everything back (DbError).
 constexpr int Steps = 3;

@@ -9,10 +9,13 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <QSqlDriver>
 #include <QStringList>
 #include <QVarLengthArray>
 
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace MasterImport::ImportParts {
 
@@ -35,30 +38,95 @@ QStringList splitList(const QString &cell);
 std::optional<QDateTime> parseDate(const QString &text);
 bool parseNumber(const QString &text, Money *out);
 
-// Rows per multi-row INSERT, within SQLite's limit on bound values. Larger batches gained
-// nothing measurable: the cost per bound value is the driver's.
-constexpr int MaxBoundValues = 30000;
-constexpr int MaxBatchRows = 50;
+// One INSERT prepared once on SQLite's own connection (the one under Qt's driver, inside the
+// caller's transaction) and run for every row with its values bound: Qt's binding of each
+// value was most of an import's time.
+class SqliteInsert
+{
+public:
+    SqliteInsert(const QSqlDatabase &db, const QString &sql)
+    {
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3 *const *>(handle.constData());
+        const QByteArray text = sql.toUtf8();
+        if (!m_db || sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~SqliteInsert() { sqlite3_finalize(m_stmt); }
+    SqliteInsert(const SqliteInsert &) = delete;
+    SqliteInsert &operator=(const SqliteInsert &) = delete;
 
-// The records. SQLite takes them in multi-row INSERTs of a fixed size (one prepared text), the
-// last few one by one through the single-row text. PostgreSQL takes them through COPY: over
-// the socket every statement is a text to send and parse.
+    // Texts are bound as they are (UTF-16, which SQLite turns into the file's UTF-8): the
+    // text must live until run().
+    void text(int i, const QString &v)
+    {
+        static const char16_t empty[] = u"";
+        const void *chars = v.isNull() ? static_cast<const void *>(empty) : static_cast<const void *>(v.utf16());
+        sqlite3_bind_text16(m_stmt, i, chars, int(v.size() * 2), SQLITE_STATIC);
+    }
+    void integer(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
+    // A value as Qt's driver binds it: NULL, whole numbers, doubles, the rest as text.
+    void value(int i, const QVariant &v)
+    {
+        if (v.isNull()) {
+            sqlite3_bind_null(m_stmt, i);
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            integer(i, v.toLongLong());
+            return;
+        case QMetaType::Double:
+            sqlite3_bind_double(m_stmt, i, v.toDouble());
+            return;
+        case QMetaType::QString:
+            text(i, *static_cast<const QString *>(v.constData()));
+            return;
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(m_stmt, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    // Throws DbError (the provider's extended code, as for Qt's driver) when the row is refused.
+    void run()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        sqlite3_reset(m_stmt);
+        if (rc != SQLITE_DONE)
+            fail();
+    }
+
+private:
+    [[noreturn]] void fail() const
+    {
+        throw DbError(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("没有数据库连接。"),
+                      m_db ? QString::number(sqlite3_extended_errcode(m_db)) : QString());
+    }
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// The records. SQLite takes them through one prepared INSERT a row; PostgreSQL through COPY:
+// over the socket every statement is a text to send and parse.
 class BulkInsert
 {
 public:
     BulkInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns)
-        : m_db(db), m_width(columns.size())
     {
         if (Db::engineOf(db) == Engine::PostgreSQL) {
             m_copy.emplace(db, table, columns, PgCopy::Mode::Stream);
             return;
         }
-        m_batch = qMax(1, qMin(MaxBatchRows, MaxBoundValues / m_width));
-        const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(QStringLiteral(", ")));
-        const QString one = QLatin1Char('(') + QStringList(m_width, QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
-        m_single = head + one;
-        m_multi = head + QStringList(m_batch, one).join(QStringLiteral(", "));
-        m_pending.reserve(m_batch * m_width);
+        m_insert.emplace(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(table, columns.join(QStringLiteral(", ")),
+                                      QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
     }
     void add(const QVariantList &row)
     {
@@ -66,45 +134,27 @@ public:
             m_copy->add(row);
             return;
         }
-        m_pending += row;
-        if (++m_rows == m_batch) {
-            Db::exec(m_db, m_multi, m_pending);
-            m_pending.clear();
-            m_rows = 0;
-        }
+        for (int i = 0; i < row.size(); ++i)
+            m_insert->value(i + 1, row.at(i));
+        m_insert->run();
     }
     void flush()
     {
-        if (m_copy) {
+        if (m_copy)
             m_copy->flush();
-            return;
-        }
-        for (int r = 0; r < m_rows; ++r)
-            Db::exec(m_db, m_single, m_pending.mid(r * m_width, m_width));
-        m_pending.clear();
-        m_rows = 0;
     }
 
 private:
-    QSqlDatabase m_db;
-    int m_width;
     std::optional<PgCopy> m_copy;
-    int m_batch = 1;
-    int m_rows = 0;
-    QString m_single, m_multi;
-    QVariantList m_pending;
+    std::optional<SqliteInsert> m_insert;
 };
 
-// The variants, the bulk of a goods import (twelve a row in a supplier's list). SQLite takes
-// them as JSON arrays of rows: one bound text per batch instead of six bound values a row (the
-// driver's cost per bound value was most of the import's time), unpacked by one
-// INSERT ... SELECT. PostgreSQL takes them through COPY, like the records.
+// The variants, the bulk of a goods import (twelve a row in a supplier's list): one prepared
+// INSERT a variant on SQLite, COPY on PostgreSQL like the records.
 class VariantInsert
 {
 public:
-    static constexpr int Batch = 1000;
-
-    explicit VariantInsert(const QSqlDatabase &db) : m_db(db)
+    explicit VariantInsert(const QSqlDatabase &db)
     {
         if (Db::engineOf(db) == Engine::PostgreSQL) {
             m_copy.emplace(db, QStringLiteral("ZlSpInfo_2"),
@@ -114,11 +164,8 @@ public:
                            PgCopy::Mode::Stream);
             return;
         }
-        m_sql = QStringLiteral("INSERT INTO ZlSpInfo_2 (SpCode, SH, SpColor, SpSize, MyCode, SpSn,"
-                               " SpHi, SpLow) SELECT v.value->>0, CAST(v.value->>1 AS INTEGER),"
-                               " v.value->>2, v.value->>3, v.value->>4, v.value->>5, 0, 0"
-                               " FROM json_each(?) AS v");
-        m_json.reserve(Batch * 64);
+        m_insert.emplace(db, QStringLiteral("INSERT INTO ZlSpInfo_2 (SpCode, SH, SpColor, SpSize, MyCode, SpSn,"
+                                            " SpHi, SpLow) VALUES (?, ?, ?, ?, ?, ?, 0, 0)"));
     }
     void add(const QString &code, int sh, const QString &colour, const QString &size,
              const QString &myCode, const QString &sn)
@@ -127,56 +174,23 @@ public:
             m_copy->add({code, sh, colour, size, myCode, sn, 0, 0});
             return;
         }
-        m_json += m_rows ? QStringLiteral(",[") : QStringLiteral("[[");
-        appendString(code);
-        m_json += QLatin1Char(',') + QString::number(sh) + QLatin1Char(',');
-        appendString(colour);
-        m_json += QLatin1Char(',');
-        appendString(size);
-        m_json += QLatin1Char(',');
-        appendString(myCode);
-        m_json += QLatin1Char(',');
-        appendString(sn);
-        m_json += QLatin1Char(']');
-        if (++m_rows == Batch)
-            flush();
+        m_insert->text(1, code);
+        m_insert->integer(2, sh);
+        m_insert->text(3, colour);
+        m_insert->text(4, size);
+        m_insert->text(5, myCode);
+        m_insert->text(6, sn);
+        m_insert->run();
     }
     void flush()
     {
-        if (m_copy) {
+        if (m_copy)
             m_copy->flush();
-            return;
-        }
-        if (m_rows == 0)
-            return;
-        m_json += QLatin1Char(']');
-        Db::exec(m_db, m_sql, {m_json});
-        m_json.clear();
-        m_rows = 0;
     }
 
 private:
-    void appendString(const QString &text)
-    {
-        m_json += QLatin1Char('"');
-        for (QChar c : text) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
-                m_json += QLatin1Char('\\');
-                m_json += c;
-            } else if (c.unicode() < 0x20) {
-                m_json += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            } else {
-                m_json += c;
-            }
-        }
-        m_json += QLatin1Char('"');
-    }
-
-    QSqlDatabase m_db;
     std::optional<PgCopy> m_copy;
-    QString m_sql;
-    QString m_json;
-    int m_rows = 0;
+    std::optional<SqliteInsert> m_insert;
 };
 
 // Which of `keys` the column already holds: IN lists of one size, the last padded with NULL
