@@ -6,6 +6,7 @@
 #include "core/io/xlsxexport.h"
 #include "core/io/spreadsheet.h"
 #include "core/masterdata/masterimport.h"
+#include "core/pos/poslookup.h"
 #include "core/util/money.h"
 #include "testdb.h"
 #include "xlsxreader.h"
@@ -169,6 +170,11 @@ void TstMasterImport::goodsWithVariantsFromLibreOffice()
                            s("007|3|黑色|M|0102|0070102"), s("007|4|黑色|L|0103|0070103"),
                            s("008|1|蓝色|30|0709|6901234567892"),
                            s("008|2|蓝色|32|0710|6901234567908")}));
+    // The goods search index has the new styles when the import ends, nothing left to work off.
+    if (Engine(engine) == Engine::SQLite)
+        QCOMPARE(shop.count("GoodsSearchDirty"), 0);
+    QCOMPARE(PosLookup::find(shop.db(), s("棉T恤")).goods.size(), 4);
+    QCOMPARE(PosLookup::find(shop.db(), QStringLiteral("4567908")).goods.size(), 1);
 }
 
 void TstMasterImport::secondImportInsertsNothing()

@@ -9,6 +9,7 @@
 #include "core/io/xlsxexport.h"
 #include "core/masterdata/codenamelist.h"
 #include "core/masterdata/goods.h"
+#include "core/masterdata/goodssearch.h"
 #include "core/util/money.h"
 
 #include <QDateTime>
@@ -719,6 +720,9 @@ Outcome run(const QSqlDatabase &db, Kind kind, const SheetTable &sheet, const Ma
         }
         variants.flush();
     }
+    // The goods search index takes the new styles in one pass, so the first search after the
+    // import is as quick as any.
+    GoodsSearch::catchUp(db);
     t.commit();
     if (progress)
         progress(total, total);
