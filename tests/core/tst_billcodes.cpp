@@ -141,6 +141,12 @@ void TstBillCodes::olderBillsAreContinued()
              QStringLiteral("INSERT INTO %1 (BillCode, IsSH) VALUES (?, FALSE)")
                  .arg(QLatin1String(info(kind).header)),
              {codeOf(kind, 7)});
+    // Codes that sort just after the day's (the next day's, a till's own header) never count.
+    for (const QString &after : {QLatin1String(info(kind).prefix) + QStringLiteral("20240305.00099"),
+                                 QLatin1String(info(kind).prefix) + QStringLiteral("20240306-00050"),
+                                 QLatin1String(info(kind).prefix) + QStringLiteral("T-20240305-00077")})
+        Db::exec(db, QStringLiteral("INSERT INTO %1 (BillCode, IsSH) VALUES (?, FALSE)").arg(QLatin1String(info(kind).header)),
+                 {after});
     QCOMPARE(peek(db, kind), codeOf(kind, 8));
     QCOMPARE(saveNew(db, kind, bank), codeOf(kind, 8));
     QCOMPARE(saveNew(db, kind, bank), codeOf(kind, 9));

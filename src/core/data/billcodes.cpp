@@ -26,6 +26,20 @@ QString codePrefix(const QString &header, const QDate &day)
     return header + dayKey(day) + QLatin1Char('-');
 }
 
+// What no code starting with `prefix` (which ends in '-') reaches: the same text with '.', the
+// next character, in its place. SQLite compares texts byte by byte, so the day's codes are one
+// range of the index and the codes that sort after them (another header's, a till's own) are
+// never read. A server's collation may order punctuation otherwise: there the range stays open.
+QString prefixEnd(const QString &prefix)
+{
+    return prefix.chopped(1) + QChar(prefix.back().unicode() + 1);
+}
+
+QString upperBound(const QSqlDatabase &db, const QString &column)
+{
+    return Db::engineOf(db) == Engine::SQLite ? QStringLiteral(" AND %1 < ?").arg(column) : QString();
+}
+
 QString code(const QString &prefix, qlonglong number)
 {
     return prefix + QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
@@ -42,10 +56,14 @@ qlonglong highestStored(const QSqlDatabase &db, const QString &table, const QStr
 {
     const Schema::Table &t = Schema::knownTable(table);
     const QString column = Schema::knownColumn(t, field);
-    const QString sql = QStringLiteral("SELECT %2 FROM %1 WHERE %2 >= ? AND SUBSTR(%2, 1, ?) = ?"
+    const QString sql = QStringLiteral("SELECT %2 FROM %1 WHERE %2 >= ?%3 AND SUBSTR(%2, 1, ?) = ?"
                                        " ORDER BY LENGTH(%2) DESC, %2 DESC LIMIT 1")
-                            .arg(QLatin1String(t.name), column);
-    const QVariant last = Db::scalar(db, sql, {prefix, int(prefix.size()), prefix});
+                            .arg(QLatin1String(t.name), column, upperBound(db, column));
+    QVariantList values{prefix};
+    if (Db::engineOf(db) == Engine::SQLite)
+        values << prefixEnd(prefix);
+    values << int(prefix.size()) << prefix;
+    const QVariant last = Db::scalar(db, sql, values);
     if (last.isNull())
         return 0;
     return leadingNumber(last.toString().trimmed().mid(prefix.size()));
@@ -91,16 +109,19 @@ Db::Step drawStep(const QSqlDatabase &db, const QString &table, const QString &h
            : QStringLiteral("CASE WHEN SUBSTR(x.c, ?) GLOB '[0-9]*' THEN CAST(SUBSTR(x.c, ?) AS INTEGER) ELSE 0 END");
     const QString sql =
         QStringLiteral("INSERT INTO BillCodeSeq (Prefix, CodeDay, LastNo) VALUES (?, ?, COALESCE((SELECT %3"
-                       " FROM (SELECT TRIM(%2) AS c FROM %1 WHERE %2 >= ? AND SUBSTR(%2, 1, ?) = ?"
+                       " FROM (SELECT TRIM(%2) AS c FROM %1 WHERE %2 >= ?%4 AND SUBSTR(%2, 1, ?) = ?"
                        " ORDER BY LENGTH(%2) DESC, %2 DESC LIMIT 1) x), 0) + 1)")
-            .arg(QLatin1String(t.name), column, number)
+            .arg(QLatin1String(t.name), column, number, upperBound(db, column))
         + DrawNumberTail;
     const int rest = int(prefix.size()) + 1;
     QVariantList values{head, dayKey(day)};
     values << rest;
     if (!pg)
         values << rest;
-    values << prefix << int(prefix.size()) << prefix;
+    values << prefix;
+    if (!pg)
+        values << prefixEnd(prefix);
+    values << int(prefix.size()) << prefix;
     return {sql, values};
 }
 

@@ -56,6 +56,9 @@ const QStringList PgIndexes = {
 };
 const QString PgExtension = QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm");
 
+// The changed styles' notes worked off (SQLite, the index there).
+void workOff(const QSqlDatabase &db);
+
 int characters(const QString &text)
 {
     return int(text.toUcs4().size());
@@ -172,7 +175,8 @@ Condition candidates(const QSqlDatabase &db, int fields, const QString &text, co
         bool indexed = false;
         try {
             indexed = sqliteIndexed(db);
-            catchUp(db);
+            if (indexed)
+                workOff(db);
         } catch (const DbError &e) {
             // Busy with another writer, say: this search reads every style instead.
             qCWarning(lcDb).noquote() << "goods search index not brought up to date:" << e.text();
@@ -240,7 +244,7 @@ bool install(const QSqlDatabase &db)
             Db::exec(db, statement);
         Db::exec(db, QStringLiteral("INSERT OR IGNORE INTO GoodsSearchDirty SELECT SpCode FROM ZlSpInfo"
                                     " WHERE SpCode IS NOT NULL"));
-        catchUp(db);
+        workOff(db);
         t.commit();
         return true;
     } catch (const DbError &e) {
@@ -251,8 +255,14 @@ bool install(const QSqlDatabase &db)
 
 void catchUp(const QSqlDatabase &db)
 {
-    if (Db::engineOf(db) == Engine::PostgreSQL || !sqliteIndexed(db))
-        return;
+    if (Db::engineOf(db) == Engine::SQLite && sqliteIndexed(db))
+        workOff(db);
+}
+
+namespace {
+
+void workOff(const QSqlDatabase &db)
+{
     if (!Db::scalar(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM GoodsSearchDirty)")).toBool())
         return;
     if (Transaction::isOpen(db)) {
@@ -265,5 +275,7 @@ void catchUp(const QSqlDatabase &db)
         Db::exec(db, statement);
     t.commit();
 }
+
+} // namespace
 
 } // namespace GoodsSearch
