@@ -171,10 +171,15 @@ int main(int argc, char *argv[])
         for (int k = 0; k < 3; ++k)
             plainContains.addBindValue(pattern);
         plainContains.exec();
-        int rows = 0;
-        while (plainContains.next())
-            ++rows;
-        return rows;
+        // The rows read as the till reads them: every value of every row.
+        QList<QVariantList> rows;
+        while (plainContains.next()) {
+            QVariantList row;
+            for (int c = 0; c < 10; ++c)
+                row << plainContains.value(c);
+            rows << row;
+        }
+        return int(rows.size());
     };
     // The scan's floor paints its row too: the row read by hand put into a plain table widget.
     QTableWidget floorGrid(0, 10);

@@ -28,18 +28,6 @@
 
 namespace {
 
-// The process's peak resident memory in MB (VmHWM).
-double peakMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
 // Waits until `w` has been painted once.
 class PaintWatch : public QObject
 {
@@ -99,7 +87,7 @@ int child(QApplication &app, qint64 launchedAt, bool bare)
     waitPainted(&main);
     std::printf("login %lld main %lld\n", static_cast<long long>(toLogin),
                 static_cast<long long>(t.elapsed()));
-    std::fprintf(stderr, "peak %.1f\n", peakMb());
+    std::fprintf(stderr, "peak %.1f\n", Bench::peakMb());
     return 0;
 }
 

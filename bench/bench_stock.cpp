@@ -29,35 +29,7 @@
 
 namespace {
 
-// The process's peak resident memory in MB since the last reset (VmHWM).
-double peakMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
-double currentMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 // The floor of the rebuild: every confirmed line's movement summed in one INSERT ... SELECT
 // into a table emptied the bulk way (TRUNCATE on PostgreSQL, whose DELETE would leave every
@@ -159,12 +131,12 @@ int main(int argc, char *argv[])
                 db.commit();
                 floor << t.nsecsElapsed() / 1e6;
             }
-            resetPeak();
-            const double before = currentMb();
+            Bench::resetPeakMemory();
+            const double before = Bench::currentMb();
             t.restart();
             StockRebuild::rebuild(db);
             program << t.nsecsElapsed() / 1e6;
-            grown = std::max(grown, peakMb() - before);
+            grown = std::max(grown, Bench::peakMb() - before);
             // The worst case: every row off, so every row is written again.
             Db::exec(db, QStringLiteral("UPDATE StockInfo SET SpCount = SpCount + 1"));
             t.restart();

@@ -48,6 +48,38 @@ void onServer(const QString &sql)
 
 } // namespace
 
+namespace {
+
+double statusMb(const QByteArray &key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+} // namespace
+
+double currentMb()
+{
+    return statusMb("VmRSS:");
+}
+
+double peakMb()
+{
+    return statusMb("VmHWM:");
+}
+
+void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 double median(QList<double> samples)
 {
     if (samples.isEmpty())

@@ -15,6 +15,12 @@ namespace Bench {
 
 double median(QList<double> samples);
 
+// The process's resident memory in MB: now (VmRSS), and at its peak since the start or the last
+// reset (VmHWM).
+double currentMb();
+double peakMb();
+void resetPeakMemory();
+
 // A scratch account-set database under Tdm's connection name; dropped with the object.
 class Database
 {
