@@ -20,6 +20,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -121,6 +122,10 @@ public:
         const int columns = like.model()->columnCount();
         m_lines.setColumns(columns);
         m_grid.setModel(&m_lines);
+        // Rows of one fixed height and no row header, as the bill's own grid has them.
+        m_grid.verticalHeader()->hide();
+        m_grid.verticalHeader()->setDefaultSectionSize(25);
+        m_grid.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         for (int c = 0; c < columns; ++c)
             m_grid.setColumnWidth(c, like.columnWidth(c));
         m_grid.resize(like.size());

@@ -165,27 +165,41 @@ int main(int argc, char *argv[])
     const QDate yearStart(last.year(), 1, 1);
 
     // 2. The in-out report of a month: count, first page, footer.
-    // Floor: the same rows, count and footer in one statement (window sums over the month's
-    // rows, the first page taken), prepared once.
+    // Floor: the faster of two hand-written forms, each prepared once: the rows, count and
+    // footer in one statement (window sums over the month's rows, the first page taken), and
+    // the report's own count, first page and sum statements (SQLite materialises the window's
+    // rows, so there the three are quicker; the program then runs what the floor runs).
     {
         const Reports::Report r = StockReports::inOut(e, monthStart, monthStart.addMonths(1).addDays(-1), {});
-        QSqlQuery byHand(db);
-        byHand.setForwardOnly(true);
-        byHand.prepare(QStringLiteral("SELECT x.*, COUNT(*) OVER (), SUM(x.SpQty) OVER () FROM (%1) x"
-                                      " ORDER BY x.dDate, x.Arm, x.BillCode, x.Sh LIMIT 200")
-                           .arg(r.query.allRowsSql()));
+        QSqlQuery oneStatement(db), count(db), page(db), sum(db);
+        for (QSqlQuery *q : {&oneStatement, &count, &page, &sum})
+            q->setForwardOnly(true);
+        oneStatement.prepare(QStringLiteral("SELECT x.*, COUNT(*) OVER (), SUM(x.SpQty) OVER () FROM (%1) x"
+                                            " ORDER BY x.dDate, x.Arm, x.BillCode, x.Sh LIMIT 200")
+                                 .arg(r.query.allRowsSql()));
+        count.prepare(r.query.countSql());
+        page.prepare(r.query.pageSql());
+        sum.prepare(r.query.sumSql({QStringLiteral("SpQty")}, e));
+        const auto run = [&](QSqlQuery &q, const QVariantList &more = {}) {
+            for (const QVariant &v : r.query.condition().values + more)
+                q.addBindValue(v);
+            q.exec();
+            while (q.next()) {
+            }
+        };
         QList<double> ms, floor;
         for (int i = 0; i < 5; ++i) {
             t.restart();
             openReport(db, StockReports::inOut(e, monthStart, monthStart.addMonths(1).addDays(-1), {}), false);
             ms << t.nsecsElapsed() / 1e6;
             t.restart();
-            for (const QVariant &v : r.query.condition().values)
-                byHand.addBindValue(v);
-            byHand.exec();
-            while (byHand.next()) {
-            }
-            floor << t.nsecsElapsed() / 1e6;
+            run(oneStatement);
+            const double one = t.nsecsElapsed() / 1e6;
+            t.restart();
+            run(count);
+            run(page, {200, 0});
+            run(sum);
+            floor << std::min(one, t.nsecsElapsed() / 1e6);
         }
         table.add(QStringLiteral("in-out report, a month"), ms, floor, {0, 1000});
     }

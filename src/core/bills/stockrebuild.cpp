@@ -228,7 +228,7 @@ void refillPg(const QSqlDatabase &db)
     if (!c)
         throw DbError(QStringLiteral("没有数据库连接。"));
     // Pages per part: about a hundred thousand rows, a few MB of text.
-    constexpr qint64 PartPages = 1000;
+    constexpr qint64 partPages = 1000;
     const auto pagesOf = [&](const char *table) {
         return Db::scalar(db, QStringLiteral("SELECT pg_relation_size('%1') / current_setting('block_size')::INTEGER")
                                   .arg(QLatin1String(table)))
@@ -238,12 +238,12 @@ void refillPg(const QSqlDatabase &db)
     Db::exec(db, QStringLiteral("TRUNCATE StockInfo"));
     auto part = [](const char *select, qint64 from) {
         return QByteArray("COPY (") + select + " AND ctid >= '(" + QByteArray::number(from) + ",0)' AND ctid < '("
-               + QByteArray::number(from + PartPages) + ",0)') TO STDOUT";
+               + QByteArray::number(from + partPages) + ",0)') TO STDOUT";
     };
-    for (qint64 from = 0; from < rebuiltPages; from += PartPages)
+    for (qint64 from = 0; from < rebuiltPages; from += partPages)
         copyIntoStock(c, copyOut(c, part("SELECT StockID, SpCode, SpColor, SpSize, SpCount, SpCosQty, SpMoney"
                                          " FROM RebuiltStock WHERE TRUE", from)));
-    for (qint64 from = 0; from < changesPages; from += PartPages)
+    for (qint64 from = 0; from < changesPages; from += partPages)
         copyIntoStock(c, copyOut(c, part("SELECT StockID, SpCode, SpColor, SpSize, 0, 0, 0 FROM StockChanges"
                                          " WHERE Untouched", from)));
 }
