@@ -35,34 +35,38 @@ QString prefixEnd(const QString &prefix)
     return prefix.chopped(1) + QChar(prefix.back().unicode() + 1);
 }
 
-QString upperBound(const QSqlDatabase &db, const QString &column)
-{
-    return Db::engineOf(db) == Engine::SQLite ? QStringLiteral(" AND %1 < ?").arg(column) : QString();
-}
-
 QString code(const QString &prefix, qlonglong number)
 {
     return prefix + QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
 }
 
+// The highest code starting with `prefix` stored in table.column, as a SELECT of one trimmed
+// column `c`; its bound values are appended to `values`. Today's codes are found by an exact
+// comparison of their start, so "_" or "%" in a header mean themselves, and other headers
+// sharing the table ("YS."/"YF.") keep their own sequences. The longest code is the highest
+// sequence: past 99999 a sixth digit appears, and comparing the texts alone would keep returning
+// the 99999 code. The lower bound (and on SQLite the upper one) lets the unique index on the
+// code skip the other bills.
+QString highestCodeSelect(const QSqlDatabase &db, const Schema::Table &t, const QString &column,
+                          const QString &prefix, QVariantList &values)
+{
+    const bool sqlite = Db::engineOf(db) == Engine::SQLite;
+    values << prefix;
+    if (sqlite)
+        values << prefixEnd(prefix);
+    values << int(prefix.size()) << prefix;
+    return QStringLiteral("SELECT TRIM(%2) AS c FROM %1 WHERE %2 >= ?%3 AND SUBSTR(%2, 1, ?) = ?"
+                          " ORDER BY LENGTH(%2) DESC, %2 DESC LIMIT 1")
+        .arg(QLatin1String(t.name), column, sqlite ? QStringLiteral(" AND %1 < ?").arg(column) : QString());
+}
+
 // The sequence number of the highest code starting with `prefix` stored in table.column.
-// Today's codes are found by an exact comparison of their start, so "_" or "%" in a header
-// mean themselves, and other headers sharing the table ("YS."/"YF.") keep their own
-// sequences. The longest code is the highest sequence: past 99999 a sixth digit appears, and
-// comparing the texts alone would keep returning the 99999 code. The lower bound lets the
-// unique index on the code skip the older bills.
 qlonglong highestStored(const QSqlDatabase &db, const QString &table, const QString &field,
                         const QString &prefix)
 {
     const Schema::Table &t = Schema::knownTable(table);
-    const QString column = Schema::knownColumn(t, field);
-    const QString sql = QStringLiteral("SELECT %2 FROM %1 WHERE %2 >= ?%3 AND SUBSTR(%2, 1, ?) = ?"
-                                       " ORDER BY LENGTH(%2) DESC, %2 DESC LIMIT 1")
-                            .arg(QLatin1String(t.name), column, upperBound(db, column));
-    QVariantList values{prefix};
-    if (Db::engineOf(db) == Engine::SQLite)
-        values << prefixEnd(prefix);
-    values << int(prefix.size()) << prefix;
+    QVariantList values;
+    const QString sql = highestCodeSelect(db, t, Schema::knownColumn(t, field), prefix, values);
     const QVariant last = Db::scalar(db, sql, values);
     if (last.isNull())
         return 0;
@@ -107,21 +111,16 @@ Db::Step drawStep(const QSqlDatabase &db, const QString &table, const QString &h
     const QString number =
         pg ? QStringLiteral("COALESCE(CAST(SUBSTRING(SUBSTR(x.c, ?) FROM '^[0-9]+') AS BIGINT), 0)")
            : QStringLiteral("CASE WHEN SUBSTR(x.c, ?) GLOB '[0-9]*' THEN CAST(SUBSTR(x.c, ?) AS INTEGER) ELSE 0 END");
-    const QString sql =
-        QStringLiteral("INSERT INTO BillCodeSeq (Prefix, CodeDay, LastNo) VALUES (?, ?, COALESCE((SELECT %3"
-                       " FROM (SELECT TRIM(%2) AS c FROM %1 WHERE %2 >= ?%4 AND SUBSTR(%2, 1, ?) = ?"
-                       " ORDER BY LENGTH(%2) DESC, %2 DESC LIMIT 1) x), 0) + 1)")
-            .arg(QLatin1String(t.name), column, number, upperBound(db, column))
-        + DrawNumberTail;
     const int rest = int(prefix.size()) + 1;
     QVariantList values{head, dayKey(day)};
     values << rest;
     if (!pg)
         values << rest;
-    values << prefix;
-    if (!pg)
-        values << prefixEnd(prefix);
-    values << int(prefix.size()) << prefix;
+    const QString highest = highestCodeSelect(db, t, column, prefix, values);
+    const QString sql = QStringLiteral("INSERT INTO BillCodeSeq (Prefix, CodeDay, LastNo) VALUES (?, ?,"
+                                       " COALESCE((SELECT %1 FROM (%2) x), 0) + 1)")
+                            .arg(number, highest)
+        + DrawNumberTail;
     return {sql, values};
 }
 
